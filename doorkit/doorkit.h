@@ -1,0 +1,96 @@
+// doorkit/doorkit.h — the door kit as a door sees it: the drop-file facts, the two configuration
+// tables, output with @X colour codes, input with the call clock, and leaving the door.
+// Screen rows and columns count from 1. Texts are CP437 bytes.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "doorkit/kitstate.h"
+
+namespace doorkit {
+
+// ---- Drop file -------------------------------------------------------------------------------
+
+// Reads the drop file named on the command line (empty: local mode defaults) into callerInfo.
+// A missing file or one of no known kind writes the error line to the sysop (console or stderr)
+// and throws DoorExitSignal; nothing reaches the caller.
+void ReadDropFile(std::string_view commandLine);
+// Splits at `delimiter` into at most `count` pieces; returns the pieces (their number is the
+// count out).
+std::vector<std::string> SplitText(std::string_view text, int count, char delimiter);
+
+// 1 when exactly one directory entry matches `name` (wildcards * and ? allowed in the last part),
+// matched without regard to case; otherwise 0.
+int FileExists(std::string_view name);
+// The real path of the one file matching `name` without regard to case (the exact name wins),
+// or empty when there is none.
+std::string ResolveFileName(std::string_view name);
+
+// ---- Output ----------------------------------------------------------------------------------
+
+void DoorPrint(std::string_view text);
+void DoorPrintLine(std::string_view text);
+void DoorPrintNoCheck(std::string_view text);
+void DoorNewLines(int n);
+void DoorBackspaces(int n);
+void DoorBeep();
+void DoorClearScreen();
+void DoorSetColor(int fg, int bg);
+std::string ColorSequence(int fg, int bg);
+void DoorMoveCursor(int row, int col);
+void DoorPrintAt(std::string_view text, int row, int col, int fg, int bg);
+void LocalWrite(std::string_view text);
+
+std::string ProperName(std::string_view name);
+std::string AddBackslash(std::string_view path);  // appends "/" when missing
+std::string NumText(long n);                       // "120", "-5"
+std::string SignedNumText(long n);                 // " 120", "-5": the blank-before-number form
+
+// ---- Link ------------------------------------------------------------------------------------
+
+void DoorOpen(const DoorTexts& texts, const DoorSettings& settings, int selector);
+void DoorFlushInput();
+void DoorHangUp();
+// Finishes the kit's work (colours reset, status text, port closed), runs the before-exit
+// callback once, then throws DoorExitSignal, which main turns into exit status 0.
+[[noreturn]] void DoorExit();
+// Called once, first thing in DoorExit, whatever ends the call (the game's own farewell, a
+// dropped line, the time limit, inactivity, the sysop). The game saves what the call earned.
+void SetBeforeExit(std::function<void()> callback);
+
+// ---- Input -----------------------------------------------------------------------------------
+
+std::string DoorPollKey();   // "", one byte, or NUL + scan code
+std::string DoorGetKey();
+int DoorInputReady();
+void DoorWaitInput();
+std::string DoorReadLine(std::string_view prompt, int fg, int bg, int maxLen);
+int DoorMinutesLeft();
+void DoorCheckTime(int mode);
+void DoorResetIdle();
+[[noreturn]] void DoorCarrierLost();
+void DoorStartClock();
+// The game's pause of n seconds: waits without spinning, ends early when a local key is pressed
+// (the key stays for the next read); the caller's keys do not shorten it. The call clock, the
+// carrier and the sysop keys are watched meanwhile.
+void DoorPause(int seconds);
+// A bell on the sysop's console only (the game's local sound).
+void DoorLocalBell();
+
+// ---- Status line and sysop keys ---------------------------------------------------------------
+
+void DoorRedrawStatus();
+void DoorStatusMessage(std::string_view text);
+void DoorPoll();
+void DoorChat();
+
+// ---- Multitasker -----------------------------------------------------------------------------
+
+int DetectMultitasker();  // always 0 on Linux
+void ReleaseTimeSlice();  // one poll wait of at most a tick
+
+}  // namespace doorkit

@@ -1,0 +1,18 @@
+// game/bulletins.h — the two bulletin files and the top-twelve score screen.
+#pragma once
+#include <string>
+
+#include "game/gamestate.h"
+
+namespace game {
+
+int CountPlayedDays(const std::string& marks);
+std::string PlainBulletin(const PlayerTable& table, const std::string& championName,
+                          long championPoints);
+std::string ColourBulletin(const PlayerTable& table, const std::string& championName,
+                           long championPoints);
+void WriteBulletins();
+void ShowTopScores(const std::string& championName, long championPoints);
+Step OfferTopScores();
+
+}  // namespace game

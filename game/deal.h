@@ -1,0 +1,10 @@
+// game/deal.h — dealing the 38 letters of a game and placing them.
+#pragma once
+#include "game/gamestate.h"
+
+namespace game {
+
+// Begins the next game of the day and plays it to the moment EndGame takes over.
+Step StartGame();
+
+}  // namespace game

@@ -1,0 +1,9 @@
+// game/flow.h — runs the steps of a call until the farewell.
+#pragma once
+#include "game/gamestate.h"
+
+namespace game {
+
+[[noreturn]] void RunCall(Step first);
+
+}  // namespace game

@@ -1,0 +1,11 @@
+// game/menu.h — the main menu and the two farewells.
+#pragma once
+#include "game/gamestate.h"
+
+namespace game {
+
+Step ShowMainMenu();
+[[noreturn]] void Farewell();
+[[noreturn]] void ShortFarewell();
+
+}  // namespace game

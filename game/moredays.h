@@ -1,0 +1,10 @@
+// game/moredays.h — further days of a call: makeup and play-ahead.
+#pragma once
+#include "game/gamestate.h"
+
+namespace game {
+
+Step FurtherDays();
+Step ChooseDay();
+
+}  // namespace game

@@ -1,0 +1,34 @@
+// game/players.h — the player file VEXLO.ply (50 slots of 84 bytes) and the player table.
+#pragma once
+#include <string>
+
+#include "game/gamestate.h"
+
+namespace game {
+
+inline constexpr const char* kPlayerFileName = "VEXLO.ply";
+inline constexpr const char* kEmptyName = "No One Yet";
+
+int DaysInMonth(int month, int year);        // Gregorian
+std::string FreshDayMarks(int month, int year);
+
+// File image <-> table. Decoding a short image reads the missing slots as empty rows.
+std::string EncodePlayerTable(const PlayerTable& table);
+PlayerTable DecodePlayerTable(const std::string& bytes);
+
+void CreatePlayerFile(const std::string& today);
+// Slot 1 = the leader of table row 2 as last month's champion; slots 2..50 empty.
+void ResetPlayerFile(const PlayerTable& lastMonth, const std::string& today);
+// Loads VEXLO.ply into TheWorld().playerTable. False with a message when it cannot be read.
+bool LoadPlayerTable(std::string* error);
+
+// The caller's row (2..50), the first empty row when none matches, or 0 when rows 2..50 hold
+// 49 other players.
+int FindPlayerRow(const PlayerTable& table, const std::string& callerName);
+// Stable ranking of rows 2..50 by month total, best first; row 1 never moves.
+void SortPlayerTable(PlayerTable& table);
+// Stores the caller's row into a fresh read of the file under the door directory's lock, ranks,
+// and writes the file atomically. Updates TheWorld().playerTable to what was written.
+bool SavePlayerTable(std::string* error);
+
+}  // namespace game

@@ -1,0 +1,19 @@
+// game/prompt.h — the game's one-key prompts on the prompt row (row 18).
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace game {
+
+// Waits for one key out of `allowed` (capital letters and digits), upper-casing what comes in.
+// Other keys, extended keys among them, are ignored without echo. The wait is the kit's: the
+// carrier, the idle timer, the sysop keys and the call clock are watched meanwhile.
+char GetChoiceKey(std::string_view allowed);
+// "@X0E  Sure  (Y/N)   ? " at row 18, column 1, then a key out of "YN".
+char ConfirmYesNo();
+// 74 blanks at row 18, column 3.
+void ClearPromptLine();
+// n bells to the caller, and to the sysop when the local sound is on.
+void BeepTimes(int n);
+
+}  // namespace game

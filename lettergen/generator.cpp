@@ -1,0 +1,1 @@
+// lettergen/generator.cpp — the month's letter streams (to be filled in).

@@ -1,0 +1,2 @@
+// lettergen/main.cpp — vexldat's entry (placeholder until the generator is in place).
+int main() { return 0; }

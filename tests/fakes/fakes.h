@@ -1,0 +1,147 @@
+// tests/fakes/fakes.h — stand-ins for the clock, the caller's line, the sysop console and the
+// date, so whole calls run in-process without sleeping, and a temporary door directory.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "doorkit/platform/platform.h"
+#include "doorkit/screen.h"
+
+namespace fakes {
+
+// A tick clock that moves only when the kit waits. It wraps at midnight like the BIOS counter.
+class FakeClock : public doorkit::TickClock {
+public:
+    int32_t Now() override { return ticks; }
+    void WaitTicks(int n, const std::vector<int>& fds) override;
+    void Advance(int n);
+
+    int32_t ticks = 0;
+    int64_t totalWaited = 0;   // every tick ever waited, across midnights
+    int64_t waitCalls = 0;
+    // Called after every advance, so scripted input can arrive "in time".
+    std::function<void()> onAdvance;
+};
+
+// The caller's line: bytes the caller types (each becomes available at a tick), what the door
+// sent, and a carrier drop at a chosen tick or after a chosen number of bytes read.
+class ScriptedCaller : public doorkit::CallerChannel {
+public:
+    struct Timed {
+        int64_t atTick;
+        std::string bytes;
+    };
+    explicit ScriptedCaller(FakeClock* clock, bool open = true) : clock_(clock), open_(open) {}
+
+    // Bytes available now (after everything scripted before them).
+    void Type(const std::string& bytes);
+    // Bytes that arrive once the clock has waited `afterTicks` more ticks in total.
+    void TypeLater(int64_t afterTicks, const std::string& bytes);
+    void DropCarrierAtTick(int64_t tick) { dropAtTick_ = tick; }
+    void DropCarrierAfterReads(int64_t count) { dropAfterReads_ = count; }
+    void DropCarrierWhenScriptEnds(bool on = true) { dropWhenEmpty_ = on; }
+
+    bool IsOpen() const override { return open_; }
+    void SetCarrierMode(int mode) override { carrierMode = mode; }
+    void Send(std::string_view bytes) override;
+    bool CharsWaiting() override;
+    int ReadChar() override;
+    bool CarrierLost() override;
+    void SetDtr(bool on) override;
+    void FlushInput() override;
+    void Close() override { closed = true; }
+    int PollFd() const override { return -1; }
+
+    std::string sent;        // everything the door sent
+    std::vector<bool> dtrChanges;
+    int carrierMode = 0;
+    bool closed = false;
+    int64_t reads = 0;
+
+private:
+    void Release();
+    FakeClock* clock_;
+    bool open_;
+    std::deque<Timed> script_;
+    std::deque<uint8_t> ready_;
+    int64_t dropAtTick_ = -1;
+    int64_t dropAfterReads_ = -1;
+    bool dropWhenEmpty_ = false;
+};
+
+// The sysop console: keys to press (each at a tick), the last screen drawn, bells rung.
+class FakeConsole : public doorkit::Console {
+public:
+    explicit FakeConsole(FakeClock* clock) : clock_(clock) {}
+    void Press(const std::string& bytes, bool alt = false, int64_t afterTicks = 0);
+    void PressAlt(int scanCode, int64_t afterTicks = 0);  // NUL + scan code, Alt held
+
+    void Present(const doorkit::ScreenBuffer& screen) override;
+    std::optional<doorkit::LocalKey> PeekKey() override;
+    void DropKey() override;
+    void Bell() override { ++bells; }
+    void Suspend() override { ++suspends; }
+    void Resume() override { ++resumes; }
+    int PollFd() const override { return -1; }
+    void Message(std::string_view line) override { messages.emplace_back(line); }
+
+    doorkit::ScreenBuffer presented;
+    int presents = 0;
+    int bells = 0;
+    int suspends = 0;
+    int resumes = 0;
+    std::vector<std::string> messages;
+
+private:
+    struct Pending {
+        int64_t atTick;
+        doorkit::LocalKey key;
+    };
+    FakeClock* clock_;
+    std::deque<Pending> keys_;
+};
+
+class FakeDate : public doorkit::DateSource {
+public:
+    explicit FakeDate(std::string day) : today(std::move(day)) {}
+    std::string Today() override { return today; }
+    std::string today;
+};
+
+// Puts fakes into ThePlatform() and resets the kit and the local screen. The pointers stay owned
+// by the platform.
+struct FakePlatform {
+    FakeClock* clock;
+    ScriptedCaller* caller;   // the channel (open for a remote call, closed for a local one)
+    FakeConsole* console;     // null when installed without a console
+    FakeDate* date;
+};
+FakePlatform InstallFakePlatform(bool remote, bool withConsole = true,
+                                 const std::string& today = "06-15-2026");
+
+// A fresh temporary directory made the current directory for the test's lifetime.
+class TempDoorDir {
+public:
+    TempDoorDir();
+    ~TempDoorDir();
+    TempDoorDir(const TempDoorDir&) = delete;
+    TempDoorDir& operator=(const TempDoorDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    void Write(const std::string& name, const std::string& bytes) const;
+    std::string Read(const std::string& name) const;
+    bool Exists(const std::string& name) const;
+
+private:
+    std::filesystem::path path_;
+    std::filesystem::path previous_;
+};
+
+// The screen rows as text, for assertions and failure messages.
+std::string ScreenText(const doorkit::ScreenBuffer& screen);
+
+}  // namespace fakes
