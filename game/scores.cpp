@@ -1,0 +1,6 @@
+// game/scores.cpp — STUB. Replaced by the score update.
+#include "game/scores.h"
+
+namespace game {
+Step UpdateScores() { return Step::OfferTopScores; }
+}  // namespace game
