@@ -62,6 +62,7 @@ struct CallerState {
     int makeupDay = 0;
     std::string championName;
     int32_t championPoints = 0;
+    bool scoresUnsaved = false;  // a game has ended since the last save
 };
 
 inline constexpr int kWordCount = 74;

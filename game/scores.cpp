@@ -4,3 +4,6 @@
 namespace game {
 Step UpdateScores() { return Step::OfferTopScores; }
 }  // namespace game
+namespace game {
+void SaveEarnedScores() {}
+}  // namespace game
