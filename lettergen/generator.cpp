@@ -78,7 +78,9 @@ double LeadingNumber(const std::string& text) {
         if (text[i] == '-') sign = -1;
         ++i;
     }
-    auto isDigit = [&](std::size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+    auto isDigit = [&](std::size_t at) {
+        return at < text.size() && text[at] >= '0' && text[at] <= '9';
+    };
     double value = 0;
     while (isDigit(i)) value = value * 10 + (text[i++] - '0');
     if (i < text.size() && text[i] == '.') {

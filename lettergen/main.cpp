@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cstdint>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +55,15 @@ private:
     bool onTerminal_;
 };
 
+// Digits only, in range: CLI11 would wrap "-1" and saturate an overlong number silently.
+std::optional<std::uint64_t> ParseSeed(const std::string& text) {
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, status] = std::from_chars(text.data(), end, value);
+    if (text.empty() || status != std::errc() || stop != end) return std::nullopt;
+    return value;
+}
+
 int Fail(const std::string& message) {
     std::cerr << "vexldat: " << message << '\n';
     return kExitFailure;
@@ -90,10 +101,10 @@ int Run(const Options& options) {
 int main(int argc, char** argv) {
     CLI::App app("Draws the month's letters for VEXLO into VEXLO.DAT in the current directory.",
                  "vexldat");
-    Options options;
-    std::uint64_t seed = 0;
+    std::string seedText;
     CLI::Option* seedOption =
-        app.add_option("--seed", seed, "seed for the draws, to repeat a month exactly");
+        app.add_option("--seed", seedText, "seed for the draws, to repeat a month exactly")
+            ->type_name("N");
     app.set_version_flag("--version", kVersion);
     try {
         app.parse(argc, argv);
@@ -102,6 +113,14 @@ int main(int argc, char** argv) {
         std::cerr << "vexldat: " << e.what() << '\n' << kUsage << '\n';
         return kExitUsage;
     }
-    if (seedOption->count() > 0) options.seed = seed;
+    Options options;
+    if (seedOption->count() > 0) {
+        options.seed = ParseSeed(seedText);
+        if (!options.seed) {
+            std::cerr << "vexldat: --seed takes a whole number from 0 to "
+                      << std::numeric_limits<std::uint64_t>::max() << '\n' << kUsage << '\n';
+            return kExitUsage;
+        }
+    }
     return Run(options);
 }
