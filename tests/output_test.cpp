@@ -39,20 +39,43 @@ public:
     std::vector<std::string> sends;
 };
 
+// The kit's tables as the game fills them, for a call on port 1 (or a local one).
+doorkit::DoorTexts CallTexts(int emulation, bool local) {
+    doorkit::DoorTexts texts{};
+    texts[24] = std::string(80, ' ');
+    texts[30] = "Test Caller";
+    texts[32] = "38400 Baud";
+    texts[33] = local ? "0" : "1";
+    texts[34] = std::to_string(emulation);
+    texts[35] = "60";
+    texts[36] = "Local Mode";
+    texts[37] = " min. ";
+    return texts;
+}
+
+doorkit::DoorSettings GameSettings() {
+    return {0, 55, 15, 600, 18, 72, 23, 1, 31, 1, 0, 5, 1, 0, 1, 0, 0, 1, 42, 1, 1};
+}
+
 class Output : public testing::Test {
 protected:
+    // Opens the kit for a call, then starts each test from a known local screen (attribute 7,
+    // cursor at the top left) with nothing recorded yet.
     void Start(int emulation, bool local = false, bool withConsole = true) {
         fake_ = fakes::InstallFakePlatform(!local, withConsole);
         auto recorder = std::make_unique<RecordingCaller>(fake_.clock, !local);
         caller = recorder.get();
         doorkit::ThePlatform().channel = std::move(recorder);
         console = fake_.console;
-        kit.Emulation = static_cast<int16_t>(emulation);
-        kit.LocalMode = local;
-        kit.CommMode = local ? -1 : 0;
-        kit.open = true;
+        doorkit::DoorOpen(CallTexts(emulation, local), GameSettings(), 1);
+        ASSERT_EQ(kit.Emulation, emulation);
+        ASSERT_EQ(kit.LocalMode, local);
         doorkit::EmulatorReset(1, 1, 80, 23);
         doorkit::EmulatorSetAvatar(true);
+        doorkit::LocalScreen() = doorkit::ScreenBuffer{};
+        caller->sends.clear();
+        caller->sent.clear();
+        if (console) console->presents = 0;
     }
     void SetUp() override { Start(kAnsi); }
 
