@@ -62,7 +62,10 @@ TEST_F(MenuTest, InstructionsTwiceThenScoresThenPlay) {
     EXPECT_EQ(afterInstructions.substr(43, 30), "    4 -  Quit to BBS          ");
     EXPECT_EQ(afterInstructions.substr(7, 23), "    Your Choice ?      ");
     EXPECT_EQ(afterScores.substr(43, 30), "    4 -  Quit to BBS          ");
-    EXPECT_EQ(Count(fake.caller->sent, "    1 -  View Instructions    "), 1u);
+    // The shorter menu's line is the beginning of the full menu's.
+    EXPECT_EQ(Count(fake.caller->sent, "    1 -  View Instructions    ") -
+                  Count(fake.caller->sent, "    1 -  View Instructions          "),
+              1u);
 }
 
 TEST_F(MenuTest, MakeupDaySkipsTitleAndClearing) {
@@ -113,6 +116,7 @@ TEST_F(MenuTest, FarewellLines) {
 }
 
 TEST_F(MenuTest, ShortFarewellOnlyTheLastLine) {
+    fake.caller->DropCarrierWhenScriptEnds(false);
     EXPECT_TRUE(EndsTheCall([] { game::ShortFarewell(); }));
     EXPECT_EQ(fake.caller->sent.find("thanks you"), std::string::npos);
     EXPECT_NE(fake.caller->sent.find("Returning you to Test BBS"), std::string::npos);

@@ -87,7 +87,7 @@ TEST_F(MoreDaysTest, PlayAheadWhenEverythingUpToTodayIsPlayed) {
     fake.caller->Type("5\r12\r13\r");
     EXPECT_EQ(game::ChooseDay(), game::Step::StartGame);
     EXPECT_EQ(game::TheWorld().date.playDay, 13);
-    EXPECT_EQ(Cell(11, 7), " 11=Open");  // no missed day: later days are simply open
+    EXPECT_EQ(Cell(11, 8), " 11=Open");  // no missed day: later days are simply open
     EXPECT_EQ(Count(fake.caller->sent, " Play Ahead What Day?           "), 3u);
     EXPECT_EQ(Count(fake.caller->sent, "Day Already Played  !        "), 1u);
 }
@@ -113,6 +113,7 @@ TEST_F(MoreDaysTest, QuitAtEitherQuestionEndsTheCall) {
 
 TEST_F(MoreDaysTest, AllDaysPlayed) {
     game::TheWorld().caller.callerMarks = Marks(30, {});
+    fake.caller->DropCarrierWhenScriptEnds(false);  // nothing is asked
     EXPECT_EQ(game::ChooseDay(), game::Step::UpdateScores);
     EXPECT_EQ(Count(fake.caller->sent, "   All days Played . . ."), 1u);
     EXPECT_EQ(Count(fake.caller->sent, "Monthly Playing Records"), 0u);

@@ -43,8 +43,8 @@ struct StartupTest : ::testing::Test {
     bool Run(const std::string& keys, const std::string& emulation = "1", const std::string& minutes = "60",
              bool console = true) {
         fake = callsetup::InstallCall(true, console, kToday, emulation, minutes, false);
+        // Once the keys run out the caller sits idle until the kit hangs up.
         fake.caller->Type(keys);
-        fake.caller->DropCarrierWhenScriptEnds();
         return EndsTheCall([] { game::RunGame(); });
     }
     const std::string& Sent() { return fake.caller->sent; }
@@ -275,7 +275,6 @@ TEST_F(StartupTest, UnusableLetterFileEndsTheCallInOrder) {
 struct GateTest : ::testing::Test {
     fakes::FakePlatform fake = callsetup::InstallCall();
     void SetUp() override {
-        fake.caller->DropCarrierWhenScriptEnds();
         game::World& w = game::TheWorld();
         w.date = game::DateState{6, 2026, 15, 15, kToday};
         for (int row = 1; row <= 50; ++row) {

@@ -43,7 +43,7 @@ struct WholeCallTest : ::testing::Test {
         if (letterFile) dir.Write("VEXLO.DAT", callsetup::LetterFileText(15, 1, kLetters));
     }
     // Installs the fakes; the call starts from the drop file as main would start it.
-    bool Call(const std::string& keys, bool dropWhenDone = true) {
+    bool Call(const std::string& keys, bool dropWhenDone = false, const std::string& lastKeys = "") {
         fake = fakes::InstallFakePlatform(true, true, kToday);
         game::ResetWorld();
         fakes::FakeClock* clock = fake.clock;
@@ -55,6 +55,7 @@ struct WholeCallTest : ::testing::Test {
             }
         };
         fake.caller->Type(keys);
+        if (!lastKeys.empty()) fake.caller->TypeLater(2000, lastKeys);
         if (dropWhenDone) fake.caller->DropCarrierWhenScriptEnds();
         return EndsTheCall([] {
             doorkit::ReadDropFile("DORINFO1.DEF");
@@ -69,8 +70,8 @@ TEST_F(WholeCallTest, OneGameFromDropFileToFarewell) {
     std::string keys = "3";
     for (int cell = 1; cell <= 36; ++cell) keys += Put(cell);
     keys += "DY" "DY";  // the last two letters discarded
-    keys += "N";        // no top scores
-    EXPECT_TRUE(Call(keys));
+    // No top scores, answered a while later so the screen can be seen waiting for it.
+    EXPECT_TRUE(Call(keys, false, "N"));
 
     const std::string& sent = fake.caller->sent;
     EXPECT_NE(sent.find("Returning you to Test BBS"), std::string::npos);
@@ -170,7 +171,7 @@ TEST_F(WholeCallTest, DroppedLineMidGameKeepsTheDay) {
     WriteDoor(1, 1);
     std::string keys = "3";
     for (int cell = 1; cell <= 10; ++cell) keys += Put(cell);
-    EXPECT_TRUE(Call(keys));
+    EXPECT_TRUE(Call(keys, true));
     EXPECT_LT(fake.clock->totalWaited, 200);  // ended at once, not at a timeout
     EXPECT_EQ(fake.caller->sent.find("Returning you to"), std::string::npos);
     const Slot me = callsetup::ReadSlot(dir.Read("VEXLO.ply"), 2);
@@ -183,7 +184,7 @@ TEST_F(WholeCallTest, IdleCallerMidGameIsHungUpAndKeepsTheDay) {
     WriteDoor(1, 1);
     std::string keys = "3";
     for (int cell = 1; cell <= 10; ++cell) keys += Put(cell);
-    EXPECT_TRUE(Call(keys, false));
+    EXPECT_TRUE(Call(keys));
     const std::string& sent = fake.caller->sent;
     EXPECT_NE(sent.find("**** Warning - User inactivity timeout in 30 seconds."), std::string::npos);
     EXPECT_NE(sent.find("**** User inactivity timeout, Hanging Up..."), std::string::npos);
