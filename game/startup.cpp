@@ -57,7 +57,8 @@ void TellSysop(const std::string& text) {
     doorkit::DoorExit();
 }
 
-void ClearLocalScreen() { doorkit::LocalWrite("\x1b[0m\x1b[2J"); }
+// Only the sysop's screen, in the attribute in effect, so both screens keep one colour state.
+void ClearLocalScreen() { doorkit::LocalWrite("\x1b[2J"); }
 
 std::string Fit(const std::string& text, size_t width) {
     std::string fitted = text.substr(0, width);
