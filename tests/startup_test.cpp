@@ -3,6 +3,9 @@
 // lookup and the daily-turn gate.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -239,6 +242,39 @@ TEST_F(StartupTest, NewMonthMakesLastMonthsLeaderChampion) {
         EXPECT_EQ(game::TheWorld().caller.championName, callsetup::Field("Lee Leader", 25));
         EXPECT_EQ(game::TheWorld().caller.championPoints, 500);
     }
+}
+
+TEST_F(StartupTest, TwoNodesAtANewMonthRunTheMaintenanceOnce) {
+    Slot leader;
+    leader.name = "Lee Leader";
+    leader.total = 500;
+    WriteDoor(3, "05-02-2026", {leader});
+    pid_t nodes[2];
+    for (pid_t& pid : nodes) {
+        pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int status = 2;
+            try {
+                fakes::FakePlatform node = callsetup::InstallCall(true, false, kToday);
+                game::TheWorld().date = game::DateState{6, 2026, 15, 15, kToday};
+                game::RunMonthlyMaintenance();
+                status = node.caller->sent.find(kMaintenance) != std::string::npos ? 1 : 0;
+            } catch (...) {
+            }
+            _exit(status);
+        }
+    }
+    int ran = 0;
+    for (pid_t pid : nodes) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_LE(WEXITSTATUS(status), 1);
+        ran += WEXITSTATUS(status);
+    }
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(callsetup::ReadSlot(dir.Read("VEXLO.ply"), 1).name, callsetup::Field("Lee Leader", 25));
 }
 
 TEST_F(StartupTest, MissingLetterFileIsMadeOnce) {
