@@ -277,13 +277,33 @@ TEST_F(StartupTest, TwoNodesAtANewMonthRunTheMaintenanceOnce) {
     EXPECT_EQ(callsetup::ReadSlot(dir.Read("VEXLO.ply"), 1).name, callsetup::Field("Lee Leader", 25));
 }
 
-TEST_F(StartupTest, MissingLetterFileIsMadeOnce) {
-    WriteDoor();
-    std::filesystem::remove(dir.path() / "VEXLO.DAT");
-    EXPECT_TRUE(Run("4"));
-    EXPECT_EQ(Count(Sent(), kMaintenance), 0u);
-    EXPECT_EQ(dir.Read("VEXLO.DAT").size(), 31u * 268u);
-    EXPECT_NE(Sent().find("3 -  Play Game"), std::string::npos);
+TEST_F(StartupTest, MissingOrBrokenLetterFileIsMadeAfresh) {
+    const std::string full = callsetup::LetterFileText();
+    std::string stray = full;
+    stray[14 * 268 + 40] = '#';  // day 15, game 2
+    std::string narrow;           // lines carry only two games' letters, three are configured
+    for (int day = 1; day <= 31; ++day) narrow += callsetup::PatternLetters(day, 1) + callsetup::PatternLetters(day, 2) + "\r\n";
+    struct Case {
+        const char* name;
+        std::string file;  // empty: no file
+    };
+    const Case cases[] = {
+        {"missing", ""},
+        {"ten lines", full.substr(0, 10 * 268)},
+        {"stray character", stray},
+        {"lines too short", narrow},
+    };
+    for (const Case& c : cases) {
+        WriteDoor();
+        std::filesystem::remove(dir.path() / "VEXLO.DAT");
+        if (!c.file.empty()) dir.Write("VEXLO.DAT", c.file);
+        EXPECT_TRUE(Run("4")) << c.name;
+        EXPECT_EQ(Count(Sent(), kMaintenance), 0u) << c.name;
+        const std::string made = dir.Read("VEXLO.DAT");
+        EXPECT_EQ(made.size(), 31u * 268u) << c.name;
+        EXPECT_EQ(game::TheWorld().monthLetters[15][2], made.substr(14 * 268 + 38, 38)) << c.name;
+        EXPECT_NE(Sent().find("3 -  Play Game"), std::string::npos) << c.name;
+    }
 }
 
 TEST_F(StartupTest, LetterFileUnderAnotherCaseIsUsed) {
