@@ -565,6 +565,8 @@ private:
             }
         }
         --repeatDepth_;
+        // A repeat cut short may stop inside a sequence; what follows it starts afresh.
+        if (repeatDepth_ == 0 && repeatBudget_ <= 0) state_ = State::Ground;
     }
 
     ScreenLayer screen_;
