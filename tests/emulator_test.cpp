@@ -9,16 +9,27 @@
 // Every case is also fed split in two at every byte offset, and one byte at a time: a line
 // delivers arbitrary chunks and a sequence must continue where it stopped. Rows 24 and 25 (the
 // status rows) are filled with a marker before each run and must come out untouched.
+// At the end, streams shaped like the game's screens are rendered by pyte, an independent
+// terminal emulator, and compared cell by cell with this one.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "doorkit/cp437.h"
 #include "doorkit/emulator.h"
 #include "doorkit/screen.h"
+#include "tools/bench/play_screen_stream.h"
 
 namespace {
 
@@ -437,6 +448,141 @@ TEST(EmulatorFuzz, CursorStaysInsideAndStatusRowsStay) {
     }
     doorkit::EmulatorReset(1, 1, 80, 23);
     doorkit::EmulatorSetAvatar(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cross-check with pyte: what the caller's ANSI terminal shows is what the sysop sees.
+
+struct PyteCell {
+    char32_t ch = U' ';
+    int fg = -1, bg = -1, bold = 0;
+};
+
+struct PyteScreen {
+    int row = 0, col = 0;
+    std::vector<PyteCell> cells;  // row-major, 80 x 23
+};
+
+constexpr int kWindowRows = 23;
+constexpr const char* kPython = "/usr/bin/python3";
+
+bool PythonHasPyte() {
+    const std::string command = std::string(kPython) + " -c 'import pyte' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+std::optional<PyteScreen> RenderWithPyte(const std::string& bytes) {
+    static int serial = 0;
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("vexlo_pyte_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
+    std::ofstream(path, std::ios::binary) << bytes;
+    const std::string command = std::string(kPython) + " " VEXLO_SOURCE_DIR
+                                "/tests/tools/pyte_render.py " + path.string() + " 80 " +
+                                std::to_string(kWindowRows);
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return std::nullopt;
+    PyteScreen screen;
+    screen.cells.resize(80 * kWindowRows);
+    char line[128];
+    if (std::fgets(line, sizeof line, pipe) == nullptr ||
+        std::sscanf(line, "cursor %d %d", &screen.row, &screen.col) != 2) {
+        ::pclose(pipe);
+        return std::nullopt;
+    }
+    int cellsRead = 0;
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        int r = 0, c = 0, fg = 0, bg = 0, bold = 0;
+        unsigned long ch = 0;
+        if (std::sscanf(line, "%d %d %lu %d %d %d", &r, &c, &ch, &fg, &bg, &bold) != 6) continue;
+        if (r < 1 || r > kWindowRows || c < 1 || c > 80) continue;
+        screen.cells[static_cast<size_t>((r - 1) * 80 + (c - 1))] =
+            PyteCell{static_cast<char32_t>(ch), fg, bg, bold};
+        ++cellsRead;
+    }
+    const int status = ::pclose(pipe);
+    std::filesystem::remove(path);
+    if (status != 0 || cellsRead != 80 * kWindowRows) return std::nullopt;
+    return screen;
+}
+
+// PC colour -> ANSI colour number, the inverse of the emulator's map.
+constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+std::string CompareWithPyte(const PyteScreen& pyte) {
+    std::ostringstream diff;
+    int differences = 0;
+    auto note = [&](int r, int c, const std::string& what) {
+        if (++differences <= 12) diff << "  row " << r << " col " << c << ": " << what << "\n";
+    };
+    for (int r = 1; r <= kWindowRows; ++r) {
+        for (int c = 1; c <= 80; ++c) {
+            const Cell& ours = LocalScreen().at(r, c);
+            const PyteCell& theirs = pyte.cells[static_cast<size_t>((r - 1) * 80 + (c - 1))];
+            const char32_t glyph = doorkit::Cp437ToUnicode(ours.ch);
+            if (glyph != theirs.ch) {
+                char text[64];
+                std::snprintf(text, sizeof text, "character U+%04X here, U+%04X in pyte",
+                              static_cast<unsigned>(glyph), static_cast<unsigned>(theirs.ch));
+                note(r, c, text);
+                continue;
+            }
+            if (glyph == U' ') continue;  // blanks: only the character must agree
+            const int fg = kPcToAnsi[ours.attr & 7];
+            const int bg = kPcToAnsi[(ours.attr >> 4) & 7];
+            const int bright = (ours.attr & 8) != 0;
+            if (fg != (theirs.fg < 0 ? 7 : theirs.fg) || bg != (theirs.bg < 0 ? 0 : theirs.bg) ||
+                bright != theirs.bold) {
+                note(r, c, "attribute " + std::to_string(ours.attr) + " here, fg " +
+                               std::to_string(theirs.fg) + " bg " + std::to_string(theirs.bg) +
+                               " bold " + std::to_string(theirs.bold) + " in pyte");
+            }
+        }
+    }
+    if (pyte.row != doorkit::EmulatorRow() || pyte.col != doorkit::EmulatorCol()) {
+        diff << "  cursor " << doorkit::EmulatorRow() << "," << doorkit::EmulatorCol()
+             << " here, " << pyte.row << "," << pyte.col << " in pyte\n";
+        ++differences;
+    }
+    if (differences == 0) return {};
+    return std::to_string(differences) + " differences:\n" + diff.str();
+}
+
+struct PyteStream {
+    std::string name;
+    std::string bytes;
+};
+
+std::vector<PyteStream> PyteStreams() {
+    std::vector<PyteStream> streams = {
+        {"positions and colours",
+         "\x1b[0m\x1b[2J\x1b[1;1H\x1b[1m\x1b[33m\x1b[44mTitle\x1b[0m\x1b[37m\x1b[5;10HGrid"
+         "\x1b[1m\x1b[36m\xc9\xcd\xcd\xbb\x1b[6;10H\xba  \xba\x1b[7;10H\xc8\xcd\xcd\xbc\x1b[3;3H"},
+        {"wraps within the window",
+         "\x1b[2J\x1b[10;70H" + Letters(95) + "\r\n" + Letters(170) + "\x1b[1;1H"},
+        {"scrolls at the last window row",
+         "\x1b[2J\x1b[1;1Hfirst line\r\n\x1b[21;1H" + Letters(30) + "\r\n" + Letters(40) +
+             "\r\n\x1b[31m" + Letters(85) + "\r\n" + Letters(81) + "\r\nlast\x1b[12;40H"},
+        {"relative moves, erase to end of line, rub-out",
+         "\x1b[2J\x1b[5;5Habcdefgh\x1b[3D\x1b[K\x1b[2A\x1b[4Cxy\x1b[1B\x1b[2Dz\b \bq\tT"},
+    };
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        streams.push_back({"play screen " + std::to_string(seed), benchstream::PlayScreenStream(seed)});
+    }
+    streams.push_back({"two play screens back to back",
+                       benchstream::PlayScreenStream(7) + benchstream::PlayScreenStream(8)});
+    return streams;
+}
+
+TEST(EmulatorAgainstPyte, GameLikeStreamsLookTheSame) {
+    if (!PythonHasPyte()) GTEST_SKIP() << kPython << " has no pyte module";
+    for (const PyteStream& stream : PyteStreams()) {
+        SCOPED_TRACE(stream.name);
+        const auto pyte = RenderWithPyte(stream.bytes);
+        ASSERT_TRUE(pyte.has_value()) << "pyte_render.py failed";
+        StartScreen(ScriptCase{"pyte", "", "", true, kWindowRows});
+        doorkit::EmulatorWrite(stream.bytes);
+        EXPECT_EQ(CompareWithPyte(*pyte), "");
+    }
 }
 
 }  // namespace
