@@ -87,7 +87,7 @@ public:
     // A character in the cursor's cell; past the right edge the cursor wraps at once to the next
     // row, scrolling the window on the last one.
     void Print(uint8_t ch) {
-        ScreenBuffer& screen = LocalScreen();
+        ScreenBuffer& screen = *screen_;
         auto& line = screen.cells[row_ - 1];
         if (insertMode) {
             for (int c = window_.right - 1; c > col_ - 1; --c) line[c] = line[c - 1];
@@ -132,7 +132,7 @@ public:
 
     // AVATAR ^V^N: the rest of the row moves one cell left.
     void DeleteChar() {
-        ScreenBuffer& screen = LocalScreen();
+        ScreenBuffer& screen = *screen_;
         auto& line = screen.cells[row_ - 1];
         for (int c = col_ - 1; c < window_.right - 1; ++c) line[c] = line[c + 1];
         line[window_.right - 1] = Cell{' ', attr};
@@ -166,13 +166,13 @@ public:
 
 private:
     void SetCell(int row, int col, Cell cell) {
-        ScreenBuffer& screen = LocalScreen();
+        ScreenBuffer& screen = *screen_;
         screen.at(row, col) = cell;
         ++screen.generation;
     }
 
     void FillRect(const Window& area, Cell fill) {
-        ScreenBuffer& screen = LocalScreen();
+        ScreenBuffer& screen = *screen_;
         for (int r = area.top; r <= area.bottom; ++r) {
             auto& line = screen.cells[r - 1];
             std::fill(line.begin() + (area.left - 1), line.begin() + area.right, fill);
@@ -181,7 +181,7 @@ private:
     }
 
     void CopyRowPart(int fromRow, int toRow, const Window& area) {
-        auto& cells = LocalScreen().cells;
+        auto& cells = screen_->cells;
         std::copy(cells[fromRow - 1].begin() + (area.left - 1),
                   cells[fromRow - 1].begin() + area.right,
                   cells[toRow - 1].begin() + (area.left - 1));
@@ -209,6 +209,8 @@ private:
         FillRect(Window{area.left, area.top, area.right, area.top + lines - 1}, Cell{' ', attr});
     }
 
+    // The one local screen; its address never changes, so it is looked up once.
+    ScreenBuffer* screen_ = &LocalScreen();
     Window window_;
     int row_ = 1, col_ = 1;
     int savedRow_ = 1, savedCol_ = 1;
