@@ -30,7 +30,7 @@ constexpr int kChatLineLength = 80;
 // The node label sits between the line speed and the clock field, from this column when the
 // speed text leaves room, and never reaches the clock field or the "Exceeded" column.
 constexpr int kNodeColumn = 61;
-constexpr int kNodeLastColumn = 69;
+constexpr int kNodeLastColumn = 70;
 
 uint64_t presentedGeneration = 0;
 bool presentedOnce = false;
@@ -261,6 +261,7 @@ void DoorChat() {
     DoorStartClock();
     kit.settings[9] = 1;
     DoorResetIdle();
+    DoorCheckTime(0);  // the clock field shows minutes again at once
     DoorLog("chat ended");
 }
 
