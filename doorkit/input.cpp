@@ -2,6 +2,7 @@
 // Local keys win over the caller's bytes. Alt keys from the console are sysop keys and are left
 // for DoorPoll; bytes from the caller are always ordinary keys, whatever they look like.
 // Time is in ticks of 1/18.2 s (1092 a minute); "\" in the comments is truncating division.
+#include <algorithm>
 #include <cmath>
 
 #include "doorkit/doorkit.h"
@@ -27,6 +28,10 @@ int32_t lastTickSeen = 0;
 bool inTimeLimit = false;
 
 TickClock& Clock() { return *ThePlatform().clock; }
+
+// The minutes the BBS allowed (text 35), as the 16-bit number they always were, so the tick
+// arithmetic cannot overflow whatever a drop file says.
+int MinutesAllowed() { return std::clamp(LeadingInteger(kit.texts[35]), -32768, 32767); }
 
 uint8_t StatusAttr() { return static_cast<uint8_t>(kit.settings[8]); }
 
@@ -96,13 +101,13 @@ void DoorStartClock() {
     // starts from zero too.
     lastTickSeen = Clock().Now();
     kit.clockStart = lastTickSeen + kit.midnightCorrection;
-    kit.timeLimit = LeadingInteger(kit.texts[35]) * kTicksPerMinute - 18;
+    kit.timeLimit = MinutesAllowed() * kTicksPerMinute - 18;
     inTimeLimit = false;
 }
 
 int DoorMinutesLeft() {
     DoorCheckTime(0);
-    return LeadingInteger(kit.texts[35]) - ElapsedTicks() / kTicksPerMinute;
+    return MinutesAllowed() - ElapsedTicks() / kTicksPerMinute;
 }
 
 void DoorCheckTime(int mode) {

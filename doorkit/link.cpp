@@ -1,6 +1,7 @@
 // doorkit/link.cpp — opening the kit and the line to the caller, hanging up, and leaving the
 // door. On Linux there is never a FOSSIL driver, so a remote call always takes the UART path
 // (CommMode 0) over whatever channel the platform put in place: a socket, stdio or a device.
+#include <algorithm>
 #include <cctype>
 
 #include "doorkit/doorkit.h"
@@ -29,16 +30,17 @@ int LeadingInteger(std::string_view text) {
         negative = true;
         ++i;
     }
+    // Absurdly long numbers saturate instead of overflowing.
+    constexpr long kLimit = 999'999'999L;
     long value = 0;
-    const auto limit = [&] { return value > 1'000'000'000L; };
     if (i + 1 < text.size() && text[i] == '&' && (text[i + 1] == 'H' || text[i + 1] == 'h')) {
-        for (i += 2; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])) && !limit(); ++i) {
+        for (i += 2; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); ++i) {
             const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
-            value = value * 16 + (c <= '9' ? c - '0' : c - 'A' + 10);
+            value = std::min(kLimit, value * 16 + (c <= '9' ? c - '0' : c - 'A' + 10));
         }
     } else {
-        for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && !limit(); ++i)
-            value = value * 10 + (text[i] - '0');
+        for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+            value = std::min(kLimit, value * 10 + (text[i] - '0'));
     }
     return static_cast<int>(negative ? -value : value);
 }
