@@ -163,8 +163,7 @@ private:
             if (n > 0) {
                 if (telnet_) telnet_->Receive({chunk, static_cast<size_t>(n)}, input_);
                 else input_.append(chunk, static_cast<size_t>(n));
-                if (static_cast<size_t>(n) < room) return;
-                continue;
+                continue;  // an end of file right behind the data is found at once
             }
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
             lost_ = true;  // end of file, or EIO/ECONNRESET: the caller is gone
