@@ -1,49 +1,249 @@
-// doorkit/input.cpp — STUB: keys and waits without the clock. Replaced by the real input.
+// doorkit/input.cpp — the caller's and the sysop's keys, the call clock and the inactivity timer.
+// Local keys win over the caller's bytes. Alt keys from the console are sysop keys and are left
+// for DoorPoll; bytes from the caller are always ordinary keys, whatever they look like.
+// Time is in ticks of 1/18.2 s (1092 a minute); "\" in the comments is truncating division.
+#include <algorithm>
+#include <cmath>
+
 #include "doorkit/doorkit.h"
+#include "doorkit/emulator.h"
+#include "doorkit/kitinternal.h"
+#include "doorkit/log.h"
 #include "doorkit/platform/platform.h"
+#include "doorkit/screen.h"
 
 namespace doorkit {
+namespace {
 
-void DoorStartClock() {}
-int DoorMinutesLeft() { return std::atoi(kit.texts[35].c_str()); }
-void DoorCheckTime(int) {}
-void DoorResetIdle() {}
-std::string DoorPollKey() {
-    auto& p = ThePlatform();
-    if (p.console) {
-        if (auto key = p.console->PeekKey()) { p.console->DropKey(); return key->bytes; }
+constexpr int32_t kTicksPerMinute = 1092;
+// The BIOS day is 1573040 ticks, but the correction has always added 1573032; kept so a call
+// across midnight counts exactly as it always has.
+constexpr int32_t kMidnightCorrection = 1573032;
+constexpr int kInactivityHangUpTicks = 54;
+constexpr int kClockFieldColumn = 72;
+constexpr int kExceededColumn = 70;
+
+// The tick counter at the previous look, to see it pass midnight.
+int32_t lastTickSeen = 0;
+bool inTimeLimit = false;
+
+TickClock& Clock() { return *ThePlatform().clock; }
+
+// The minutes the BBS allowed (text 35), as the 16-bit number they always were, so the tick
+// arithmetic cannot overflow whatever a drop file says.
+int MinutesAllowed() { return std::clamp(LeadingInteger(kit.texts[35]), -32768, 32767); }
+
+uint8_t StatusAttr() { return static_cast<uint8_t>(kit.settings[8]); }
+
+// now + midnight correction − clock start, noticing midnight on the way. Midnight is the tick
+// counter reading lower than before; a negative elapsed time alone is not midnight, since the
+// sysop's Alt-= can legitimately move the clock start past now.
+int32_t ElapsedTicks() {
+    const int32_t now = Clock().Now();
+    if (now < lastTickSeen) kit.midnightCorrection += kMidnightCorrection;
+    lastTickSeen = now;
+    return now + kit.midnightCorrection - kit.clockStart;
+}
+
+// Writes only cells that differ, so an idle wait does not redraw the console every tick.
+void WriteStatusCells(int row, int col, const std::string& text) {
+    const ScreenBuffer& screen = LocalScreen();
+    bool same = true;
+    for (size_t i = 0; i < text.size() && same; ++i) {
+        const int c = col + static_cast<int>(i);
+        if (c > kScreenCols) break;
+        same = screen.at(row, c) == Cell{static_cast<uint8_t>(text[i]), StatusAttr()};
     }
-    if (p.channel && p.channel->CharsWaiting()) return std::string(1, static_cast<char>(p.channel->ReadChar()));
+    if (!same) ScreenWriteRaw(row, col, text, StatusAttr());
+}
+
+void WriteClockField(long secondsLeft) {
+    const std::string field = kit.settings[9] == 1
+                                  ? " " + NumText(secondsLeft / 60 + 1) + kit.texts[37]
+                                  : kit.texts[25];
+    WriteStatusCells(kScreenRows, kClockFieldColumn, field);
+}
+
+[[noreturn]] void TimeLimitExceeded() {
+    inTimeLimit = true;
+    SetEndReason("time limit");
+    ScreenWriteRaw(kit.lastWindowRow + 1, kExceededColumn, kit.texts[18], StatusAttr());
+    DoorBeep();
+    DoorPrintNoCheck(kit.texts[19]);
+    DoorHangUp();
+    DoorExit();
+}
+
+std::string FoldToUpper(std::string key) {
+    for (char& c : key)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return key;
+}
+
+}  // namespace
+
+std::optional<std::string> PeekOrdinaryLocalKey() {
+    Console* console = ThePlatform().console.get();
+    if (!console) return std::nullopt;
+    auto key = console->PeekKey();
+    if (!key || key->alt) return std::nullopt;
+    return key->bytes;
+}
+
+std::optional<std::string> TakeOrdinaryLocalKey() {
+    auto key = PeekOrdinaryLocalKey();
+    if (key) ThePlatform().console->DropKey();
+    return key;
+}
+
+void DoorStartClock() {
+    // Measured the way ElapsedTicks measures, so a restart after midnight (the end of a chat)
+    // starts from zero too.
+    lastTickSeen = Clock().Now();
+    kit.clockStart = lastTickSeen + kit.midnightCorrection;
+    kit.timeLimit = MinutesAllowed() * kTicksPerMinute - 18;
+    inTimeLimit = false;
+}
+
+int DoorMinutesLeft() {
+    DoorCheckTime(0);
+    return MinutesAllowed() - ElapsedTicks() / kTicksPerMinute;
+}
+
+void DoorCheckTime(int mode) {
+    if (mode == 1) {
+        DoorRedrawStatus();  // which ends with the plain check
+        return;
+    }
+    if (!kit.open) return;
+    const int32_t elapsed = ElapsedTicks();
+    const long secondsLeft = std::lround((kit.timeLimit - elapsed) * 10.0 / 182.0);
+    if (kit.settings[17] != 0) WriteClockField(secondsLeft);
+    // Once the call is ending (or ending because of the clock), the save and the farewell run
+    // without being cut short again.
+    if (kit.exiting || inTimeLimit) return;
+    if (secondsLeft < -1) TimeLimitExceeded();
+    const int warnAt = kit.settings[13];
+    if (warnAt > 0 && warnAt > secondsLeft && !kit.timeWarningGiven) {
+        kit.timeWarningGiven = true;
+        DoorBeep();
+        DoorPrintNoCheck("\r\n" + kit.texts[29] + "\r\n");
+    }
+}
+
+void DoorResetIdle() {
+    kit.idleStart = kit.idleNow = Clock().Now() / 18;
+}
+
+std::string DoorPollKey() {
+    DoorCheckTime(0);
+    if (auto key = TakeOrdinaryLocalKey(); key && !key->empty()) return *key;
+    CallerChannel& channel = *ThePlatform().channel;
+    if (channel.CharsWaiting()) return std::string(1, static_cast<char>(channel.ReadChar()));
     return {};
 }
+
 int DoorInputReady() {
     DoorPoll();
-    auto& p = ThePlatform();
-    if (p.console && p.console->PeekKey()) return 1;
-    return p.channel && p.channel->CharsWaiting() ? 2 : 0;
+    if (PeekOrdinaryLocalKey()) return 1;
+    return ThePlatform().channel->CharsWaiting() ? 2 : 0;
 }
+
 void DoorWaitInput() {
-    while (!DoorInputReady()) ThePlatform().clock->WaitTicks(1, {});
+    kit.idleStart = Clock().Now() / 18;
+    bool warned = false;
+    for (;;) {
+        if (DoorInputReady()) return;
+        // Always a blocking wait, whatever setting 20 says: on Linux skipping it would spin.
+        ReleaseTimeSlice();
+        DoorPoll();
+        kit.idleNow = Clock().Now() / 18;
+        DoorCheckTime(0);
+        if (kit.idleNow - kit.idleStart < 0) kit.idleNow += kMidnightCorrection / 18;
+        const int32_t idle = kit.idleNow - kit.idleStart;
+        if (idle > kit.inactivityLimit - 30 && !warned) {
+            DoorBeep();
+            DoorPrintLine(kit.texts[7]);
+            warned = true;
+        }
+        if (idle <= kit.inactivityLimit) continue;
+        SetEndReason("inactivity");
+        DoorPrintLine(kit.texts[8]);
+        WaitTickChanges(kInactivityHangUpTicks);
+        DoorHangUp();
+        DoorExit();
+    }
 }
+
 std::string DoorGetKey() {
+    DoorCheckTime(0);
     for (;;) {
         DoorWaitInput();
         std::string key = DoorPollKey();
         if (!key.empty()) return key;
     }
 }
-std::string DoorReadLine(std::string_view prompt, int, int, int maxLen) {
+
+std::string DoorReadLine(std::string_view prompt, int fg, int bg, int maxLen) {
+    const int savedFg = CurrentAttr() % 16;
+    const int savedBg = CurrentAttr() / 16;
     DoorPrint(prompt);
     std::string result;
+    const bool upper = maxLen < 0;
+    const int length = upper ? -maxLen : maxLen;
+    DoorSetColor(fg, bg);
+    // The field is drawn, then the cursor goes back to its start; the sequence is ANSI
+    // whatever the emulation, as it always was.
+    DoorPrint(std::string(static_cast<size_t>(length), ' ') + "\x1b[" + NumText(length) + "D");
     for (;;) {
+        DoorWaitInput();
         std::string key = DoorGetKey();
-        if (key[0] == '\r') break;
-        if (static_cast<int>(result.size()) < (maxLen < 0 ? -maxLen : maxLen)) result += key[0];
+        if (upper) key = FoldToUpper(key);
+        const char first = key[0];
+        if (first == '\0') continue;  // an extended key
+        if (first == '\r') break;
+        if (first == 27) {
+            DoorBackspaces(static_cast<int>(result.size()));
+            result.clear();
+        } else if (first == 8) {
+            if (!result.empty()) {
+                result.pop_back();
+                DoorBackspaces(1);
+            }
+        } else if (static_cast<int>(result.size()) < length) {
+            DoorPrint(std::string(1, first));
+            result.push_back(first);
+        }
     }
+    DoorSetColor(savedFg, savedBg);
+    DoorNewLines(1);
     return result;
 }
-void DoorCarrierLost() { DoorExit(); }
-void DoorPause(int seconds) { ThePlatform().clock->WaitTicks(seconds * 18, {}); }
-void DoorLocalBell() { if (ThePlatform().console) ThePlatform().console->Bell(); }
+
+void DoorCarrierLost() {
+    SetEndReason("dropped line");
+    DoorStatusMessage(kit.texts[15]);
+    WaitTickChanges(kit.settings[4]);
+    DoorExit();
+}
+
+void DoorPause(int seconds) {
+    if (seconds <= 0) return;
+    const int ticks = static_cast<int>(std::lround(seconds * 18.2));
+    const int32_t start = Clock().Now();
+    for (;;) {
+        // A local key ends the pause and stays for the next read; the caller's do not.
+        if (PeekOrdinaryLocalKey()) return;
+        DoorPoll();
+        DoorCheckTime(0);
+        if (PeekOrdinaryLocalKey()) return;
+        if (TicksBetween(start, Clock().Now()) >= ticks) return;
+        WaitForActivity(1);
+    }
+}
+
+void DoorLocalBell() {
+    if (Console* console = ThePlatform().console.get()) console->Bell();
+}
 
 }  // namespace doorkit

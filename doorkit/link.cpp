@@ -1,30 +1,147 @@
-// doorkit/link.cpp — STUB: open and exit only. Replaced by the real serial link.
+// doorkit/link.cpp — opening the kit and the line to the caller, hanging up, and leaving the
+// door. On Linux there is never a FOSSIL driver, so a remote call always takes the UART path
+// (CommMode 0) over whatever channel the platform put in place: a socket, stdio or a device.
+#include <algorithm>
+#include <cctype>
+
 #include "doorkit/doorkit.h"
 #include "doorkit/emulator.h"
+#include "doorkit/kitinternal.h"
+#include "doorkit/log.h"
 #include "doorkit/platform/platform.h"
+#include "doorkit/screen.h"
 
 namespace doorkit {
+namespace {
 
-void DoorOpen(const DoorTexts& texts, const DoorSettings& settings, int) {
+std::string endReason;
+
+// The FOSSIL driver's answer to its detection call when it is present; nothing on Linux answers.
+constexpr int kFossilSignature = 0x1954;
+int DetectFossil() { return 0; }
+
+}  // namespace
+
+int LeadingInteger(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    bool negative = false;
+    if (i < text.size() && text[i] == '-') {
+        negative = true;
+        ++i;
+    }
+    // Absurdly long numbers saturate instead of overflowing.
+    constexpr long kLimit = 999'999'999L;
+    long value = 0;
+    if (i + 1 < text.size() && text[i] == '&' && (text[i + 1] == 'H' || text[i + 1] == 'h')) {
+        for (i += 2; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); ++i) {
+            const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+            value = std::min(kLimit, value * 16 + (c <= '9' ? c - '0' : c - 'A' + 10));
+        }
+    } else {
+        for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+            value = std::min(kLimit, value * 10 + (text[i] - '0'));
+    }
+    return static_cast<int>(negative ? -value : value);
+}
+
+void SetEndReason(std::string_view reason) {
+    if (endReason.empty()) endReason = reason;
+}
+
+std::string TakeEndReason() {
+    std::string reason = endReason.empty() ? "normal" : endReason;
+    endReason.clear();
+    return reason;
+}
+
+void DoorOpen(const DoorTexts& texts, const DoorSettings& settings, int selector) {
+    LocalScreen().Clear(7);
     kit.texts = texts;
     kit.settings = settings;
-    kit.lastWindowRow = settings[6] > 24 ? 25 : settings[6];
-    kit.Emulation = static_cast<int16_t>(std::atoi(texts[34].c_str()));
-    kit.portNumber = std::atoi(texts[33].c_str());
-    kit.LocalMode = kit.portNumber == 0;
-    kit.CommMode = kit.LocalMode ? -1 : 0;
-    kit.open = true;
-    EmulatorReset(1, 1, 80, kit.lastWindowRow);
-    DoorStartClock();
-}
-void DoorFlushInput() { if (ThePlatform().channel) ThePlatform().channel->FlushInput(); }
-void DoorHangUp() {}
-void SetBeforeExit(std::function<void()> callback) { kit.beforeExit = std::move(callback); }
-void DoorExit() {
-    if (!kit.exiting) {
-        kit.exiting = true;
-        if (kit.beforeExit) kit.beforeExit();
+    kit.lastWindowRow = kit.settings[6];
+    if (kit.lastWindowRow > 24) {
+        kit.lastWindowRow = 25;
+        kit.settings[17] = 0;
     }
+    DetectMultitasker();
+    EmulatorReset(1, 1, kScreenCols, kit.lastWindowRow);
+    kit.inactivityLimit = kit.settings[3];
+    kit.portNumber = LeadingInteger(kit.texts[33]);
+    kit.Emulation = static_cast<int16_t>(LeadingInteger(kit.texts[34]));
+    kit.localAvatar = kit.settings[19] != 0;
+    EmulatorSetAvatar(kit.localAvatar);
+    kit.LocalMode = kit.portNumber == 0;
+    if (kit.LocalMode) selector = -1;
+    if (selector == 0) {
+        LocalScreen().Clear(7);
+        if (DetectFossil() != kFossilSignature) selector = 1;
+    }
+    CallerChannel& channel = *ThePlatform().channel;
+    channel.SetCarrierMode(1);
+    if (selector == 1) {
+        kit.CommMode = 0;
+    } else {
+        // No port: whatever line the platform holds stays shut for this call.
+        kit.CommMode = -1;
+        if (!kit.LocalMode) channel.Close();
+    }
+    endReason.clear();
+    kit.exiting = false;
+    kit.timeWarningGiven = false;
+    kit.midnightCorrection = 0;
+    kit.open = true;
+    DoorStartClock();
+    DoorRedrawStatus();
+    DoorPoll();
+    DoorClearScreen();
+}
+
+void DoorFlushInput() {
+    ThePlatform().channel->FlushInput();
+    if (Console* console = ThePlatform().console.get()) {
+        while (console->PeekKey()) console->DropKey();
+    }
+}
+
+void DoorHangUp() {
+    DoorStatusMessage(kit.texts[14]);
+    DoorLog("hanging up");
+    if (kit.LocalMode) return;
+    CallerChannel& channel = *ThePlatform().channel;
+    channel.SetDtr(false);
+    WaitTickChanges(kit.settings[1]);
+    channel.SetDtr(true);
+}
+
+void SetBeforeExit(std::function<void()> callback) { kit.beforeExit = std::move(callback); }
+
+void DoorExit() {
+    // A DoorExit from inside the before-exit callback (the save met a dropped line, say) only
+    // unwinds the callback; the outer DoorExit finishes the work.
+    if (kit.exiting) throw DoorExitSignal{0};
+    kit.exiting = true;
+    if (kit.beforeExit) {
+        try {
+            kit.beforeExit();
+        } catch (const DoorExitSignal&) {
+        } catch (const std::exception& error) {
+            DoorLog(std::string("before-exit save failed: ") + error.what());
+        }
+    }
+    if (kit.open) {
+        if (kit.Emulation != 0) DoorPrintNoCheck("\x1b[0m");
+        if (kit.LocalMode) {
+            EmulatorMoveTo(1, 1);
+            LocalScreen().Clear(7);
+        } else {
+            DoorStatusMessage(kit.texts[17]);
+        }
+        if (kit.CommMode == 0 || kit.CommMode == 1) ThePlatform().channel->Close();
+        PresentLocalScreen();
+        kit.open = false;
+    }
+    DoorLog("call ended: " + TakeEndReason());
     throw DoorExitSignal{0};
 }
 

@@ -1,17 +1,268 @@
-// doorkit/status.cpp — STUB: carrier check only. Replaced by the status line and sysop keys.
+// doorkit/status.cpp — the sysop's side of the local screen: the status rows below the caller's
+// window (banner on row 24, name, line speed or "Local Mode", node and clock on row 25), and the
+// sysop's Alt keys while the kit waits: end the call, hang up, shell, give or take time, chat.
+// Status writes go straight into the cells and never move the emulator's cursor.
+#include <cstdlib>
+
 #include "doorkit/doorkit.h"
+#include "doorkit/emulator.h"
+#include "doorkit/kitinternal.h"
+#include "doorkit/log.h"
+#include "doorkit/platform/host.h"
 #include "doorkit/platform/platform.h"
+#include "doorkit/screen.h"
 
 namespace doorkit {
+namespace {
 
-void DoorRedrawStatus() {}
-void DoorStatusMessage(std::string_view) {}
-void DoorPoll() {
-    auto& p = ThePlatform();
-    if (p.channel && p.channel->CarrierLost()) DoorCarrierLost();
+// BIOS scan codes of the sysop keys, as DoorPoll sees them (minus the scan code).
+enum SysopKey : int {
+    kAltR = -19,
+    kAltH = -35,
+    kAltJ = -36,
+    kAltX = -45,
+    kAltC = -46,
+    kAltMinus = -130,
+    kAltEquals = -131,
+};
+constexpr int32_t kTimeStepTicks = 60;
+constexpr int kChatLineLength = 80;
+// The node label sits between the line speed and the clock field, from this column when the
+// speed text leaves room, and never reaches the clock field or the "Exceeded" column.
+constexpr int kNodeColumn = 61;
+constexpr int kNodeLastColumn = 70;
+
+uint64_t presentedGeneration = 0;
+bool presentedOnce = false;
+
+uint8_t StatusAttr() { return static_cast<uint8_t>(kit.settings[8]); }
+
+int KeyCode(const std::string& bytes) {
+    if (bytes.size() == 2 && bytes[0] == '\0') return -static_cast<unsigned char>(bytes[1]);
+    if (bytes.size() == 1) return static_cast<unsigned char>(bytes[0]);
+    return 0;
 }
-void DoorChat() {}
-int DetectMultitasker() { return 0; }
-void ReleaseTimeSlice() {}
+
+void WriteNodeLabel(int speedColumn, size_t speedLength) {
+    const std::string& node = callerInfo.nodeNumber;
+    if (node.empty()) return;
+    const std::string label = "Node " + node;
+    const int column = std::max(kNodeColumn, speedColumn + static_cast<int>(speedLength) + 1);
+    if (column + static_cast<int>(label.size()) - 1 > kNodeLastColumn) return;
+    ScreenWriteRaw(kScreenRows, column, label, StatusAttr());
+}
+
+void MoveLocalCursor(int row, int col) {
+    EmulatorMoveTo(row, col);
+    LocalScreen().cursorRow = EmulatorRow();
+    LocalScreen().cursorCol = EmulatorCol();
+    ++LocalScreen().generation;
+}
+
+void RunDosShell() {
+    kit.inShell = true;
+    DoorLog("sysop shell started");
+    DoorPrintLine("\r\n" + kit.texts[26]);
+    LocalScreen().Clear(7);
+    EmulatorMoveTo(1, 1);
+    LocalWrite("\r\n" + kit.texts[27]);
+    MoveLocalCursor(kit.settings[11], 1);
+    PresentLocalScreen();
+    if (ThePlatform().console) {
+        const char* shell = std::getenv("SHELL");
+        const std::string program = shell && *shell ? shell : "/bin/sh";
+        // The call clock keeps running and the line stays open meanwhile.
+        RunChildProgram({program}, true);
+    }
+    kit.settings[15] = 1;
+    DoorRedrawStatus();
+    DoorCheckTime(0);
+    MoveLocalCursor(1, 1);
+    DoorPrintLine("\r\n" + kit.texts[28] + "\r\n");
+    DoorLog("sysop shell ended");
+    kit.inShell = false;
+}
+
+void ChangeCallerTime(int32_t ticks) {
+    if (kit.settings[14] != 1 || kit.settings[9] == 0) return;
+    DoorResetIdle();
+    // Later start, more time left.
+    kit.clockStart += ticks;
+    DoorLog(ticks > 0 ? "sysop gave the caller 60 ticks" : "sysop took 60 ticks from the caller");
+}
+
+void HandleSysopKey(int code) {
+    switch (code) {
+    case kAltR:
+    case kAltX:
+        if (kit.settings[12] == 1) {
+            SetEndReason("sysop");
+            DoorExit();
+        }
+        break;
+    case kAltH:
+        SetEndReason("sysop hung up");
+        DoorHangUp();
+        DoorExit();
+    case kAltJ:
+        RunDosShell();
+        break;
+    case kAltMinus:
+        ChangeCallerTime(-kTimeStepTicks);
+        break;
+    case kAltEquals:
+        ChangeCallerTime(kTimeStepTicks);
+        break;
+    case kAltC:
+        DoorResetIdle();
+        if (kit.settings[16] == 0) DoorChat();
+        break;
+    default:
+        break;  // any other Alt key just disappears
+    }
+}
+
+enum class Typist { kNone, kSysop, kCaller };
+
+// One chat key: a local key wins over the caller's byte of the same pass (which is dropped).
+struct ChatKey {
+    std::string bytes;
+    bool fromSysop = false;
+};
+
+std::optional<ChatKey> NextChatKey() {
+    CallerChannel& channel = *ThePlatform().channel;
+    std::optional<std::string> remote;
+    if (channel.CharsWaiting()) remote = std::string(1, static_cast<char>(channel.ReadChar()));
+    if (auto local = TakeOrdinaryLocalKey(); local && !local->empty()) return ChatKey{*local, true};
+    if (remote) return ChatKey{*remote, false};
+    return std::nullopt;
+}
+
+void ChatTypeByte(std::string& line, char byte) {
+    line.push_back(byte);
+    if (static_cast<int>(line.size()) < kChatLineLength) {
+        DoorPrint(std::string(1, byte));
+        return;
+    }
+    // The line is full: carry the last word over to a fresh line.
+    const size_t blank = line.rfind(' ');
+    if (blank == std::string::npos) {
+        line.clear();
+        DoorPrint(std::string(1, byte));
+        return;
+    }
+    const int position = static_cast<int>(blank) + 1;  // counted from 1
+    DoorBackspaces(kChatLineLength - 1 - position);
+    DoorNewLines(1);
+    line = line.substr(blank + 1);
+    DoorPrint(line);
+}
+
+}  // namespace
+
+void PresentLocalScreen() {
+    Console* console = ThePlatform().console.get();
+    if (!console) return;
+    const ScreenBuffer& screen = LocalScreen();
+    if (presentedOnce && screen.generation == presentedGeneration) return;
+    console->Present(screen);
+    presentedGeneration = screen.generation;
+    presentedOnce = true;
+}
+
+void DoorRedrawStatus() {
+    if (kit.settings[17] == 0) return;
+    const uint8_t attr = StatusAttr();
+    const std::string blanks(kScreenCols, ' ');
+    for (int row = kit.lastWindowRow + 1; row <= kScreenRows; ++row) ScreenWriteRaw(row, 1, blanks, attr);
+    ScreenWriteRaw(kScreenRows, 2, kit.texts[30], attr);
+    const std::string& speed = kit.LocalMode ? kit.texts[36] : kit.texts[32];
+    ScreenWriteRaw(kScreenRows, kit.settings[18], speed, attr);
+    WriteNodeLabel(kit.settings[18], speed.size());
+    if (kit.lastWindowRow < 24) ScreenWriteRaw(24, 1, kit.texts[24], attr);
+    DoorCheckTime(0);
+    PresentLocalScreen();
+}
+
+void DoorStatusMessage(std::string_view text) {
+    const uint8_t attr = StatusAttr();
+    ScreenWriteRaw(kScreenRows, 1, std::string(kScreenCols, ' '), attr);
+    const int column = std::max(1, (kScreenCols - static_cast<int>(text.size())) / 2);
+    ScreenWriteRaw(kScreenRows, column, text, attr);
+    PresentLocalScreen();
+}
+
+void DoorPoll() {
+    Platform& platform = ThePlatform();
+    bool lost = kit.settings[7] == 1 && platform.channel->CarrierLost();
+    // SIGTERM, SIGHUP or SIGINT: the BBS or the system wants the call over; it ends as a
+    // dropped line does, with the before-exit save.
+    if (const int signalNumber = EndSignalReceived()) {
+        SetEndReason("signal " + std::to_string(signalNumber));
+        lost = true;
+    }
+    if (platform.console && !kit.inShell) {
+        if (auto key = platform.console->PeekKey(); key && key->alt) {
+            platform.console->DropKey();
+            HandleSysopKey(KeyCode(key->bytes));
+        }
+    }
+    if (lost) DoorCarrierLost();
+}
+
+void DoorChat() {
+    const int savedMinutes = DoorMinutesLeft();
+    kit.settings[9] = 0;
+    kit.settings[16] = 1;
+    DoorLog("chat started");
+    Typist last = Typist::kNone;
+    std::string line;
+    DoorPrintLine(kit.texts[1]);
+    LocalWrite(kit.texts[2]);
+    DoorPrintLine(kit.texts[3]);
+    DoorFlushInput();
+    for (;;) {
+        DoorPoll();
+        const auto key = NextChatKey();
+        if (!key) {
+            DoorPrint("");  // the time check
+            WaitForActivity(1);
+            continue;
+        }
+        if (key->fromSysop && last != Typist::kSysop) {
+            DoorPrint(kit.texts[4]);
+            last = Typist::kSysop;
+        } else if (!key->fromSysop && last != Typist::kCaller) {
+            DoorPrint(kit.texts[5]);
+            last = Typist::kCaller;
+        }
+        if (key->bytes.size() != 1) continue;  // an extended key
+        const char byte = key->bytes[0];
+        if (byte == '\r') {
+            line.clear();
+            DoorNewLines(1);
+        } else if (byte == 8) {
+            if (!line.empty()) {
+                line.pop_back();
+                DoorBackspaces(1);
+            }
+        } else if (byte == 27) {
+            if (last == Typist::kSysop) break;  // only the sysop ends the chat
+        } else {
+            ChatTypeByte(line, byte);
+        }
+    }
+    DoorPrintLine(kit.texts[6]);
+    kit.settings[15] = 1;
+    kit.settings[16] = 0;
+    // The chat's time is given back: the clock starts again from the minutes saved.
+    kit.texts[35] = NumText(savedMinutes);
+    DoorStartClock();
+    kit.settings[9] = 1;
+    DoorResetIdle();
+    DoorCheckTime(0);  // the clock field shows minutes again at once
+    DoorLog("chat ended");
+}
 
 }  // namespace doorkit

@@ -1,0 +1,195 @@
+// doorkit/cli.cpp — the command line (CLI11) and the choice of line and console from it and from
+// the drop file.
+#include "doorkit/cli.h"
+
+#include <CLI/CLI.hpp>
+#include <ostream>
+
+#include "doorkit/kitinternal.h"
+#include "doorkit/platform/host.h"
+#include "doorkit/platform/platform.h"
+
+namespace doorkit {
+namespace {
+
+constexpr const char* kVersion = "vexlo 1.01";
+constexpr int kDoor32Telnet = 2;
+
+bool AllDigits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// "fd:N" gives N; anything else -1.
+int DescriptorOf(std::string_view io) {
+    if (io.substr(0, 3) != "fd:" || !AllDigits(io.substr(3)) || io.size() > 12) return -1;
+    return std::stoi(std::string(io.substr(3)));
+}
+
+bool IsDevicePath(std::string_view text) { return text.find('/') != std::string_view::npos; }
+
+std::string CheckIo(const std::string& io) {
+    if (io == "stdio" || DescriptorOf(io) >= 0 || IsDevicePath(io)) return {};
+    return "--io must be stdio, fd:N or a device path such as /dev/ttyS0 (got \"" + io + "\")";
+}
+
+std::string CheckConsole(const std::string& console) {
+    if (console == "auto" || console == "none" || IsDevicePath(console)) return {};
+    return "--console must be auto, none or a terminal device such as /dev/pts/3 (got \"" + console + "\")";
+}
+
+std::string CheckNode(const std::string& node) {
+    if (AllDigits(node) && node.size() <= 5) return {};
+    return "--node must be a node number (got \"" + node + "\")";
+}
+
+}  // namespace
+
+std::string UsageLine() {
+    return "Usage: vexlo [--io=stdio|fd:N|DEVICE] [--telnet|--no-telnet] [--utf8] "
+           "[--console=auto|none|TTY] [--node N] [--log FILE] [--verbose] [--help] [--version] "
+           "[DROPFILE]";
+}
+
+ParseOutcome ParseDoorOptions(int argc, const char* const* argv, DoorOptions& options,
+                              std::ostream& out, std::ostream& err) {
+    CLI::App app{"VEXLO, the daily word-game door. The BBS starts it with the drop file's path; "
+                 "without one it runs a local call.",
+                 "vexlo"};
+    app.set_version_flag("--version", kVersion);
+    app.add_option("--io", options.io,
+                   "the line to the caller: stdio, fd:N (an inherited socket) or a serial device")
+        ->type_name("stdio|fd:N|DEVICE")
+        ->check(CheckIo);
+    bool telnetOn = false;
+    bool telnetOff = false;
+    auto* telnet = app.add_flag("--telnet", telnetOn, "the line speaks telnet (on by default for a DOOR32.SYS socket)");
+    app.add_flag("--no-telnet", telnetOff, "the line does not speak telnet")->excludes(telnet);
+    app.add_flag("--utf8", options.utf8, "the caller's terminal speaks UTF-8 instead of CP437");
+    app.add_option("--console", options.console,
+                   "the sysop console: auto (own terminal in a local call), none, or a terminal device")
+        ->type_name("auto|none|TTY")
+        ->check(CheckConsole);
+    app.add_option("--node", options.node, "the node number, for the status line and the log")
+        ->type_name("N")
+        ->check(CheckNode);
+    app.add_option("--log", options.logFile, "append one line per call event to FILE")->type_name("FILE");
+    app.add_flag("--verbose", options.verbose, "also log the drop file's lines");
+    app.add_option("dropfile", options.dropFile, "the BBS drop file (DORINFO1.DEF, DOOR.SYS, ...)")
+        ->type_name("DROPFILE");
+    try {
+        std::vector<std::string> args;
+        for (int i = argc - 1; i >= 1; --i) args.emplace_back(argv[i]);
+        app.parse(args);
+    } catch (const CLI::ParseError& error) {
+        if (error.get_exit_code() == 0) {
+            app.exit(error, out, err);
+            return ParseOutcome::kExitSuccess;
+        }
+        err << "vexlo: " << error.what() << "\n" << UsageLine() << "\n";
+        return ParseOutcome::kExitFailure;
+    }
+    if (telnetOn) options.telnet = true;
+    if (telnetOff) options.telnet = false;
+    return ParseOutcome::kRun;
+}
+
+LinkPlan PlanLink(const DoorOptions& options, const CallerInfo& caller,
+                  const std::function<bool(int)>& isSocket) {
+    LinkPlan plan;
+    plan.utf8 = options.utf8;
+    const bool local = LeadingInteger(caller.commPort) == 0;
+    const bool consoleDevice = options.console != "auto" && options.console != "none";
+    if (consoleDevice) {
+        plan.console = LinkPlan::ConsoleAt::kDevice;
+        plan.consoleDevice = options.console;
+    } else if (local && options.console == "auto") {
+        plan.console = LinkPlan::ConsoleAt::kOwnTerminal;
+    }
+    if (local) return plan;  // no line at all
+
+    const bool door32Socket =
+        caller.commType == kDoor32Telnet && caller.commHandle >= 0 && isSocket(caller.commHandle);
+    plan.line = LinkPlan::Line::kStream;
+    if (options.io == "stdio") {
+        plan.inFd = 0;
+        plan.outFd = 1;
+    } else if (const int fd = DescriptorOf(options.io); fd >= 0) {
+        plan.inFd = plan.outFd = fd;
+    } else if (!options.io.empty()) {
+        plan.line = LinkPlan::Line::kDevice;
+        plan.device = options.io;
+    } else if (door32Socket) {
+        plan.inFd = plan.outFd = caller.commHandle;
+    } else {
+        plan.inFd = 0;
+        plan.outFd = 1;
+    }
+    const bool onDoor32Socket = door32Socket && plan.line == LinkPlan::Line::kStream &&
+                                plan.inFd == caller.commHandle;
+    plan.telnet = options.telnet.value_or(onDoor32Socket);
+    return plan;
+}
+
+bool InstallPlatform(const DoorOptions& options, const CallerInfo& caller, std::string* error) {
+    const LinkPlan plan = PlanLink(options, caller, IsSocketFd);
+    Platform& platform = ThePlatform();
+    platform.clock = MakeSteadyTickClock();
+    platform.date = MakeSystemDate();
+
+    std::unique_ptr<CallerChannel> channel;
+    switch (plan.line) {
+    case LinkPlan::Line::kClosed:
+        channel = MakeClosedChannel();
+        break;
+    case LinkPlan::Line::kStream:
+        if (!IsOpenFd(plan.inFd) || !IsOpenFd(plan.outFd)) {
+            if (error) *error = "descriptor " + std::to_string(plan.inFd) + " for the caller's line is not open";
+            return false;
+        }
+        channel = MakeStreamChannel(plan.inFd, plan.outFd, plan.telnet);
+        break;
+    case LinkPlan::Line::kDevice:
+        channel = MakeTtyChannel(plan.device, error);
+        if (!channel) return false;
+        break;
+    }
+    if (plan.utf8 && plan.line != LinkPlan::Line::kClosed) channel = MakeUtf8Channel(std::move(channel));
+
+    std::unique_ptr<Console> console;
+    if (plan.console != LinkPlan::ConsoleAt::kNone) {
+        // An empty name is the program's own terminal.
+        const std::string tty = plan.console == LinkPlan::ConsoleAt::kDevice ? plan.consoleDevice : "";
+        std::string why;
+        console = MakeCursesConsole(tty, &why);
+        if (!console) {
+            if (error) *error = "cannot open the sysop console" + (tty.empty() ? "" : " on " + tty) + ": " + why;
+            return false;
+        }
+        SetConsoleTerminal(tty);
+    }
+    platform.channel = std::move(channel);
+    platform.console = std::move(console);
+    return true;
+}
+
+std::string DescribeCall(const CallerInfo& caller, const LinkPlan& plan) {
+    std::string line;
+    switch (plan.line) {
+    case LinkPlan::Line::kClosed: line = "local"; break;
+    case LinkPlan::Line::kStream:
+        line = plan.inFd == 0 && plan.outFd == 1 ? "stdio" : "fd:" + std::to_string(plan.inFd);
+        break;
+    case LinkPlan::Line::kDevice: line = plan.device; break;
+    }
+    if (plan.telnet) line += " telnet";
+    if (plan.utf8) line += " utf8";
+    std::string console = "none";
+    if (plan.console == LinkPlan::ConsoleAt::kOwnTerminal) console = "own terminal";
+    if (plan.console == LinkPlan::ConsoleAt::kDevice) console = plan.consoleDevice;
+    return "call start: drop file kind " + std::to_string(caller.dropFileKind) + ", caller \"" +
+           caller.userName + "\", port \"" + caller.commPort + "\", speed \"" + caller.connectSpeed +
+           "\", emulation \"" + caller.emulation + "\", minutes \"" + caller.minutesLeft +
+           "\", node \"" + caller.nodeNumber + "\", line " + line + ", console " + console;
+}
+
+}  // namespace doorkit

@@ -1,0 +1,63 @@
+// doorkit/cli.h — the door's command line and the platform it chooses: which line leads to the
+// caller (none for a local call, stdio, an inherited descriptor, a serial device or the
+// DOOR32.SYS socket), whether it speaks telnet, and where the sysop console is.
+//   vexlo [--io=stdio|fd:N|DEVICE] [--telnet|--no-telnet] [--utf8] [--console=auto|none|TTY]
+//         [--node N] [--log FILE] [--verbose] [--help] [--version] [DROPFILE]
+#pragma once
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "doorkit/kitstate.h"
+
+namespace doorkit {
+
+struct DoorOptions {
+    std::string io;                // "" (decide from the drop file), "stdio", "fd:N" or a device
+    std::optional<bool> telnet;    // --telnet / --no-telnet; unset: on for a DOOR32.SYS socket
+    bool utf8 = false;             // the caller's terminal speaks UTF-8 rather than CP437
+    std::string console = "auto";  // "auto", "none" or a terminal device
+    std::string node;              // --node N, shown on the status line and in the log
+    std::string logFile;
+    bool verbose = false;
+    std::string dropFile;
+};
+
+enum class ParseOutcome { kRun, kExitSuccess, kExitFailure };
+
+// Parses the command line. --help and --version print to `out` (kExitSuccess); a bad flag prints
+// the reason and the usage line to `err` (kExitFailure). Nothing is opened.
+ParseOutcome ParseDoorOptions(int argc, const char* const* argv, DoorOptions& options,
+                              std::ostream& out, std::ostream& err);
+std::string UsageLine();
+
+// What InstallPlatform will set up, decided without opening anything.
+struct LinkPlan {
+    enum class Line { kClosed, kStream, kDevice };
+    enum class ConsoleAt { kNone, kOwnTerminal, kDevice };
+    Line line = Line::kClosed;
+    int inFd = -1;
+    int outFd = -1;
+    std::string device;
+    bool telnet = false;
+    bool utf8 = false;
+    ConsoleAt console = ConsoleAt::kNone;
+    std::string consoleDevice;
+};
+
+// A local call (port 0) has no line and the console on the program's own terminal unless
+// --console says otherwise. A remote call: --io wins; else a DOOR32.SYS telnet call (comm type 2)
+// whose handle is an open socket uses that socket, speaking telnet; anything else uses stdio.
+// A remote call has a console only when --console names a terminal.
+LinkPlan PlanLink(const DoorOptions& options, const CallerInfo& caller,
+                  const std::function<bool(int)>& isSocket);
+
+// Puts the clock, the date, the line and the console into ThePlatform() as the plan says. On
+// failure says why in `error` and returns false; nothing has reached the caller then.
+bool InstallPlatform(const DoorOptions& options, const CallerInfo& caller, std::string* error);
+
+// The call-start line of the log: the drop-file facts and the line chosen.
+std::string DescribeCall(const CallerInfo& caller, const LinkPlan& plan);
+
+}  // namespace doorkit

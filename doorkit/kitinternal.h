@@ -1,0 +1,41 @@
+// doorkit/kitinternal.h — what the kit's link, input and status modules share among themselves
+// (not for doors): the waits, the leading-integer rule of the drop-file texts, the reason a call
+// ended, and the local keys as the input side sees them.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace doorkit {
+
+// Blanks skipped, an optional "-", then decimal digits up to the first non-digit ("&H" brings
+// hexadecimal digits); no digits give 0.
+int LeadingInteger(std::string_view text);
+
+// Ticks from `from` to `to` on the tick counter, across its midnight wrap.
+int32_t TicksBetween(int32_t from, int32_t to);
+
+// Waits until the tick counter has changed `ticks` times; nothing else is watched (the kit's
+// fixed pauses: DTR low, a status message held on screen).
+void WaitTickChanges(int ticks);
+
+// Waits at most `ticks` ticks in poll() on the caller's line, the console and the end-of-call
+// signals, whichever stirs first. The local screen is presented first.
+void WaitForActivity(int ticks);
+
+// Hands the local screen to the console when it changed since the last time.
+void PresentLocalScreen();
+
+// Why the call is ending ("dropped line", "time limit", ...); the first reason given wins and
+// DoorExit logs it, "normal" when none was given.
+void SetEndReason(std::string_view reason);
+std::string TakeEndReason();
+
+// The next local key that is not an Alt key, left waiting; Alt keys are sysop keys and only
+// DoorPoll takes them.
+std::optional<std::string> PeekOrdinaryLocalKey();
+// Takes the key PeekOrdinaryLocalKey showed.
+std::optional<std::string> TakeOrdinaryLocalKey();
+
+}  // namespace doorkit

@@ -1,0 +1,55 @@
+// doorkit/multitasker.cpp — idle time. There is no DOS multitasker to find on Linux; giving the
+// processor away is simply blocking in poll() until the caller, the sysop or a signal stirs, or
+// a tick has passed. No wait of the kit ever spins.
+#include <vector>
+
+#include "doorkit/doorkit.h"
+#include "doorkit/kitinternal.h"
+#include "doorkit/platform/host.h"
+#include "doorkit/platform/platform.h"
+
+namespace doorkit {
+
+int DetectMultitasker() { return 0; }
+
+void ReleaseTimeSlice() { WaitForActivity(1); }
+
+int32_t TicksBetween(int32_t from, int32_t to) {
+    int32_t ticks = to - from;
+    if (ticks < 0) ticks += kTicksPerDay;
+    return ticks;
+}
+
+void WaitForActivity(int ticks) {
+    Platform& platform = ThePlatform();
+    std::vector<int> fds;
+    fds.reserve(3);
+    // Take in what is already readable first, so the poll sleeps until something new arrives
+    // rather than waking at once for bytes the kit has not asked for yet.
+    if (platform.channel) {
+        platform.channel->CharsWaiting();
+        if (const int fd = platform.channel->PollFd(); fd >= 0) fds.push_back(fd);
+    }
+    if (platform.console) {
+        platform.console->PeekKey();
+        if (const int fd = platform.console->PollFd(); fd >= 0) fds.push_back(fd);
+    }
+    if (EndSignalReceived()) DrainSignalWake();
+    if (const int fd = SignalWakeFd(); fd >= 0) fds.push_back(fd);
+    PresentLocalScreen();
+    platform.clock->WaitTicks(ticks, fds);
+}
+
+void WaitTickChanges(int ticks) {
+    if (ticks <= 0) return;
+    PresentLocalScreen();
+    TickClock& clock = *ThePlatform().clock;
+    const int32_t start = clock.Now();
+    for (;;) {
+        const int32_t passed = TicksBetween(start, clock.Now());
+        if (passed >= ticks) return;
+        clock.WaitTicks(ticks - passed, {});
+    }
+}
+
+}  // namespace doorkit

@@ -1,0 +1,392 @@
+// doorkit/platform/channels.cpp — the line to the caller on Linux: a closed line for a local
+// call, a byte stream (stdin/stdout, an inherited socket, optionally speaking telnet) and a serial
+// device. End of file, a hang-up from poll, EPIPE or EIO mean the carrier is gone. Writes loop
+// until every byte is out and never block without looking at the line and the end-of-call
+// signals; once the line is gone, whatever is still to be sent is dropped.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <unordered_map>
+#include <utility>
+
+#include "doorkit/cp437.h"
+#include "doorkit/platform/host.h"
+#include "doorkit/platform/platform.h"
+#include "doorkit/platform/telnet.h"
+
+namespace doorkit {
+namespace {
+
+// Beyond this much unread input the channel stops reading, and so stops waking the poll,
+// until the kit has taken some.
+constexpr size_t kMaxBuffered = 64 * 1024;
+constexpr int kTickMs = 55;
+
+// A local call: nothing is sent, nothing arrives, the carrier is never lost.
+class ClosedChannel : public CallerChannel {
+public:
+    bool IsOpen() const override { return false; }
+    void SetCarrierMode(int) override {}
+    void Send(std::string_view) override {}
+    bool CharsWaiting() override { return false; }
+    int ReadChar() override { return 0; }
+    bool CarrierLost() override { return false; }
+    void SetDtr(bool) override {}
+    void FlushInput() override {}
+    void Close() override {}
+    int PollFd() const override { return -1; }
+};
+
+// Raw input and output on a terminal: no echo, no line editing, no signals from the caller's
+// keys, no CR/LF translation. Speed and framing (the control flags) are left alone unless
+// `cflagSet` asks for more.
+bool MakeRaw(int fd, tcflag_t cflagSet, termios* saved) {
+    termios modes{};
+    if (tcgetattr(fd, &modes) != 0) return false;
+    *saved = modes;
+    modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                            ICRNL | IXON | IXOFF | IXANY);
+    modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    modes.c_cflag |= CREAD | cflagSet;
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    return tcsetattr(fd, TCSANOW, &modes) == 0;
+}
+
+class FdChannel : public CallerChannel {
+public:
+    FdChannel(int inFd, int outFd, bool ownsFds)
+        : in_(inFd), out_(outFd), ownsFds_(ownsFds),
+          inSocket_(IsSocketFd(inFd)), outSocket_(IsSocketFd(outFd)) {}
+    ~FdChannel() override { Close(); }
+
+    void StartTelnet() {
+        telnet_ = std::make_unique<TelnetCodec>([this](std::string_view raw) { WriteRaw(raw); });
+        telnet_->Start();
+    }
+    void RememberModes(int fd, const termios& modes) { savedModes_.emplace_back(fd, modes); }
+
+    bool IsOpen() const override { return !closed_; }
+    void SetCarrierMode(int mode) override { carrierMode_ = mode; }
+
+    void Send(std::string_view bytes) override {
+        if (closed_ || bytes.empty()) return;
+        if (carrierMode_ == 1 && (Gone() || LineDown())) return;
+        if (telnet_) telnet_->Send(bytes);
+        else WriteRaw(bytes);
+    }
+
+    bool CharsWaiting() override {
+        Fill();
+        return head_ < input_.size();
+    }
+
+    int ReadChar() override {
+        if (!CharsWaiting()) return 0;
+        const auto byte = static_cast<unsigned char>(input_[head_++]);
+        if (head_ == input_.size()) {
+            input_.clear();
+            head_ = 0;
+        }
+        return byte;
+    }
+
+    bool CarrierLost() override {
+        if (closed_) return false;
+        Fill();
+        return Gone() || LineDown();
+    }
+
+    void SetDtr(bool on) override {
+        if (closed_ || on) return;
+        // A byte stream has no DTR: hanging up means ending the connection.
+        hungUp_ = true;
+        if (outSocket_) shutdown(out_, SHUT_RDWR);
+    }
+
+    void FlushInput() override {
+        Fill();
+        input_.clear();
+        head_ = 0;
+    }
+
+    void Close() override {
+        if (closed_) return;
+        closed_ = true;
+        for (auto it = savedModes_.rbegin(); it != savedModes_.rend(); ++it)
+            tcsetattr(it->first, TCSANOW, &it->second);
+        savedModes_.clear();
+        telnet_.reset();
+        // Standard descriptors stay open so nothing else can take their numbers.
+        if (ownsFds_) {
+            if (in_ > 2) close(in_);
+            if (out_ > 2 && out_ != in_) close(out_);
+        }
+    }
+
+    int PollFd() const override {
+        if (closed_ || Gone() || input_.size() - head_ >= kMaxBuffered) return -1;
+        return in_;
+    }
+
+protected:
+    // A serial line's carrier detect; a byte stream has none.
+    virtual bool LineDown() { return false; }
+    bool Gone() const { return lost_ || hungUp_; }
+    void MarkLost() { lost_ = true; }
+    int in_;
+    int out_;
+
+private:
+    // Reads what is waiting, without blocking, into the buffer (through telnet when it speaks it).
+    void Fill() {
+        if (closed_ || Gone()) return;
+        char chunk[4096];
+        for (int round = 0; round < 4; ++round) {
+            const size_t buffered = input_.size() - head_;
+            if (buffered >= kMaxBuffered) return;
+            pollfd ready{in_, POLLIN, 0};
+            if (poll(&ready, 1, 0) <= 0) return;
+            if (ready.revents & POLLNVAL) {
+                lost_ = true;
+                return;
+            }
+            const size_t room = std::min(sizeof chunk, kMaxBuffered - buffered);
+            const ssize_t n = inSocket_ ? recv(in_, chunk, room, MSG_DONTWAIT) : read(in_, chunk, room);
+            if (n > 0) {
+                if (telnet_) telnet_->Receive({chunk, static_cast<size_t>(n)}, input_);
+                else input_.append(chunk, static_cast<size_t>(n));
+                continue;  // an end of file right behind the data is found at once
+            }
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+            lost_ = true;  // end of file, or EIO/ECONNRESET: the caller is gone
+            return;
+        }
+    }
+
+    void WriteRaw(std::string_view bytes) {
+        while (!bytes.empty()) {
+            if (closed_ || Gone()) return;
+            const ssize_t n = outSocket_ ? send(out_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
+                                         : write(out_, bytes.data(), bytes.size());
+            if (n > 0) {
+                bytes.remove_prefix(static_cast<size_t>(n));
+                continue;
+            }
+            if (n < 0 && errno == EINTR) {
+                if (EndSignalReceived()) return;
+                continue;
+            }
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                if (!WaitWritable()) return;
+                continue;
+            }
+            lost_ = true;  // EPIPE, ECONNRESET, EIO: drop the rest
+            return;
+        }
+    }
+
+    // Waits for room on the line a tick at a time, giving up when the line or the call ends.
+    bool WaitWritable() {
+        for (;;) {
+            if (EndSignalReceived() || (carrierMode_ == 1 && LineDown())) return false;
+            pollfd ready{out_, POLLOUT, 0};
+            const int r = poll(&ready, 1, kTickMs);
+            if (r > 0) {
+                if (ready.revents & (POLLERR | POLLHUP | POLLNVAL)) {
+                    lost_ = true;
+                    return false;
+                }
+                return true;
+            }
+            if (r < 0 && errno != EINTR) {
+                lost_ = true;
+                return false;
+            }
+        }
+    }
+
+    bool ownsFds_;
+    bool inSocket_;
+    bool outSocket_;
+    std::unique_ptr<TelnetCodec> telnet_;
+    std::string input_;
+    size_t head_ = 0;
+    bool lost_ = false;
+    bool hungUp_ = false;
+    bool closed_ = false;
+    int carrierMode_ = 0;
+    std::vector<std::pair<int, termios>> savedModes_;
+};
+
+// A serial device: raw, CTS/RTS flow control, carrier from DCD, hang-up by dropping DTR.
+class TtyChannel : public FdChannel {
+public:
+    explicit TtyChannel(int fd) : FdChannel(fd, fd, true) {}
+
+    void SetDtr(bool on) override {
+        if (!IsOpen()) return;
+        int bits = TIOCM_DTR;
+        ioctl(in_, on ? TIOCMBIS : TIOCMBIC, &bits);
+    }
+    void FlushInput() override {
+        if (IsOpen()) tcflush(in_, TCIFLUSH);
+        FdChannel::FlushInput();
+    }
+
+protected:
+    bool LineDown() override {
+        if (!IsOpen()) return false;
+        int bits = 0;
+        // A device without modem lines (a pty, some adapters) cannot tell: read as carrier up.
+        if (ioctl(in_, TIOCMGET, &bits) != 0) return false;
+        return (bits & TIOCM_CAR) == 0;
+    }
+};
+
+// UTF-8 for the caller, CP437 for the kit.
+class Utf8Channel : public CallerChannel {
+public:
+    explicit Utf8Channel(std::unique_ptr<CallerChannel> inner) : inner_(std::move(inner)) {}
+
+    bool IsOpen() const override { return inner_->IsOpen(); }
+    void SetCarrierMode(int mode) override { inner_->SetCarrierMode(mode); }
+    void Send(std::string_view bytes) override { inner_->Send(Cp437ToUtf8(bytes)); }
+    bool CharsWaiting() override {
+        while (head_ == decoded_.size() && inner_->CharsWaiting())
+            Decode(static_cast<uint8_t>(inner_->ReadChar()));
+        return head_ < decoded_.size();
+    }
+    int ReadChar() override {
+        if (!CharsWaiting()) return 0;
+        const auto byte = static_cast<unsigned char>(decoded_[head_++]);
+        if (head_ == decoded_.size()) {
+            decoded_.clear();
+            head_ = 0;
+        }
+        return byte;
+    }
+    bool CarrierLost() override { return inner_->CarrierLost(); }
+    void SetDtr(bool on) override { inner_->SetDtr(on); }
+    void FlushInput() override {
+        inner_->FlushInput();
+        decoded_.clear();
+        head_ = 0;
+        pending_ = 0;
+    }
+    void Close() override { inner_->Close(); }
+    int PollFd() const override { return inner_->PollFd(); }
+
+private:
+    void Decode(uint8_t byte) {
+        if (byte >= 0x80 && byte <= 0xBF) {
+            if (pending_ == 0) {
+                decoded_.push_back('?');
+                return;
+            }
+            code_ = (code_ << 6) | (byte & 0x3Fu);
+            if (--pending_ == 0) decoded_.push_back(static_cast<char>(FromUnicode(code_)));
+            return;
+        }
+        if (pending_ != 0) {  // a sequence cut short
+            decoded_.push_back('?');
+            pending_ = 0;
+        }
+        if (byte < 0x80) decoded_.push_back(static_cast<char>(byte));
+        else if (byte >= 0xC2 && byte <= 0xDF) Begin(byte & 0x1Fu, 1);
+        else if (byte >= 0xE0 && byte <= 0xEF) Begin(byte & 0x0Fu, 2);
+        else if (byte >= 0xF0 && byte <= 0xF4) Begin(byte & 0x07u, 3);
+        else decoded_.push_back('?');
+    }
+    void Begin(uint32_t bits, int more) {
+        code_ = bits;
+        pending_ = more;
+    }
+    static uint8_t FromUnicode(uint32_t code) {
+        static const std::unordered_map<uint32_t, uint8_t> table = [] {
+            std::unordered_map<uint32_t, uint8_t> map;
+            for (int byte = 128; byte < 256; ++byte)
+                map.emplace(static_cast<uint32_t>(Cp437ToUnicode(static_cast<uint8_t>(byte))),
+                            static_cast<uint8_t>(byte));
+            return map;
+        }();
+        if (code < 0x80) return static_cast<uint8_t>(code);
+        const auto it = table.find(code);
+        return it == table.end() ? static_cast<uint8_t>('?') : it->second;
+    }
+
+    std::unique_ptr<CallerChannel> inner_;
+    std::string decoded_;
+    size_t head_ = 0;
+    uint32_t code_ = 0;
+    int pending_ = 0;
+};
+
+void SetCloseOnExec(int fd) {
+    if (fd > 2) {
+        const int flags = fcntl(fd, F_GETFD);
+        if (flags >= 0) fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    }
+}
+
+}  // namespace
+
+bool IsSocketFd(int fd) {
+    if (fd < 0) return false;
+    int type = 0;
+    socklen_t length = sizeof type;
+    return getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) == 0;
+}
+
+bool IsOpenFd(int fd) { return fd >= 0 && fcntl(fd, F_GETFD) != -1; }
+
+std::unique_ptr<CallerChannel> MakeClosedChannel() { return std::make_unique<ClosedChannel>(); }
+
+std::unique_ptr<CallerChannel> MakeStreamChannel(int inFd, int outFd, bool telnet) {
+    // Child programs must never inherit the caller's line.
+    SetCloseOnExec(inFd);
+    SetCloseOnExec(outFd);
+    auto channel = std::make_unique<FdChannel>(inFd, outFd, true);
+    // A BBS that runs the door on a pseudo-terminal leaves it in cooked mode: the caller's keys
+    // would be echoed by the kernel, held back until Enter, or turned into signals.
+    termios saved{};
+    if (isatty(inFd) && MakeRaw(inFd, 0, &saved)) channel->RememberModes(inFd, saved);
+    if (outFd != inFd && isatty(outFd) && MakeRaw(outFd, 0, &saved)) channel->RememberModes(outFd, saved);
+    if (telnet) channel->StartTelnet();
+    return channel;
+}
+
+std::unique_ptr<CallerChannel> MakeTtyChannel(const std::string& device, std::string* error) {
+    // O_NONBLOCK: opening must not wait for a carrier; writes that find no room are polled.
+    const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (error) *error = "cannot open " + device + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    if (!isatty(fd)) {
+        close(fd);
+        if (error) *error = device + " is not a serial device";
+        return nullptr;
+    }
+    auto channel = std::make_unique<TtyChannel>(fd);
+    termios saved{};
+    if (!MakeRaw(fd, CRTSCTS, &saved)) {
+        if (error) *error = "cannot set up " + device + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    channel->RememberModes(fd, saved);
+    return channel;
+}
+
+std::unique_ptr<CallerChannel> MakeUtf8Channel(std::unique_ptr<CallerChannel> inner) {
+    return std::make_unique<Utf8Channel>(std::move(inner));
+}
+
+}  // namespace doorkit

@@ -1,0 +1,39 @@
+// doorkit/platform/host.h — what the Linux host adds beside the platform interfaces: the signals
+// that end a call, the console's terminal for child programs, socket detection and the UTF-8
+// wrapper for a caller whose terminal does not speak CP437.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "doorkit/platform/platform.h"
+
+namespace doorkit {
+
+// Ignores SIGPIPE (a dropped line shows up as EPIPE instead) and turns SIGTERM, SIGHUP and
+// SIGINT into a flag plus a byte on a self-pipe, so a wait in poll() wakes and the kit ends the
+// call in order at its next look. Safe to call more than once.
+void InstallSignalHandlers();
+// The read end of the self-pipe (for the poll set), or -1 before InstallSignalHandlers.
+int SignalWakeFd();
+// The signal that asked the call to end, or 0.
+int EndSignalReceived();
+// Empties the self-pipe so a poll does not wake again for the same signal.
+void DrainSignalWake();
+// Forgets a received signal (tests).
+void ClearEndSignal();
+
+// The terminal an interactive child program runs on: the console's terminal device, or empty
+// when the console is the program's own terminal (its standard input and output). Without a
+// console, interactive children get /dev/null like the others.
+void SetConsoleTerminal(const std::string& path);
+
+// True when fd is an open socket (getsockopt SO_TYPE answers).
+bool IsSocketFd(int fd);
+// True when fd is an open descriptor.
+bool IsOpenFd(int fd);
+
+// Wraps a channel so that the caller receives UTF-8 instead of CP437 and its UTF-8 keys arrive
+// as CP437 bytes (a character without a CP437 form arrives as "?").
+std::unique_ptr<CallerChannel> MakeUtf8Channel(std::unique_ptr<CallerChannel> inner);
+
+}  // namespace doorkit

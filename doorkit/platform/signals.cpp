@@ -1,0 +1,60 @@
+// doorkit/platform/signals.cpp — SIGTERM, SIGHUP and SIGINT as a flag and a self-pipe: the handler
+// only records the signal and wakes the poll; the kit ends the call at its next look, through the
+// same orderly path as a dropped line.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "doorkit/platform/host.h"
+
+namespace doorkit {
+namespace {
+
+volatile sig_atomic_t endSignal = 0;
+int wakePipe[2] = {-1, -1};
+
+extern "C" void OnEndSignal(int signalNumber) {
+    const int savedErrno = errno;
+    if (endSignal == 0) endSignal = signalNumber;
+    if (wakePipe[1] >= 0) {
+        const char byte = 1;
+        // Nothing to do when the pipe is full: the poll is awake already.
+        [[maybe_unused]] const ssize_t written = write(wakePipe[1], &byte, 1);
+    }
+    errno = savedErrno;
+}
+
+}  // namespace
+
+void InstallSignalHandlers() {
+    std::signal(SIGPIPE, SIG_IGN);
+    if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        wakePipe[0] = wakePipe[1] = -1;
+    }
+    struct sigaction action {};
+    action.sa_handler = OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a write blocked on a stuck line returns EINTR and can give up.
+    action.sa_flags = 0;
+    for (int signalNumber : {SIGTERM, SIGHUP, SIGINT}) sigaction(signalNumber, &action, nullptr);
+}
+
+int SignalWakeFd() { return wakePipe[0]; }
+
+int EndSignalReceived() { return endSignal; }
+
+void DrainSignalWake() {
+    if (wakePipe[0] < 0) return;
+    char buffer[64];
+    while (read(wakePipe[0], buffer, sizeof buffer) > 0) {
+    }
+}
+
+void ClearEndSignal() {
+    DrainSignalWake();
+    endSignal = 0;
+}
+
+}  // namespace doorkit

@@ -1,0 +1,179 @@
+// tests/cli_test.cpp — the command line and the choice of line and console, decided without
+// opening anything.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+
+#include "doorkit/cli.h"
+
+namespace {
+
+using doorkit::DoorOptions;
+using doorkit::LinkPlan;
+using doorkit::ParseOutcome;
+
+struct ParseCase {
+    std::string name;
+    std::vector<std::string> args;
+    ParseOutcome outcome;
+    std::function<void(const DoorOptions&)> check;
+};
+
+class ParseTest : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseTest, ReadsTheFlags) {
+    std::vector<const char*> argv{"vexlo"};
+    for (const auto& arg : GetParam().args) argv.push_back(arg.c_str());
+    DoorOptions options;
+    std::ostringstream out, err;
+    EXPECT_EQ(doorkit::ParseDoorOptions(static_cast<int>(argv.size()), argv.data(), options, out, err),
+              GetParam().outcome);
+    if (GetParam().outcome == ParseOutcome::kExitFailure) {
+        EXPECT_NE(err.str().find("Usage: vexlo"), std::string::npos) << err.str();
+        EXPECT_EQ(out.str(), "");
+    }
+    if (GetParam().check) GetParam().check(options);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ParseTest,
+    testing::Values(
+        ParseCase{"Nothing", {}, ParseOutcome::kRun,
+                  [](const DoorOptions& o) {
+                      EXPECT_EQ(o.dropFile, "");
+                      EXPECT_EQ(o.io, "");
+                      EXPECT_FALSE(o.telnet.has_value());
+                      EXPECT_EQ(o.console, "auto");
+                  }},
+        ParseCase{"DropFileOnly", {"/bbs/node1/DOOR.SYS"}, ParseOutcome::kRun,
+                  [](const DoorOptions& o) { EXPECT_EQ(o.dropFile, "/bbs/node1/DOOR.SYS"); }},
+        ParseCase{"Everything",
+                  {"--io=fd:5", "--telnet", "--utf8", "--console=/dev/pts/4", "--node", "3", "--log",
+                   "/tmp/v.log", "--verbose", "DOOR32.SYS"},
+                  ParseOutcome::kRun,
+                  [](const DoorOptions& o) {
+                      EXPECT_EQ(o.io, "fd:5");
+                      EXPECT_EQ(o.telnet, std::optional<bool>(true));
+                      EXPECT_TRUE(o.utf8);
+                      EXPECT_EQ(o.console, "/dev/pts/4");
+                      EXPECT_EQ(o.node, "3");
+                      EXPECT_EQ(o.logFile, "/tmp/v.log");
+                      EXPECT_TRUE(o.verbose);
+                      EXPECT_EQ(o.dropFile, "DOOR32.SYS");
+                  }},
+        ParseCase{"IoWithSpace", {"--io", "stdio"}, ParseOutcome::kRun,
+                  [](const DoorOptions& o) { EXPECT_EQ(o.io, "stdio"); }},
+        ParseCase{"Device", {"--io=/dev/ttyS0"}, ParseOutcome::kRun,
+                  [](const DoorOptions& o) { EXPECT_EQ(o.io, "/dev/ttyS0"); }},
+        ParseCase{"NoTelnet", {"--no-telnet"}, ParseOutcome::kRun,
+                  [](const DoorOptions& o) { EXPECT_EQ(o.telnet, std::optional<bool>(false)); }},
+        ParseCase{"ConsoleNone", {"--console=none"}, ParseOutcome::kRun,
+                  [](const DoorOptions& o) { EXPECT_EQ(o.console, "none"); }},
+        ParseCase{"Help", {"--help"}, ParseOutcome::kExitSuccess, nullptr},
+        ParseCase{"Version", {"--version"}, ParseOutcome::kExitSuccess, nullptr},
+        ParseCase{"UnknownFlag", {"--bogus"}, ParseOutcome::kExitFailure, nullptr},
+        ParseCase{"BadIo", {"--io=serial"}, ParseOutcome::kExitFailure, nullptr},
+        ParseCase{"BadFd", {"--io=fd:x"}, ParseOutcome::kExitFailure, nullptr},
+        ParseCase{"BadConsole", {"--console=tty1"}, ParseOutcome::kExitFailure, nullptr},
+        ParseCase{"BadNode", {"--node=one"}, ParseOutcome::kExitFailure, nullptr},
+        ParseCase{"NodeWithoutValue", {"--node"}, ParseOutcome::kExitFailure, nullptr},
+        ParseCase{"TelnetBothWays", {"--telnet", "--no-telnet"}, ParseOutcome::kExitFailure, nullptr},
+        ParseCase{"TwoDropFiles", {"A.SYS", "B.SYS"}, ParseOutcome::kExitFailure, nullptr}),
+    [](const testing::TestParamInfo<ParseCase>& p) { return p.param.name; });
+
+TEST(Parse, VersionAndHelpGoToStandardOutput) {
+    for (const char* flag : {"--version", "--help"}) {
+        const char* argv[] = {"vexlo", flag};
+        DoorOptions options;
+        std::ostringstream out, err;
+        doorkit::ParseDoorOptions(2, argv, options, out, err);
+        EXPECT_NE(out.str().find(flag[2] == 'v' ? "vexlo 1.01" : "--io"), std::string::npos) << out.str();
+        EXPECT_EQ(err.str(), "");
+    }
+}
+
+// ---- Choosing the line -----------------------------------------------------------------------
+
+struct PlanCase {
+    std::string name;
+    std::string commPort;
+    int commType;
+    int commHandle;
+    std::vector<std::string> args;
+    LinkPlan::Line line;
+    int fd;  // inFd (and outFd unless stdio)
+    bool telnet;
+    LinkPlan::ConsoleAt console;
+};
+
+class PlanTest : public testing::TestWithParam<PlanCase> {};
+
+TEST_P(PlanTest, PicksLineTelnetAndConsole) {
+    const PlanCase& c = GetParam();
+    std::vector<const char*> argv{"vexlo"};
+    for (const auto& arg : c.args) argv.push_back(arg.c_str());
+    DoorOptions options;
+    std::ostringstream out, err;
+    ASSERT_EQ(doorkit::ParseDoorOptions(static_cast<int>(argv.size()), argv.data(), options, out, err),
+              ParseOutcome::kRun);
+    doorkit::CallerInfo caller;
+    caller.commPort = c.commPort;
+    caller.commType = c.commType;
+    caller.commHandle = c.commHandle;
+    const std::set<int> sockets{7, 9};
+    const LinkPlan plan =
+        doorkit::PlanLink(options, caller, [&](int fd) { return sockets.count(fd) > 0; });
+    EXPECT_EQ(plan.line, c.line);
+    if (c.line == LinkPlan::Line::kStream) {
+        EXPECT_EQ(plan.inFd, c.fd);
+        EXPECT_EQ(plan.outFd, c.fd == 0 ? 1 : c.fd);
+    }
+    EXPECT_EQ(plan.telnet, c.telnet);
+    EXPECT_EQ(plan.console, c.console);
+}
+
+using Line = LinkPlan::Line;
+using At = LinkPlan::ConsoleAt;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlanTest,
+    testing::Values(
+        PlanCase{"LocalCall", "0", -1, -1, {}, Line::kClosed, -1, false, At::kOwnTerminal},
+        PlanCase{"LocalCallNoConsole", "0", -1, -1, {"--console=none"}, Line::kClosed, -1, false, At::kNone},
+        PlanCase{"LocalCallIgnoresIo", "0", -1, -1, {"--io=fd:7"}, Line::kClosed, -1, false, At::kOwnTerminal},
+        PlanCase{"LocalCallConsoleOnATty", "0", -1, -1, {"--console=/dev/pts/9"}, Line::kClosed, -1, false,
+                 At::kDevice},
+        PlanCase{"RemoteDefaultsToStdio", "1", -1, -1, {}, Line::kStream, 0, false, At::kNone},
+        PlanCase{"RemoteStdioTelnet", "1", -1, -1, {"--telnet"}, Line::kStream, 0, true, At::kNone},
+        PlanCase{"RemoteFd", "1", -1, -1, {"--io=fd:7"}, Line::kStream, 7, false, At::kNone},
+        PlanCase{"RemoteFdTelnet", "1", -1, -1, {"--io=fd:7", "--telnet"}, Line::kStream, 7, true, At::kNone},
+        PlanCase{"RemoteDevice", "2", -1, -1, {"--io=/dev/ttyUSB0"}, Line::kDevice, -1, false, At::kNone},
+        PlanCase{"RemoteConsoleOnATty", "1", -1, -1, {"--console=/dev/pts/3"}, Line::kStream, 0, false,
+                 At::kDevice},
+        PlanCase{"RemoteAutoConsoleIsNone", "1", -1, -1, {"--console=auto"}, Line::kStream, 0, false, At::kNone},
+        PlanCase{"Door32Socket", "1", 2, 9, {}, Line::kStream, 9, true, At::kNone},
+        PlanCase{"Door32SocketNoTelnet", "1", 2, 9, {"--no-telnet"}, Line::kStream, 9, false, At::kNone},
+        PlanCase{"Door32SocketNamedByIo", "1", 2, 9, {"--io=fd:9"}, Line::kStream, 9, true, At::kNone},
+        PlanCase{"Door32SocketButIoWins", "1", 2, 9, {"--io=stdio"}, Line::kStream, 0, false, At::kNone},
+        PlanCase{"Door32NoHandle", "1", 2, -1, {}, Line::kStream, 0, false, At::kNone},
+        PlanCase{"Door32DummyHandle", "1", 2, 1234, {}, Line::kStream, 0, false, At::kNone},
+        PlanCase{"Door32Serial", "1", 1, 7, {}, Line::kStream, 0, false, At::kNone}),
+    [](const testing::TestParamInfo<PlanCase>& p) { return p.param.name; });
+
+TEST(DescribeCall, NamesTheCallerAndTheLine) {
+    doorkit::CallerInfo caller;
+    caller.userName = "Jane Caller";
+    caller.commPort = "1";
+    caller.minutesLeft = "60";
+    LinkPlan plan;
+    plan.line = LinkPlan::Line::kStream;
+    plan.inFd = plan.outFd = 5;
+    plan.telnet = true;
+    const std::string text = doorkit::DescribeCall(caller, plan);
+    EXPECT_NE(text.find("\"Jane Caller\""), std::string::npos) << text;
+    EXPECT_NE(text.find("fd:5 telnet"), std::string::npos) << text;
+    EXPECT_NE(text.find("minutes \"60\""), std::string::npos) << text;
+}
+
+}  // namespace

@@ -1,0 +1,302 @@
+// tests/link_test.cpp — opening the kit, hanging up and leaving: what the caller and the local
+// screen see, the port closed, the before-exit save run exactly once, and the reason logged.
+#include <fstream>
+#include <sstream>
+
+#include "doorkit/kitinternal.h"
+#include "doorkit/log.h"
+#include "tests/kit_fixture.h"
+
+namespace {
+
+using doorkit::kit;
+using kitfixture::Call;
+using kitfixture::Count;
+using kitfixture::EndsCall;
+using kitfixture::OpenCall;
+using kitfixture::Row;
+
+// ---- Opening ---------------------------------------------------------------------------------
+
+struct OpenCase {
+    std::string name;
+    bool remote;
+    int selector;
+    bool localMode;
+    int commMode;
+    bool channelClosed;
+};
+
+class OpenTest : public testing::TestWithParam<OpenCase> {};
+
+TEST_P(OpenTest, ChoosesTheLink) {
+    const OpenCase& c = GetParam();
+    auto fake = OpenCall({.remote = c.remote, .selector = c.selector});
+    EXPECT_EQ(kit.LocalMode, c.localMode);
+    EXPECT_EQ(kit.CommMode, c.commMode);
+    EXPECT_EQ(fake.caller->carrierMode, 1);
+    EXPECT_EQ(fake.caller->closed, c.channelClosed);
+    EXPECT_TRUE(kit.open);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OpenTest,
+                         testing::Values(OpenCase{"Local", false, 0, true, -1, false},
+                                         OpenCase{"RemoteFindsNoFossilTakesUart", true, 0, false, 0, false},
+                                         OpenCase{"RemoteUart", true, 1, false, 0, false},
+                                         OpenCase{"RemoteNoPort", true, 2, false, -1, true},
+                                         OpenCase{"LocalWithUartSelector", false, 1, true, -1, false}),
+                         [](const testing::TestParamInfo<OpenCase>& p) { return p.param.name; });
+
+TEST(Open, CopiesTheTablesAndSetsTheWindow) {
+    fakes::InstallFakePlatform(true);
+    auto texts = kitfixture::GameTexts("Jane", "2400 BAUD", "2", "2", "45");
+    auto settings = kitfixture::GameSettings();
+    doorkit::DoorOpen(texts, settings, 0);
+    texts[30] = "Changed";
+    settings[3] = 1;
+    EXPECT_EQ(kit.texts[30], "Jane");
+    EXPECT_EQ(kit.inactivityLimit, 600);
+    EXPECT_EQ(kit.Emulation, 2);
+    EXPECT_EQ(kit.portNumber, 2);
+    EXPECT_EQ(kit.lastWindowRow, 23);
+    EXPECT_EQ(kit.texts[32], "2400 BAUD");  // never " (Fossil)" here
+    EXPECT_NE(Row(25).find("2400 BAUD"), std::string::npos);
+    EXPECT_NE(Row(25).find(" 45 min. "), std::string::npos);
+}
+
+TEST(Open, ClearsTheCallersScreenAtTheEnd) {
+    auto fake = OpenCall({});
+    EXPECT_NE(fake.caller->sent.find("\x1b[2J"), std::string::npos);
+}
+
+TEST(Open, LocalCallSendsNothing) {
+    auto fake = OpenCall({.remote = false});
+    doorkit::DoorPrint("hello");
+    EXPECT_EQ(fake.caller->sent, "");
+    EXPECT_NE(Row(25).find("Local Mode"), std::string::npos);
+}
+
+struct IntegerCase {
+    std::string text;
+    int value;
+};
+
+class LeadingIntegerTest : public testing::TestWithParam<IntegerCase> {};
+
+TEST_P(LeadingIntegerTest, ReadsTheNumberAtTheStart) {
+    EXPECT_EQ(doorkit::LeadingInteger(GetParam().text), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LeadingIntegerTest,
+                         testing::Values(IntegerCase{"30", 30}, IntegerCase{" 45 ", 45}, IntegerCase{"-5", -5},
+                                         IntegerCase{"12abc", 12}, IntegerCase{"abc", 0}, IntegerCase{"", 0},
+                                         IntegerCase{" -", 0}, IntegerCase{"&H1F", 31}, IntegerCase{"&hff", 255},
+                                         IntegerCase{"0", 0}, IntegerCase{"COM1", 0},
+                                         IntegerCase{"99999999999999", 999999999}, IntegerCase{"-99999999999", -999999999}));
+
+// ---- Flushing and hanging up -----------------------------------------------------------------
+
+TEST(FlushInput, DiscardsTheCallersBytesAndTheLocalKeys) {
+    auto fake = OpenCall({});
+    fake.caller->Type("abc");
+    fake.console->Press("x");
+    fake.console->PressAlt(45);
+    doorkit::DoorFlushInput();
+    EXPECT_EQ(doorkit::DoorPollKey(), "");
+    EXPECT_FALSE(fake.console->PeekKey().has_value());
+}
+
+TEST(HangUp, RemoteDropsDtrForSetting1Ticks) {
+    auto settings = kitfixture::GameSettings();
+    settings[1] = 30;
+    auto fake = OpenCall({}, settings);
+    bool dtrLowDuringWait = false;
+    fake.clock->onAdvance = [&] { dtrLowDuringWait = fake.caller->dtrChanges == std::vector<bool>{false}; };
+    doorkit::DoorHangUp();
+    EXPECT_TRUE(dtrLowDuringWait);
+    EXPECT_EQ(fake.caller->dtrChanges, (std::vector<bool>{false, true}));
+    EXPECT_EQ(fake.clock->totalWaited, 30);
+    EXPECT_NE(Row(25).find(" Hanging Up..."), std::string::npos);
+}
+
+// ---- Leaving ---------------------------------------------------------------------------------
+
+struct ExitCase {
+    std::string name;
+    bool remote;
+    std::string emulation;
+    bool resetSent;
+};
+
+class ExitTest : public testing::TestWithParam<ExitCase> {};
+
+TEST_P(ExitTest, ResetsColoursShowsTheRightThingAndClosesThePort) {
+    const ExitCase& c = GetParam();
+    auto fake = OpenCall({.remote = c.remote, .emulation = c.emulation});
+    doorkit::DoorPrint("some text");
+    fake.caller->sent.clear();
+    EXPECT_TRUE(EndsCall([] { doorkit::DoorExit(); }));
+    EXPECT_EQ(fake.caller->sent == "\x1b[0m", c.resetSent && c.remote);
+    if (c.remote) {
+        EXPECT_EQ(Row(25).find("  Returning to BBS..."), 28u);  // column 29
+        EXPECT_TRUE(fake.caller->closed);
+    } else {
+        for (int row = 1; row <= 25; ++row) EXPECT_EQ(Row(row), std::string(80, ' ')) << row;
+        EXPECT_EQ(doorkit::LocalScreen().cursorRow, 1);
+        EXPECT_EQ(doorkit::LocalScreen().cursorCol, 1);
+    }
+    EXPECT_EQ(fake.console->presented.RowText(25), doorkit::LocalScreen().RowText(25));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ExitTest,
+                         testing::Values(ExitCase{"RemoteAnsi", true, "1", true},
+                                         ExitCase{"RemoteAvatar", true, "2", true},
+                                         ExitCase{"RemoteAscii", true, "0", false},
+                                         ExitCase{"RemoteEmptyEmulation", true, "", false},
+                                         ExitCase{"Local", false, "1", true}),
+                         [](const testing::TestParamInfo<ExitCase>& p) { return p.param.name; });
+
+TEST(Exit, BeforeExitRunsOnceAndFirst) {
+    auto fake = OpenCall({});
+    std::vector<std::string> order;
+    doorkit::SetBeforeExit([&] {
+        order.push_back(fake.caller->closed ? "closed" : "open");
+        doorkit::DoorPrint("saved");
+    });
+    fake.caller->sent.clear();
+    EXPECT_TRUE(EndsCall([] { doorkit::DoorExit(); }));
+    EXPECT_EQ(order, (std::vector<std::string>{"open"}));
+    EXPECT_EQ(fake.caller->sent.find("saved"), 0u);  // before the colour reset
+    EXPECT_NE(fake.caller->sent.find("\x1b[0m"), std::string::npos);
+}
+
+TEST(Exit, DoorExitInsideTheCallbackDoesNotRecurse) {
+    auto fake = OpenCall({});
+    int calls = 0;
+    doorkit::SetBeforeExit([&] {
+        ++calls;
+        doorkit::DoorPrint("before");
+        doorkit::DoorExit();  // e.g. the save met a dropped line
+    });
+    EXPECT_TRUE(EndsCall([] { doorkit::DoorExit(); }));
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(fake.caller->closed);  // the outer exit finished its work
+    EXPECT_NE(Row(25).find("Returning to BBS"), std::string::npos);
+}
+
+TEST(Exit, CarrierLossDuringTheSaveStillEndsInOrder) {
+    auto fake = OpenCall({});
+    int calls = 0;
+    doorkit::SetBeforeExit([&] {
+        ++calls;
+        fake.caller->DropCarrierAtTick(0);
+        doorkit::DoorGetKey();  // a save that waits meets the dropped line
+    });
+    EXPECT_TRUE(EndsCall([] { doorkit::DoorExit(); }));
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(fake.caller->closed);
+}
+
+TEST(Exit, AFailingSaveDoesNotStopTheExit) {
+    auto fake = OpenCall({});
+    doorkit::SetBeforeExit([] { throw std::runtime_error("disk full"); });
+    EXPECT_TRUE(EndsCall([] { doorkit::DoorExit(); }));
+    EXPECT_TRUE(fake.caller->closed);
+}
+
+// ---- Why the call ended ----------------------------------------------------------------------
+
+struct ReasonCase {
+    std::string name;
+    std::function<void(fakes::FakePlatform&)> scenario;
+    std::string logged;
+};
+
+class EndReasonTest : public testing::TestWithParam<ReasonCase> {};
+
+TEST_P(EndReasonTest, IsLogged) {
+    fakes::TempDoorDir dir;
+    std::string error;
+    ASSERT_TRUE(doorkit::OpenDoorLog((dir.path() / "door.log").string(), false, &error)) << error;
+    auto fake = OpenCall({.minutes = "30"});
+    EXPECT_TRUE(EndsCall([&] { GetParam().scenario(fake); }));
+    doorkit::CloseDoorLog();
+    const std::string log = dir.Read("door.log");
+    EXPECT_NE(log.find("call ended: " + GetParam().logged + "\n"), std::string::npos) << log;
+    EXPECT_EQ(Count(log, "call ended"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EndReasonTest,
+    testing::Values(
+        ReasonCase{"Normal", [](fakes::FakePlatform&) { doorkit::DoorExit(); }, "normal"},
+        ReasonCase{"DroppedLine",
+                   [](fakes::FakePlatform& f) {
+                       f.caller->DropCarrierAtTick(3);
+                       doorkit::DoorGetKey();
+                   },
+                   "dropped line"},
+        ReasonCase{"TimeLimit",
+                   [](fakes::FakePlatform& f) {
+                       f.clock->Advance(31 * 1092);
+                       doorkit::DoorPrint("x");
+                   },
+                   "time limit"},
+        ReasonCase{"Inactivity", [](fakes::FakePlatform&) { doorkit::DoorGetKey(); }, "inactivity"},
+        ReasonCase{"SysopAltX",
+                   [](fakes::FakePlatform& f) {
+                       f.console->PressAlt(45);
+                       doorkit::DoorGetKey();
+                   },
+                   "sysop"},
+        ReasonCase{"SysopAltH",
+                   [](fakes::FakePlatform& f) {
+                       f.console->PressAlt(35);
+                       doorkit::DoorGetKey();
+                   },
+                   "sysop hung up"}),
+    [](const testing::TestParamInfo<ReasonCase>& p) { return p.param.name; });
+
+TEST(Log, NothingReachesTheCaller) {
+    fakes::TempDoorDir dir;
+    std::string error;
+    ASSERT_TRUE(doorkit::OpenDoorLog((dir.path() / "door.log").string(), true, &error));
+    auto fake = OpenCall({});
+    fake.caller->sent.clear();
+    doorkit::DoorLog("maintenance ran for Jane\x1b[2J");
+    doorkit::CloseDoorLog();
+    EXPECT_EQ(fake.caller->sent, "");
+    const std::string log = dir.Read("door.log");
+    EXPECT_NE(log.find("maintenance ran for Jane?[2J\n"), std::string::npos) << log;
+}
+
+TEST(Log, VerboseWritesTheDropFileLines) {
+    fakes::TempDoorDir dir;
+    dir.Write("DORINFO1.DEF", "MY BBS\r\nJOHN\r\nCOM1\r\n");
+    std::string error;
+    ASSERT_TRUE(doorkit::OpenDoorLog((dir.path() / "door.log").string(), true, &error));
+    doorkit::DoorLogDropFile((dir.path() / "DORINFO1.DEF").string());
+    doorkit::CloseDoorLog();
+    const std::string log = dir.Read("door.log");
+    EXPECT_NE(log.find("drop file line 1: MY BBS\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("drop file line 3: COM1\n"), std::string::npos) << log;
+}
+
+TEST(Log, NotVerboseLeavesTheDropFileOut) {
+    fakes::TempDoorDir dir;
+    dir.Write("DORINFO1.DEF", "MY BBS\r\n");
+    std::string error;
+    ASSERT_TRUE(doorkit::OpenDoorLog((dir.path() / "door.log").string(), false, &error));
+    doorkit::DoorLogDropFile((dir.path() / "DORINFO1.DEF").string());
+    doorkit::CloseDoorLog();
+    EXPECT_EQ(dir.Read("door.log"), "");
+}
+
+TEST(Log, UnwritablePathIsAClearError) {
+    std::string error;
+    EXPECT_FALSE(doorkit::OpenDoorLog("/nonexistent-dir/door.log", false, &error));
+    EXPECT_NE(error.find("/nonexistent-dir/door.log"), std::string::npos);
+    doorkit::DoorLog("goes nowhere");  // and does not crash
+}
+
+}  // namespace

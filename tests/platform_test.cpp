@@ -1,0 +1,365 @@
+// tests/platform_test.cpp — the Linux platform pieces on real descriptors: the stream channel
+// over a socket pair and a pipe pair (with and without telnet), the serial channel on a pseudo
+// terminal, the tick clock's wait, the date, child programs and the end-of-call signals.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <regex>
+#include <thread>
+
+#include "doorkit/cp437.h"
+#include "doorkit/platform/host.h"
+#include "doorkit/platform/platform.h"
+#include "tests/fakes/fakes.h"
+
+namespace {
+
+// Reads what the peer end has within a short while (the channel wrote it already).
+std::string ReadAvailable(int fd) {
+    std::string all;
+    char buffer[4096];
+    pollfd ready{fd, POLLIN, 0};
+    while (poll(&ready, 1, 100) > 0 && (ready.revents & POLLIN)) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        all.append(buffer, static_cast<size_t>(n));
+    }
+    return all;
+}
+
+void WriteAll(int fd, const std::string& bytes) {
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+// Reads until `count` bytes have come (or the line is gone).
+std::string ReadKeys(doorkit::CallerChannel& channel, size_t count) {
+    std::string keys;
+    for (int tries = 0; keys.size() < count && tries < 200; ++tries) {
+        while (channel.CharsWaiting() && keys.size() < count) keys.push_back(static_cast<char>(channel.ReadChar()));
+        if (keys.size() < count) usleep(1000);
+    }
+    return keys;
+}
+
+struct SocketPair {
+    SocketPair() { EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0); }
+    ~SocketPair() {
+        for (int fd : fds)
+            if (fd >= 0) close(fd);
+    }
+    int door() const { return fds[0]; }
+    int caller() const { return fds[1]; }
+    void HangUpCaller() {
+        close(fds[1]);
+        fds[1] = -1;
+    }
+    int fds[2] = {-1, -1};
+};
+
+TEST(StreamChannel, CarriesBytesBothWays) {
+    SocketPair pair;
+    auto channel = doorkit::MakeStreamChannel(dup(pair.door()), dup(pair.door()), false);
+    channel->SetCarrierMode(1);
+    EXPECT_TRUE(channel->IsOpen());
+    EXPECT_FALSE(channel->CharsWaiting());
+    EXPECT_EQ(channel->ReadChar(), 0);
+    std::string all;
+    for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+    channel->Send(all);
+    EXPECT_EQ(ReadAvailable(pair.caller()), all);
+    WriteAll(pair.caller(), all);
+    EXPECT_EQ(ReadKeys(*channel, 256), all);
+    EXPECT_FALSE(channel->CarrierLost());
+    EXPECT_GE(channel->PollFd(), 0);
+}
+
+TEST(StreamChannel, ClosedFarEndIsCarrierLoss) {
+    SocketPair pair;
+    auto channel = doorkit::MakeStreamChannel(dup(pair.door()), dup(pair.door()), false);
+    channel->SetCarrierMode(1);
+    WriteAll(pair.caller(), "ab");
+    pair.HangUpCaller();
+    EXPECT_TRUE(channel->CarrierLost());
+    EXPECT_EQ(channel->PollFd(), -1);  // nothing left to wake a poll for: no spinning on EOF
+    EXPECT_EQ(ReadKeys(*channel, 2), "ab");  // what came before the hang-up is still there
+    channel->Send("nobody");                  // dropped, no SIGPIPE
+}
+
+TEST(StreamChannel, SendToAVanishedSocketIsCarrierLossWithoutSigpipe) {
+    SocketPair pair;
+    auto channel = doorkit::MakeStreamChannel(dup(pair.door()), dup(pair.door()), false);
+    pair.HangUpCaller();
+    channel->Send("x");  // MSG_NOSIGNAL: EPIPE, not a signal
+    channel->Send("y");
+    EXPECT_TRUE(channel->CarrierLost());
+}
+
+TEST(StreamChannel, PipesWork) {
+    doorkit::InstallSignalHandlers();  // SIGPIPE ignored, as in vexlo
+    int toDoor[2], fromDoor[2];
+    ASSERT_EQ(pipe(toDoor), 0);
+    ASSERT_EQ(pipe(fromDoor), 0);
+    auto channel = doorkit::MakeStreamChannel(toDoor[0], fromDoor[1], false);
+    channel->SetCarrierMode(1);
+    WriteAll(toDoor[1], "key");
+    EXPECT_EQ(ReadKeys(*channel, 3), "key");
+    channel->Send("echo");
+    EXPECT_EQ(ReadAvailable(fromDoor[0]), "echo");
+    close(fromDoor[0]);
+    channel->Send("lost");  // EPIPE
+    EXPECT_TRUE(channel->CarrierLost());
+    close(toDoor[1]);
+    channel->Close();
+}
+
+TEST(StreamChannel, LargeSendOnANonBlockingSocketArrivesWhole) {
+    SocketPair pair;
+    const int door = dup(pair.door());
+    fcntl(door, F_SETFL, fcntl(door, F_GETFL) | O_NONBLOCK);
+    auto channel = doorkit::MakeStreamChannel(door, door, false);
+    channel->SetCarrierMode(1);
+    std::string big(4 * 1024 * 1024, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 4096);
+    std::string received;
+    std::thread reader([&] {
+        char buffer[65536];
+        while (received.size() < big.size()) {
+            const ssize_t n = read(pair.caller(), buffer, sizeof buffer);
+            if (n <= 0) break;
+            received.append(buffer, static_cast<size_t>(n));
+        }
+    });
+    channel->Send(big);
+    reader.join();
+    EXPECT_TRUE(received == big);
+    EXPECT_FALSE(channel->CarrierLost());
+}
+
+TEST(StreamChannel, HangingUpEndsASocketConnection) {
+    SocketPair pair;
+    auto channel = doorkit::MakeStreamChannel(dup(pair.door()), dup(pair.door()), false);
+    channel->SetDtr(false);
+    char byte;
+    EXPECT_EQ(read(pair.caller(), &byte, 1), 0);  // the caller sees the end
+    EXPECT_TRUE(channel->CarrierLost());
+}
+
+TEST(StreamChannel, FlushDropsWaitingInput) {
+    SocketPair pair;
+    auto channel = doorkit::MakeStreamChannel(dup(pair.door()), dup(pair.door()), false);
+    WriteAll(pair.caller(), "typed ahead");
+    usleep(1000);
+    channel->FlushInput();
+    EXPECT_FALSE(channel->CharsWaiting());
+}
+
+TEST(StreamChannel, TelnetNegotiatesStripsAndEscapes) {
+    SocketPair pair;
+    auto channel = doorkit::MakeStreamChannel(dup(pair.door()), dup(pair.door()), true);
+    channel->SetCarrierMode(1);
+    const std::string offer = ReadAvailable(pair.caller());
+    EXPECT_NE(offer.find("\xFF\xFB\x01"), std::string::npos);  // WILL ECHO
+    EXPECT_NE(offer.find("\xFF\xFD\x03"), std::string::npos);  // DO SGA
+    WriteAll(pair.caller(), std::string("\xFF\xFD\x01" "a\xFF\xFF" "b\r\0" "c\r\n\xFF\xFD\x18", 15));
+    EXPECT_EQ(ReadKeys(*channel, 5), "a\xFF" "b\rc");
+    EXPECT_EQ(ReadAvailable(pair.caller()), "\xFF\xFC\x18");  // WONT TTYPE
+    channel->Send("\xFF");
+    EXPECT_EQ(ReadAvailable(pair.caller()), "\xFF\xFF");
+}
+
+TEST(StreamChannel, ChildProgramsDoNotInheritTheLine) {
+    SocketPair pair;
+    const int door = dup(pair.door());
+    auto channel = doorkit::MakeStreamChannel(door, door, false);
+    const std::string test = "[ ! -e /proc/self/fd/" + std::to_string(door) + " ]";
+    EXPECT_EQ(doorkit::RunChildProgram({"/bin/sh", "-c", test}, false), 0);
+}
+
+// ---- A terminal as the line ------------------------------------------------------------------
+
+struct Pty {
+    Pty() { EXPECT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0); }
+    ~Pty() {
+        if (master >= 0) close(master);
+        if (slave >= 0) close(slave);
+    }
+    int master = -1;
+    int slave = -1;
+    char name[128] = {};
+};
+
+TEST(TtyChannel, RawWithHardwareFlowControlAndRestoredOnClose) {
+    Pty pty;
+    std::string error;
+    auto channel = doorkit::MakeTtyChannel(pty.name, &error);
+    ASSERT_TRUE(channel) << error;
+    channel->SetCarrierMode(1);
+    termios modes{};
+    ASSERT_EQ(tcgetattr(pty.slave, &modes), 0);
+    EXPECT_EQ(modes.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    EXPECT_EQ(modes.c_iflag & ICRNL, 0u);
+    EXPECT_EQ(modes.c_oflag & OPOST, 0u);
+    EXPECT_NE(modes.c_cflag & CRTSCTS, 0u);
+    WriteAll(pty.master, "\x03\r");
+    EXPECT_EQ(ReadKeys(*channel, 2), "\x03\r");  // ^C is a key, CR stays CR
+    channel->Send("out\r\n");
+    EXPECT_EQ(ReadAvailable(pty.master), "out\r\n");
+    EXPECT_FALSE(channel->CarrierLost());  // a pty has no DCD to say otherwise
+    channel->Close();
+    ASSERT_EQ(tcgetattr(pty.slave, &modes), 0);
+    EXPECT_NE(modes.c_lflag & ICANON, 0u);
+}
+
+TEST(TtyChannel, MissingDeviceIsAClearError) {
+    std::string error;
+    EXPECT_FALSE(doorkit::MakeTtyChannel("/dev/does-not-exist", &error));
+    EXPECT_NE(error.find("/dev/does-not-exist"), std::string::npos);
+    EXPECT_FALSE(doorkit::MakeTtyChannel("/dev/null", &error));
+    EXPECT_NE(error.find("not a serial device"), std::string::npos);
+}
+
+TEST(StreamChannel, StdioOnAPtyIsMadeRawAndRestored) {
+    Pty pty;
+    const int in = dup(pty.slave);
+    auto channel = doorkit::MakeStreamChannel(in, in, false);
+    termios modes{};
+    ASSERT_EQ(tcgetattr(pty.slave, &modes), 0);
+    EXPECT_EQ(modes.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    WriteAll(pty.master, "x");
+    EXPECT_EQ(ReadKeys(*channel, 1), "x");
+    EXPECT_EQ(ReadAvailable(pty.master), "");  // no echo by the kernel
+    channel->Close();
+    ASSERT_EQ(tcgetattr(pty.slave, &modes), 0);
+    EXPECT_NE(modes.c_lflag & ECHO, 0u);
+}
+
+TEST(StreamChannel, ClosedPtyMasterIsCarrierLoss) {
+    Pty pty;
+    auto channel = doorkit::MakeStreamChannel(dup(pty.slave), dup(pty.slave), false);
+    close(pty.master);
+    pty.master = -1;
+    EXPECT_TRUE(channel->CarrierLost());
+}
+
+TEST(ClosedChannel, IsSilent) {
+    auto channel = doorkit::MakeClosedChannel();
+    channel->Send("x");
+    EXPECT_FALSE(channel->IsOpen());
+    EXPECT_FALSE(channel->CharsWaiting());
+    EXPECT_FALSE(channel->CarrierLost());
+    EXPECT_EQ(channel->PollFd(), -1);
+}
+
+// ---- UTF-8 callers ---------------------------------------------------------------------------
+
+TEST(Utf8Channel, CallersUtf8BecomesCp437) {
+    fakes::FakeClock clock;
+    auto inner = std::make_unique<fakes::ScriptedCaller>(&clock);
+    fakes::ScriptedCaller* caller = inner.get();
+    auto channel = doorkit::MakeUtf8Channel(std::move(inner));
+    caller->Type("a\xC3\xA9" "b\xE2\x82\xAC" "c\xC3" "d\x80");  // é, €, a cut sequence, a stray byte
+    std::string keys;
+    while (channel->CharsWaiting()) keys.push_back(static_cast<char>(channel->ReadChar()));
+    // é is the CP437 byte whose glyph it is.
+    char e = '?';
+    for (int b = 128; b < 256; ++b)
+        if (doorkit::Cp437ToUnicode(static_cast<uint8_t>(b)) == U'\u00E9') e = static_cast<char>(b);
+    EXPECT_EQ(keys, std::string("a") + e + "b?c?d?");
+    channel->Send("plain");
+    EXPECT_EQ(caller->sent, "plain");
+}
+
+// ---- Clock, date ---------------------------------------------------------------------------
+
+TEST(SteadyClock, WaitEndsWhenAnFdIsReadable) {
+    auto clock = doorkit::MakeSteadyTickClock();
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    WriteAll(fds[1], "x");
+    const int32_t before = clock->Now();
+    clock->WaitTicks(200, {fds[0]});  // 11 s if the fd were ignored
+    EXPECT_LT(clock->Now() - before, 100);
+    close(fds[0]);
+    close(fds[1]);
+}
+
+TEST(SteadyClock, WaitWithoutFdsLetsTheTicksPass) {
+    auto clock = doorkit::MakeSteadyTickClock();
+    const int32_t before = clock->Now();
+    clock->WaitTicks(2, {});
+    EXPECT_GE(clock->Now() - before, 2);
+}
+
+TEST(SystemDate, IsMonthDayYear) {
+    auto date = doorkit::MakeSystemDate();
+    const std::string today = date->Today();
+    EXPECT_TRUE(std::regex_match(today, std::regex("(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])-[0-9]{4}"))) << today;
+}
+
+// ---- Child programs --------------------------------------------------------------------------
+
+struct ChildCase {
+    std::string name;
+    std::vector<std::string> argv;
+    int status;
+};
+
+class ChildProgramTest : public testing::TestWithParam<ChildCase> {};
+
+TEST_P(ChildProgramTest, RunsDirectlyAndReportsItsStatus) {
+    EXPECT_EQ(doorkit::RunChildProgram(GetParam().argv, false), GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChildProgramTest,
+    testing::Values(ChildCase{"True", {"/bin/true"}, 0}, ChildCase{"False", {"/bin/false"}, 1},
+                    ChildCase{"ExitStatus", {"/bin/sh", "-c", "exit 7"}, 7},
+                    ChildCase{"FoundOnThePath", {"true"}, 0},
+                    ChildCase{"Missing", {"/nonexistent/vexldat"}, -1}, ChildCase{"Empty", {}, -1},
+                    // No shell in between: the argument is not split or expanded.
+                    ChildCase{"NoShellInBetween", {"/bin/test", "a b", "=", "a b"}, 0},
+                    // Output goes nowhere near the caller.
+                    ChildCase{"OutputToDevNull", {"/bin/sh", "-c", "[ \"$(readlink /proc/$$/fd/1)\" = /dev/null ]"}, 0},
+                    ChildCase{"InputFromDevNull", {"/bin/sh", "-c", "[ \"$(readlink /proc/$$/fd/0)\" = /dev/null ]"}, 0},
+                    // The child may be stopped the usual way; SIGPIPE is not left ignored.
+                    ChildCase{"DefaultSignals", {"/bin/sh", "-c", "kill -PIPE $$"}, 128 + SIGPIPE}),
+    [](const testing::TestParamInfo<ChildCase>& p) { return p.param.name; });
+
+TEST(ChildProgram, InteractiveSuspendsAndResumesTheConsole) {
+    auto fake = fakes::InstallFakePlatform(true, true);
+    EXPECT_EQ(doorkit::RunChildProgram({"/bin/true"}, true), 0);
+    EXPECT_EQ(fake.console->suspends, 1);
+    EXPECT_EQ(fake.console->resumes, 1);
+}
+
+TEST(ChildProgram, InteractiveWithoutAConsoleGetsDevNull) {
+    fakes::InstallFakePlatform(true, false);
+    EXPECT_EQ(doorkit::RunChildProgram({"/bin/sh", "-c", "[ \"$(readlink /proc/$$/fd/1)\" = /dev/null ]"}, true),
+              0);
+}
+
+// ---- Signals ---------------------------------------------------------------------------------
+
+TEST(Signals, HangUpSetsTheFlagAndWakesThePoll) {
+    doorkit::InstallSignalHandlers();
+    doorkit::ClearEndSignal();
+    EXPECT_EQ(doorkit::EndSignalReceived(), 0);
+    std::raise(SIGHUP);
+    EXPECT_EQ(doorkit::EndSignalReceived(), SIGHUP);
+    pollfd wake{doorkit::SignalWakeFd(), POLLIN, 0};
+    EXPECT_EQ(poll(&wake, 1, 0), 1);
+    doorkit::DrainSignalWake();
+    EXPECT_EQ(poll(&wake, 1, 0), 0);
+    EXPECT_EQ(doorkit::EndSignalReceived(), SIGHUP);  // draining keeps the flag
+    doorkit::ClearEndSignal();
+    EXPECT_EQ(doorkit::EndSignalReceived(), 0);
+}
+
+}  // namespace

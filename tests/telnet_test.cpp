@@ -1,0 +1,122 @@
+// tests/telnet_test.cpp — the telnet layer alone: what we offer, how we answer, what the caller's
+// bytes become, and what goes out on the wire.
+#include <gtest/gtest.h>
+
+#include "doorkit/platform/telnet.h"
+
+namespace {
+
+constexpr char IAC = '\xFF';
+constexpr char DONT = '\xFE';
+constexpr char DO = '\xFD';
+constexpr char WONT = '\xFC';
+constexpr char WILL = '\xFB';
+constexpr char SB = '\xFA';
+constexpr char SE = '\xF0';
+constexpr char ECHO = 1;
+constexpr char SGA = 3;
+constexpr char BINARY = 0;
+constexpr char TTYPE = 24;
+constexpr char NAWS = 31;
+
+std::string Bytes(std::initializer_list<char> bytes) { return std::string(bytes); }
+
+struct Wire {
+    std::string sent;
+    doorkit::TelnetCodec codec{[this](std::string_view raw) { sent.append(raw); }};
+};
+
+TEST(Telnet, OffersEchoGoAheadSuppressionAndBinary) {
+    Wire wire;
+    wire.codec.Start();
+    const std::string& s = wire.sent;
+    for (const std::string& expected : {Bytes({IAC, WILL, ECHO}), Bytes({IAC, WILL, SGA}), Bytes({IAC, DO, SGA}),
+                                         Bytes({IAC, WILL, BINARY}), Bytes({IAC, DO, BINARY})})
+        EXPECT_NE(s.find(expected), std::string::npos);
+    EXPECT_EQ(s.size(), 15u);
+}
+
+struct AnswerCase {
+    std::string name;
+    std::string received;
+    std::string answer;  // what we send back
+};
+
+class TelnetAnswerTest : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(TelnetAnswerTest, AnswersTheCallersNegotiation) {
+    Wire wire;
+    wire.codec.Start();
+    wire.sent.clear();
+    std::string data;
+    wire.codec.Receive(GetParam().received, data);
+    EXPECT_EQ(wire.sent, GetParam().answer);
+    EXPECT_EQ(data, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TelnetAnswerTest,
+    testing::Values(
+        // Agreement to what we offered needs no answer.
+        AnswerCase{"AgreesToOurEcho", Bytes({IAC, DO, ECHO}), ""},
+        AnswerCase{"AgreesToBinaryBothWays", Bytes({IAC, DO, BINARY, IAC, WILL, BINARY}), ""},
+        AnswerCase{"AgreesToSga", Bytes({IAC, DO, SGA, IAC, WILL, SGA}), ""},
+        // What we do not speak is refused.
+        AnswerCase{"RefusesTerminalType", Bytes({IAC, WILL, TTYPE}), Bytes({IAC, DONT, TTYPE})},
+        AnswerCase{"RefusesWindowSize", Bytes({IAC, DO, NAWS}), Bytes({IAC, WONT, NAWS})},
+        // The caller echoing too would double every key.
+        AnswerCase{"RefusesTheCallersEcho", Bytes({IAC, WILL, ECHO}), Bytes({IAC, DONT, ECHO})}),
+    [](const testing::TestParamInfo<AnswerCase>& p) { return p.param.name; });
+
+struct InputCase {
+    std::string name;
+    std::vector<std::string> chunks;  // as they arrive from the socket
+    std::string data;                 // what the kit reads
+};
+
+class TelnetInputTest : public testing::TestWithParam<InputCase> {};
+
+TEST_P(TelnetInputTest, StripsCommandsAndFoldsEnter) {
+    Wire wire;
+    wire.codec.Start();
+    std::string data;
+    for (const std::string& chunk : GetParam().chunks) wire.codec.Receive(chunk, data);
+    EXPECT_EQ(data, GetParam().data);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TelnetInputTest,
+    testing::Values(
+        InputCase{"Plain", {"hello"}, "hello"},
+        InputCase{"CrLfIsOneEnter", {"a\r\nb"}, "a\rb"},
+        InputCase{"CrNulIsOneEnter", {std::string("a\r\0b", 4)}, "a\rb"},
+        InputCase{"CrAloneStays", {"a\rb\r"}, "a\rb\r"},
+        InputCase{"EnterSplitAcrossReads", {"a\r", "\nb"}, "a\rb"},
+        InputCase{"TwoEnters", {"\r\n\r\n"}, "\r\r"},
+        InputCase{"LfAloneStays", {"\n"}, "\n"},
+        InputCase{"DoubledIacIsOneFF", {Bytes({'x', IAC, IAC, 'y'})}, "x\xFFy"},
+        InputCase{"CommandInTheMiddle", {Bytes({'a', IAC, DO, ECHO, 'b'})}, "ab"},
+        InputCase{"CommandSplitAcrossReads", {Bytes({'a', IAC}), Bytes({WILL}), Bytes({NAWS, 'b'})}, "ab"},
+        InputCase{"SubnegotiationStripped",
+                  {Bytes({'a', IAC, SB, NAWS, 0, 80, 0, 25, IAC, SE, 'b'})}, "ab"},
+        InputCase{"NopAndAreYouThereStripped", {Bytes({'a', IAC, '\xF1', IAC, '\xF6', 'b'})}, "ab"},
+        // A sysop's Alt keys look like NUL + scan code or ESC + letter; from the caller they are
+        // just bytes and stay so.
+        InputCase{"NulAndEscPassThrough", {std::string("\0\x2D\x1bx", 4)}, std::string("\0\x2D\x1bx", 4)}),
+    [](const testing::TestParamInfo<InputCase>& p) { return p.param.name; });
+
+TEST(Telnet, DoublesIacInWhatWeSend) {
+    Wire wire;
+    wire.codec.Send(std::string("a\xFF" "b\r\n", 5));
+    EXPECT_EQ(wire.sent, std::string("a\xFF\xFF" "b\r\n", 6));
+}
+
+TEST(Telnet, SendsCp437BytesUnchanged) {
+    Wire wire;
+    std::string all;
+    for (int b = 1; b < 255; ++b) all.push_back(static_cast<char>(b));
+    wire.codec.Send(all);
+    EXPECT_EQ(wire.sent, all);
+}
+
+}  // namespace
