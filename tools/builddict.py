@@ -7,7 +7,8 @@ byte value, each once, one per line ending in CR LF.
 
 Only words that can ever match a grid candidate are kept: 4 to 6 letters a-z as written in the
 source. A word with a capital in the source is a proper noun or an abbreviation and is left out,
-as is anything with an apostrophe, a hyphen or an accented letter.
+as is anything with an apostrophe, a hyphen or an accented letter, and the Roman numerals that
+the source lists among its words.
 
 Usage: builddict.py [--source FILE] [--out DIR]
 (default source: /usr/share/dict/american-english-large from Debian's wamerican-large)
@@ -21,6 +22,8 @@ from pathlib import Path
 
 DEFAULT_SOURCE = "/usr/share/dict/american-english-large"
 PLAIN_WORD = re.compile(r"[a-z]{4,6}")
+# The source list carries Roman numerals (xiii, lxiv, ...) in lower case; they are not words.
+ROMAN_NUMERAL = re.compile(r"m{0,4}(cm|cd|d?c{0,3})(xc|xl|l?x{0,3})(ix|iv|v?i{0,3})")
 
 
 def playable_words(lines):
@@ -28,7 +31,7 @@ def playable_words(lines):
     words = set()
     for line in lines:
         word = line.strip()
-        if PLAIN_WORD.fullmatch(word):
+        if PLAIN_WORD.fullmatch(word) and not ROMAN_NUMERAL.fullmatch(word):
             words.add(word.upper())
     return sorted(words, key=lambda w: w.encode("ascii"))
 
