@@ -44,6 +44,13 @@ protected:
     static std::string ScreenAt(int row, int col, int width) {
         return std::string(doorkit::LocalScreen().RowText(row).substr(col - 1, width));
     }
+    // The screen holds `text` at row `row` from column `col`.
+    static ::testing::AssertionResult ShowsAt(int row, int col, const std::string& text) {
+        const std::string shown = ScreenAt(row, col, static_cast<int>(text.size()));
+        if (shown == text) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "row " << row << " col " << col << " shows \"" << shown
+                                             << "\", expected \"" << text << "\"";
+    }
     static std::string ScreenRow(int row) { return std::string(doorkit::LocalScreen().RowText(row)); }
     static std::string WholeScreen() { return fakes::ScreenText(doorkit::LocalScreen()); }
 
