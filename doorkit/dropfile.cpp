@@ -1,16 +1,364 @@
-// doorkit/dropfile.cpp — STUB: local mode only. Replaced by the drop-file reader.
+// doorkit/dropfile.cpp — reads the BBS drop file named on the command line into callerInfo: the
+// caller's name, line speed, port, emulation and minutes left. The kind of drop file is told
+// from its upper-cased path alone; the file itself is opened under its real name. A missing file
+// or one of no known kind ends the program with one line for the sysop, before the caller's line
+// is opened, so nothing of it ever reaches the caller.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "doorkit/doorkit.h"
+#include "doorkit/platform/platform.h"
 
 namespace doorkit {
+namespace {
 
-void ReadDropFile(std::string_view) {
-    callerInfo.dropFileKind = 0;
+enum DropKind : int {
+    kNotRecognised = -1,
+    kLocal = 0,
+    kDorinfo = 1,
+    kDoorSys = 2,
+    kInfoBbs = 3,
+    kCallInfo = 4,
+    kSfDoors = 5,
+    kChainTxt = 6,
+    kPcBoardSys = 7,
+    kDobbsBat = 8,
+    kDoor32Sys = 9,
+};
+
+// ---- Small text helpers ------------------------------------------------------------------------
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string UpperCased(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper) c = UpperAscii(c);
+    return upper;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::string TrimTrailingBlanks(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+bool Contains(const std::string& text, std::string_view part) {
+    return text.find(part) != std::string::npos;
+}
+
+bool EndsWith(const std::string& text, std::string_view tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string LastCharacter(const std::string& line) { return line.empty() ? std::string() : line.substr(line.size() - 1); }
+
+// The n-th character (from 1), or empty when the text is shorter.
+std::string CharacterAt(const std::string& line, size_t n) {
+    return line.size() >= n ? line.substr(n - 1, 1) : std::string();
+}
+
+// Control bytes in a name would move the cursor or change colours wherever the name is shown.
+std::string WithoutControlBytes(std::string_view text) {
+    std::string clean;
+    for (char c : text) {
+        const auto byte = static_cast<uint8_t>(c);
+        if (byte >= 32 && byte != 127) clean.push_back(c);
+    }
+    return clean;
+}
+
+// The number a text starts with, read the way the BBSes' own tools read it: blanks skipped, an
+// optional sign, digits, an optional fraction; no digits give 0.
+double LeadingNumber(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    double value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+    if (i < text.size() && text[i] == '.') {
+        double scale = 0.1;
+        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, scale /= 10)
+            value += (text[i] - '0') * scale;
+    }
+    return negative ? -value : value;
+}
+
+// Rounded to the nearest whole number, held within 32 bits so a garbled line cannot overflow.
+long RoundedWhole(double value) {
+    constexpr double kLimit = 2147483647.0;
+    if (!(value > -kLimit)) return -2147483647L;
+    if (!(value < kLimit)) return 2147483647L;
+    return std::lround(value);
+}
+
+long LeadingInteger(std::string_view text) { return RoundedWhole(std::trunc(LeadingNumber(text))); }
+
+// ---- Recognising the kind --------------------------------------------------------------------------
+
+struct KindRule {
+    DropKind kind;
+    bool (*matches)(const std::string& upperPath);
+};
+
+std::string BaseName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Every rule that matches overwrites the kind, so the last match wins; the rules look at the
+// whole path, so a directory name can decide the kind. DOOR32.SYS is told by the file's own name
+// and comes last: a DOOR32.SYS inside a directory named PCBOARD is still a DOOR32.SYS.
+const KindRule kKindRules[] = {
+    {kDorinfo, [](const std::string& p) { return Contains(p, "DORINFO"); }},
+    {kDoorSys, [](const std::string& p) { return Contains(p, "DOOR.SYS"); }},
+    {kInfoBbs, [](const std::string& p) { return EndsWith(p, "INFO.BBS"); }},
+    {kCallInfo, [](const std::string& p) { return Contains(p, "CALLINF"); }},
+    {kSfDoors, [](const std::string& p) { return Contains(p, "SF") && Contains(p, ".DAT"); }},
+    {kChainTxt, [](const std::string& p) { return Contains(p, "CHAIN.TXT"); }},
+    {kPcBoardSys, [](const std::string& p) { return Contains(p, "PCBOARD"); }},
+    {kDobbsBat, [](const std::string& p) { return Contains(p, "DOBBS.BAT"); }},
+    {kDoor32Sys, [](const std::string& p) { return BaseName(p) == "DOOR32.SYS"; }},
+};
+
+int RecogniseKind(const std::string& upperPath) {
+    int kind = kNotRecognised;
+    for (const KindRule& rule : kKindRules)
+        if (rule.matches(upperPath)) kind = rule.kind;
+    return kind;
+}
+
+// ---- Reading the layouts -------------------------------------------------------------------------
+
+// The first lines of a text drop file. A line ends at LF; the CR of a DOS line end is dropped.
+// Lines the file does not have read as empty texts.
+class DropLines {
+public:
+    bool Read(const std::string& path, int count) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return false;
+        lines_.assign(static_cast<size_t>(count), std::string());
+        for (std::string& line : lines_) {
+            if (!std::getline(in, line)) break;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+        }
+        return true;
+    }
+    // Line n, counted from 1.
+    const std::string& operator[](int n) const { return lines_[static_cast<size_t>(n - 1)]; }
+
+private:
+    std::vector<std::string> lines_;
+};
+
+void ReadDorinfo(const DropLines& line) {
+    callerInfo.commPort = LastCharacter(line[4]);
+    callerInfo.connectSpeed = line[5];
+    callerInfo.userName = line[7] + " " + line[8];
+    callerInfo.emulation = line[10];
+    callerInfo.minutesLeft = line[12];
+}
+
+void ReadDoorSys(const DropLines& line) {
+    callerInfo.commPort = CharacterAt(line[1], 4);
+    callerInfo.connectSpeed = line[2] + " Baud";
+    callerInfo.userName = line[10];
+    callerInfo.minutesLeft = line[19];
+    callerInfo.emulation = (line[20] == "GR" || line[20] == "RIP") ? "1" : "";
+}
+
+void ReadInfoBbs(const DropLines& line) {
+    callerInfo.userName = line[1];
+    callerInfo.connectSpeed = line[2];
+    callerInfo.commPort = line[3];
+    if (line[5] == "TRUE") callerInfo.commPort = "0";
+    callerInfo.minutesLeft = line[7];
+    callerInfo.emulation = line[8] == "TRUE" ? "1" : "";
+}
+
+std::string CallInfoSpeed(const std::string& codeLine) {
+    const std::string code = NumText(RoundedWhole(LeadingNumber(codeLine)));
+    if (code == "1") return "300 Baud";
+    if (code == "2") return "1200 Baud";
+    if (code == "3") return "9600 Baud";
+    if (code == "4") return "2400 Baud";
+    return code;
+}
+
+void ReadCallInfo(const DropLines& line) {
+    callerInfo.userName = line[1];
+    callerInfo.connectSpeed = CallInfoSpeed(line[2]);
+    callerInfo.minutesLeft = line[5];
+    callerInfo.emulation = line[6] == "MONO" ? "" : "1";
+    callerInfo.commPort = LastCharacter(line[29]);
+    if (line[28] == "LOCAL") callerInfo.commPort = "0";
+}
+
+void ReadSfDoors(const DropLines& line) {
+    callerInfo.userName = line[2];
+    callerInfo.connectSpeed = line[5] + " Baud";
+    callerInfo.commPort = line[6];
+    callerInfo.minutesLeft = line[7];
+    callerInfo.emulation = line[10] == "TRUE" ? "1" : "";
+}
+
+void ReadChainTxt(const DropLines& line) {
+    callerInfo.userName = line[3];  // line 2 is the alias
+    callerInfo.emulation = line[14];
+    callerInfo.minutesLeft = NumText(RoundedWhole(LeadingNumber(line[16])) / 60);
+    callerInfo.connectSpeed = line[20];
+    callerInfo.commPort = line[21];
+}
+
+void ReadDobbsBat(const DropLines& line) {
+    const std::vector<std::string> parts = SplitText(line[1], 3, ' ');
+    callerInfo.connectSpeed = parts.size() >= 2 ? parts[1] : std::string();
+    callerInfo.commPort = parts.size() >= 3 ? parts[2] : std::string();
+    callerInfo.userName = "Unknown";
+    callerInfo.emulation = "1";
+    callerInfo.minutesLeft = "180";
+}
+
+// DOOR32.SYS emulation codes: 0 ASCII, 1 ANSI, 2 AVATAR, 3 RIP, 4 Max Graphics. RIP and Max
+// Graphics terminals understand ANSI, which is what they get; an unknown code gets plain ASCII,
+// which every terminal shows.
+std::string Door32Emulation(const std::string& codeLine) {
+    switch (LeadingInteger(codeLine)) {
+        case 1: case 3: case 4: return "1";
+        case 2: return "2";
+        default: return "0";
+    }
+}
+
+void ReadDoor32Sys(const DropLines& line) {
+    callerInfo.commType = static_cast<int>(LeadingInteger(line[1]));
+    callerInfo.commHandle = static_cast<int>(LeadingInteger(line[2]));
+    // The link decides the channel from the comm type and handle; the port text only says
+    // whether the call is local.
+    callerInfo.commPort = callerInfo.commType == 0 ? "0" : "1";
+    callerInfo.connectSpeed = line[3] + " Baud";
+    const bool noHandle = TrimBlanks(line[7]).empty();
+    callerInfo.userName = noHandle ? line[6] : line[7];
+    callerInfo.minutesLeft = line[9];
+    callerInfo.emulation = Door32Emulation(line[10]);
+    callerInfo.nodeNumber = line[11];
+}
+
+struct TextLayout {
+    DropKind kind;
+    int lineCount;
+    void (*read)(const DropLines&);
+};
+
+const TextLayout kTextLayouts[] = {
+    {kDorinfo, 12, ReadDorinfo},     {kDoorSys, 20, ReadDoorSys},   {kInfoBbs, 9, ReadInfoBbs},
+    {kCallInfo, 29, ReadCallInfo},   {kSfDoors, 11, ReadSfDoors},   {kChainTxt, 32, ReadChainTxt},
+    {kDobbsBat, 1, ReadDobbsBat},    {kDoor32Sys, 11, ReadDoor32Sys},
+};
+
+// PCBOARD.SYS: one binary record of 127 bytes; positions count from 1. A short file leaves the
+// fields it does not reach empty, and the minutes 0 unless both of their bytes are there.
+constexpr size_t kPcBoardRecordSize = 127;
+
+bool ReadPcBoardSys(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string record(kPcBoardRecordSize, '\0');
+    in.read(record.data(), static_cast<std::streamsize>(record.size()));
+    record.resize(static_cast<size_t>(in.gcount()));
+    auto field = [&record](size_t from, size_t length) {
+        return from - 1 < record.size() ? record.substr(from - 1, length) : std::string();
+    };
+    callerInfo.emulation = field(12, 1) == "Y" ? "1" : "";
+    callerInfo.connectSpeed = TrimTrailingBlanks(field(19, 5));
+    callerInfo.userName = TrimTrailingBlanks(WithoutControlBytes(field(85, 25)));
+    const std::string minutes = field(110, 2);
+    const unsigned value = minutes.size() == 2 ? static_cast<uint8_t>(minutes[0]) +
+                                                     256u * static_cast<uint8_t>(minutes[1])
+                                               : 0u;
+    callerInfo.minutesLeft = NumText(static_cast<long>(value));
+    callerInfo.commPort = field(126, 1);
+    return true;
+}
+
+bool ReadLayout(int kind, const std::string& path) {
+    if (kind == kPcBoardSys) return ReadPcBoardSys(path);
+    for (const TextLayout& layout : kTextLayouts) {
+        if (layout.kind != kind) continue;
+        DropLines lines;
+        if (!lines.Read(path, layout.lineCount)) return false;
+        layout.read(lines);
+        return true;
+    }
+    return false;
+}
+
+void SetLocalDefaults() {
+    callerInfo.dropFileKind = kLocal;
     callerInfo.userName = "Unknown";
     callerInfo.connectSpeed = "0 BAUD,N,8,1";
     callerInfo.commPort = "0";
     callerInfo.emulation = "1";
     callerInfo.minutesLeft = "20";
 }
-std::vector<std::string> SplitText(std::string_view, int, char) { return {}; }
+
+// The caller's line is not open yet, so the sysop is the only one told: on the console when
+// there is one, otherwise on stderr, which BBSes log.
+[[noreturn]] void DropFileError(const std::string& upperPath) {
+    const std::string line = "ERROR: " + upperPath + " not found or BBS type not recognized.";
+    if (Console* console = ThePlatform().console.get()) {
+        console->Message(line);
+    } else {
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+    }
+    throw DoorExitSignal{0};
+}
+
+}  // namespace
+
+std::vector<std::string> SplitText(std::string_view text, int count, char delimiter) {
+    std::vector<std::string> parts;
+    if (count <= 0) return parts;
+    const auto wanted = static_cast<size_t>(count);
+    size_t start = 0;
+    while (parts.size() < wanted) {
+        const size_t found = text.find(delimiter, start);
+        if (found == std::string_view::npos) break;
+        parts.emplace_back(text.substr(start, found - start));
+        start = found + 1;
+    }
+    if (parts.size() < wanted && !text.empty()) parts.emplace_back(text.substr(start));
+    return parts;
+}
+
+void ReadDropFile(std::string_view commandLine) {
+    callerInfo = CallerInfo{};
+    const std::string path(TrimBlanks(commandLine));
+    const std::string upperPath = UpperCased(path);
+    if (upperPath.empty()) {
+        SetLocalDefaults();
+        return;
+    }
+    callerInfo.dropFileKind = kNotRecognised;
+    const std::string realPath = ResolveFileName(path);
+    if (realPath.empty()) DropFileError(upperPath);
+    callerInfo.dropFileKind = RecogniseKind(upperPath);
+    if (callerInfo.dropFileKind == kNotRecognised) DropFileError(upperPath);
+    callerInfo.dropFileRead = ReadLayout(callerInfo.dropFileKind, realPath);
+    callerInfo.userName = WithoutControlBytes(callerInfo.userName);
+    if (callerInfo.dropFileKind == kLocal || !callerInfo.dropFileRead) DropFileError(upperPath);
+}
 
 }  // namespace doorkit

@@ -42,6 +42,9 @@ struct KitState {
     bool localAvatar = true;
     int inactivityLimit = 600;  // seconds
     bool open = false;
+    // The caller's terminal speaks UTF-8: CP437 texts are converted on their way to the line
+    // (the local screen still gets the CP437 bytes).
+    bool utf8Caller = false;
 
     // Call clock.
     int32_t clockStart = 0;

@@ -1,2 +1,126 @@
-// lettergen/main.cpp — vexldat's entry (placeholder until the generator is in place).
-int main() { return 0; }
+// lettergen/main.cpp — vexldat, the letter generator the game starts at its monthly
+// maintenance: reads the letter set from VEXLO.CFG, draws 31 days of letters and writes
+// VEXLO.DAT whole, all in the current directory.
+//
+// On a terminal it shows the day it is working on (row 4, column 4, each day over the last).
+// When its output goes elsewhere (a pipe, a log, /dev/null) it prints only one summary line at
+// the end, with the seed, so a BBS log records how to repeat the month. Errors go to stderr
+// with exit status 1; bad flags print the usage line with exit status 2.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <cstdint>
+#include <iostream>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lettergen/genconfig.h"
+#include "lettergen/generator.h"
+#include "lettergen/letterfile.h"
+
+namespace {
+
+constexpr const char* kVersion = "vexldat 1.01";
+constexpr const char* kUsage = "usage: vexldat [--seed N] [--help] [--version]";
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+struct Options {
+    std::optional<std::uint64_t> seed;
+};
+
+// The progress lines, in plain ANSI cursor positioning since vexldat uses nothing of the door
+// kit.
+class Progress {
+public:
+    explicit Progress(bool onTerminal) : onTerminal_(onTerminal) {}
+
+    void Start() {
+        if (onTerminal_) std::cout << "\x1b[2J\x1b[H" << std::flush;
+    }
+    void Day(int day) {
+        if (!onTerminal_) return;
+        std::cout << "\x1b[4;4HGenerating letters for Day " << day << "\x1b[K" << std::flush;
+    }
+    // Leaves the cursor below the progress line so what follows does not overwrite it.
+    void Finish() {
+        if (onTerminal_) std::cout << "\x1b[6;1H" << std::flush;
+    }
+    bool OnTerminal() const { return onTerminal_; }
+
+private:
+    bool onTerminal_;
+};
+
+// Digits only, in range: CLI11 would wrap "-1" and saturate an overlong number silently.
+std::optional<std::uint64_t> ParseSeed(const std::string& text) {
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, status] = std::from_chars(text.data(), end, value);
+    if (text.empty() || status != std::errc() || stop != end) return std::nullopt;
+    return value;
+}
+
+int Fail(const std::string& message) {
+    std::cerr << "vexldat: " << message << '\n';
+    return kExitFailure;
+}
+
+int Run(const Options& options) {
+    std::vector<std::string> config;
+    std::string error;
+    // The configuration is read whole before the letter file is touched.
+    if (lettergen::ReadConfigLines(".", config, &error) != lettergen::ConfigStatus::Ok) {
+        return Fail(error + "; no letter file written");
+    }
+    int letterSet = lettergen::LetterSetFromLine(config[lettergen::kLetterSetLine - 1]);
+    std::uint64_t seed = options.seed.value_or(lettergen::SeedFromClock());
+
+    Progress progress(isatty(STDOUT_FILENO) == 1);
+    progress.Start();
+    lettergen::SeededUniform source(seed);
+    lettergen::DayLines lines = lettergen::GenerateLetterFile(
+        lettergen::LoadLetterSet(letterSet), source, [&](int day) { progress.Day(day); });
+    progress.Finish();
+
+    if (!lettergen::WriteLetterFileAtomic(lettergen::kLetterFileName, lines, &error)) {
+        return Fail("the letter file was not written: " + error);
+    }
+    if (!progress.OnTerminal()) {
+        std::cout << "vexldat: wrote " << lettergen::kLetterFileName << ", " << lettergen::kDays
+                  << " days, letter set " << letterSet << ", seed " << seed << '\n';
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app("Draws the month's letters for VEXLO into VEXLO.DAT in the current directory.",
+                 "vexldat");
+    std::string seedText;
+    CLI::Option* seedOption =
+        app.add_option("--seed", seedText, "seed for the draws, to repeat a month exactly")
+            ->type_name("N");
+    app.set_version_flag("--version", kVersion);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e);
+        std::cerr << "vexldat: " << e.what() << '\n' << kUsage << '\n';
+        return kExitUsage;
+    }
+    Options options;
+    if (seedOption->count() > 0) {
+        options.seed = ParseSeed(seedText);
+        if (!options.seed) {
+            std::cerr << "vexldat: --seed takes a whole number from 0 to "
+                      << std::numeric_limits<std::uint64_t>::max() << '\n' << kUsage << '\n';
+            return kExitUsage;
+        }
+    }
+    return Run(options);
+}
