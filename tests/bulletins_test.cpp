@@ -218,6 +218,7 @@ TEST_F(BulletinFilesTest, APathThatCannotBeCreatedIsSkippedWithANote) {
 class ScoreScreenTest : public BulletinFilesTest {};
 
 TEST_F(ScoreScreenTest, ShowTopScoresDrawsTheBoxChampionAndTwelveRows) {
+    SKIP_WITHOUT_SCREEN_EMULATOR();
     game::ShowTopScores(game::FitField("Champ Ion", 25), 500);
     EXPECT_TRUE(ShowsAt(1, 1, "    \xDA" + Times(68, "\xC4") + "\xBF"));
     EXPECT_TRUE(ShowsAt(2, 6, std::string(20, ' ') + "V E X L O - Last Month Champ" + std::string(20, ' ')));
@@ -249,16 +250,18 @@ TEST_F(ScoreScreenTest, ShowTopScoresDrawsTheBoxChampionAndTwelveRows) {
 TEST_F(ScoreScreenTest, OfferTopScoresShowsThemOnYesAndWaitsForAKey) {
     fake.caller->Type("qYx");
     EXPECT_EQ(game::OfferTopScores(), Step::Farewell);
-    EXPECT_TRUE(ShowsAt(8, 6, game::FitField("Ann Ray", 25)));
-    EXPECT_TRUE(ShowsAt(21, 34, "Press Any Key "));
+    EXPECT_TRUE(Sent("View The Top 12 Scores? "));
+    EXPECT_TRUE(Sent(game::FitField("Ann Ray", 25)));
+    EXPECT_TRUE(Sent("Press Any Key "));
     EXPECT_FALSE(fake.caller->CharsWaiting());  // the key after "Y" was taken
 }
 
 TEST_F(ScoreScreenTest, OfferTopScoresGoesStraightOnAfterNo) {
     fake.caller->Type("nx");
     EXPECT_EQ(game::OfferTopScores(), Step::Farewell);
-    EXPECT_TRUE(ShowsAt(18, 3, "View The Top 12 Scores? "));
-    EXPECT_FALSE(ShowsAt(21, 34, "Press Any Key "));
+    EXPECT_TRUE(Sent("View The Top 12 Scores? "));
+    EXPECT_FALSE(Sent("Press Any Key "));
+    EXPECT_FALSE(Sent("Ann Ray"));
     EXPECT_TRUE(fake.caller->CharsWaiting());  // "x" is still there for the farewell
 }
 

@@ -179,8 +179,6 @@ TEST_F(ReadConfigFileTest, AFileThatCannotBeReadFailsWithAMessage) {
 
 TEST_F(ReadConfigFileTest, FindsTheFileUnderAnyCase) {
     dir.Write("vexlo.cfg", Joined(SampleLines(), "\r\n"));
-    if (doorkit::ResolveFileName("VEXLO.CFG").empty())
-        GTEST_SKIP() << "the kit's file lookup does not match names without regard to case yet";
     ASSERT_TRUE(game::ReadConfigFile(".", config, &error)) << error;
     EXPECT_EQ(config.bbsName, "The Quillet BBS");
 }

@@ -92,8 +92,6 @@ TEST_F(DictionaryTest, HomeMeansTheDoorDirectoryFromTheFirstCheckOn) {
 
 TEST_F(DictionaryTest, FindsAFileWhoseNameDiffersInCase) {
     dir.Write("t1.DIC", "TEAM\r\n");
-    if (doorkit::ResolveFileName("T1.dic").empty())
-        GTEST_SKIP() << "the kit's file lookup does not match names without regard to case yet";
     EXPECT_EQ(game::LookUpWord("", "TEAM"), Lookup::Found);
 }
 
@@ -142,9 +140,11 @@ TEST_F(DictionaryTest, ASixLetterColumnCancelsItsStretchesUnlisted) {
     EXPECT_EQ(game.wordList[15], ".....");
     EXPECT_EQ(game.wordList[16], ".....");
     for (int i = 39; i <= 41; ++i) EXPECT_EQ(game.wordList[i], "....") << i;
-    EXPECT_TRUE(ShowsAt(5, 60, " SHORTS -  50"));
-    EXPECT_TRUE(ShowsAt(6, 60, std::string(13, ' ')));
-    EXPECT_TRUE(ShowsAt(20, 40, "SHORTS Valid - Maybe 50 points   "));
+    EXPECT_TRUE(Sent(" SHORTS -  50"));
+    EXPECT_TRUE(Sent("SHORTS Valid - Maybe 50 points   "));
+    EXPECT_FALSE(Sent("  Checking : SHORT "));  // the stretches are never looked up
+    EXPECT_FALSE(Sent("  Checking : HORTS "));
+    EXPECT_FALSE(Sent("  Checking : SHOR "));
     EXPECT_EQ(game.wordCount, 74);
 }
 
@@ -156,8 +156,9 @@ TEST_F(DictionaryTest, AFiveLetterWordCancelsTheFoursButNotTheOtherFive) {
     EXPECT_EQ(game.wordPoints[28], 25);
     EXPECT_EQ(game.wordPoints[9], 0);  // CRATES: the file ended first
     for (int i = 57; i <= 59; ++i) EXPECT_EQ(game.wordList[i], "....") << i;
-    EXPECT_TRUE(ShowsAt(5, 60, "  CRATE -  25"));
-    EXPECT_TRUE(ShowsAt(6, 60, "  RATES -  25"));
+    EXPECT_TRUE(Sent("  CRATE -  25"));
+    EXPECT_TRUE(Sent("  RATES -  25"));
+    EXPECT_FALSE(Sent("  Checking : RATE "));
 }
 
 TEST_F(DictionaryTest, ADiagonalScoresAHundredAndCancelsNothing) {
@@ -166,14 +167,29 @@ TEST_F(DictionaryTest, ADiagonalScoresAHundredAndCancelsNothing) {
     const auto& game = TheWorld().game;
     EXPECT_EQ(game.wordPoints[1], 100);
     EXPECT_EQ(game.wordPoints[57], 10);  // PLAN of row 1 is still looked up
-    EXPECT_TRUE(ShowsAt(5, 60, " PLANET -  100"));
-    EXPECT_TRUE(ShowsAt(6, 60, "   PLAN -  10"));
+    EXPECT_TRUE(Sent(" PLANET -  100"));
+    EXPECT_TRUE(Sent("   PLAN -  10"));
+    EXPECT_TRUE(Sent("PLAN Valid - Maybe 10 points   "));
+}
+
+TEST_F(DictionaryTest, FoundWordsGoDownTheListAndTheStatusLines) {
+    SKIP_WITHOUT_SCREEN_EMULATOR();
+    WriteAllDictionaries({"PLANES", "PLAN", "SHORTS"});
+    Check({"PLANQS", "QLQQQH", "QQAQQO", "QQQNQR", "QQQQET", "QQQQQS"});
+    EXPECT_TRUE(ShowsAt(5, 60, " PLANES -  100"));
+    EXPECT_TRUE(ShowsAt(6, 60, " SHORTS -  50"));
+    EXPECT_TRUE(ShowsAt(7, 60, "   PLAN -  10"));
+    EXPECT_TRUE(ShowsAt(8, 60, std::string(13, ' ')));
     EXPECT_TRUE(ShowsAt(20, 40, "PLAN Valid - Maybe 10 points   "));
+    EXPECT_EQ(doorkit::LocalScreen().at(5, 64).attr, 15);
+    EXPECT_EQ(doorkit::LocalScreen().at(20, 40).attr, 13);
+    EXPECT_TRUE(ShowsAt(21, 40, "  Checking : QQQS     "));  // the last candidate
 }
 
 // A grid that finds the most words a grid can list: both diagonals and all three four-letter
 // stretches of every line (and no five or six of any line).
 TEST_F(DictionaryTest, TheLongestListStaysVisibleAboveThePromptRow) {
+    SKIP_WITHOUT_SCREEN_EMULATOR();
     auto& game = TheWorld().game;
     std::mt19937 random(74);
     std::vector<std::string> rows(6);

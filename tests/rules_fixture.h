@@ -8,11 +8,30 @@
 #include <vector>
 
 #include "doorkit/doorkit.h"
+#include "doorkit/emulator.h"
 #include "doorkit/screen.h"
 #include "game/gamestate.h"
 #include "tests/fakes/fakes.h"
 
 namespace rules_test {
+
+// Whether the local screen follows the cursor and colour sequences the door sends; the kit's
+// stand-in emulator of the early builds writes them out as text.
+inline bool LocalScreenFollowsAnsi() {
+    static const bool follows = [] {
+        doorkit::EmulatorReset(1, 1, 80, 23);
+        doorkit::EmulatorWrite("\x1b[2;3HZ");
+        const bool placed = doorkit::LocalScreen().at(2, 3).ch == 'Z';
+        doorkit::LocalScreen() = doorkit::ScreenBuffer{};
+        return placed;
+    }();
+    return follows;
+}
+
+// For tests of where things stand on the local screen.
+#define SKIP_WITHOUT_SCREEN_EMULATOR()                                                   \
+    if (!rules_test::LocalScreenFollowsAnsi())                                           \
+    GTEST_SKIP() << "the local screen emulator does not interpret cursor sequences yet"
 
 inline void OpenTestDoor() {
     doorkit::DoorTexts texts{};
@@ -50,6 +69,11 @@ protected:
         if (shown == text) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "row " << row << " col " << col << " shows \"" << shown
                                              << "\", expected \"" << text << "\"";
+    }
+    // The caller was sent `text` in one piece.
+    ::testing::AssertionResult Sent(const std::string& text) const {
+        if (fake.caller->sent.find(text) != std::string::npos) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "not sent: \"" << text << "\"";
     }
     static std::string ScreenRow(int row) { return std::string(doorkit::LocalScreen().RowText(row)); }
     static std::string WholeScreen() { return fakes::ScreenText(doorkit::LocalScreen()); }

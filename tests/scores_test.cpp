@@ -103,7 +103,8 @@ TEST_F(ScoresTest, UpdateScoresStoresRanksSavesAndWritesTheBulletins) {
     EXPECT_EQ(dir.Read("VEXLO.ply").size(), 4200u);
     EXPECT_FALSE(TheWorld().caller.scoresUnsaved);
     EXPECT_GE(fake.clock->totalWaited - waitedBefore, 3 * 18);
-    EXPECT_TRUE(ShowsAt(18, 3, " Writing Bulletins ...   "));
+    EXPECT_TRUE(Sent("Updating Score Files...  "));
+    EXPECT_TRUE(Sent(" Writing Bulletins ...   "));
 
     const std::string plain = dir.Read("vexlo.txt");
     EXPECT_NE(plain.find("Climber"), std::string::npos);
@@ -139,7 +140,8 @@ TEST_F(ScoresTest, BeforeAFurtherDayTheBulletinsWait) {
     EXPECT_EQ(OnDiskRowOf("Newcomer").monthScore, " 40");
     EXPECT_FALSE(dir.Exists("vexlo.txt"));
     EXPECT_FALSE(dir.Exists("vexlo.ans"));
-    EXPECT_TRUE(ShowsAt(18, 3, "Updating Score Files...  "));
+    EXPECT_TRUE(Sent("Updating Score Files...  "));
+    EXPECT_FALSE(Sent("Writing Bulletins"));
 }
 
 TEST_F(ScoresTest, ASaveThatFailsIsReportedToTheSysopAndTheCallGoesOn) {

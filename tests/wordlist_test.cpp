@@ -154,6 +154,13 @@ TEST_F(EndGameTest, AnOverlappingFourIsListedButCancelled) {
     const auto& game = TheWorld().game;
     EXPECT_EQ(game.wordPoints[57], 10);
     EXPECT_EQ(game.wordPoints[58], -5);
+    EXPECT_TRUE(Sent("USTE Valid - Maybe 10 points   "));
+    EXPECT_TRUE(Sent("CHECKING COMPLETED.       10 points "));
+}
+
+TEST_F(EndGameTest, TheFoundWordsAndTotalsStandInTheirPlaces) {
+    SKIP_WITHOUT_SCREEN_EMULATOR();
+    PlayGrid(Rows("BUSTEX"), {"BUST", "USTE"});
     EXPECT_TRUE(ShowsAt(5, 60, "   BUST -  10"));
     EXPECT_TRUE(ShowsAt(6, 60, "   USTE -  10"));
     EXPECT_TRUE(ShowsAt(20, 37, "CHECKING COMPLETED.       10 points "));
@@ -161,6 +168,7 @@ TEST_F(EndGameTest, AnOverlappingFourIsListedButCancelled) {
 }
 
 TEST_F(EndGameTest, TheScreenShowsTheListHeadingAndClearsTheDiscardBoxes) {
+    SKIP_WITHOUT_SCREEN_EMULATOR();
     for (int row = 4; row <= 15; ++row) doorkit::DoorPrintAt(std::string(18, 'x'), row, 58, 3, 0);
     PlayGrid(Rows("QQQQQQ"), {});
     EXPECT_TRUE(ShowsAt(3, 60, " Words - Points"));
@@ -206,9 +214,10 @@ TEST_F(EndGameTest, AnUnfinishedGridIsNotCheckedAndScoresNothing) {
     world.caller.callerTotal = 40;
     const int64_t waitedBefore = fake.clock->totalWaited;
     EXPECT_EQ(game::EndGame(), Step::UpdateScores);
-    EXPECT_TRUE(ShowsAt(18, 3, " Grid not completed .. skipping checking routine."));
-    EXPECT_TRUE(ShowsAt(22, 37, " This games total points  0   "));
-    EXPECT_EQ(ScreenAt(20, 37, 18), std::string(18, ' '));  // no "CHECKING COMPLETED."
+    EXPECT_TRUE(Sent(" Grid not completed .. skipping checking routine."));
+    EXPECT_TRUE(Sent(" This games total points  0   "));
+    EXPECT_FALSE(Sent("CHECKING COMPLETED."));
+    EXPECT_FALSE(Sent("Validating"));
     EXPECT_EQ(world.caller.callerTotal, 40);
     EXPECT_EQ(world.caller.callerMarks[14], '2');
     EXPECT_GE(fake.clock->totalWaited - waitedBefore, 5 * 18);
@@ -246,10 +255,11 @@ TEST_F(EndGameTest, WhatFollowsAGame) {
         world.game.endOfGameMode = 3;
         world.game.cells[1] = "A";
         world.game.gameInProgress = true;
-        doorkit::DoorPrintAt(std::string(74, ' '), 18, 3, 7, 0);
+        fake.caller->sent.clear();
         if (!c.key.empty()) fake.caller->Type(c.key);
         EXPECT_EQ(game::EndGame(), c.next) << c.what;
-        EXPECT_EQ(ScreenAt(18, 3, 24) == "Play another Game? Y/N  ", c.asked) << c.what;
+        EXPECT_EQ(static_cast<bool>(Sent("Play another Game? Y/N  ")), c.asked) << c.what;
+        EXPECT_FALSE(fake.caller->CharsWaiting()) << c.what;
         if (c.next == Step::StartGame) {
             EXPECT_TRUE(world.game.cells[1].empty()) << c.what;
             EXPECT_EQ(world.game.endOfGameMode, 0) << c.what;
