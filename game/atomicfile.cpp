@@ -50,9 +50,12 @@ void SyncDirectory(const std::string& dir) {
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {
     const std::filesystem::path target(path);
     std::string dir = target.parent_path().string();
-    if (dir.empty()) dir = ".";
+    if (dir.empty()) dir.push_back('.');
 
-    std::string temp = (std::filesystem::path(dir) / (target.filename().string() + ".XXXXXX")).string();
+    std::string temp = dir;
+    temp += '/';
+    temp += target.filename().string();
+    temp += ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         SetError(error, "cannot create a file in " + dir + ": " + Reason(errno));

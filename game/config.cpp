@@ -70,7 +70,10 @@ double LeadingNumber(const std::string& text) {
         if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
         const size_t expStart = j;
         while (j < text.size() && IsDigit(text[j])) ++j;
-        if (j > expStart) number += "e" + text.substr(i + 1, j - i - 1);
+        if (j > expStart) {
+            number += 'e';
+            number.append(text, i + 1, j - i - 1);
+        }
     }
     const double value = std::strtod(number.c_str(), nullptr);
     return std::isfinite(value) ? value : 0;

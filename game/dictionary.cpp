@@ -205,10 +205,13 @@ Lookup LookUpWord(const std::string& dictionaryDir, const std::string& word) {
     if (word.empty() || word[0] < 'A' || word[0] > 'Z') return Lookup::EndOfFile;
     const std::string dir = dictionaryDir == kHomeDir ? std::string() : dictionaryDir;
     const std::string wanted = dir + word[0] + "1.dic";
-    std::string path = doorkit::ResolveFileName(wanted);
-    if (path.empty()) path = wanted;
-
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // The name as written is the usual case and needs no look through the directory.
+    int fd = ::open(wanted.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        const std::string path = doorkit::ResolveFileName(wanted);
+        if (!path.empty()) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 && path.empty()) errno = ENOENT;
+    }
     if (fd < 0) {
         NoteMissingFile(wanted, word[0], errno == ENOENT ? "is missing" : "cannot be read");
         return Lookup::NoFile;
