@@ -3,7 +3,9 @@
 // title, the turn status and the player's table. Rows 1..25, columns 1..80; all on black.
 #include "game/playscreen.h"
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "doorkit/doorkit.h"
 #include "game/gamestate.h"
@@ -31,15 +33,22 @@ constexpr int kMessageWidth = 42;
 std::string Run(int n, char c) { return std::string(static_cast<size_t>(n), c); }
 std::string One(char c) { return std::string(1, c); }
 
+// Joins pieces left to right into one text.
+std::string Cat(std::initializer_list<std::string_view> pieces) {
+    std::string text;
+    for (std::string_view piece : pieces) text.append(piece);
+    return text;
+}
+
 std::string PadTo(std::string text, int width) {
     if (static_cast<int>(text.size()) < width) text.resize(static_cast<size_t>(width), ' ');
     return text;
 }
 
 void DrawLetterBoxes() {
-    const std::string top = " " + One(kTopL) + Run(4, kH) + One(kTopR);
-    const std::string middle = " " + One(kV) + "    " + One(kV);
-    const std::string bottom = " " + One(kBotL) + Run(4, kH) + One(kBotR);
+    const std::string top = Cat({" ", One(kTopL), Run(4, kH), One(kTopR)});
+    const std::string middle = Cat({" ", One(kV), "    ", One(kV)});
+    const std::string bottom = Cat({" ", One(kBotL), Run(4, kH), One(kBotR)});
     for (int topRow : {9, 4}) {
         for (int col : {8, 68}) {
             doorkit::DoorPrintAt(top, topRow, col, 3, 0);
@@ -61,23 +70,21 @@ void DrawLabels() {
 }
 
 std::string GridLine(int i) {
-    std::string line;
-    if (i == 1) {
-        line = " " + One(kTopL);
-        for (int k = 0; k < 5; ++k) line += Run(4, kH) + One(kDownT);
-        line += Run(4, kH) + One(kTopR);
-    } else if (i == 13) {
-        line = " " + One(kBotL);
-        for (int k = 0; k < 5; ++k) line += Run(4, kH) + One(kUpT);
-        line += Run(4, kH) + One(kBotR) + " ";
-    } else if (i % 2 == 0) {
-        line = " " + One(kV);
-        for (int k = 0; k < 6; ++k) line += "    " + One(kV);
-    } else {
-        line = " " + One(kRightT);
-        for (int k = 0; k < 5; ++k) line += Run(4, kH) + One(kCross);
-        line += Run(4, kH) + One(kLeftT);
+    // The first and last lines close the grid; odd lines between cross it; even lines hold cells.
+    const bool top = i == 1;
+    const bool bottom = i == 13;
+    const bool cells = i % 2 == 0;
+    const std::string fill = cells ? std::string(4, ' ') : Run(4, kH);
+    const char left = top ? kTopL : bottom ? kBotL : cells ? kV : kRightT;
+    const char inner = top ? kDownT : bottom ? kUpT : cells ? kV : kCross;
+    const char right = top ? kTopR : bottom ? kBotR : cells ? kV : kLeftT;
+    std::string line(1, ' ');
+    line.push_back(left);
+    for (int k = 0; k < 6; ++k) {
+        line.append(fill);
+        line.push_back(k < 5 ? inner : right);
     }
+    if (bottom) line.push_back(' ');
     return line;
 }
 
@@ -92,7 +99,7 @@ void DrawPlayScreen() {
     doorkit::DoorPrintAt("       A    B    C    D    E    F ", 3, 22, 7, 0);
     doorkit::DoorPrintAt("       A    B    C    D    E    F ", 17, 22, 7, 0);
     for (int r = 1; r <= 6; ++r) {
-        const std::string number = " " + std::to_string(r) + " ";
+        const std::string number = Cat({" ", std::to_string(r), " "});
         doorkit::DoorPrintAt(number, kCellRow[static_cast<size_t>(r)], 22, 7, 0);
         doorkit::DoorPrintAt(number, kCellRow[static_cast<size_t>(r)], 58, 7, 0);
     }

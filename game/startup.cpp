@@ -346,8 +346,8 @@ Step PlayerLookupAndGate() {
         fresh.dayMarks = c.callerMarks;
         fresh.lastOnDate = date.today;
         fresh.playedDate = date.today;
-        fresh.bestGame = "0";
-        fresh.monthScore = "0";
+        fresh.bestGame.assign(1, '0');
+        fresh.monthScore.assign(1, '0');
     }
     if (c.callerMarks.size() < kMaxDays) c.callerMarks.resize(kMaxDays, '0');
 

@@ -20,6 +20,12 @@ std::string RowOf(int cell) { return std::to_string((cell - 1) % 6 + 1); }
 std::string Put(int cell) { return "G" + ColumnOf(cell) + RowOf(cell) + "Y"; }
 // At the column prompt already: the cell and yes.
 std::string CellKeys(int cell) { return ColumnOf(cell) + RowOf(cell) + "Y"; }
+// With a letter held: "New letter", the cell and yes.
+std::string NewLetterTo(int cell) {
+    std::string keys(1, 'N');
+    keys += CellKeys(cell);
+    return keys;
+}
 
 struct DealTest : ::testing::Test {
     fakes::TempDoorDir dir;
@@ -134,7 +140,7 @@ TEST_F(DealTest, HeldLetterGoesIntoTheLastEmptyCellByItself) {
     // Letter 1 held to the end; with a letter held, "D" asks saved or new: letters 2 and 3
     // are discarded.
     std::string keys = "S" + std::string("DNY") + "DNY";
-    for (int cell = 1; cell <= 35; ++cell) keys += "N" + CellKeys(cell);  // letters 4..38
+    for (int cell = 1; cell <= 35; ++cell) keys += NewLetterTo(cell);  // letters 4..38
     fake.caller->Type(keys);
     EXPECT_EQ(game::StartGame(), game::Step::EndGame);
     EXPECT_EQ(G().cells[36], letters.substr(0, 1));
@@ -148,7 +154,7 @@ TEST_F(DealTest, HeldLetterStaysWhenTheGridIsFull) {
     const std::string letters = callsetup::PatternLetters(15, 1);
     SetUpGame(letters);
     std::string keys = "S";                                               // letter 1 held
-    for (int cell = 1; cell <= 36; ++cell) keys += "N" + CellKeys(cell);  // letters 2..37
+    for (int cell = 1; cell <= 36; ++cell) keys += NewLetterTo(cell);  // letters 2..37
     keys += "DNY";                                                        // letter 38 discarded
     fake.caller->Type(keys);
     EXPECT_EQ(game::StartGame(), game::Step::EndGame);
