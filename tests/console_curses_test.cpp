@@ -546,6 +546,7 @@ TEST_P(ConsoleCrash, SignalRestoresTheTerminalAndStillKills) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        ::signal(sig, SIG_DFL);  // as in a program that has no handler of its own for it
         const rlimit noCore{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
         std::string error;
