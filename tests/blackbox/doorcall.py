@@ -36,7 +36,9 @@ def config_lines(games=3, days=3, letter_set=1, bulletin1="BULLET1.TXT", bulleti
 
 def make_door(games=3, days=3, letters_seed=1234, **config):
     """A temporary door directory with VEXLO.CFG and, unless letters_seed is None, a VEXLO.DAT
-    made by the built vexldat with that seed (so a test knows the letters before the call)."""
+    made by the built vexldat with that seed. Note: the first call in a directory without a
+    player file runs the monthly maintenance, which makes a fresh VEXLO.DAT; read the letters
+    (letters()) once the menu shows, or lay out a player file first (seed_player_file())."""
     door = tempfile.mkdtemp(prefix="vexlo-call-")
     write_lines(os.path.join(door, "VEXLO.CFG"), config_lines(games, days, **config))
     if letters_seed is not None:
@@ -52,6 +54,17 @@ def remove_door(door):
 def write_lines(path, lines, end="\r\n"):
     with open(path, "w", newline="", encoding="latin-1") as f:
         f.write(end.join(lines) + end)
+
+
+def seed_player_file(door, today):
+    """A fresh player file dated `today` (mm-dd-yyyy), as the monthly maintenance leaves it, so
+    a first call does not run the maintenance and keeps the letter file the test made."""
+    slot1 = b"No One Yet".ljust(25) + today.encode() + struct.pack("<ff", 0, 0) + \
+        today.encode() + b"0" * 31
+    empty = b"No One Yet".ljust(25) + today.encode() + struct.pack("<ff", 0, 0) + \
+        b" " * 10 + b"0" * 31
+    with open(os.path.join(door, "VEXLO.ply"), "wb") as f:
+        f.write(slot1 + empty * (SLOTS - 1))
 
 
 def letters(door, day, game):
