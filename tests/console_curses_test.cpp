@@ -537,6 +537,13 @@ struct SignalCase {
 
 class ConsoleCrash : public ::testing::TestWithParam<SignalCase> {};
 
+// A real fault, as a crashing door would meet it. The sanitizers would otherwise catch the null
+// store themselves and end the child with a report instead of the signal.
+__attribute__((noinline, no_sanitize("undefined", "address"))) void WriteThroughNull() {
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+}
+
 TEST_P(ConsoleCrash, SignalRestoresTheTerminalAndStillKills) {
     ScopedTerm term("screen-256color");
     Pty pty(80, 25);
@@ -552,10 +559,7 @@ TEST_P(ConsoleCrash, SignalRestoresTheTerminalAndStillKills) {
         std::string error;
         auto console = doorkit::MakeCursesConsole(pty.name(), &error);
         if (!console) ::_exit(3);
-        if (sig == SIGSEGV) {
-            volatile int* nowhere = nullptr;
-            *nowhere = 1;
-        }
+        if (sig == SIGSEGV) WriteThroughNull();
         ::raise(sig);
         ::_exit(4);  // not reached: the signal ends the child
     }
