@@ -46,13 +46,14 @@ void PutFloat(std::string& slot, int offset, int32_t value) {
 }
 
 // A whole number in 32 bits; a damaged float (NaN, infinite, huge) reads as 0 or the limit.
+// Points are never negative, so a negative value is damage too and reads as 0: kept, it would
+// rank the player below the empty rows, where the search for a caller's row never looks.
 int32_t GetFloat(std::string_view slot, int offset) {
     uint32_t bits = 0;
     for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(static_cast<unsigned char>(slot[offset + i])) << (8 * i);
     const double value = std::bit_cast<float>(bits);
-    if (!std::isfinite(value)) return 0;
-    const double limited = std::clamp(value, static_cast<double>(std::numeric_limits<int32_t>::min()),
-                                      static_cast<double>(std::numeric_limits<int32_t>::max()));
+    if (!std::isfinite(value) || value < 0) return 0;
+    const double limited = std::min(value, static_cast<double>(std::numeric_limits<int32_t>::max()));
     return static_cast<int32_t>(std::lround(limited));
 }
 
