@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "doorkit/doorkit.h"
 #include "doorkit/emulator.h"
 #include "doorkit/log.h"
+#include "doorkit/platform/host.h"
 #include "game/config.h"
 #include "game/dictionary.h"
 #include "game/players.h"
@@ -779,6 +781,22 @@ TEST_F(PlayerFileCheck, NegativeScoresReadAsNothingSoThePlayerIsFoundAgain) {
     game::PlayerTable ranked = table;
     game::SortPlayerTable(ranked);
     EXPECT_EQ(game::FindPlayerRow(ranked, "Minus Man"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// ^\ from a terminal the door has given back (cooked again) in the last moments of its exit: the
+// door records it like the other signals that end a call and is not killed with a core dump.
+TEST(EndSignals, QuitFromTheTerminalIsRecordedNotFatal) {
+    doorkit::InstallSignalHandlers();
+    for (int signalNumber : {SIGQUIT, SIGINT}) {
+        doorkit::ClearEndSignal();
+        std::raise(signalNumber);
+        EXPECT_EQ(doorkit::EndSignalReceived(), signalNumber);
+    }
+    doorkit::ClearEndSignal();
 }
 
 }  // namespace
