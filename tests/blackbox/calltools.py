@@ -6,6 +6,7 @@ does not wait for the game's pauses one call after another."""
 import os
 import struct
 import threading
+import time
 import traceback
 
 from doorcall import DICT, SLOT, SLOTS
@@ -290,7 +291,7 @@ class AvatarScreen:
         self.rows = rows
         self.cells = [[" "] * 80 for _ in range(rows)]
         self.attrs = [[7] * 80 for _ in range(rows)]
-        self.row = self.col = 0
+        self.y = self.x = 0
         self.attr = 3
         self.unknown = []
         self.commands = {}
@@ -301,17 +302,17 @@ class AvatarScreen:
         self.attrs.pop(0)
         self.cells.append([" "] * 80)
         self.attrs.append([7] * 80)
-        self.row = self.rows - 1
+        self.y = self.rows - 1
 
     def _put(self, ch):
-        if self.col >= 80:
-            self.col = 0
-            self.row += 1
-            if self.row >= self.rows:
+        if self.x >= 80:
+            self.x = 0
+            self.y += 1
+            if self.y >= self.rows:
                 self._scroll()
-        self.cells[self.row][self.col] = ch
-        self.attrs[self.row][self.col] = self.attr
-        self.col += 1
+        self.cells[self.y][self.x] = ch
+        self.attrs[self.y][self.x] = self.attr
+        self.x += 1
 
     def feed(self, data):
         data = self._pending + data
@@ -330,8 +331,8 @@ class AvatarScreen:
                 if cmd == 1:
                     self.attr = data[i + 2] & 0x7F
                 elif cmd == 8:
-                    self.row = max(0, min(self.rows - 1, data[i + 2] - 1))
-                    self.col = max(0, min(79, data[i + 3] - 1))
+                    self.y = max(0, min(self.rows - 1, data[i + 2] - 1))
+                    self.x = max(0, min(79, data[i + 3] - 1))
                 else:
                     self.unknown.append(cmd)
                 i += need
@@ -346,16 +347,16 @@ class AvatarScreen:
             if b == 12:
                 self.cells = [[" "] * 80 for _ in range(self.rows)]
                 self.attrs = [[3] * 80 for _ in range(self.rows)]
-                self.row = self.col = 0
+                self.y = self.x = 0
                 self.attr = 3
             elif b == 13:
-                self.col = 0
+                self.x = 0
             elif b == 10:
-                self.row += 1
-                if self.row >= self.rows:
+                self.y += 1
+                if self.y >= self.rows:
                     self._scroll()
             elif b == 8:
-                self.col = max(0, self.col - 1)
+                self.x = max(0, self.x - 1)
             elif b == 7:
                 pass
             else:
@@ -437,3 +438,32 @@ STATUS_TEXTS = (b"Kestrix Software Door Kit", b"BAUD,N,8,1", b" min. ")
 def status_leak(call):
     """The status-line texts that reached the caller (none should)."""
     return [t for t in STATUS_TEXTS if t in call.received]
+
+
+def wait_received(call, predicate, timeout=10):
+    """Pumps until predicate(all bytes the caller got so far) holds; returns whether it did."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        if predicate(call.received):
+            return True
+        call.pump(0.05)
+    return predicate(call.received)
+
+
+class ByteScript:
+    """Keys and waits by the bytes the caller receives rather than by a rendered screen: for
+    plain ASCII calls, whose texts wrap and scroll, and for AVATAR calls, which pyte cannot
+    render. Each expect looks only at what arrived since the last key sent."""
+
+    def __init__(self, call):
+        self.call = call
+        self.mark = len(call.received)
+
+    def send(self, keys):
+        self.mark = len(self.call.received)
+        self.call.send(keys)
+
+    def expect(self, text, timeout=10):
+        data = text.encode("cp437") if isinstance(text, str) else text
+        if not wait_received(self.call, lambda got: data in got[self.mark:], timeout):
+            raise AssertionError(f"did not receive {data!r}; last bytes: {self.call.received[-300:]!r}")
