@@ -78,6 +78,7 @@ TEST(StatusLine, NothingWithoutStatusLineButMessagesStillShow) {
     EXPECT_EQ(doorkit::LocalScreen().at(25, 2).attr, 7);
     doorkit::DoorStatusMessage(" Hanging Up...");
     EXPECT_EQ(Row(25).substr(32, 14), " Hanging Up...");
+    doorkit::DoorPause(1);
     EXPECT_EQ(fake.console->presented.RowText(25).substr(32, 14), " Hanging Up...");
 }
 
@@ -103,10 +104,22 @@ INSTANTIATE_TEST_SUITE_P(Table, StatusMessageTest,
                                          MessageCase{"  Returning to BBS...", 29},
                                          MessageCase{std::string(80, 'x'), 1}));
 
-TEST(StatusLine, ConsoleSeesTheStatusRows) {
+TEST(StatusLine, ConsoleSeesTheStatusRowsAtTheNextWait) {
     auto fake = OpenCall({});
-    EXPECT_GT(fake.console->presents, 0);
+    doorkit::DoorStatusMessage("for the sysop");
+    fake.caller->TypeLater(1, "k");
+    doorkit::DoorGetKey();
     EXPECT_EQ(fake.console->presented.RowText(25), doorkit::LocalScreen().RowText(25));
+    EXPECT_NE(std::string(fake.console->presented.RowText(25)).find("for the sysop"), std::string::npos);
+}
+
+TEST(StatusLine, AnIdleWaitDoesNotRedrawTheConsoleEveryTick) {
+    auto fake = OpenCall({});
+    fake.caller->TypeLater(5 * 182, "k");  // fifty seconds
+    const int before = fake.console->presents;
+    doorkit::DoorGetKey();
+    // Only when the clock field changes (once a minute at most) or something is written.
+    EXPECT_LE(fake.console->presents - before, 2);
 }
 
 TEST(StatusLine, StatusWritesLeaveTheCursorAlone) {
