@@ -1,11 +1,215 @@
-// game/bulletins.cpp — STUB. Replaced by the bulletins and the score screen.
+// game/bulletins.cpp — the two bulletin files for the BBS (one drawn with CP437 box characters,
+// one with @X colour codes) and the top-twelve score screen. Both show last month's champion and
+// table rows 2..13, twelve lines whatever the number of players. Bulletin lines end in CR LF.
 #include "game/bulletins.h"
 
+#include <filesystem>
+
+#include "doorkit/doorkit.h"
+#include "game/atomicfile.h"
+#include "game/players.h"
+#include "game/prompt.h"
+#include "game/sysopnote.h"
+
 namespace game {
-int CountPlayedDays(const std::string&) { return 0; }
-std::string PlainBulletin(const PlayerTable&, const std::string&, long) { return {}; }
-std::string ColourBulletin(const PlayerTable&, const std::string&, long) { return {}; }
-void WriteBulletins() {}
-void ShowTopScores(const std::string&, long) {}
-Step OfferTopScores() { return Step::Farewell; }
+namespace {
+
+// CP437 box characters.
+inline constexpr char kTopLeft = '\xDA';
+inline constexpr char kTopRight = '\xBF';
+inline constexpr char kBottomLeft = '\xC0';
+inline constexpr char kBottomRight = '\xD9';
+inline constexpr char kLeftTee = '\xC3';
+inline constexpr char kRightTee = '\xB4';
+inline constexpr char kDownTee = '\xC2';
+inline constexpr char kUpTee = '\xC1';
+inline constexpr char kCross = '\xC5';
+inline constexpr char kVertical = '\xB3';
+inline constexpr char kHorizontal = '\xC4';
+
+inline constexpr int kInside = 68;
+inline constexpr int kFirstListedRow = 2;
+inline constexpr int kLastListedRow = 13;
+inline constexpr const char* kEol = "\r\n";
+inline constexpr const char* kMargin = "    ";
+
+std::string Dashes(int n) { return std::string(n, kHorizontal); }
+
+// A full-width rule: left end, 68 dashes, right end.
+std::string Rule(char left, char right) { return kMargin + (left + Dashes(kInside) + right); }
+
+// The rule that carries the five table columns (27, 12, 9, 8, 8 wide).
+std::string ColumnRule(char left, char joint, char right) {
+    return kMargin + (left + Dashes(27) + joint + Dashes(12) + joint + Dashes(9) + joint + Dashes(8) +
+                      joint + Dashes(8) + right);
+}
+
+std::string Blanks(size_t n) { return std::string(n, ' '); }
+
+// A number with its leading blank, right-aligned in `width` by blanks in front.
+std::string NumberField(long n, size_t width) {
+    const std::string text = doorkit::SignedNumText(n);
+    return text.size() < width ? Blanks(width - text.size()) + text : text;
+}
+
+// Blanks that fill the champion line to the box edge after the points text.
+std::string ChampionFill(const std::string& pointsText) {
+    return pointsText.size() < 17 ? Blanks(17 - pointsText.size()) : std::string();
+}
+
+long Average(long points, int days) {
+    if (points == 0) return 0;
+    return days >= 1 ? points / days : points;
+}
+
+struct ListedRow {
+    std::string name;   // 25 characters
+    std::string date;   // 10 characters
+    long points;
+    int days;
+    long average;
+};
+
+ListedRow Listed(const PlayerRow& row) {
+    ListedRow listed;
+    listed.name = FitField(row.playerName, kNameWidth);
+    listed.date = FitField(row.lastOnDate, kDateWidth);
+    listed.points = TableNumber(row.monthScore);
+    listed.days = CountPlayedDays(row.dayMarks);
+    listed.average = Average(listed.points, listed.days);
+    return listed;
+}
+
+bool IsNone(const std::string& path) { return path == "NONE" || path == "none"; }
+
+void WriteBulletin(const std::string& configured, const std::string& text) {
+    std::string path = doorkit::ResolveFileName(configured);
+    if (path.empty()) path = configured;
+    std::string why;
+    if (!WriteFileAtomically(path, text, &why)) SysopNote("Bulletin " + configured + " skipped: " + why);
+}
+
+void PrintAt(int fg, int row, int col, const std::string& text) {
+    doorkit::DoorSetColor(fg, 0);
+    doorkit::DoorMoveCursor(row, col);
+    doorkit::DoorPrint(text);
+}
+
+}  // namespace
+
+int CountPlayedDays(const std::string& marks) {
+    int days = 0;
+    for (size_t i = 0; i < marks.size() && i < 31; ++i) days += marks[i] == '2' ? 1 : 0;
+    return days;
+}
+
+std::string PlainBulletin(const PlayerTable& table, const std::string& championName, long championPoints) {
+    const std::string pointsText = doorkit::SignedNumText(championPoints);
+    const std::string bar(1, kVertical);
+    std::string out;
+    out += Rule(kTopLeft, kTopRight) + kEol;
+    out += kMargin + bar + Blanks(19) + " V E X L O  - Last Month Champ" + Blanks(19) + bar + kEol;
+    out += Rule(kLeftTee, kRightTee) + kEol;
+    out += kMargin + bar + Blanks(10) + FitField(championName, kNameWidth) + " With " + pointsText +
+           "  Points !" + ChampionFill(pointsText) + bar + kEol;
+    out += ColumnRule(kLeftTee, kDownTee, kRightTee) + kEol;
+    out += kMargin + bar + FitField("  Player's Name", 27) + bar + "  Last On!  " + bar + " Scores  " + bar +
+           "No.Days " + bar + "Average " + bar + kEol;
+    out += ColumnRule(kLeftTee, kCross, kRightTee) + kEol;
+    for (int t = kFirstListedRow; t <= kLastListedRow; ++t) {
+        const ListedRow r = Listed(table[t]);
+        out += kMargin + bar + " " + r.name + " " + bar + " " + r.date + " " + bar + NumberField(r.points, 8) + " " +
+               bar + NumberField(r.days, 7) + " " + bar + NumberField(r.average, 7) + " " + bar + " " + kEol;
+    }
+    out += ColumnRule(kBottomLeft, kUpTee, kBottomRight) + kEol;
+    return out;
+}
+
+std::string ColourBulletin(const PlayerTable& table, const std::string& championName, long championPoints) {
+    const std::string pointsText = doorkit::SignedNumText(championPoints);
+    const std::string bar(1, kVertical);
+    // The blanks of a number field and its text, so a colour code can stand between them.
+    auto split = [](long n, size_t width, const char* code) {
+        const std::string text = doorkit::SignedNumText(n);
+        const std::string pad = text.size() < width ? Blanks(width - text.size()) : std::string();
+        return pad + code + text;
+    };
+    std::string out;
+    out += "@X0B    " + (kTopLeft + Dashes(kInside) + kTopRight) + kEol;
+    out += "@X0B    " + bar + "@X4F" + Blanks(20) + "V E X L O - Last Month Champ" + Blanks(20) + "@X0B" + bar + kEol;
+    out += Rule(kLeftTee, kRightTee) + kEol;
+    out += "@X0B    " + bar + " @X0C" + Blanks(9) + FitField(championName, kNameWidth) + " With " + pointsText + "  Points !@X0B" +
+           ChampionFill(pointsText) + bar + kEol;
+    out += ColumnRule(kLeftTee, kDownTee, kRightTee) + kEol;
+    out += "@X0B    " + bar + "@X0D" + FitField("  Name", 27) + "@X0B" + bar + "@X0D  Last On!  @X0B" + bar +
+           "@X0D Scores  @X0B" + bar + "@X0DNo.Plays@X0B" + bar + "@X0DAverage @X0B" + bar + kEol;
+    out += ColumnRule(kLeftTee, kCross, kRightTee) + kEol;
+    for (int t = kFirstListedRow; t <= kLastListedRow; ++t) {
+        const ListedRow r = Listed(table[t]);
+        out += "    @X0B" + bar + " @X0C" + r.name + " @X0B" + bar + " @X0B" + r.date + "@X0B " + bar +
+               split(r.points, 8, "@X0F") + "@X0B " + bar + split(r.days, 7, "@X0D") + "@X0B " + bar +
+               split(r.average, 7, "@X0A") + " @X0B" + bar + " " + kEol;
+    }
+    out += ColumnRule(kBottomLeft, kUpTee, kBottomRight) + kEol;
+    return out;
+}
+
+void WriteBulletins() {
+    const World& world = TheWorld();
+    const Config& config = world.config;
+    const std::string& name = world.caller.championName;
+    const long points = world.caller.championPoints;
+    if (!IsNone(config.bulletinPath1)) WriteBulletin(config.bulletinPath1, PlainBulletin(world.playerTable, name, points));
+    if (IsNone(config.bulletinPath2)) return;
+    WriteBulletin(config.bulletinPath2, ColourBulletin(world.playerTable, name, points));
+}
+
+void ShowTopScores(const std::string& championName, long championPoints) {
+    doorkit::DoorClearScreen();
+    const std::string bar(1, kVertical);
+    const std::string columns = kMargin + bar + Blanks(27) + bar + Blanks(12) + bar + Blanks(9) + bar + Blanks(8) +
+                                bar + Blanks(8) + bar;
+    for (int row = 1; row <= 20; ++row) {
+        std::string text;
+        if (row == 1) text = Rule(kTopLeft, kTopRight);
+        else if (row == 2 || row == 4) text = kMargin + bar + Blanks(kInside) + bar;
+        else if (row == 3) text = Rule(kLeftTee, kRightTee);
+        else if (row == 5) text = ColumnRule(kLeftTee, kDownTee, kRightTee);
+        else if (row == 7) text = ColumnRule(kLeftTee, kCross, kRightTee);
+        else if (row == 20) text = ColumnRule(kBottomLeft, kUpTee, kBottomRight);
+        else text = columns;
+        PrintAt(6, row, 1, text);
+    }
+    doorkit::DoorPrintAt("@X4F" + Blanks(20) + "V E X L O - Last Month Champ" + Blanks(20), 2, 6, 14, 6);
+    PrintAt(14, 4, 6, Blanks(10) + FitField(championName, kNameWidth) + " With " + doorkit::SignedNumText(championPoints) + "  Points !");
+
+    PrintAt(7, 6, 6, "  Name ");
+    PrintAt(13, 6, 35, "Last On!");
+    PrintAt(11, 6, 47, " Scores ");
+    PrintAt(12, 6, 57, "No.Plays");
+    PrintAt(10, 6, 66, "Average");
+
+    for (int t = kFirstListedRow; t <= kLastListedRow; ++t) {
+        const ListedRow r = Listed(TheWorld().playerTable[t]);
+        const int row = t + 6;
+        PrintAt(7, row, 6, r.name);
+        PrintAt(13, row, 35, r.date);
+        PrintAt(11, row, 47, NumberField(r.points, 8));
+        PrintAt(12, row, 57, NumberField(r.days, 7));
+        PrintAt(10, row, 66, NumberField(r.average, 7));
+    }
+}
+
+Step OfferTopScores() {
+    ClearPromptLine();
+    doorkit::DoorPrintAt("View The Top 12 Scores? ", 18, 3, 12, 0);
+    if (GetChoiceKey("YN") != 'N') {
+        const CallerState& caller = TheWorld().caller;
+        ShowTopScores(caller.championName, caller.championPoints);
+        doorkit::DoorPrintAt("Press Any Key ", 21, 34, 13, 0);
+        doorkit::DoorGetKey();
+    }
+    return Step::Farewell;
+}
+
 }  // namespace game

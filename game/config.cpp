@@ -1,8 +1,140 @@
-// game/config.cpp — STUB. Replaced by the configuration reader.
+// game/config.cpp — VEXLO.CFG: 13 lines, read in order, shared with vexldat.
+//
+// Numbers are taken from the leading number of a line, as the old BASIC VAL did: blanks before
+// it are skipped, a sign, digits, a decimal point and an exponent are read, anything after is
+// ignored, and a line without a number counts as 0. They are rounded half away from zero.
+//
+// The dictionary directory is a Linux path ending in "/". Configurations written for DOS end it
+// with "\": a trailing backslash becomes "/" (a backslash inside a Linux name is an ordinary
+// character, so only the last one is taken as the separator). "HOME", "HOME\" and "HOME/" (upper
+// case) mean the door directory and are kept as "HOME/" for the dictionary check to turn into the
+// current directory; an empty line becomes "/" as the separator rule makes it.
 #include "game/config.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+#include "doorkit/doorkit.h"
+#include "game/atomicfile.h"
+
 namespace game {
-Config ParseConfigLines(const std::vector<std::string>&) { return Config{}; }
-bool ReadConfigFile(const std::string&, Config& config, std::string*) { config = Config{}; return true; }
-double LeadingNumber(const std::string&) { return 0; }
+namespace {
+
+inline constexpr const char* kConfigFileName = "VEXLO.CFG";
+
+std::string WithoutTrailingBlanks(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+std::string UpperCased(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The nearest whole number, kept well inside int so a line of "1e30" cannot overflow.
+int RoundedWhole(double value) {
+    const double limited = std::clamp(value, -1.0e6, 1.0e6);
+    return static_cast<int>(std::lround(limited));
+}
+
+std::string DictionaryDirFrom(std::string line) {
+    if (line == "HOME" || line == "HOME\\" || line == "HOME/") return "HOME/";
+    if (!line.empty() && line.back() == '\\') line.back() = '/';
+    return doorkit::AddBackslash(line);
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+double LeadingNumber(const std::string& text) {
+    // The scanner walks: blanks, sign, whole digits, fraction digits, exponent. It stops at the
+    // first character that cannot continue the number.
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    const size_t start = i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t digits = 0;
+    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+    }
+    if (digits == 0) return 0;
+    std::string number = text.substr(start, i - start);
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
+        size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+        const size_t expStart = j;
+        while (j < text.size() && IsDigit(text[j])) ++j;
+        if (j > expStart) {
+            number += 'e';
+            number.append(text, i + 1, j - i - 1);
+        }
+    }
+    const double value = std::strtod(number.c_str(), nullptr);
+    return std::isfinite(value) ? value : 0;
+}
+
+Config ParseConfigLines(const std::vector<std::string>& lines) {
+    auto line = [&lines](int n) -> std::string {
+        return n <= static_cast<int>(lines.size()) ? lines[n - 1] : std::string();
+    };
+    Config config;
+    config.bbsName = line(2);
+    config.sysopName = WithoutTrailingBlanks(line(3)) + " " + WithoutTrailingBlanks(line(4));
+    config.gamesPerDay = std::clamp(RoundedWhole(LeadingNumber(line(6))), 1, 3);
+    // 1 or less allows no further day; below 0 means the same as 0.
+    config.daysPerCall = std::clamp(RoundedWhole(LeadingNumber(line(7))), 0, 3);
+    config.letterSet = std::clamp(RoundedWhole(LeadingNumber(line(9))), 1, 5);
+    config.bulletinPath1 = line(10);
+    config.bulletinPath2 = line(11);
+    config.localSound = UpperCased(line(12));
+    config.dictionaryDir = DictionaryDirFrom(line(13));
+    return config;
+}
+
+bool ReadConfigFile(const std::string& dir, Config& config, std::string* error) {
+    const std::string wanted =
+        dir.empty() || dir == "." ? std::string(kConfigFileName) : doorkit::AddBackslash(dir) + kConfigFileName;
+    std::string path = doorkit::ResolveFileName(wanted);
+    if (path.empty()) path = wanted;
+
+    std::string bytes;
+    std::string why;
+    switch (ReadWholeFile(path, bytes, &why)) {
+        case ReadResult::Ok:
+            break;
+        case ReadResult::Missing:
+            if (error) *error = "The configuration file " + wanted + " is missing.";
+            return false;
+        case ReadResult::Unreadable:
+            if (error) *error = "The configuration file " + why + ".";
+            return false;
+    }
+
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        size_t end = bytes.find('\n', pos);
+        if (end == std::string::npos) end = bytes.size();
+        std::string text = bytes.substr(pos, end - pos);
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        lines.push_back(std::move(text));
+        pos = end + 1;
+    }
+    if (static_cast<int>(lines.size()) < kConfigLines) {
+        if (error) {
+            *error = "The configuration file " + path + " has " + std::to_string(lines.size()) +
+                     " lines; it needs " + std::to_string(kConfigLines) + ".";
+        }
+        return false;
+    }
+    config = ParseConfigLines(lines);
+    return true;
+}
+
 }  // namespace game

@@ -1,15 +1,299 @@
-// game/players.cpp — STUB. Replaced by the player file.
+// game/players.cpp — the player file VEXLO.ply and the player table.
+//
+// The file is 50 slots of 84 bytes: name (25), date (10), float, float, date (10), day marks
+// (31); floats are IEEE 754 single precision, little-endian. The table holds every field as
+// text, numbers in the " 120" form, and writes each column back into the field it came from, so
+// slot 1 (last month's champion, whose two floats stand the other way round) survives a load and
+// a save unchanged.
+//
+// Several BBS nodes may share the door directory. A save therefore takes the directory's lock,
+// reads the file afresh, puts only this caller's row into it, ranks and writes the whole file
+// through a temporary file and a rename: callers on other nodes keep what they saved meanwhile,
+// and a crash mid-write leaves the old file.
 #include "game/players.h"
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "doorkit/doorkit.h"
+#include "game/atomicfile.h"
+#include "game/config.h"
+#include "game/doorlock.h"
+#include "game/sysopnote.h"
+
 namespace game {
-int DaysInMonth(int, int) { return 31; }
-std::string FreshDayMarks(int, int) { return std::string(31, '0'); }
-std::string EncodePlayerTable(const PlayerTable&) { return std::string(kPlayerFileSize, ' '); }
-PlayerTable DecodePlayerTable(const std::string&) { return PlayerTable{}; }
-void CreatePlayerFile(const std::string&) {}
-void ResetPlayerFile(const PlayerTable&, const std::string&) {}
-bool LoadPlayerTable(std::string*) { return true; }
-int FindPlayerRow(const PlayerTable&, const std::string&) { return 2; }
-void SortPlayerTable(PlayerTable&) {}
-bool SavePlayerTable(std::string*) { return true; }
+namespace {
+
+inline constexpr int kNameOffset = 0;
+inline constexpr int kPlayedDateOffset = 25;
+inline constexpr int kBestGameOffset = 35;    // the champion's month total in slot 1
+inline constexpr int kMonthScoreOffset = 39;  // the champion's best game in slot 1
+inline constexpr int kLastOnDateOffset = 43;
+inline constexpr int kDayMarksOffset = 53;
+inline constexpr int kMarksWidth = 31;
+
+bool IsControlByte(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 32 || b == 127;
+}
+
+void PutFloat(std::string& slot, int offset, int32_t value) {
+    const auto bits = std::bit_cast<uint32_t>(static_cast<float>(value));
+    for (int i = 0; i < 4; ++i) slot[offset + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+}
+
+// A whole number in 32 bits; a damaged float (NaN, infinite, huge) reads as 0 or the limit.
+int32_t GetFloat(std::string_view slot, int offset) {
+    uint32_t bits = 0;
+    for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(static_cast<unsigned char>(slot[offset + i])) << (8 * i);
+    const double value = std::bit_cast<float>(bits);
+    if (!std::isfinite(value)) return 0;
+    const double limited = std::clamp(value, static_cast<double>(std::numeric_limits<int32_t>::min()),
+                                      static_cast<double>(std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(std::lround(limited));
+}
+
+// A name as shown and compared: control bytes dropped, blank-filled to 25.
+std::string CleanName(std::string_view raw) {
+    std::string name;
+    for (char c : raw) {
+        if (!IsControlByte(c)) name.push_back(c);
+    }
+    return FitField(name, kNameWidth);
+}
+
+// Other texts keep their width; a control byte becomes a blank.
+std::string CleanText(std::string_view raw) {
+    std::string text(raw);
+    for (char& c : text) {
+        if (IsControlByte(c)) c = ' ';
+    }
+    return text;
+}
+
+PlayerRow DecodeSlot(std::string_view slot) {
+    PlayerRow row;
+    row.playerName = CleanName(slot.substr(kNameOffset, kNameWidth));
+    // A slot without a name (zero bytes where a crash or a copy left a hole) belongs to nobody.
+    if (row.playerName.find_first_not_of(' ') == std::string::npos) return EmptyPlayerRow();
+    row.playedDate = CleanText(slot.substr(kPlayedDateOffset, kDateWidth));
+    row.bestGame = doorkit::SignedNumText(GetFloat(slot, kBestGameOffset));
+    row.monthScore = doorkit::SignedNumText(GetFloat(slot, kMonthScoreOffset));
+    row.lastOnDate = CleanText(slot.substr(kLastOnDateOffset, kDateWidth));
+    row.dayMarks = CleanText(slot.substr(kDayMarksOffset, kMarksWidth));
+    return row;
+}
+
+std::string EncodeSlot(const PlayerRow& row) {
+    std::string slot(kSlotSize, ' ');
+    slot.replace(kNameOffset, kNameWidth, FitField(row.playerName, kNameWidth));
+    slot.replace(kPlayedDateOffset, kDateWidth, FitField(row.playedDate, kDateWidth));
+    PutFloat(slot, kBestGameOffset, TableNumber(row.bestGame));
+    PutFloat(slot, kMonthScoreOffset, TableNumber(row.monthScore));
+    slot.replace(kLastOnDateOffset, kDateWidth, FitField(row.lastOnDate, kDateWidth));
+    slot.replace(kDayMarksOffset, kMarksWidth, FitField(row.dayMarks, kMarksWidth));
+    return slot;
+}
+
+// The player file under whatever case it has in the directory; VEXLO.ply when there is none.
+std::string PlayerFilePath() {
+    std::string path = doorkit::ResolveFileName(kPlayerFileName);
+    return path.empty() ? std::string(kPlayerFileName) : path;
+}
+
+bool WriteTable(const PlayerTable& table, std::string* error) {
+    DoorDirLock lock;
+    return WriteFileAtomically(PlayerFilePath(), EncodePlayerTable(table), error);
+}
+
+void WriteTableOrTellSysop(const PlayerTable& table) {
+    std::string why;
+    if (!WriteTable(table, &why)) SysopNote("The player file was not written: " + why);
+}
+
+int RowOrLast(int row) { return row == 0 ? kPlayerSlots : row; }
+
+}  // namespace
+
+std::string FitField(std::string_view text, size_t width) {
+    std::string field(text.substr(0, std::min(text.size(), width)));
+    field.resize(width, ' ');
+    return field;
+}
+
+int32_t TableNumber(const std::string& text) {
+    const double value = LeadingNumber(text);
+    const double limited = std::clamp(value, static_cast<double>(std::numeric_limits<int32_t>::min()),
+                                      static_cast<double>(std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(std::lround(limited));
+}
+
+PlayerRow EmptyPlayerRow() {
+    PlayerRow row;
+    row.playedDate = std::string(kDateWidth, ' ');
+    row.monthScore = doorkit::SignedNumText(0);
+    row.lastOnDate = std::string(kDateWidth, ' ');
+    row.bestGame = doorkit::SignedNumText(0);
+    row.playerName = FitField(kEmptyName, kNameWidth);
+    row.dayMarks = std::string(kMarksWidth, '0');
+    return row;
+}
+
+int DaysInMonth(int month, int year) {
+    switch (month) {
+        case 4: case 6: case 9: case 11:
+            return 30;
+        case 2: {
+            const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+            return leap ? 29 : 28;
+        }
+        default:
+            return 31;
+    }
+}
+
+std::string FreshDayMarks(int month, int year) {
+    const int days = DaysInMonth(month, year);
+    std::string marks(kMarksWidth, '0');
+    for (int d = days + 1; d <= kMarksWidth; ++d) marks[d - 1] = '1';
+    return marks;
+}
+
+std::string EncodePlayerTable(const PlayerTable& table) {
+    std::string bytes;
+    bytes.reserve(kPlayerFileSize);
+    for (int n = 1; n <= kPlayerSlots; ++n) bytes += EncodeSlot(table[n]);
+    return bytes;
+}
+
+PlayerTable DecodePlayerTable(const std::string& bytes) {
+    PlayerTable table;
+    const std::string_view all(bytes);
+    for (int n = 1; n <= kPlayerSlots; ++n) {
+        const size_t offset = static_cast<size_t>(n - 1) * kSlotSize;
+        table[n] = offset + kSlotSize <= all.size() ? DecodeSlot(all.substr(offset, kSlotSize))
+                                                     : EmptyPlayerRow();
+    }
+    return table;
+}
+
+void CreatePlayerFile(const std::string& today) {
+    PlayerTable table;
+    for (int n = 1; n <= kPlayerSlots; ++n) {
+        table[n] = EmptyPlayerRow();
+        table[n].lastOnDate = today;
+    }
+    WriteTableOrTellSysop(table);
+}
+
+void ResetPlayerFile(const PlayerTable& lastMonth, const std::string& today) {
+    PlayerTable table;
+    const PlayerRow& leader = lastMonth[2];
+    PlayerRow& champion = table[1];
+    champion.playerName = leader.playerName;
+    champion.dayMarks = leader.dayMarks;
+    champion.playedDate = today;
+    champion.lastOnDate = today;
+    // Slot 1 holds the champion's total where a player's best game goes, and the other way round.
+    champion.bestGame = leader.monthScore;
+    champion.monthScore = leader.bestGame;
+    for (int n = 2; n <= kPlayerSlots; ++n) {
+        table[n] = EmptyPlayerRow();
+        table[n].playedDate = today;
+    }
+    WriteTableOrTellSysop(table);
+}
+
+bool LoadPlayerTable(std::string* error) {
+    const std::string path = PlayerFilePath();
+    std::string bytes;
+    std::string why;
+    switch (ReadWholeFile(path, bytes, &why)) {
+        case ReadResult::Ok:
+            break;
+        case ReadResult::Missing:
+            if (error) *error = "The player file " + path + " is missing.";
+            return false;
+        case ReadResult::Unreadable:
+            if (error) *error = "The player file cannot be read (" + why + "); it is left as it is.";
+            return false;
+    }
+    if (bytes.size() < static_cast<size_t>(kPlayerFileSize)) {
+        SysopNote("The player file " + path + " is short (" + std::to_string(bytes.size()) +
+                  " bytes); its missing slots are read as empty.");
+    }
+    TheWorld().playerTable = DecodePlayerTable(bytes);
+    return true;
+}
+
+int FindPlayerRow(const PlayerTable& table, const std::string& callerName) {
+    const std::string wanted = FitField(callerName, kNameWidth);
+    for (int row = 2; row <= kPlayerSlots; ++row) {
+        const std::string& name = table[row].playerName;
+        if (name == wanted) return row;
+        if (name.starts_with("No One")) return row;
+    }
+    return 0;
+}
+
+void SortPlayerTable(PlayerTable& table) {
+    // A stable exchange sort: a row moves up past every row with a strictly lower total and
+    // stops behind the first with an equal or higher one.
+    int p = 2;
+    while (p <= kPlayerSlots - 1) {
+        if (TableNumber(table[p + 1].monthScore) > TableNumber(table[p].monthScore)) {
+            std::swap(table[p], table[p + 1]);
+            if (p > 2) p -= 2;
+        }
+        ++p;
+    }
+}
+
+bool SavePlayerTable(std::string* error) {
+    DoorDirLock lock;
+    World& world = TheWorld();
+    const std::string path = PlayerFilePath();
+
+    std::string bytes;
+    std::string why;
+    PlayerTable table;
+    switch (ReadWholeFile(path, bytes, &why)) {
+        case ReadResult::Ok:
+            table = DecodePlayerTable(bytes);
+            if (table[1].playedDate != world.playerTable[1].playedDate) {
+                // Another node began a new month since this call loaded the file: this call's
+                // figures belong to the month before and must not enter the new one.
+                if (error) *error = "A new month was started in the player file during this call; "
+                                    "this call's scores belong to the month before and were not saved.";
+                return false;
+            }
+            break;
+        case ReadResult::Missing:
+            table = world.playerTable;
+            break;
+        case ReadResult::Unreadable:
+            if (error) *error = "The player file cannot be read (" + why + "); it is left as it is.";
+            return false;
+    }
+
+    const int callerRow = world.caller.playerRow;
+    std::string callerKey;
+    if (callerRow >= 2 && callerRow <= kPlayerSlots) {
+        PlayerRow mine = world.playerTable[callerRow];
+        mine.playerName = FitField(mine.playerName, kNameWidth);
+        callerKey = mine.playerName;
+        table[RowOrLast(FindPlayerRow(table, callerKey))] = mine;
+    }
+    SortPlayerTable(table);
+    if (!WriteFileAtomically(path, EncodePlayerTable(table), error)) return false;
+
+    world.playerTable = table;
+    if (!callerKey.empty()) world.caller.playerRow = RowOrLast(FindPlayerRow(table, callerKey));
+    world.caller.scoresUnsaved = false;
+    return true;
+}
+
 }  // namespace game

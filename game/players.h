@@ -1,6 +1,8 @@
 // game/players.h — the player file VEXLO.ply (50 slots of 84 bytes) and the player table.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "game/gamestate.h"
 
@@ -8,6 +10,16 @@ namespace game {
 
 inline constexpr const char* kPlayerFileName = "VEXLO.ply";
 inline constexpr const char* kEmptyName = "No One Yet";
+
+inline constexpr int kNameWidth = 25;
+inline constexpr int kDateWidth = 10;
+
+// `text` cut or blank-filled on the right to `width` characters, as the file's text fields are.
+std::string FitField(std::string_view text, size_t width);
+// The numeric value of a number held as text in the table (" 120" gives 120), kept in 32 bits.
+int32_t TableNumber(const std::string& text);
+// A row without a player: "No One Yet", blank dates, 0 points, 31 open day marks.
+PlayerRow EmptyPlayerRow();
 
 int DaysInMonth(int month, int year);        // Gregorian
 std::string FreshDayMarks(int month, int year);

@@ -1,9 +1,176 @@
-// game/wordlist.cpp — STUB. Replaced by the word list and scoring.
+// game/wordlist.cpp — the 74 candidate words of a full grid, the overlap rule for four-letter
+// words, and the game's total going into the caller's month.
+//
+// Candidates: 1, 2 the diagonals; 3..8 columns A..F; 9..14 rows 1..6; then for each line
+// k = 3..14 its two five-letter stretches (15 + 2(k-3), 16 + 2(k-3)) and its three four-letter
+// stretches (39 + 3(k-3) .. 41 + 3(k-3)). Cells: column c, row r is (c - 1) * 6 + r.
 #include "game/wordlist.h"
 
+#include "doorkit/doorkit.h"
+#include "game/dictionary.h"
+#include "game/prompt.h"
+
 namespace game {
-void BuildWordList(GameState&) {}
-void SettleOverlaps(GameState&) {}
-int SumWordPoints(const GameState&) { return 0; }
-Step EndGame() { return Step::UpdateScores; }
+namespace {
+
+inline constexpr int kGridCells = 36;
+inline constexpr int kFirstFour = 39;
+
+int FilledCells(const GameState& game) {
+    int filled = 0;
+    for (int cell = 1; cell <= kGridCells; ++cell) filled += game.cells[cell].empty() ? 0 : 1;
+    return filled;
+}
+
+std::string CellsText(const GameState& game, std::initializer_list<int> cells) {
+    std::string text;
+    for (int cell : cells) text += game.cells[cell];
+    return text;
+}
+
+void ClearWordScores(GameState& game) {
+    game.wordPoints.fill(0);
+}
+
+// Empties the grid, the word list and the modes before another game of the call.
+void EmptyGameState(GameState& game) {
+    for (auto& cell : game.cells) cell.clear();
+    for (auto& word : game.wordList) word.clear();
+    game.wordPoints.fill(0);
+    game.wordCount = 0;
+    game.gamePoints = 0;
+    game.endOfDayMode = 0;
+    game.endOfGameMode = 0;
+}
+
+// The game's points go into the caller's figures and the day is marked played. Nothing here
+// writes to the screen, so a line dropped on the way cannot leave this half done.
+void RecordGame(World& world) {
+    GameState& game = world.game;
+    CallerState& caller = world.caller;
+    if (caller.callerBest < game.gamePoints) caller.callerBest = game.gamePoints;
+    caller.callerTotal += game.gamePoints;
+    game.gamePoints = 0;
+    const int day = world.date.playDay;
+    if (day >= 1 && day <= static_cast<int>(caller.callerMarks.size()) && caller.callerMarks[day - 1] == '0')
+        caller.callerMarks[day - 1] = '2';
+    if (caller.playerRow >= 2 && caller.playerRow <= kPlayerSlots)
+        world.playerTable[caller.playerRow].dayMarks = caller.callerMarks;
+    game.gameInProgress = false;
+    caller.scoresUnsaved = true;
+}
+
+// TotalGame from its step 3: the total line, the figures, and what comes next.
+Step FinishGame() {
+    World& world = TheWorld();
+    GameState& game = world.game;
+    doorkit::DoorPrintAt(" This games total points " + doorkit::SignedNumText(game.gamePoints) + "   ", 22, 37, 14, 0);
+    RecordGame(world);
+
+    if (game.endOfDayMode == 2) return Step::UpdateScores;
+    if (game.gamesThisCall < world.config.gamesPerDay) {
+        ClearPromptLine();
+        doorkit::DoorPrintAt("Play another Game? Y/N  ", 18, 3, 14, 0);
+        if (GetChoiceKey("YN") == 'Y') {
+            EmptyGameState(game);
+            return Step::StartGame;
+        }
+    }
+    if (world.config.daysPerCall > 0) return Step::FurtherDays;
+    game.endOfGameMode = 0;
+    return Step::UpdateScores;
+}
+
+}  // namespace
+
+void BuildWordList(GameState& game) {
+    game.wordList[1] = CellsText(game, {1, 8, 15, 22, 29, 36});
+    game.wordList[2] = CellsText(game, {6, 11, 16, 21, 26, 31});
+    for (int c = 1; c <= 6; ++c) {
+        const int top = 6 * c - 5;
+        game.wordList[2 + c] = CellsText(game, {top, top + 1, top + 2, top + 3, top + 4, top + 5});
+    }
+    for (int r = 1; r <= 6; ++r) {
+        game.wordList[8 + r] = CellsText(game, {r, r + 6, r + 12, r + 18, r + 24, r + 30});
+    }
+    for (int k = 3; k <= 14; ++k) {
+        const std::string& line = game.wordList[k];
+        game.wordList[15 + 2 * (k - 3)] = line.substr(0, 5);
+        game.wordList[16 + 2 * (k - 3)] = line.size() > 1 ? line.substr(1, 5) : std::string();
+    }
+    for (int k = 3; k <= 14; ++k) {
+        const std::string& line = game.wordList[k];
+        for (int j = 0; j < 3; ++j) {
+            game.wordList[kFirstFour + 3 * (k - 3) + j] =
+                line.size() > static_cast<size_t>(j) ? line.substr(j, 4) : std::string();
+        }
+    }
+}
+
+void SettleOverlaps(GameState& game) {
+    for (int i = kFirstFour; i <= kWordCount; ++i) {
+        if (game.wordPoints[i] != 10) continue;
+        const int first = kFirstFour + 3 * ((i - kFirstFour) / 3);
+        for (int j = first; j < first + 3; ++j) {
+            if (j != i) game.wordPoints[j] = -5;
+        }
+    }
+}
+
+int SumWordPoints(const GameState& game) {
+    int sum = 0;
+    for (int i = 1; i <= kWordCount; ++i) {
+        if (game.wordPoints[i] > 0) sum += game.wordPoints[i];
+    }
+    return sum;
+}
+
+Step EndGame() {
+    GameState& game = TheWorld().game;
+    if (FilledCells(game) < kGridCells) {
+        ClearPromptLine();
+        doorkit::DoorPrintAt("@X0A Grid not completed .. skipping checking routine.", 18, 3, 15, 0);
+        doorkit::DoorPause(5);
+        return FinishGame();
+    }
+    ClearPromptLine();
+    doorkit::DoorPrintAt("@X0A  Making your words list  ... please wait... ", 18, 3, 15, 0);
+    for (int row = 4; row <= 15; ++row) doorkit::DoorPrintAt(std::string(18, ' '), row, 58, 15, 0);
+    doorkit::DoorPrintAt(" Words - Points", 3, 60, 14, 0);
+    game.listRow = 4;
+    game.listColumn = 60;
+    BuildWordList(game);
+    ClearWordScores(game);
+    ValidateWords();
+    ClearPromptLine();
+    doorkit::DoorPrintAt("@X0A  Calculating scores ...   hold on...          ", 18, 3, 15, 0);
+    SettleOverlaps(game);
+    return TotalGame();
+}
+
+Step TotalGame() {
+    GameState& game = TheWorld().game;
+    const int sum = SumWordPoints(game);
+    game.gamePoints += sum;
+    doorkit::DoorPrintAt("CHECKING COMPLETED.      " + doorkit::SignedNumText(sum) + " points ", 20, 37, 11, 0);
+    doorkit::DoorPrintAt("This games total points " + doorkit::SignedNumText(game.gamePoints) + "     ", 22, 37, 13, 0);
+    return FinishGame();
+}
+
+void AbandonGameQuietly() {
+    World& world = TheWorld();
+    GameState& game = world.game;
+    if (!game.gameInProgress) return;
+    game.endOfDayMode = 1;
+    game.gamePoints = 0;
+    if (FilledCells(game) == kGridCells) {
+        BuildWordList(game);
+        ClearWordScores(game);
+        ValidateWordsQuietly();
+        SettleOverlaps(game);
+        game.gamePoints = SumWordPoints(game);
+    }
+    RecordGame(world);
+}
+
 }  // namespace game

@@ -263,7 +263,8 @@ TEST_F(Output, ClearScreenPerEmulation) {
         doorkit::DoorClearScreen();
         EXPECT_EQ(caller->sent, c.sent) << "emulation " << c.emulation << " local " << c.local;
         EXPECT_LE(caller->sends.size(), 1u);
-        EXPECT_EQ(console->presents, presentsBefore + 1);  // the local screen saw it too
+        // The local screen saw it too (the status redraw that follows may present again).
+        EXPECT_GE(console->presents, presentsBefore + 1);
     }
 }
 

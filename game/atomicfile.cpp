@@ -1,0 +1,112 @@
+// game/atomicfile.cpp — temporary file, fsync, rename.
+#include "game/atomicfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace game {
+namespace {
+
+void SetError(std::string* error, const std::string& text) {
+    if (error) *error = text;
+}
+
+std::string Reason(int err) { return std::strerror(err); }
+
+bool WriteAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+mode_t ModeForNewFile() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+}
+
+// Makes the rename itself durable; a failure here loses nothing, so it is not reported.
+void SyncDirectory(const std::string& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {
+    const std::filesystem::path target(path);
+    std::string dir = target.parent_path().string();
+    if (dir.empty()) dir.push_back('.');
+
+    std::string temp = dir;
+    temp += '/';
+    temp += target.filename().string();
+    temp += ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        SetError(error, "cannot create a file in " + dir + ": " + Reason(errno));
+        return false;
+    }
+    struct stat old {};
+    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : ModeForNewFile();
+    ::fchmod(fd, mode);
+
+    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    const int writeErr = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed) {
+        ::unlink(temp.c_str());
+        SetError(error, "cannot write " + path + ": " + Reason(written ? errno : writeErr));
+        return false;
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        SetError(error, "cannot replace " + path + ": " + Reason(err));
+        return false;
+    }
+    SyncDirectory(dir);
+    return true;
+}
+
+ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::string* error) {
+    bytes.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        SetError(error, "cannot open " + path + ": " + Reason(err));
+        return err == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
+    }
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            bytes.clear();
+            SetError(error, "cannot read " + path + ": " + Reason(err));
+            return ReadResult::Unreadable;
+        }
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return ReadResult::Ok;
+}
+
+}  // namespace game

@@ -1,0 +1,20 @@
+// game/atomicfile.h — whole-file reads and writes for the door's own files. A write goes to a
+// temporary file beside the target, is flushed to the disk and then renamed over the target, so
+// a reader (another node, the BBS showing a bulletin) sees the old file or the new one, never a
+// half-written one, and a crash mid-write leaves the old file as it was.
+#pragma once
+#include <string>
+
+namespace game {
+
+// Writes `bytes` as the file `path`. A file that exists keeps its permission bits; a new one
+// gets 0666 less the umask. False with a reason when the directory is missing or not writable
+// or the disk is full; the old file is then untouched.
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error);
+
+enum class ReadResult { Ok, Missing, Unreadable };
+// Reads the whole file. Missing: no such file; Unreadable: it exists but cannot be read (no
+// permission, a directory, an I/O error); `error` then says why.
+ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::string* error);
+
+}  // namespace game
