@@ -1,8 +1,9 @@
 // doorkit/status.cpp — the sysop's side of the local screen: the status rows below the caller's
 // window (banner on row 24, name, line speed or "Local Mode", node and clock on row 25), and the
 // sysop's Alt keys while the kit waits: end the call, hang up, shell, give or take time, chat.
-// Status writes go straight into the cells and never move the emulator's cursor; the console
-// shows them at the next wait (every wait presents the local screen first).
+// Status writes go straight into the cells and never move the emulator's cursor. The console is
+// shown the screen after a redraw or a message; the clock field, rewritten after every output,
+// shows at the next write or wait (every wait presents the local screen first).
 #include <cstdlib>
 
 #include "doorkit/doorkit.h"
@@ -183,6 +184,7 @@ void DoorRedrawStatus() {
     WriteNodeLabel(kit.settings[18], speed.size());
     if (kit.lastWindowRow < 24) ScreenWriteRaw(24, 1, kit.texts[24], attr);
     DoorCheckTime(0);
+    PresentLocalScreen();
 }
 
 void DoorStatusMessage(std::string_view text) {
@@ -190,6 +192,7 @@ void DoorStatusMessage(std::string_view text) {
     ScreenWriteRaw(kScreenRows, 1, std::string(kScreenCols, ' '), attr);
     const int column = std::max(1, (kScreenCols - static_cast<int>(text.size())) / 2);
     ScreenWriteRaw(kScreenRows, column, text, attr);
+    PresentLocalScreen();
 }
 
 void DoorPoll() {

@@ -78,7 +78,6 @@ TEST(StatusLine, NothingWithoutStatusLineButMessagesStillShow) {
     EXPECT_EQ(doorkit::LocalScreen().at(25, 2).attr, 7);
     doorkit::DoorStatusMessage(" Hanging Up...");
     EXPECT_EQ(Row(25).substr(32, 14), " Hanging Up...");
-    doorkit::DoorPause(1);
     EXPECT_EQ(fake.console->presented.RowText(25).substr(32, 14), " Hanging Up...");
 }
 
@@ -104,13 +103,20 @@ INSTANTIATE_TEST_SUITE_P(Table, StatusMessageTest,
                                          MessageCase{"  Returning to BBS...", 29},
                                          MessageCase{std::string(80, 'x'), 1}));
 
-TEST(StatusLine, ConsoleSeesTheStatusRowsAtTheNextWait) {
+TEST(StatusLine, ConsoleSeesTheStatusRows) {
     auto fake = OpenCall({});
+    EXPECT_EQ(fake.console->presented.RowText(25), doorkit::LocalScreen().RowText(25));
     doorkit::DoorStatusMessage("for the sysop");
+    EXPECT_NE(std::string(fake.console->presented.RowText(25)).find("for the sysop"), std::string::npos);
+}
+
+TEST(StatusLine, ClockFieldShowsAtTheNextWait) {
+    auto fake = OpenCall({.minutes = "30"});
+    fake.clock->Advance(1092);
+    doorkit::DoorCheckTime(0);
     fake.caller->TypeLater(1, "k");
     doorkit::DoorGetKey();
-    EXPECT_EQ(fake.console->presented.RowText(25), doorkit::LocalScreen().RowText(25));
-    EXPECT_NE(std::string(fake.console->presented.RowText(25)).find("for the sysop"), std::string::npos);
+    EXPECT_EQ(std::string(fake.console->presented.RowText(25)).substr(71, 9), " 29 min. ");
 }
 
 TEST(StatusLine, AnIdleWaitDoesNotRedrawTheConsoleEveryTick) {
