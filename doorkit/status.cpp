@@ -229,7 +229,7 @@ void DoorChat() {
         const auto key = NextChatKey();
         if (!key) {
             DoorPrint("");  // the time check
-            WaitForActivity(1);
+            WaitForActivity(1, true);
             continue;
         }
         if (key->fromSysop && last != Typist::kSysop) {

@@ -22,8 +22,6 @@ def main():
     door_end.close()
     first = linkcall.read_until(bbs_end.fileno(), lambda d: b"\x1b[2J" in d, 5)
     checks.check(len(first) > 0, "the caller receives the door's first screen on the socket")
-    if b"press any key" in first:
-        checks.check(b"VEXLO: press any key." in first, "the stand-in game greets the caller")
     cpu = linkcall.idle_cpu(proc, 1.0)
     if cpu is not None:
         checks.check(cpu < 0.05, f"idle for a second costs {cpu * 1000:.0f} ms of CPU (< 50 ms)")

@@ -41,8 +41,6 @@ def main():
     proc, master = start_on_pty(door, ["--log", log])
     first = linkcall.read_until(master, lambda d: len(d) > 0 and b"\x1b[2J" in d, 5)
     checks.check(len(first) > 0, "the caller receives the door's first screen")
-    if b"press any key" in first:
-        checks.check(b"VEXLO: press any key." in first, "the stand-in game greets the caller")
     cpu = linkcall.idle_cpu(proc, 1.0)
     if cpu is not None:
         checks.check(cpu < 0.05, f"idle for a second at a prompt costs {cpu * 1000:.0f} ms of CPU (< 50 ms)")

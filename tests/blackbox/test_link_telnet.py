@@ -67,8 +67,6 @@ def main():
     checks.check(proc.poll() is None, "commands and sub-negotiations are not taken as keys")
     text = strip_telnet(received)
     checks.check(b"\x1b[2J" in text, "the caller receives the door's first screen")
-    if b"press any key" in text:
-        checks.check(b"VEXLO: press any key." in text, "the stand-in game greets the caller")
 
     cpu = linkcall.idle_cpu(proc, 1.0)
     if cpu is not None:

@@ -62,6 +62,13 @@ def read_for(fd, seconds, until=None):
 
 
 def cpu_seconds(pid):
+    """CPU time of a process: from schedstat (nanoseconds) when the kernel keeps it, else from
+    stat (whole clock ticks, too coarse to add up over many processes)."""
+    try:
+        with open(f"/proc/{pid}/schedstat") as f:
+            return int(f.read().split()[0]) / 1e9
+    except (OSError, ValueError, IndexError):
+        pass
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / CLK_TCK
