@@ -30,6 +30,7 @@ void WaitForActivity(int ticks, bool callerBytesEnd) {
     // (and so took off the descriptor) must not be slept on.
     bool pending = false;
     if (platform.channel) {
+        platform.channel->CarrierLost();  // reads whatever the descriptor holds
         if (platform.channel->CharsWaiting() && callerBytesEnd) pending = true;
         if (const int fd = platform.channel->PollFd(); fd >= 0) fds.push_back(fd);
     }

@@ -21,9 +21,10 @@ struct WakeSource {
     const FakeClock* clock;
     std::function<int64_t()> nextEventTick;
 };
+// Never destroyed: fakes held by the program-wide platform go away after every other static.
 std::map<int, WakeSource>& WakeSources() {
-    static std::map<int, WakeSource> sources;
-    return sources;
+    static auto* sources = new std::map<int, WakeSource>;
+    return *sources;
 }
 int nextWakeSourceId = 0;
 
