@@ -1,6 +1,8 @@
 // doorkit/status.cpp — the sysop's side of the local screen: the status rows below the caller's
-// window (banner on row 24, name, line speed or "Local Mode", node and clock on row 25), and the
-// sysop's Alt keys while the kit waits: end the call, hang up, shell, give or take time, chat.
+// window, and the sysop's Alt keys while the kit waits: end the call, hang up, shell, give or
+// take time, chat. Row 24: the banner. Row 25: the caller's name from column 2, the line speed
+// or "Local Mode" from column 42 (setting 18), "Node N" from column 61 (or one blank after a
+// longer speed text; left out when it would pass column 70), the clock field from column 72.
 // Status writes go straight into the cells and never move the emulator's cursor. The console is
 // shown the screen after a redraw or a message; the clock field, rewritten after every output,
 // shows at the next write or wait (every wait presents the local screen first).
