@@ -1,29 +1,415 @@
-// game/startup.cpp — STUB: opens the door and says hello. Replaced by the game's main line.
+// game/startup.cpp — the game's main line from the drop file to the daily-turn gate.
+//
+// Order of a call's start: the kit's tables and DoorOpen, VEXLO.CFG, the time gate, the ANSI
+// warning, today's date, the monthly maintenance when due, the player table, the month's letters,
+// the caller's row and the daily-turn gate; then RunCall plays the call to its farewell.
 #include "game/startup.h"
 
+#include <unistd.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
 #include "doorkit/doorkit.h"
+#include "doorkit/platform/platform.h"
+#include "game/bulletins.h"
+#include "game/config.h"
+#include "game/doorlock.h"
+#include "game/flow.h"
+#include "game/menu.h"
+#include "game/players.h"
+#include "game/prompt.h"
+#include "game/scores.h"
+#include "game/title.h"
+#include "lettergen/letterfile.h"
 
 namespace game {
+namespace {
 
-void RunGame() {
-    doorkit::DoorTexts texts{};
-    doorkit::DoorSettings settings{};
-    texts[30] = doorkit::callerInfo.userName;
-    texts[32] = doorkit::callerInfo.connectSpeed;
-    texts[33] = doorkit::callerInfo.commPort;
-    texts[34] = doorkit::callerInfo.emulation;
-    texts[35] = doorkit::callerInfo.minutesLeft;
-    settings[3] = 600;
-    settings[6] = 23;
-    settings[7] = 1;
-    settings[20] = 1;
-    doorkit::DoorOpen(texts, settings, 0);
-    doorkit::DoorPrintLine("VEXLO: press any key.");
-    doorkit::DoorGetKey();
+constexpr const char* kMarkerFileName = "VEXLMAKE.DAT";
+constexpr const char* kGeneratorName = "vexldat";
+// Fewer than 21 minutes (20 minutes 20 seconds, as the tick arithmetic rounds) is not enough for
+// a day's turn.
+constexpr long kSecondsNeeded = 1220;
+constexpr int kNameField = 25;
+
+// Said to the sysop outside the caller's window: on the console when there is one, else on
+// stderr, which BBSes log.
+void TellSysop(const std::string& text) {
+    if (auto* console = doorkit::ThePlatform().console.get()) {
+        console->Message(text);
+    } else {
+        std::cerr << "vexlo: " << text << '\n';
+    }
+}
+
+// A file the door cannot do without is missing or broken: both sides are told, and the call ends
+// in order. Nothing saved is touched.
+[[noreturn]] void FailStartup(const std::string& text) {
+    TellSysop(text);
+    doorkit::DoorPrintLine("");
+    doorkit::DoorPrintLine("Sorry, VEXLO cannot run right now: " + text);
+    doorkit::DoorPrintLine("Please let the sysop know.");
+    doorkit::DoorPause(3);
     doorkit::DoorExit();
 }
-void RunMonthlyMaintenance() {}
-void LoadMonthLetters() {}
-const char* MonthName(int) { return ""; }
+
+// Only the sysop's screen, in the attribute in effect, so both screens keep one colour state.
+void ClearLocalScreen() { doorkit::LocalWrite("\x1b[2J"); }
+
+std::string Fit(const std::string& text, size_t width) {
+    std::string fitted = text.substr(0, width);
+    fitted.resize(width, ' ');
+    return fitted;
+}
+
+int NumberAt(const std::string& text, size_t pos, size_t len) {
+    if (pos >= text.size()) return 0;
+    return std::atoi(text.substr(pos, len).c_str());
+}
+
+int32_t WholeNumber(const std::string& text) {
+    return static_cast<int32_t>(std::lround(LeadingNumber(text)));
+}
+
+bool PlayerFileExists() { return !doorkit::ResolveFileName(kPlayerFileName).empty(); }
+
+void LoadTableOrFail() {
+    std::string error;
+    if (!LoadPlayerTable(&error)) {
+        FailStartup(error.empty() ? std::string("the player file ") + kPlayerFileName +
+                                        " cannot be read"
+                                  : error);
+    }
+}
+
+void TakeToday() {
+    DateState& date = TheWorld().date;
+    date.today = doorkit::ThePlatform().date->Today();
+    date.curMonth = NumberAt(date.today, 0, 2);
+    date.playDay = NumberAt(date.today, 3, 2);
+    date.realDay = date.playDay;
+    date.curYear = NumberAt(date.today, 6, 4);
+}
+
+void DeleteMarkerFile() {
+    const std::string marker = doorkit::ResolveFileName(kMarkerFileName);
+    if (marker.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove(marker, ec);
+}
+
+// vexldat writes its progress to the sysop's console (or nowhere); the caller sees only the
+// maintenance message. Its exit status tells nothing the letter file does not.
+void RunLetterGenerator() {
+    const std::string path = LetterGeneratorPath();
+    if (path.empty()) {
+        TellSysop(std::string("cannot find ") + kGeneratorName + " beside vexlo or in the door directory");
+        return;
+    }
+    const bool console = doorkit::ThePlatform().console != nullptr;
+    if (doorkit::RunChildProgram({path}, console) < 0) TellSysop("cannot start " + path);
+}
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || c == '*'; }
+
+// Reads VEXLO.DAT (under any case). Lines must carry the segments of every configured game, and
+// those segments only capitals and "*".
+lettergen::ReadStatus ReadLetters(lettergen::DayLines& lines, std::string* error) {
+    const std::string path = doorkit::ResolveFileName(lettergen::kLetterFileName);
+    if (path.empty()) {
+        *error = std::string("the letter file ") + lettergen::kLetterFileName + " is missing";
+        return lettergen::ReadStatus::Missing;
+    }
+    const int games = TheWorld().config.gamesPerDay;
+    const int needed = lettergen::kSegmentLength * games;
+    const auto status = lettergen::ReadLetterFile(path, lines, needed, error);
+    if (status != lettergen::ReadStatus::Ok) {
+        if (error->empty()) *error = std::string("the letter file ") + path + " is too short";
+        return status;
+    }
+    for (int day = 1; day <= lettergen::kDays; ++day) {
+        for (int i = 0; i < needed; ++i) {
+            if (!IsLetter(lines[day][static_cast<size_t>(i)])) {
+                *error = std::string("the letter file ") + path + " holds a stray character on line " +
+                         std::to_string(day);
+                return lettergen::ReadStatus::Short;
+            }
+        }
+    }
+    return lettergen::ReadStatus::Ok;
+}
+
+void AnsiGate(const std::string& emulation) {
+    if (emulation == "1" || emulation == "2") return;
+    doorkit::DoorPrintLine("This game uses extensive Ansi graphics .");
+    doorkit::DoorPause(1);
+    doorkit::DoorPrintLine("Ansi not detected ! ");
+    doorkit::DoorPrintLine("You may end up with garbage characters .");
+    doorkit::DoorPrintLine("on your screen if you continue .....");
+    doorkit::DoorPrintLine("Do you want to continue ..(C)..");
+    doorkit::DoorPrintLine("or do you want to leave ..(L)..");
+    for (;;) {
+        const std::string key = doorkit::DoorGetKey();
+        if (key.size() != 1) continue;
+        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
+        if (c == 'C') return;
+        if (c == 'L') Farewell();
+    }
+}
+
+void TakeChampion() {
+    World& w = TheWorld();
+    w.caller.championName = w.playerTable[1].playerName;
+    w.caller.championPoints = WholeNumber(w.playerTable[1].bestGame);
+}
+
+}  // namespace
+
+const char* MonthName(int month) {
+    static const char* const kNames[] = {"January   ", "February  ", "March     ", "April     ",
+                                         "May       ", "June      ", "July      ", "August    ",
+                                         "September ", "October  ",  "November ",  "December "};
+    if (month < 1 || month > 12) return "";
+    return kNames[month - 1];
+}
+
+std::string MakeBanner(const std::string& emulation, int multitasker) {
+    std::string banner(80, ' ');
+    auto put = [&banner](int col, const std::string& text) {
+        banner.replace(static_cast<size_t>(col - 1), text.size(), text);
+    };
+    put(2, "Kestrix Software Door Kit");
+    put(44, "VEXLO");
+    put(53, "v 1.01");
+    if (emulation == "0") {
+        put(66, "(ASCII)");
+    } else if (emulation == "1") {
+        put(66, " (ANSI)");
+    } else if (emulation >= "2") {
+        put(66, "  (AVT)");
+    }
+    switch (multitasker) {
+        case 1: put(74, " (WIN)"); break;
+        case 2: put(74, "  (DV)"); break;
+        case 3: put(74, "(DDOS)"); break;
+        case 4: put(74, " (PCM)"); break;
+        case 5: put(74, "(OS/2)"); break;
+        default: put(74, " (DOS)"); break;
+    }
+    return banner;
+}
+
+doorkit::DoorTexts MakeDoorTexts(const doorkit::CallerInfo& caller, int multitasker) {
+    const std::string crlf = "\r\n";
+    const std::string ff = "\f";
+    doorkit::DoorTexts t{};
+    t[1] = ff + crlf + crlf + "Sysop Chat Mode Entered...";
+    t[2] = std::string(1, '\xFE') + " ESC to End Chat Mode" + crlf;
+    t[3] = crlf + "Hello " + caller.userName + ", this is the Sysop." + crlf;
+    t[4] = "";
+    t[5] = "";
+    t[6] = crlf + crlf + "Sysop Chat Mode Ended." + crlf;
+    t[7] = crlf + crlf + "**** Warning - User inactivity timeout in 30 seconds.";
+    t[8] = crlf + "**** User inactivity timeout, Hanging Up...";
+    t[9] = "ERROR: ";
+    t[10] = ff + "Press S to Stop or P to Pause" + crlf;
+    t[11] = ff + "Press P to Pause" + crlf;
+    t[12] = "P";
+    t[13] = "S";
+    t[14] = " Hanging Up...";
+    t[15] = "No Carrier, Communication Lost.";
+    t[16] = crlf + crlf + "Data file not found." + crlf;
+    t[17] = "  Returning to BBS...";
+    t[18] = "Exceeded  ";
+    t[19] = crlf + crlf + "**** Time Limit Exceeded. Call Back Tomorrow ****" + crlf + crlf;
+    t[20] = std::string("More ") + "Y" + "/" + "N" + " ? ";
+    t[21] = "Y";
+    t[22] = "N";
+    t[23] = std::string(12, '\b');
+    t[24] = MakeBanner(caller.emulation, multitasker);
+    t[25] = " Paused   ";
+    t[26] = crlf + "The Sysop has shelled to DOS...";
+    t[27] = "Sysop DOS Shell Function:" + crlf + crlf + "Type EXIT to return to door";
+    t[28] = crlf + "The Sysop has Returned from DOS, Thanks for Waiting!";
+    t[29] = crlf + "**** Warning: Less than 2 minutes remaining this call." + crlf;
+    t[30] = caller.userName;
+    t[31] = "Nowhere";
+    t[32] = caller.connectSpeed;
+    t[33] = caller.commPort;
+    t[34] = caller.emulation;
+    t[35] = caller.minutesLeft;
+    t[36] = "Local Mode";
+    t[37] = " min. ";
+    return t;
+}
+
+doorkit::DoorSettings MakeDoorSettings() {
+    return doorkit::DoorSettings{0,  55, 15, 600, 18, 72, 23, 1, 31, 1, 0,
+                                 5,  1,  0,  1,   0,  0,  1,  42, 1, 1};
+}
+
+std::string LetterGeneratorPath() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path beside = self.parent_path() / kGeneratorName;
+        if (::access(beside.c_str(), X_OK) == 0) return beside.string();
+    }
+    const std::string here = doorkit::ResolveFileName(kGeneratorName);
+    if (!here.empty()) {
+        const fs::path absolute = fs::absolute(here, ec);
+        if (!ec && ::access(absolute.c_str(), X_OK) == 0) return absolute.string();
+    }
+    return {};
+}
+
+bool MaintenanceDone() {
+    // The month and the year: a door left unused for exactly a year must still start afresh.
+    const World& w = TheWorld();
+    const std::string& stamp = w.playerTable[1].playedDate;
+    return NumberAt(stamp, 0, 2) == w.date.curMonth && NumberAt(stamp, 6, 4) == w.date.curYear;
+}
+
+void RunMonthlyMaintenance() {
+    World& w = TheWorld();
+    // Two nodes starting at a new month take turns here; the second finds the work done.
+    DoorDirLock lock(".");
+    if (PlayerFileExists()) {
+        LoadTableOrFail();
+        if (MaintenanceDone()) return;
+    } else {
+        // A first run: the fresh file's empty slot 1 makes the first champion "No One Yet".
+        CreatePlayerFile(w.date.today);
+        LoadTableOrFail();
+    }
+    DeleteMarkerFile();
+    doorkit::DoorPrintAt(std::string("Running Monthly Maintenance for ") + MonthName(w.date.curMonth) +
+                             ".. Please Wait",
+                         7, 5, 14, 0);
+    RunLetterGenerator();
+    // The new month's file replaces the old one whole; the old one is never deleted first.
+    ResetPlayerFile(w.playerTable, w.date.today);
+    LoadTableOrFail();
+}
+
+void LoadMonthLetters() {
+    World& w = TheWorld();
+    lettergen::DayLines lines{};
+    std::string error;
+    if (ReadLetters(lines, &error) != lettergen::ReadStatus::Ok) {
+        DoorDirLock lock(".");
+        error.clear();
+        // Another node may have made a new file while this one waited for the lock.
+        if (ReadLetters(lines, &error) != lettergen::ReadStatus::Ok) {
+            RunLetterGenerator();
+            lines = lettergen::DayLines{};
+            error.clear();
+            if (ReadLetters(lines, &error) != lettergen::ReadStatus::Ok) FailStartup(error);
+        }
+    }
+    for (int day = 1; day <= kMaxDays; ++day) {
+        for (int segment = 1; segment <= kSegmentsPerDay; ++segment) {
+            w.monthLetters[day][segment] = lettergen::Segment(lines[day], segment);
+        }
+    }
+}
+
+Step PlayerLookupAndGate() {
+    World& w = TheWorld();
+    CallerState& c = w.caller;
+    DateState& date = w.date;
+    c.callerName = doorkit::callerInfo.userName;
+    int row = FindPlayerRow(w.playerTable, c.callerName);
+    if (row >= 2 && row <= kPlayerSlots && w.playerTable[row].playerName == Fit(c.callerName, kNameField)) {
+        const PlayerRow& found = w.playerTable[row];
+        c.playerRow = row;
+        c.callerBest = WholeNumber(found.bestGame);
+        c.callerTotal = WholeNumber(found.monthScore);
+        c.callerMarks = found.dayMarks;
+        c.lastOnDate = found.lastOnDate;
+    } else {
+        // A new player takes the first empty row; with 49 players already, the last one's row.
+        if (row < 2 || row > kPlayerSlots) row = kPlayerSlots;
+        c.playerRow = row;
+        c.callerMarks = FreshDayMarks(date.curMonth, date.curYear);
+        if (c.callerName.size() < kNameField) c.callerName.resize(kNameField, ' ');
+        c.callerBest = 0;
+        c.callerTotal = 0;
+        c.lastOnDate = date.today;
+        PlayerRow& fresh = w.playerTable[row];
+        fresh.playerName = Fit(c.callerName, kNameField);
+        fresh.dayMarks = c.callerMarks;
+        fresh.lastOnDate = date.today;
+        fresh.playedDate = date.today;
+        fresh.bestGame.assign(1, '0');
+        fresh.monthScore.assign(1, '0');
+    }
+    if (c.callerMarks.size() < kMaxDays) c.callerMarks.resize(kMaxDays, '0');
+
+    if (date.playDay < 1 || date.playDay > kMaxDays) return Step::OfferTopScores;
+    auto mark = [&c](int day) { return c.callerMarks[static_cast<size_t>(day - 1)]; };
+    if (mark(date.playDay) == '0') return Step::MainMenu;
+
+    int firstMissed = 0;
+    for (int day = date.playDay; day >= 1; --day) {
+        if (mark(day) == '0') firstMissed = day;
+    }
+    DrawTitleScreen();
+    doorkit::DoorPrintAt(" SORRY, BUT YOU ALREADY PLAYED TODAY'S TURN !", 17, 17, 12, 0);
+    doorkit::DoorPause(3);
+    if (firstMissed == 0) return Step::OfferTopScores;
+    doorkit::DoorPrintAt(" YOU MISSED SOME DAYS . . . . . . . .        ", 17, 17, 12, 0);
+    c.makeupDay = firstMissed;
+    doorkit::DoorPrintAt(" MAKEUP A MISSED DAY?                        ", 18, 17, 14, 0);
+    if (GetChoiceKey("YN") == 'N') return Step::OfferTopScores;
+    date.realDay = date.playDay;
+    date.playDay = c.makeupDay;
+    return Step::MainMenu;
+}
+
+void NotEnoughTime() {
+    DrawTitleScreen();
+    doorkit::DoorPrintAt("SORRY, BUT YOU DON'T HAVE ENOUGH SYSTEM TIME TO PLAY TODAY'S TURN", 17, 9, 14, 0);
+    doorkit::DoorPause(3);
+    ClearLocalScreen();
+    ShortFarewell();
+}
+
+void RunGame() {
+    doorkit::CallerInfo& caller = doorkit::callerInfo;
+    caller.userName = doorkit::ProperName(caller.userName);
+    const int multitasker = doorkit::DetectMultitasker();
+    doorkit::DoorOpen(MakeDoorTexts(caller, multitasker), MakeDoorSettings(), 0);
+    ClearLocalScreen();
+
+    World& w = TheWorld();
+    std::string error;
+    if (!ReadConfigFile(".", w.config, &error)) {
+        FailStartup(error.empty() ? "VEXLO.CFG is missing or has fewer than 13 lines" : error);
+    }
+    if (static_cast<long>(doorkit::DoorMinutesLeft()) * 60 < kSecondsNeeded) NotEnoughTime();
+    doorkit::DoorClearScreen();
+    AnsiGate(caller.emulation);
+    TakeToday();
+
+    if (!PlayerFileExists()) RunMonthlyMaintenance();
+    LoadTableOrFail();
+    if (!MaintenanceDone()) {
+        RunMonthlyMaintenance();
+        if (!MaintenanceDone()) FailStartup(std::string("the new month's ") + kPlayerFileName + " could not be written");
+    }
+    TakeChampion();
+    LoadMonthLetters();
+
+    const Step first = PlayerLookupAndGate();
+    // From here on the call has a row; whatever ends it keeps what it earned.
+    doorkit::SetBeforeExit(SaveEarnedScores);
+    RunCall(first);
+}
 
 }  // namespace game

@@ -68,7 +68,9 @@ Step FinishGame() {
     RecordGame(world);
 
     if (game.endOfDayMode == 2) return Step::UpdateScores;
-    if (game.gamesThisCall < world.config.gamesPerDay) {
+    // Counted within the day: a makeup or play-ahead day later in the call gets the day's full
+    // games, dealt from the same segments every caller gets for that day.
+    if (game.gamesThisCall - game.gamesBeforeToday < world.config.gamesPerDay) {
         ClearPromptLine();
         doorkit::DoorPrintAt("Play another Game? Y/N  ", 18, 3, 14, 0);
         if (GetChoiceKey("YN") == 'Y') {

@@ -228,6 +228,7 @@ struct NextCase {
     const char* what;
     int gamesPerDay;
     int gamesThisCall;
+    int gamesBeforeToday;
     int daysPerCall;
     int endOfDayMode;
     std::string key;
@@ -237,13 +238,15 @@ struct NextCase {
 
 TEST_F(EndGameTest, WhatFollowsAGame) {
     const NextCase cases[] = {
-        {"one game a day, no further day", 1, 1, 0, 0, "", Step::UpdateScores, false},
-        {"another game wanted", 2, 1, 0, 0, "y", Step::StartGame, true},
-        {"no other game, no further day", 2, 1, 0, 0, "N", Step::UpdateScores, true},
-        {"no other game, further days allowed", 2, 1, 2, 0, "N", Step::FurtherDays, true},
-        {"the day's games all played", 3, 3, 2, 0, "", Step::FurtherDays, false},
-        {"no further day is final", 3, 1, 2, 2, "", Step::UpdateScores, false},
-        {"an abandoned game still offers the next", 2, 1, 1, 1, "xN", Step::FurtherDays, true},
+        {"one game a day, no further day", 1, 1, 0, 0, 0, "", Step::UpdateScores, false},
+        {"another game wanted", 2, 1, 0, 0, 0, "y", Step::StartGame, true},
+        {"no other game, no further day", 2, 1, 0, 0, 0, "N", Step::UpdateScores, true},
+        {"no other game, further days allowed", 2, 1, 0, 2, 0, "N", Step::FurtherDays, true},
+        {"the day's games all played", 3, 3, 0, 2, 0, "", Step::FurtherDays, false},
+        {"no further day is final", 3, 1, 0, 2, 2, "", Step::UpdateScores, false},
+        {"an abandoned game still offers the next", 2, 1, 0, 1, 1, "xN", Step::FurtherDays, true},
+        {"a further day's first game offers the next", 3, 4, 3, 1, 0, "Y", Step::StartGame, true},
+        {"a further day's games all played", 3, 6, 3, 1, 0, "", Step::FurtherDays, false},
     };
     for (const auto& c : cases) {
         auto& world = TheWorld();
@@ -251,6 +254,7 @@ TEST_F(EndGameTest, WhatFollowsAGame) {
         world.config.daysPerCall = c.daysPerCall;
         world.game = game::GameState{};
         world.game.gamesThisCall = c.gamesThisCall;
+        world.game.gamesBeforeToday = c.gamesBeforeToday;
         world.game.endOfDayMode = c.endOfDayMode;
         world.game.endOfGameMode = 3;
         world.game.cells[1] = "A";

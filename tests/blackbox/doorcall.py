@@ -1,0 +1,397 @@
+"""Shared pieces of the black-box tests of whole calls: a door directory laid out as a sysop
+would (configuration, dictionary, letter file, drop file of any kind), the built vexlo started as
+a BBS starts it (on a pty in stdio mode, or on an inherited socket), the caller's screen rendered
+with pyte from the bytes the caller receives, and the sysop console mirrored on a second pty.
+
+Nothing here sleeps for the game's own time limits: the tests that need them run vexlo under
+faketime."""
+import codecs
+import fcntl
+import os
+import select
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import tempfile
+import termios
+import time
+
+import pyte
+
+VEXLO = os.path.abspath(os.environ.get("VEXLO_BIN", "build/vexlo"))
+VEXLDAT = os.path.abspath(os.environ.get("VEXLDAT_BIN", "build/vexldat"))
+SOURCE = os.path.abspath(os.environ.get("VEXLO_SOURCE_DIR", "."))
+DICT = os.path.join(SOURCE, "data", "dict") + "/"
+SLOT = 84
+SLOTS = 50
+
+
+def config_lines(games=3, days=3, letter_set=1, bulletin1="BULLET1.TXT", bulletin2="BULLET2.TXT",
+                 sound="NO", dictionary=DICT, bbs="Test BBS", sysop=("Sam", "Sysop")):
+    return ["VEXLO configuration", bbs, sysop[0], sysop[1], "", str(games), str(days), "",
+            str(letter_set), bulletin1, bulletin2, sound, dictionary]
+
+
+def make_door(games=3, days=3, letters_seed=1234, **config):
+    """A temporary door directory with VEXLO.CFG and, unless letters_seed is None, a VEXLO.DAT
+    made by the built vexldat with that seed. Note: the first call in a directory without a
+    player file runs the monthly maintenance, which makes a fresh VEXLO.DAT; read the letters
+    (letters()) once the menu shows, or lay out a player file first (seed_player_file())."""
+    door = tempfile.mkdtemp(prefix="vexlo-call-")
+    write_lines(os.path.join(door, "VEXLO.CFG"), config_lines(games, days, **config))
+    if letters_seed is not None:
+        subprocess.run([VEXLDAT, "--seed", str(letters_seed)], cwd=door, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+    return door
+
+
+def remove_door(door):
+    shutil.rmtree(door, ignore_errors=True)
+
+
+def write_lines(path, lines, end="\r\n"):
+    with open(path, "w", newline="", encoding="latin-1") as f:
+        f.write(end.join(lines) + end)
+
+
+def seed_player_file(door, today):
+    """A fresh player file dated `today` (mm-dd-yyyy), as the monthly maintenance leaves it, so
+    a first call does not run the maintenance and keeps the letter file the test made."""
+    slot1 = b"No One Yet".ljust(25) + today.encode() + struct.pack("<ff", 0, 0) + \
+        today.encode() + b"0" * 31
+    empty = b"No One Yet".ljust(25) + today.encode() + struct.pack("<ff", 0, 0) + \
+        b" " * 10 + b"0" * 31
+    with open(os.path.join(door, "VEXLO.ply"), "wb") as f:
+        f.write(slot1 + empty * (SLOTS - 1))
+
+
+def letters(door, day, game):
+    """The 38 letters of a day's game as the letter file holds them."""
+    with open(os.path.join(door, "VEXLO.DAT"), "rb") as f:
+        line = f.read().split(b"\r\n")[day - 1].decode("ascii")
+    return line[38 * (game - 1):38 * game]
+
+
+# ---- Drop files ------------------------------------------------------------------------------
+
+def write_dropfile(door, kind, name="Jane Caller", minutes=60, emulation=1, port=1,
+                   filename=None):
+    """Writes a drop file of `kind` (DORINFO, DOOR.SYS, INFO.BBS, CALLINFO, SFDOORS, CHAIN.TXT,
+    PCBOARD, DOBBS, DOOR32) for a caller and returns its file name."""
+    first, _, last = name.partition(" ")
+    ansi = emulation >= 1
+    if kind == "DORINFO":
+        filename = filename or "DORINFO1.DEF"
+        lines = ["TEST BBS", "SAM", "SYSOP", f"COM{port}", "38400 BAUD,N,8,1", "0", first, last,
+                 "SOMEWHERE", str(emulation), "100", str(minutes)]
+    elif kind == "DOOR.SYS":
+        filename = filename or "DOOR.SYS"
+        lines = [f"COM{port}:", "38400", "8", "1", "N", "Y", "Y", "Y", "SOMEWHERE", name,
+                 "555-1212", "555-1212", "PASSWORD", "100", "1", "01-01-2026", "3600",
+                 str(minutes), "GR" if ansi else "NG", "24"]
+        lines = lines[:18] + [str(minutes), "GR" if ansi else "NG"]
+    elif kind == "INFO.BBS":
+        filename = filename or "EXITINFO.BBS"
+        lines = [name, "38400", str(port), "", "FALSE" if port else "TRUE", "", str(minutes),
+                 "TRUE" if ansi else "FALSE", ""]
+    elif kind == "CALLINFO":
+        filename = filename or "CALLINFO.BBS"
+        lines = [name, "3", "SOMEWHERE", "", str(minutes), "COLOR" if ansi else "MONO"] + \
+                [""] * 21 + ["REMOTE" if port else "LOCAL", f"COM{port}"]
+    elif kind == "SFDOORS":
+        filename = filename or "SFDOORS.DAT"
+        lines = ["1", name, "", "", "38400", str(port), str(minutes), "", "",
+                 "TRUE" if ansi else "FALSE", ""]
+    elif kind == "CHAIN.TXT":
+        filename = filename or "CHAIN.TXT"
+        lines = [""] * 32
+        lines[1], lines[2] = first, name
+        lines[13] = "1" if ansi else "0"
+        lines[15] = str(minutes * 60)
+        lines[19], lines[20] = "38400", str(port)
+    elif kind == "PCBOARD":
+        filename = filename or "PCBOARD.SYS"
+        record = bytearray(b" " * 128)
+        record[11] = ord("Y" if ansi else "N")
+        record[18:23] = b"38400"
+        record[84:109] = name.encode("latin-1").ljust(25)[:25]
+        record[109:111] = struct.pack("<H", minutes)
+        record[125] = ord(str(port))
+        with open(os.path.join(door, filename), "wb") as f:
+            f.write(bytes(record))
+        return filename
+    elif kind == "DOBBS":
+        filename = filename or "DOBBS.BAT"
+        lines = [f"DOOR 38400 {port}"]
+    elif kind == "DOOR32":
+        filename = filename or "DOOR32.SYS"
+        lines = ["1" if port else "0", "0", "38400", "TEST BBS", "1", name, name, "100",
+                 str(minutes), str(emulation), "1"]
+    else:
+        raise ValueError(kind)
+    write_lines(os.path.join(door, filename), lines)
+    return filename
+
+
+# ---- The player file ----------------------------------------------------------------------
+
+def read_players(door):
+    """The player file as a list of 50 dicts (slot 1 first), or None when there is none."""
+    path = os.path.join(door, "VEXLO.ply")
+    if not os.path.exists(path):
+        return None
+    data = open(path, "rb").read()
+    rows = []
+    for n in range(len(data) // SLOT):
+        s = data[n * SLOT:(n + 1) * SLOT]
+        best, total = struct.unpack("<ff", s[35:43])
+        rows.append({"name": s[0:25].decode("latin-1").rstrip(),
+                     "played": s[25:35].decode("latin-1"), "best": best, "total": total,
+                     "laston": s[43:53].decode("latin-1"), "marks": s[53:84].decode("latin-1")})
+    return rows
+
+
+def player(door, name):
+    for row in (read_players(door) or [])[1:]:
+        if row["name"] == name:
+            return row
+    return None
+
+
+# ---- A call ----------------------------------------------------------------------------------
+
+class Screen:
+    """An 80 x 25 terminal fed with CP437 (the caller's side) or UTF-8 (the console) bytes."""
+
+    def __init__(self, encoding="cp437", rows=25):
+        self.screen = pyte.Screen(80, rows)
+        self.stream = pyte.Stream(self.screen)
+        self.decoder = codecs.getincrementaldecoder(encoding)(errors="replace")
+        self.raw = b""
+
+    def feed(self, data):
+        # Incremental: a UTF-8 character may be split across two reads.
+        self.raw += data
+        self.stream.feed(self.decoder.decode(data))
+
+    def text(self):
+        return "\n".join(self.screen.display)
+
+    def row(self, n):
+        return self.screen.display[n - 1]
+
+
+class Call:
+    """The built vexlo started for one caller.
+
+    mode "pty": stdio on a pseudo-terminal (the common Linux BBS way); "fd": an inherited
+    socket (socketpair) named with --io=fd:N. With console=True a second pty is the sysop
+    console (--console=/dev/pts/N) and is rendered too. `env` adds environment variables
+    (faketime)."""
+
+    def __init__(self, door, dropfile, mode="pty", console=False, args=(), env=None,
+                 encoding="cp437", faketime=None):
+        self.door = door
+        self.caller = Screen(encoding)
+        self.console = Screen("utf-8") if console else None
+        self.received = b""
+        self.mode = mode
+        extra = list(args)
+        self._console_master = None
+        if console:
+            cm, cs = os.openpty()
+            fcntl.ioctl(cs, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+            self._console_master = cm
+            self._console_slave = cs
+            extra.append("--console=" + os.ttyname(cs))
+        environment = dict(os.environ)
+        environment.setdefault("TERM", "xterm")
+        if env:
+            environment.update(env)
+        command = [VEXLO]
+        if faketime:
+            command = ["faketime", "-f", faketime] + command
+        if mode == "pty":
+            master, slave = os.openpty()
+            fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+            self.fd = master
+
+            def take_terminal():
+                os.setsid()
+                fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+            self.proc = subprocess.Popen(command + ["--io=stdio", *extra, dropfile], cwd=door,
+                                         stdin=slave, stdout=slave, stderr=subprocess.PIPE,
+                                         preexec_fn=take_terminal, env=environment)
+            os.close(slave)
+        elif mode == "fd":
+            ours, theirs = socket.socketpair()
+            self.sock = ours
+            self.fd = ours.fileno()
+            self.proc = subprocess.Popen(command + [f"--io=fd:{theirs.fileno()}", *extra, dropfile],
+                                         cwd=door, stdin=subprocess.DEVNULL,
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                         pass_fds=(theirs.fileno(),), env=environment)
+            theirs.close()
+        else:
+            raise ValueError(mode)
+        if console:
+            os.close(self._console_slave)
+
+    # -- talking ------------------------------------------------------------------------------
+    def send(self, keys, gap=0.0):
+        """Types keys as the caller (a str is taken as CP437)."""
+        data = keys.encode("latin-1") if isinstance(keys, str) else keys
+        for i in range(len(data)):
+            os.write(self.fd, data[i:i + 1])
+            if gap:
+                time.sleep(gap)
+
+    def pump(self, timeout=0.05):
+        """Reads whatever the door sent (caller and console) for up to `timeout` seconds."""
+        fds = [self.fd] + ([self._console_master] if self._console_master is not None else [])
+        end = time.monotonic() + timeout
+        got = False
+        while True:
+            left = max(0.0, end - time.monotonic())
+            ready, _, _ = select.select(fds, [], [], left)
+            if not ready:
+                return got
+            for fd in ready:
+                try:
+                    chunk = os.read(fd, 65536)
+                except OSError:
+                    chunk = b""
+                if not chunk:
+                    fds.remove(fd)
+                    if not fds:
+                        return got
+                    continue
+                got = True
+                if fd == self.fd:
+                    self.received += chunk
+                    self.caller.feed(chunk)
+                else:
+                    self.console.feed(chunk)
+            if time.monotonic() >= end:
+                return got
+
+    def wait_for(self, text, timeout=10, screen=None):
+        """Pumps until `text` shows on the caller's screen (or the console's); returns True."""
+        target = screen or self.caller
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if text in target.text():
+                return True
+            if self.proc.poll() is not None:
+                self.pump(0.05)
+                return text in target.text()
+            self.pump(0.05)
+        return text in target.text()
+
+    def expect(self, text, timeout=10, screen=None):
+        if not self.wait_for(text, timeout, screen):
+            raise AssertionError(f"did not see {text!r}; screen was:\n{(screen or self.caller).text()}")
+
+    def settle(self, quiet=0.2, timeout=5):
+        """Pumps until the door has been quiet for `quiet` seconds."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if not self.pump(quiet):
+                return
+
+    # -- ending -------------------------------------------------------------------------------
+    def hang_up(self):
+        """The caller drops the line."""
+        if self.mode == "pty":
+            os.close(self.fd)
+        else:
+            self.sock.close()
+        self.fd = -1
+
+    def wait_exit(self, timeout=10):
+        """The exit status, pumping output meanwhile; raises when the door does not end."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if self.proc.poll() is not None:
+                break
+            if self.fd >= 0:
+                self.pump(0.05)
+            else:
+                time.sleep(0.02)
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+            raise AssertionError(f"vexlo still running after {timeout} s")
+        if self.fd >= 0:
+            self.pump(0.1)
+        return self.proc.returncode
+
+    def stderr(self):
+        return self.proc.stderr.read().decode("latin-1", errors="replace") if self.proc.stderr else ""
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        for fd in (self.fd, self._console_master):
+            if fd is not None and fd >= 0:
+                try:
+                    os.close(fd)
+                except OSError:
+                    pass
+
+
+# ---- Playing ---------------------------------------------------------------------------------
+
+def play_full_game(call, game_letters, timeout=10):
+    """Plays one game to its end from the first "Put letter in Grid" prompt: the first 36 letters
+    go into cells A1..F6 in order, the last two are discarded. Wildcards are answered with "E".
+    Returns the grid as 36 letters, column by column."""
+    grid = []
+    for i, letter in enumerate(game_letters):
+        if letter == "*":
+            call.expect("Wildcard", timeout)
+            call.send("E")
+            letter = "E"
+        call.expect("Put letter in Grid", timeout)
+        if i < 36:
+            column, row = "ABCDEF"[i // 6], str(i % 6 + 1)
+            call.send("G")
+            call.expect("Grid Column", timeout)
+            call.send(column)
+            call.expect("Grid Row", timeout)
+            call.send(row)
+            call.expect("Sure", timeout)
+            call.send("Y")
+            grid.append(letter)
+        else:
+            call.send("D")
+            call.expect("Sure", timeout)
+            call.send("Y")
+        # The next prompt clears the row first; wait until this one is gone.
+        call.settle(0.05, 2)
+    return "".join(grid)
+
+
+class Checks:
+    """Collects failures so one run reports them all; exits non-zero when any failed."""
+
+    def __init__(self, name):
+        self.name = name
+        self.failures = []
+        self.passed = 0
+
+    def check(self, condition, what):
+        if condition:
+            self.passed += 1
+            print(f"ok   {what}", flush=True)
+        else:
+            self.failures.append(what)
+            print(f"FAIL {what}", flush=True)
+
+    def finish(self):
+        print(f"{self.name}: {self.passed} passed, {len(self.failures)} failed")
+        raise SystemExit(1 if self.failures else 0)
