@@ -72,7 +72,15 @@ void RunDosShell() {
     LocalWrite("\r\n" + kit.texts[27]);
     MoveLocalCursor(kit.settings[11], 1);
     PresentLocalScreen();
-    if (ThePlatform().console) {
+    if (Console* console = ThePlatform().console.get()) {
+        // The shell runs on the console's own terminal, so the hint goes there too, once the
+        // console has given the terminal back.
+        console->Suspend();
+        console->Message("");
+        std::string_view hint = kit.texts[27];
+        for (size_t end; (end = hint.find("\r\n")) != std::string_view::npos; hint.remove_prefix(end + 2))
+            console->Message(hint.substr(0, end));
+        console->Message(hint);
         const char* shell = std::getenv("SHELL");
         const std::string program = shell && *shell ? shell : "/bin/sh";
         // The call clock keeps running and the line stays open meanwhile.
