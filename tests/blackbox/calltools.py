@@ -453,7 +453,8 @@ def wait_received(call, predicate, timeout=10):
 class ByteScript:
     """Keys and waits by the bytes the caller receives rather than by a rendered screen: for
     plain ASCII calls, whose texts wrap and scroll, and for AVATAR calls, which pyte cannot
-    render. Each expect looks only at what arrived since the last key sent."""
+    render. Each expect looks only at what arrived since the last key sent and after the text the
+    previous expect found."""
 
     def __init__(self, call):
         self.call = call
@@ -465,5 +466,9 @@ class ByteScript:
 
     def expect(self, text, timeout=10):
         data = text.encode("cp437") if isinstance(text, str) else text
-        if not wait_received(self.call, lambda got: data in got[self.mark:], timeout):
-            raise AssertionError(f"did not receive {data!r}; last bytes: {self.call.received[-300:]!r}")
+        if wait_received(self.call, lambda got: data in got[self.mark:], timeout):
+            # The next expect looks past this text, so two prompts in a row are told apart.
+            self.mark = self.call.received.index(data, self.mark) + len(data)
+        else:
+            raise AssertionError(f"did not receive {data!r} since byte {self.mark} of "
+                                 f"{len(self.call.received)}; last bytes: {self.call.received[-300:]!r}")

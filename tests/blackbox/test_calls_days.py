@@ -227,10 +227,44 @@ def all_days_played(rec):
         remove_door(door)
 
 
+def games_of_a_further_day(rec):
+    """Two games a day, two days a call: today's two games, then a day played ahead gets its
+    own two games, dealt from that day's first and second letter sets."""
+    door, dropfile = door_with(day_marks(6, 2026, all_played_through=9), games=2, days=2)
+    try:
+        call = Call(door, dropfile, faketime=FAKETIME)
+        call.expect("Your Choice")
+        call.send("3")
+        for day, game in ((10, 1), (10, 2), (12, 1), (12, 2)):
+            call.expect(f"Playing game # {game} of  2 games.", 15)
+            call.expect("Put letter in Grid")
+            call.settle(0.2)
+            rec.check(shows_at(call.caller, 2, 32, f"Day = 6 / {day} / 2026 ") and
+                      shows_at(call.caller, 5, 12, letters(door, day, game)[0]),
+                      f"day {day} game {game}: its date and its own letters")
+            quit_game(call)
+            if game == 1:
+                call.expect("Play another Game? Y/N", 15)
+                call.send("Y")
+            elif day == 10:
+                call.expect("Play Another Day ? (Y/N)   ", 15)
+                call.send("Y")
+                call.expect(" Play Ahead What Day?", 15)
+                call.send("12\r")
+        end_call(rec, call)
+        row = player(door, NAME)
+        rec.check(row and row["marks"] == day_marks(6, 2026, played=(12,), all_played_through=10),
+                  "days 10 and 12 marked played")
+        call.close()
+    finally:
+        remove_door(door)
+
+
 checks = Checks("calls: further days")
 run_parallel(checks, [("makeup from the calendar", makeup_from_calendar),
                       ("play ahead", play_ahead),
                       ("already played", already_played),
                       ("makeup at the start", makeup_at_start),
-                      ("all days played", all_days_played)])
+                      ("all days played", all_days_played),
+                      ("games of a further day", games_of_a_further_day)])
 checks.finish()

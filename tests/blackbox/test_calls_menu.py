@@ -187,10 +187,42 @@ def new_month(rec):
         remove_door(door)
 
 
+def time_gate(minutes):
+    """20 minutes left is too little for a turn: the refusal over the title, then only the
+    last farewell line. 21 minutes pass."""
+    def scenario(rec):
+        door = make_door()
+        seed_player_file(door, "06-15-2026")
+        dropfile = write_dropfile(door, "DORINFO", minutes=minutes)
+        try:
+            call = Call(door, dropfile, faketime="@2026-06-15 12:00:00")
+            if minutes > 20:
+                call.expect("Your Choice")
+                rec.check(b"ENOUGH SYSTEM TIME" not in call.received, "no refusal")
+                call.send("4")
+            else:
+                call.expect("SORRY, BUT YOU DON'T HAVE ENOUGH SYSTEM TIME TO PLAY TODAY'S TURN")
+                rec.check(shows_at(call.caller, 17, 9,
+                                   "SORRY, BUT YOU DON'T HAVE ENOUGH SYSTEM TIME TO PLAY TODAY'S TURN"),
+                          "the refusal on row 17, column 9")
+                rec.check("T H E   Q U I L L E T" in call.caller.row(12), "over the title screen")
+            call.expect("Returning you to Test BBS", 10)
+            if minutes <= 20:
+                rec.check(b"thanks you for playing" not in call.received, "the short farewell only")
+                rec.check(b"Your Choice" not in call.received, "no menu")
+            rec.check(call.wait_exit(15) == 0, "status 0")
+            call.close()
+        finally:
+            remove_door(door)
+    return scenario
+
+
 checks = Checks("calls: menu and farewell")
 run_parallel(checks, [("menu", menu_round),
                       ("december 24", farewell("@2026-12-24 09:00:00", "12-24-2026")),
                       ("december 26", farewell("@2026-12-26 09:00:00", "12-26-2026")),
                       ("sysop Orvendel", farewell("@2026-06-15 12:00:00", "06-15-2026", ("Tam", "Orvendel"))),
-                      ("new month", new_month)])
+                      ("new month", new_month),
+                      ("20 minutes left", time_gate(20)),
+                      ("21 minutes left", time_gate(21))])
 checks.finish()
