@@ -7,7 +7,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from doorcall import (Call, Checks, letters, make_door, play_full_game, player, remove_door,
+from doorcall import (Call, Checks, make_door, play_full_game, player, remove_door,
                       seed_player_file, write_dropfile)
 from calltools import (day_marks, grid_letters, listed_words, mirror_difference, num, ranked,
                        rows_of, score_grid, score_screen_rows, set_game_letters, shows_at,
@@ -19,27 +19,53 @@ FAKETIME = "@2026-06-15 12:00:00"
 # five-letter row, a row with two five-letter words and a row with two overlapping four-letter
 # words, of which only the first counts. Cell 29 (E5) is dealt as a wildcard.
 ROWS = ["SHORTS", "XOQJTZ", "MANLYQ", "FAUNTQ", "CABLER", "VQXZJT"]
+# The second game's rows each hold three four-letter words and nothing longer: eighteen words
+# are listed, more than the right-hand side has rows for, and each row counts once.
+LONG_LIST_ROWS = ["TOPEND", "WAREAR", "LORESP", "PILEAN", "MANEWT", "HAKEEP"]
 
 checks = Checks("calls: a day's turn")
 door = make_door(games=2, days=1)
 seed_player_file(door, TODAY)
 first_letters = grid_letters(ROWS, wildcards=(29,))
 set_game_letters(door, 15, 1, first_letters)
-second_letters = letters(door, 15, 2)
+second_letters = grid_letters(LONG_LIST_ROWS)
+set_game_letters(door, 15, 2, second_letters)
 dropfile = write_dropfile(door, "DORINFO")
 
 
 def check_scored(call, grid, label):
-    """The end of a scored game on the caller's screen against the reckoning."""
+    """The end of a scored game on the caller's screen against the reckoning. The first
+    thirteen found words stand at column 60 from row 5 down; any further ones must be shown
+    somewhere above the prompt row without touching the table below it."""
     expected = score_grid(grid)
     checks.check(shows_at(call.caller, 3, 60, " Words - Points"), f"{label}: word list heading")
-    for row, text in listed_words(expected["found"]):
+    listed = listed_words(expected["found"])
+    for row, text in listed[:13]:
         checks.check(shows_at(call.caller, row, 60, text),
                      f"{label}: word list row {row} reads {text!r} (screen {call.caller.row(row)[59:75]!r})")
-    after = len(expected["found"]) + 5
-    if after <= 15:
-        checks.check(call.caller.row(after)[59:75].strip() == "",
+    if len(listed) <= 11:
+        checks.check(call.caller.row(len(listed) + 5)[59:75].strip() == "",
                      f"{label}: nothing listed after the found words")
+    if len(listed) > 13:
+        rest = [(w, p) for w, p in expected["found"][13:]]
+        shown = " ".join(call.caller.row(r)[:21] for r in range(3, 18))
+        at = 0
+        missing = []
+        for word, points in rest:
+            found_at = shown.find(word, at)
+            if found_at < 0 or num(points).strip() not in shown[found_at:found_at + 12]:
+                missing.append(word)
+            else:
+                at = found_at + len(word)
+        checks.check(not missing, f"{label}: the words beyond row 17 shown in order at the left ({missing})")
+        # (Columns 37 on of rows 20 to 22 show the word being checked, by design.)
+        below = [call.caller.row(18)] + [call.caller.row(r)[:36] for r in range(19, 24)]
+        checks.check(not any(w in row for w, _ in expected["found"] for row in below),
+                     f"{label}: no word runs into the prompt row or the table")
+        checks.check(shows_at(call.caller, 20, 1, "\u2502       Player Name       \u2502 Score \u2502") and
+                     call.caller.row(19).startswith("\u250c" + "\u2500" * 25 + "\u252c") and
+                     call.caller.row(23).startswith("\u2514" + "\u2500" * 25 + "\u2534"),
+                     f"{label}: the score table below stays whole")
     checks.check(shows_at(call.caller, 20, 37,
                           "CHECKING COMPLETED.      " + num(expected["total"]) + " points "),
                  f"{label}: checking line with the total {expected['total']}")
@@ -82,12 +108,13 @@ try:
     call.settle(0.3)
     checks.check(shows_at(call.caller, 22, 1, "\u2502Jane Caller              \u2502 335   \u2502"),
                  "game 2: the table shows the month score after game 1")
-    checks.check(shows_at(call.caller, 5, 12, second_letters[0].replace("*", " ")),
-                 "game 2: dealt from the day's second letter set")
+    checks.check(shows_at(call.caller, 5, 12, second_letters[0]), "game 2: dealt from the day's second letter set")
     grid2 = play_full_game(call, second_letters)
     call.expect("View The Top 12 Scores? ", 20)
     call.settle(0.3)
     game2 = check_scored(call, grid2, "game 2")
+    checks.check(len(game2["found"]) == 18 and game2["total"] == 60,
+                 "game 2: eighteen words listed, one per row counted")
     checks.check("Play another Game?" not in call.caller.text(),
                  "after the last game of the day no further game is offered")
     checks.check(b"Updating Score Files...  " in call.received and
