@@ -74,6 +74,21 @@ def letters(door, day, game):
     return line[38 * (game - 1):38 * game]
 
 
+# ---- Faked time ------------------------------------------------------------------------------
+
+def faketime_env(spec):
+    """Environment that runs vexlo itself under libfaketime (FAKETIME=spec, e.g. "+0 x60" or
+    "@2026-03-10 12:00:00 x60"). Unlike the faketime wrapper, which forks, the process the
+    test holds stays vexlo: its exit status, its signals and the hang-up of its terminal are its
+    own. libfaketime fakes CLOCK_MONOTONIC too, so the kit's tick clock follows the speed-up."""
+    import glob
+    libraries = sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1")) or \
+        sorted(glob.glob("/usr/lib*/faketime/libfaketime.so.1"))
+    if not libraries:
+        raise RuntimeError("libfaketime is not installed")
+    return {"LD_PRELOAD": libraries[0], "FAKETIME": spec}
+
+
 # ---- Drop files ------------------------------------------------------------------------------
 
 def write_dropfile(door, kind, name="Jane Caller", minutes=60, emulation=1, port=1,
