@@ -345,18 +345,29 @@ class Call:
         return self.proc.returncode
 
     def stderr(self):
-        return self.proc.stderr.read().decode("latin-1", errors="replace") if self.proc.stderr else ""
+        if not self.proc.stderr or self.proc.stderr.closed:
+            return ""
+        return self.proc.stderr.read().decode("latin-1", errors="replace")
 
     def close(self):
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
+        if self.mode == "fd" and self.fd >= 0:
+            # The socket object owns its descriptor: closed behind its back, it would close the
+            # same number again when collected, by then perhaps a later call's line.
+            self.sock.close()
+            self.fd = -1
         for fd in (self.fd, self._console_master):
             if fd is not None and fd >= 0:
                 try:
                     os.close(fd)
                 except OSError:
                     pass
+        self.fd = -1
+        self._console_master = None
+        if self.proc.stderr:
+            self.proc.stderr.close()
 
 
 # ---- Playing ---------------------------------------------------------------------------------
