@@ -6,6 +6,7 @@ played when a game is cut short, earlier games' points; a call that earned nothi
 player file as it was."""
 import concurrent.futures
 import os
+import signal
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -76,6 +77,8 @@ SCENARIOS = [
      row(120, 120, day=1)),
 ]
 
+SIGNALLED = ("main menu", "letter choice", "play another game", "the makeup day question")
+
 # The kit waits 18 ticks after noticing the lost carrier; the rest is slack for a loaded machine.
 EXIT_WITHIN = 2.5
 
@@ -95,10 +98,11 @@ class Results:
         self.items.append((bool(condition), what))
 
 
-def run(mode, scenario):
+def run(mode, scenario, ending="drop"):
+    """`ending` "drop": the caller's side closes; a signal name: the BBS sends that signal."""
     checks = Results()
     name, settings, players, emulation, steps, expected = scenario
-    what = f"{mode}: line dropped at {name}"
+    what = f"{mode}: line dropped at {name}" if ending == "drop" else f"{mode}: {ending} at {name}"
     door = fc.make_word_door(players=players, **settings)
     before = fc.player_file(door)
     call = fc.start_call(door, mode=mode, emulation=emulation)
@@ -107,7 +111,10 @@ def run(mode, scenario):
             call.send(keys)
             call.expect(text, timeout=15)
         call.settle(0.1, 1)  # into the wait behind the prompt
-        call.hang_up()
+        if ending == "drop":
+            call.hang_up()
+        else:
+            call.proc.send_signal(getattr(signal, ending))
         status, seconds = fc.timed_exit(call)
         checks.seconds = seconds
         checks.check(status == 0, f"{what}: exit status 0 (got {status})")
@@ -138,12 +145,15 @@ def run(mode, scenario):
 
 def main():
     checks = dc.Checks("faults: dropped line")
-    runs = [(mode, scenario) for mode in ("pty", "fd") for scenario in SCENARIOS]
+    runs = [(mode, scenario, "drop") for mode in ("pty", "fd") for scenario in SCENARIOS]
+    # The BBS may end the door itself (its node is being shut down, or it saw the drop first).
+    runs += [(mode, scenario, ending) for mode in ("pty", "fd") for ending in ("SIGTERM", "SIGHUP")
+             for scenario in SCENARIOS if scenario[0] in SIGNALLED]
     # Calls in separate door directories do not meet; a few at a time keep the run short.
     with concurrent.futures.ThreadPoolExecutor(max_workers=6) as pool:
         results = list(pool.map(lambda r: run(*r), runs))
     slowest = {}
-    for (mode, _), result in zip(runs, results):
+    for (mode, _, _), result in zip(runs, results):
         for condition, what in result.items:
             checks.check(condition, what)
         slowest[mode] = max(slowest.get(mode, 0.0), result.seconds)

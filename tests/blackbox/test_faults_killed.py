@@ -23,7 +23,14 @@ REGULARS = [{"name": f"Regular Player{n}", "total": 500 - 10 * n, "best": 50,
 
 
 def temporary_files(door):
+    """The player file's temporaries (VEXLO.ply.XXXXXX)."""
     return sorted(n for n in os.listdir(door) if n.upper().startswith("VEXLO.PLY."))
+
+
+def leftovers(door):
+    """Temporaries of the player file and of the bulletins (BULLET1.TXT.XXXXXX, ...)."""
+    return sorted(n for n in os.listdir(door)
+                  if n.upper().startswith("VEXLO.PLY.") or ".TXT." in n.upper())
 
 
 def to_the_save(door):
@@ -69,15 +76,17 @@ def main():
         random.seed(1)
         outcomes = {"old": 0, "new": 0, "torn": 0}
         most_temporaries = 0
+        inside_writes = 0
         started = time.monotonic()
         for i in range(KILLS):
             fc.write_player_file(door, before)
             # Most kills in the few milliseconds around the save, some anywhere up to it.
             if i % 5:
-                delay = save_moment + random.uniform(-0.006, 0.004)
+                delay = save_moment + random.uniform(-0.010, 0.003)
             else:
                 delay = random.uniform(0, save_moment + 0.004)
             call = to_the_save(door)
+            temporaries_before = temporary_files(door)
             time.sleep(max(0.0, delay))
             call.proc.kill()
             call.proc.wait()
@@ -88,15 +97,25 @@ def main():
             if kind == "torn":
                 print(f"     kill {i + 1} after {delay * 1000:.1f} ms left a torn file "
                       f"({len(image)} bytes)")
-            most_temporaries = max(most_temporaries, len(temporary_files(door)))
+            left = temporary_files(door)
+            inside_writes += 1 if set(left) - set(temporaries_before) else 0
+            most_temporaries = max(most_temporaries, len(left))
         seconds = time.monotonic() - started
         print(f"     {KILLS} kills in {seconds:.1f} s: {outcomes['old']} left the old file, "
-              f"{outcomes['new']} the new one, {outcomes['torn']} a torn one; at most "
-              f"{most_temporaries} temporary files at once")
+              f"{outcomes['new']} the new one, {outcomes['torn']} a torn one; "
+              f"{inside_writes} fell between the temporary file and the rename; at most "
+              f"{most_temporaries} temporary player files at once")
         checks.check(outcomes["torn"] == 0, "every kill left the old file or the new one")
         checks.check(outcomes["old"] > 0 and outcomes["new"] > 0,
                      "the kills fell on both sides of the save")
+        # Each save clears what the kills before it left, so one killed save's file at most.
         checks.check(most_temporaries <= 1, "temporary files left by kills do not pile up")
+
+        # Bulletins are written outside the lock: their leftovers go once they are old.
+        an_hour_before = time.mktime((2026, 3, 10, 11, 0, 0, 0, 0, -1))
+        for name in leftovers(door):
+            os.utime(os.path.join(door, name), (an_hour_before, an_hour_before))
+        print(f"     left before the next call: {leftovers(door)}")
 
         # Whatever the kills left, the next call saves as usual.
         fc.write_player_file(door, before)
@@ -108,7 +127,8 @@ def main():
         checks.check(status == 0, "the next call ends with status 0")
         checks.check(fc.player_file(door) == after, "the next call writes the new image")
         checks.check(not fc.file_problems(door), "the player file is sound")
-        checks.check(not temporary_files(door), "no temporary file is left after the next call")
+        checks.check(not leftovers(door),
+                     f"no temporary file is left after the next call {leftovers(door)}")
     except AssertionError as failure:
         checks.check(False, str(failure))
     finally:
