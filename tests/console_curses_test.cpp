@@ -552,10 +552,14 @@ TEST_P(ConsoleCrash, SignalRestoresTheTerminalAndStillKills) {
         std::string error;
         auto console = doorkit::MakeCursesConsole(pty.name(), &error);
         if (!console) ::_exit(3);
+#ifndef __SANITIZE_ADDRESS__
+        // A real fault; the sanitizer build stops such a write itself, so there the signal is
+        // raised as it is for the others.
         if (sig == SIGSEGV) {
             volatile int* nowhere = nullptr;
             *nowhere = 1;
         }
+#endif
         ::raise(sig);
         ::_exit(4);  // not reached: the signal ends the child
     }
