@@ -7,6 +7,7 @@ Nothing here sleeps for the game's own time limits: the tests that need them run
 faketime."""
 import codecs
 import fcntl
+import glob
 import os
 import select
 import shutil
@@ -198,6 +199,21 @@ class Screen:
         return self.screen.display[n - 1]
 
 
+def with_faketime(command, spec, environment):
+    """The command run under libfaketime with the timestamp `spec` ("@2026-06-15 12:00:00",
+    "+0 x10", ...). The library is preloaded straight into vexlo where it can be found: the
+    faketime wrapper forks and waits, so its own exit status (and its death by SIGHUP when the
+    caller's pty closes) would stand in for the door's."""
+    if glob.glob("/usr/lib*/*/faketime/libfaketime.so.1") or glob.glob("/usr/lib*/faketime/libfaketime.so.1"):
+        preload = "/usr/$LIB/faketime/libfaketime.so.1"
+        if environment.get("LD_PRELOAD"):
+            preload += ":" + environment["LD_PRELOAD"]
+        environment["LD_PRELOAD"] = preload
+        environment["FAKETIME"] = spec
+        return command
+    return ["faketime", "-f", spec] + command
+
+
 class Call:
     """The built vexlo started for one caller.
 
@@ -227,7 +243,7 @@ class Call:
             environment.update(env)
         command = [VEXLO]
         if faketime:
-            command = ["faketime", "-f", faketime] + command
+            command = with_faketime(command, faketime, environment)
         if mode == "pty":
             master, slave = os.openpty()
             fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
