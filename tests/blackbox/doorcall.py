@@ -75,6 +75,21 @@ def letters(door, day, game):
     return line[38 * (game - 1):38 * game]
 
 
+# ---- Faked time ------------------------------------------------------------------------------
+
+def faketime_env(spec):
+    """Environment that runs vexlo itself under libfaketime (FAKETIME=spec, e.g. "+0 x60" or
+    "@2026-03-10 12:00:00 x60"). Unlike the faketime wrapper, which forks, the process the
+    test holds stays vexlo: its exit status, its signals and the hang-up of its terminal are its
+    own. libfaketime fakes CLOCK_MONOTONIC too, so the kit's tick clock follows the speed-up."""
+    import glob
+    libraries = sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1")) or \
+        sorted(glob.glob("/usr/lib*/faketime/libfaketime.so.1"))
+    if not libraries:
+        raise RuntimeError("libfaketime is not installed")
+    return {"LD_PRELOAD": libraries[0], "FAKETIME": spec}
+
+
 # ---- Drop files ------------------------------------------------------------------------------
 
 def write_dropfile(door, kind, name="Jane Caller", minutes=60, emulation=1, port=1,
@@ -346,18 +361,29 @@ class Call:
         return self.proc.returncode
 
     def stderr(self):
-        return self.proc.stderr.read().decode("latin-1", errors="replace") if self.proc.stderr else ""
+        if not self.proc.stderr or self.proc.stderr.closed:
+            return ""
+        return self.proc.stderr.read().decode("latin-1", errors="replace")
 
     def close(self):
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
+        if self.mode == "fd" and self.fd >= 0:
+            # The socket object owns its descriptor: closed behind its back, it would close the
+            # same number again when collected, by then perhaps a later call's line.
+            self.sock.close()
+            self.fd = -1
         for fd in (self.fd, self._console_master):
             if fd is not None and fd >= 0:
                 try:
                     os.close(fd)
                 except OSError:
                     pass
+        self.fd = -1
+        self._console_master = None
+        if self.proc.stderr:
+            self.proc.stderr.close()
 
 
 # ---- Playing ---------------------------------------------------------------------------------
