@@ -1,8 +1,9 @@
 """One game played with every kind of move a caller can make: saving the first letter and
 keeping it to the end, a preview taken back, a taken cell refused with two bells, the saved
 letter offered and declined, a quit taken back at the choice and at the column prompt, keys
-outside the prompt ignored, a wildcard picked in lower case, both discards chosen with a letter held, and the held
-letter put into the last free cell by itself. The finished grid is then scored like any other."""
+outside the prompt ignored, a wildcard picked in lower case, both discards chosen with a letter
+held, and the held letter put into the last free cell by itself. The finished grid is then
+scored like any other. Then the same game typed ahead in one burst."""
 import os
 import sys
 
@@ -179,6 +180,32 @@ try:
     call.close()
 except AssertionError as e:
     checks.check(False, f"call stopped: {e}")
+finally:
+    remove_door(door)
+
+# The same game typed ahead in one burst, as a caller pasting his moves: no key may be lost or
+# taken by the wrong prompt.
+door = make_door(games=1, days=1)
+seed_player_file(door, "06-15-2026")
+set_game_letters(door, 15, 1, in_order)
+dropfile = write_dropfile(door, "DORINFO")
+try:
+    call = Call(door, dropfile, faketime="@2026-06-15 12:00:00")
+    call.expect("Your Choice")
+    keys = "3"
+    for i, letter in enumerate(in_order):
+        keys += "E" if letter == "*" else ""
+        keys += "G" + "".join(column_row(i + 1)) + "Y" if i < 36 else "DY"
+    call.send(keys + "Yx")
+    call.expect("Returning you to Test BBS", 60)
+    checks.check(call.wait_exit(15) == 0, "typed ahead: the call ends with status 0")
+    checks.check(b"Sorry" not in call.received and b"Really Quit" not in call.received,
+                 "typed ahead: every key reached its own prompt")
+    row = player(door, "Jane Caller")
+    checks.check(row is not None and row["total"] == 335, "typed ahead: the game scored 335")
+    call.close()
+except AssertionError as e:
+    checks.check(False, f"typed-ahead call stopped: {e}")
 finally:
     remove_door(door)
 checks.finish()
