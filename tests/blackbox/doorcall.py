@@ -7,7 +7,6 @@ Nothing here sleeps for the game's own time limits: the tests that need them run
 faketime."""
 import codecs
 import fcntl
-import glob
 import os
 import select
 import shutil
@@ -210,17 +209,13 @@ class Screen:
 
 def with_faketime(command, spec, environment):
     """The command run under libfaketime with the timestamp `spec` ("@2026-06-15 12:00:00",
-    "+0 x10", ...). The library is preloaded straight into vexlo where it can be found: the
-    faketime wrapper forks and waits, so its own exit status (and its death by SIGHUP when the
-    caller's pty closes) would stand in for the door's."""
-    if glob.glob("/usr/lib*/*/faketime/libfaketime.so.1") or glob.glob("/usr/lib*/faketime/libfaketime.so.1"):
-        preload = "/usr/$LIB/faketime/libfaketime.so.1"
-        if environment.get("LD_PRELOAD"):
-            preload += ":" + environment["LD_PRELOAD"]
-        environment["LD_PRELOAD"] = preload
-        environment["FAKETIME"] = spec
-        return command
-    return ["faketime", "-f", spec] + command
+    "+0 x10", ...): the library goes straight into vexlo (faketime_env), so the process the test
+    holds is the door itself; only without the library is the forking wrapper used."""
+    try:
+        environment.update(faketime_env(spec))
+    except RuntimeError:
+        return ["faketime", "-f", spec] + command
+    return command
 
 
 class Call:
