@@ -139,3 +139,16 @@ def timed_exit(call, timeout=10):
     start = time.monotonic()
     status = call.wait_exit(timeout)
     return status, time.monotonic() - start
+
+
+def expect_sent(call, text, timeout=10):
+    """Waits until `text` has been sent to the caller, whether or not it is still on the screen
+    (at faked speed a message may be overwritten within the same read)."""
+    wanted = text.encode("latin-1")
+    end = time.monotonic() + timeout
+    while wanted not in call.received:
+        if time.monotonic() > end or (call.proc.poll() is not None and not call.pump(0.05)):
+            if wanted in call.received:
+                return
+            raise AssertionError(f"{text!r} was not sent; the screen was:\n{call.caller.text()}")
+        call.pump(0.0005)

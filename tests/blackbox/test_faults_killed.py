@@ -38,7 +38,7 @@ def to_the_save(door):
     call = fc.start_call(door, mode="fd", fake=FAST)
     call.expect("Your Choice", 10)
     call.send(KEYS)
-    call.expect("Updating Score Files", 10)
+    fc.expect_sent(call, "Updating Score Files", 10)
     return call
 
 
