@@ -74,6 +74,22 @@ void WriteClockField(long secondsLeft) {
     DoorExit();
 }
 
+// How long an idle wait for input may sleep: until the next inactivity threshold or the time
+// limit falls due, and at most kIdleWaitTicks. Keys, a hang-up and signals wake it at once;
+// everything else it watches changes only at these times.
+int IdleWaitTicks(bool warned) {
+    const int32_t now = Clock().Now();
+    int32_t wait = kIdleWaitTicks;
+    // "More than n seconds idle" begins at the tick (idle start + n + 1) × 18.
+    const auto untilIdle = [&](int32_t seconds) { return (kit.idleStart + seconds + 1) * 18 - now; };
+    if (!warned) wait = std::min(wait, std::max<int32_t>(1, untilIdle(kit.inactivityLimit - 30)));
+    wait = std::min(wait, std::max<int32_t>(1, untilIdle(kit.inactivityLimit)));
+    // The limit is exceeded once the seconds left round to −2: 28 ticks past it.
+    const int32_t elapsed = now + kit.midnightCorrection - kit.clockStart;
+    wait = std::min(wait, std::max<int32_t>(1, kit.timeLimit + 28 - elapsed));
+    return static_cast<int>(wait);
+}
+
 std::string FoldToUpper(std::string key) {
     for (char& c : key)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -155,7 +171,7 @@ void DoorWaitInput() {
     for (;;) {
         if (DoorInputReady()) return;
         // Always a blocking wait, whatever setting 20 says: on Linux skipping it would spin.
-        ReleaseTimeSlice();
+        WaitForActivity(IdleWaitTicks(warned), true);
         DoorPoll();
         kit.idleNow = Clock().Now() / 18;
         DoorCheckTime(0);
@@ -237,8 +253,9 @@ void DoorPause(int seconds) {
         DoorPoll();
         DoorCheckTime(0);
         if (PeekOrdinaryLocalKey()) return;
-        if (TicksBetween(start, Clock().Now()) >= ticks) return;
-        WaitForActivity(1);
+        const int32_t passed = TicksBetween(start, Clock().Now());
+        if (passed >= ticks) return;
+        WaitForActivity(std::min(ticks - passed, kIdleWaitTicks), false);
     }
 }
 

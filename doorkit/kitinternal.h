@@ -21,8 +21,14 @@ int32_t TicksBetween(int32_t from, int32_t to);
 void WaitTickChanges(int ticks);
 
 // Waits at most `ticks` ticks in poll() on the caller's line, the console and the end-of-call
-// signals, whichever stirs first. The local screen is presented first.
-void WaitForActivity(int ticks);
+// signals, whichever stirs first. The local screen is presented first. Does not wait at all when
+// a console key or an end-of-call signal is already pending, nor, with `callerBytesEnd`, when
+// the caller's bytes are (a wait that ignores them, like a pause, sleeps on).
+void WaitForActivity(int ticks, bool callerBytesEnd);
+
+// The longest an idle wait for input sleeps when nothing falls due sooner: the clock field and a
+// carrier detect that poll() cannot see are looked at this often.
+inline constexpr int kIdleWaitTicks = 18;
 
 // Hands the local screen to the console when it changed since the last time.
 void PresentLocalScreen();

@@ -1,6 +1,7 @@
 // doorkit/multitasker.cpp — idle time. There is no DOS multitasker to find on Linux; giving the
 // processor away is simply blocking in poll() until the caller, the sysop or a signal stirs, or
-// a tick has passed. No wait of the kit ever spins.
+// the time is up: a tick for the kit's busy loops (pause, chat), up to the next thing that falls
+// due for an idle wait for input. No wait of the kit ever spins.
 #include <vector>
 
 #include "doorkit/doorkit.h"
@@ -12,7 +13,7 @@ namespace doorkit {
 
 int DetectMultitasker() { return 0; }
 
-void ReleaseTimeSlice() { WaitForActivity(1); }
+void ReleaseTimeSlice() { WaitForActivity(1, false); }
 
 int32_t TicksBetween(int32_t from, int32_t to) {
     int32_t ticks = to - from;
@@ -20,24 +21,31 @@ int32_t TicksBetween(int32_t from, int32_t to) {
     return ticks;
 }
 
-void WaitForActivity(int ticks) {
+void WaitForActivity(int ticks, bool callerBytesEnd) {
     Platform& platform = ThePlatform();
     std::vector<int> fds;
     fds.reserve(3);
     // Take in what is already readable first, so the poll sleeps until something new arrives
-    // rather than waking at once for bytes the kit has not asked for yet.
+    // rather than waking at once for bytes the kit has not asked for yet. What the look found
+    // (and so took off the descriptor) must not be slept on.
+    bool pending = false;
     if (platform.channel) {
-        platform.channel->CharsWaiting();
+        platform.channel->CarrierLost();  // reads whatever the descriptor holds
+        if (platform.channel->CharsWaiting() && callerBytesEnd) pending = true;
         if (const int fd = platform.channel->PollFd(); fd >= 0) fds.push_back(fd);
     }
     if (platform.console) {
-        platform.console->PeekKey();
+        // While the shell runs the sysop's Alt keys wait; nothing else leaves a key unread.
+        if (const auto key = platform.console->PeekKey(); key && !(key->alt && kit.inShell)) pending = true;
         if (const int fd = platform.console->PollFd(); fd >= 0) fds.push_back(fd);
     }
-    if (EndSignalReceived()) DrainSignalWake();
+    if (EndSignalReceived()) {
+        DrainSignalWake();
+        pending = true;
+    }
     if (const int fd = SignalWakeFd(); fd >= 0) fds.push_back(fd);
     PresentLocalScreen();
-    platform.clock->WaitTicks(ticks, fds);
+    if (!pending) platform.clock->WaitTicks(ticks, fds);
 }
 
 void WaitTickChanges(int ticks) {

@@ -1,7 +1,11 @@
 // doorkit/status.cpp — the sysop's side of the local screen: the status rows below the caller's
-// window (banner on row 24, name, line speed or "Local Mode", node and clock on row 25), and the
-// sysop's Alt keys while the kit waits: end the call, hang up, shell, give or take time, chat.
-// Status writes go straight into the cells and never move the emulator's cursor.
+// window, and the sysop's Alt keys while the kit waits: end the call, hang up, shell, give or
+// take time, chat. Row 24: the banner. Row 25: the caller's name from column 2, the line speed
+// or "Local Mode" from column 42 (setting 18), "Node N" from column 61 (or one blank after a
+// longer speed text; left out when it would pass column 70), the clock field from column 72.
+// Status writes go straight into the cells and never move the emulator's cursor. The console is
+// shown the screen after a redraw or a message; the clock field, rewritten after every output,
+// shows at the next write or wait (every wait presents the local screen first).
 #include <cstdlib>
 
 #include "doorkit/doorkit.h"
@@ -68,7 +72,15 @@ void RunDosShell() {
     LocalWrite("\r\n" + kit.texts[27]);
     MoveLocalCursor(kit.settings[11], 1);
     PresentLocalScreen();
-    if (ThePlatform().console) {
+    if (Console* console = ThePlatform().console.get()) {
+        // The shell runs on the console's own terminal, so the hint goes there too, once the
+        // console has given the terminal back.
+        console->Suspend();
+        console->Message("");
+        std::string_view hint = kit.texts[27];
+        for (size_t end; (end = hint.find("\r\n")) != std::string_view::npos; hint.remove_prefix(end + 2))
+            console->Message(hint.substr(0, end));
+        console->Message(hint);
         const char* shell = std::getenv("SHELL");
         const std::string program = shell && *shell ? shell : "/bin/sh";
         // The call clock keeps running and the line stays open meanwhile.
@@ -227,7 +239,7 @@ void DoorChat() {
         const auto key = NextChatKey();
         if (!key) {
             DoorPrint("");  // the time check
-            WaitForActivity(1);
+            WaitForActivity(1, true);
             continue;
         }
         if (key->fromSysop && last != Typist::kSysop) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -35,6 +36,18 @@ mode_t ModeForNewFile() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return static_cast<mode_t>(0666 & ~mask);
+}
+
+// mkstemp's six characters.
+constexpr size_t kTemporarySuffix = 6;
+
+bool IsTemporaryOf(const std::string& name, const std::string& target) {
+    if (name.size() != target.size() + 1 + kTemporarySuffix) return false;
+    if (name.compare(0, target.size(), target) != 0 || name[target.size()] != '.') return false;
+    for (size_t i = target.size() + 1; i < name.size(); ++i) {
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    }
+    return true;
 }
 
 // Makes the rename itself durable; a failure here loses nothing, so it is not reported.
@@ -81,6 +94,23 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     }
     SyncDirectory(dir);
     return true;
+}
+
+void RemoveLeftoverTemporaries(const std::string& path, std::chrono::seconds minimumAge) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    const std::string name = target.filename().string();
+    std::error_code ec;
+    const auto newest = fs::file_time_type::clock::now() - minimumAge;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!IsTemporaryOf(it->path().filename().string(), name)) continue;
+        std::error_code statError;
+        if (!it->is_regular_file(statError) || statError) continue;
+        const auto changed = fs::last_write_time(it->path(), statError);
+        if (statError || changed > newest) continue;
+        fs::remove(it->path(), statError);
+    }
 }
 
 ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::string* error) {

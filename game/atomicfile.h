@@ -3,6 +3,7 @@
 // a reader (another node, the BBS showing a bulletin) sees the old file or the new one, never a
 // half-written one, and a crash mid-write leaves the old file as it was.
 #pragma once
+#include <chrono>
 #include <string>
 
 namespace game {
@@ -11,6 +12,13 @@ namespace game {
 // gets 0666 less the umask. False with a reason when the directory is missing or not writable
 // or the disk is full; the old file is then untouched.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error);
+
+// Removes what writers of `path` left behind when they were killed between making their
+// temporary file and renaming it: files beside `path` named like WriteFileAtomically's
+// temporaries (the file name, a dot, six letters or digits) and last changed at least
+// `minimumAge` ago. Without an age, call it only under the lock that every writer of `path`
+// holds, when no temporary can be in use. Files it cannot remove stay; nothing is reported.
+void RemoveLeftoverTemporaries(const std::string& path, std::chrono::seconds minimumAge);
 
 enum class ReadResult { Ok, Missing, Unreadable };
 // Reads the whole file. Missing: no such file; Unreadable: it exists but cannot be read (no

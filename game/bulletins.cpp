@@ -14,6 +14,9 @@
 namespace game {
 namespace {
 
+// A bulletin's write takes milliseconds; a temporary file this old is nobody's write any more.
+inline constexpr std::chrono::seconds kBulletinTemporaryAge{10 * 60};
+
 // CP437 box characters.
 inline constexpr char kTopLeft = '\xDA';
 inline constexpr char kTopRight = '\xBF';
@@ -85,6 +88,9 @@ bool IsNone(const std::string& path) { return path == "NONE" || path == "none"; 
 void WriteBulletin(const std::string& configured, const std::string& text) {
     std::string path = doorkit::ResolveFileName(configured);
     if (path.empty()) path = configured;
+    // Bulletins are written without the door's lock, so only a temporary file too old to be
+    // another node's write in progress counts as left behind by a killed one.
+    RemoveLeftoverTemporaries(path, kBulletinTemporaryAge);
     std::string why;
     if (!WriteFileAtomically(path, text, &why)) SysopNote("Bulletin " + configured + " skipped: " + why);
 }

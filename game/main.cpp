@@ -20,9 +20,14 @@ void ReleasePlatform() {
 }
 
 int RunCall(const doorkit::DoorOptions& options) {
-    doorkit::ReadDropFile(options.dropFile);
-    if (!options.node.empty()) doorkit::callerInfo.nodeNumber = options.node;
     doorkit::DoorLogDropFile(options.dropFile);
+    try {
+        doorkit::ReadDropFile(options.dropFile);
+    } catch (const doorkit::DoorExitSignal&) {
+        doorkit::DoorLog("call not started: drop file \"" + options.dropFile + "\" not found or of no known kind");
+        throw;
+    }
+    if (!options.node.empty()) doorkit::callerInfo.nodeNumber = options.node;
     std::string error;
     if (!doorkit::InstallPlatform(options, doorkit::callerInfo, &error)) {
         std::cerr << "vexlo: " << error << "\n";

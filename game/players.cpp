@@ -105,9 +105,16 @@ std::string PlayerFilePath() {
     return path.empty() ? std::string(kPlayerFileName) : path;
 }
 
+// Under the door's lock: whatever temporary file a killed writer left beside the player file is
+// nobody's any more, and goes before it can pile up.
+bool WriteLockedPlayerFile(const std::string& path, const std::string& bytes, std::string* error) {
+    RemoveLeftoverTemporaries(path, std::chrono::seconds(0));
+    return WriteFileAtomically(path, bytes, error);
+}
+
 bool WriteTable(const PlayerTable& table, std::string* error) {
     DoorDirLock lock;
-    return WriteFileAtomically(PlayerFilePath(), EncodePlayerTable(table), error);
+    return WriteLockedPlayerFile(PlayerFilePath(), EncodePlayerTable(table), error);
 }
 
 void WriteTableOrTellSysop(const PlayerTable& table) {
@@ -320,7 +327,7 @@ bool SavePlayerTable(std::string* error) {
         table[RowOrLast(FindPlayerRow(table, callerKey))] = mine;
     }
     SortPlayerTable(table);
-    if (!WriteFileAtomically(path, EncodePlayerTable(table), error)) return false;
+    if (!WriteLockedPlayerFile(path, EncodePlayerTable(table), error)) return false;
 
     world.playerTable = table;
     if (!callerKey.empty()) world.caller.playerRow = RowOrLast(FindPlayerRow(table, callerKey));

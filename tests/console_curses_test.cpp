@@ -537,13 +537,6 @@ struct SignalCase {
 
 class ConsoleCrash : public ::testing::TestWithParam<SignalCase> {};
 
-// A real fault, as a crashing door would meet it. The sanitizers would otherwise catch the null
-// store themselves and end the child with a report instead of the signal.
-__attribute__((noinline, no_sanitize("undefined", "address"))) void WriteThroughNull() {
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
-}
-
 TEST_P(ConsoleCrash, SignalRestoresTheTerminalAndStillKills) {
     ScopedTerm term("screen-256color");
     Pty pty(80, 25);
@@ -559,7 +552,14 @@ TEST_P(ConsoleCrash, SignalRestoresTheTerminalAndStillKills) {
         std::string error;
         auto console = doorkit::MakeCursesConsole(pty.name(), &error);
         if (!console) ::_exit(3);
-        if (sig == SIGSEGV) WriteThroughNull();
+#ifndef __SANITIZE_ADDRESS__
+        // A real fault; the sanitizer build stops such a write itself, so there the signal is
+        // raised as it is for the others.
+        if (sig == SIGSEGV) {
+            volatile int* nowhere = nullptr;
+            *nowhere = 1;
+        }
+#endif
         ::raise(sig);
         ::_exit(4);  // not reached: the signal ends the child
     }

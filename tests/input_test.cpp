@@ -168,24 +168,36 @@ TEST(Midnight, SysopGivingTimeEarlyIsNotMidnight) {
 
 // ---- Inactivity ------------------------------------------------------------------------------
 
+// A caller's line that notes the tick of everything sent.
+class RecordingCaller : public fakes::ScriptedCaller {
+public:
+    explicit RecordingCaller(fakes::FakeClock* clock) : ScriptedCaller(clock), clock_(clock) {}
+    void Send(std::string_view bytes) override {
+        ScriptedCaller::Send(bytes);
+        log.emplace_back(clock_->totalWaited, std::string(bytes));
+    }
+    int64_t TickOf(const std::string& text) const {
+        for (const auto& [tick, bytes] : log)
+            if (bytes.find(text) != std::string::npos) return tick;
+        return -1;
+    }
+    std::vector<std::pair<int64_t, std::string>> log;
+
+private:
+    fakes::FakeClock* clock_;
+};
+
 TEST(Inactivity, WarnsAfter570SecondsAndHangsUpAfter600) {
     auto fake = OpenCall({});
-    int64_t warnedAt = -1;
-    int64_t hungUpAt = -1;
-    fake.clock->onAdvance = [&] {
-        const std::string& sent = fake.caller->sent;
-        if (warnedAt < 0 && sent.find("inactivity timeout in 30 seconds") != std::string::npos)
-            warnedAt = fake.clock->totalWaited;
-        if (hungUpAt < 0 && sent.find("User inactivity timeout, Hanging Up") != std::string::npos)
-            hungUpAt = fake.clock->totalWaited;
-    };
+    auto recording = std::make_unique<RecordingCaller>(fake.clock);
+    RecordingCaller* caller = recording.get();
+    doorkit::ThePlatform().channel = std::move(recording);
     EXPECT_TRUE(EndsCall([] { doorkit::DoorGetKey(); }));
-    // Seconds are ticks \ 18: more than 570 of them is tick 571 × 18, more than 600 tick 601 × 18.
-    // Each text is seen at the wait that follows it: one tick, or the 54 ticks before hanging up.
-    EXPECT_EQ(warnedAt, 571 * 18 + 1);
-    EXPECT_EQ(hungUpAt, 601 * 18 + 54);
-    EXPECT_EQ(Count(fake.caller->sent, "inactivity timeout in 30 seconds"), 1u);
-    EXPECT_EQ(fake.caller->dtrChanges, (std::vector<bool>{false, true}));
+    // Seconds are ticks \ 18: more than 570 of them from tick 571 × 18, more than 600 from 601 × 18.
+    EXPECT_EQ(caller->TickOf("inactivity timeout in 30 seconds"), 571 * 18);
+    EXPECT_EQ(caller->TickOf("User inactivity timeout, Hanging Up"), 601 * 18);
+    EXPECT_EQ(Count(caller->sent, "inactivity timeout in 30 seconds"), 1u);
+    EXPECT_EQ(caller->dtrChanges, (std::vector<bool>{false, true}));
     EXPECT_EQ(fake.clock->totalWaited, 601 * 18 + 54 + 55);
 }
 
@@ -424,13 +436,36 @@ TEST(LocalBell, RingsOnTheConsoleOnly) {
     EXPECT_EQ(fake.caller->sent, "");
 }
 
-TEST(Waiting, EveryPassWaitsOneTick) {
+// An idle wait sleeps until something falls due (at most a second) and wakes at once for a key:
+// a real poll() ends when the line stirs, and the fakes end a wait at the next scripted event.
+TEST(Waiting, IdleWaitWakesForTheKeyAndAboutOnceASecondOtherwise) {
     auto fake = OpenCall({});
     fake.caller->TypeLater(200, "w");
     const int64_t callsBefore = fake.clock->waitCalls;
-    doorkit::DoorGetKey();
+    EXPECT_EQ(doorkit::DoorGetKey(), "w");
     EXPECT_EQ(fake.clock->totalWaited, 200);
-    EXPECT_EQ(fake.clock->waitCalls - callsBefore, 200);
+    EXPECT_LE(fake.clock->waitCalls - callsBefore, 200 / 18 + 1);
+}
+
+TEST(Waiting, IdleWaitStillMeetsTheTimeLimitOnTheTick) {
+    auto fake = OpenCall({.minutes = "1"});
+    auto recording = std::make_unique<RecordingCaller>(fake.clock);
+    RecordingCaller* caller = recording.get();
+    doorkit::ThePlatform().channel = std::move(recording);
+    EXPECT_TRUE(EndsCall([] { doorkit::DoorGetKey(); }));
+    EXPECT_EQ(caller->TickOf("Time Limit Exceeded"), 1074 + 28);  // seconds left round to −2
+}
+
+TEST(Waiting, PauseSleepsThroughAndChatLooksEveryTick) {
+    auto fake = OpenCall({});
+    const int64_t callsBefore = fake.clock->waitCalls;
+    doorkit::DoorPause(1);
+    EXPECT_EQ(fake.clock->waitCalls - callsBefore, 1);  // nothing due: one wait of 18 ticks
+    fake.console->PressAlt(46);
+    fake.console->Press("\x1b", false, 30);
+    const int64_t chatBefore = fake.clock->waitCalls;
+    doorkit::DoorPoll();
+    EXPECT_EQ(fake.clock->waitCalls - chatBefore, 30);  // the chat loop waits a tick at a time
 }
 
 }  // namespace

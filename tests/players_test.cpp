@@ -443,6 +443,22 @@ TEST_F(SaveTest, ASaveInsideTheDoorLockDoesNotWaitForItself) {
     EXPECT_EQ(dir.Read("VEXLO.ply").size(), 4200u);
 }
 
+// A call killed between writing its temporary file and renaming it leaves that file behind;
+// the next save, under the lock, clears it, so such files never pile up in the door directory.
+TEST_F(SaveTest, TemporariesLeftByKilledSavesAreClearedByTheNextSave) {
+    StartCall(Table({Player("Ann", 30)}), "Ann", 2);
+    dir.Write("VEXLO.ply.Kx3b9Q", "torn half of a killed save");
+    dir.Write("VEXLO.ply.7hHa0z", "another");
+    dir.Write("VEXLO.ply.old", "the sysop's copy");
+    Score(40, 40);
+    std::string error;
+    ASSERT_TRUE(game::SavePlayerTable(&error)) << error;
+    EXPECT_FALSE(dir.Exists("VEXLO.ply.Kx3b9Q"));
+    EXPECT_FALSE(dir.Exists("VEXLO.ply.7hHa0z"));
+    EXPECT_TRUE(dir.Exists("VEXLO.ply.old"));
+    EXPECT_EQ(game::TableNumber(OnDisk()[2].monthScore), 40);
+}
+
 TEST_F(SaveTest, AnExistingFilesPermissionsAreKept) {
     StartCall(Table({Player("Ann", 30)}), "Ann", 2);
     std::filesystem::permissions(dir.path() / "VEXLO.ply", std::filesystem::perms(0640));

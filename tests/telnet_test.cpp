@@ -42,6 +42,8 @@ struct AnswerCase {
     std::string answer;  // what we send back
 };
 
+void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
+
 class TelnetAnswerTest : public testing::TestWithParam<AnswerCase> {};
 
 TEST_P(TelnetAnswerTest, AnswersTheCallersNegotiation) {
@@ -73,6 +75,8 @@ struct InputCase {
     std::vector<std::string> chunks;  // as they arrive from the socket
     std::string data;                 // what the kit reads
 };
+
+void PrintTo(const InputCase& c, std::ostream* out) { *out << c.name; }
 
 class TelnetInputTest : public testing::TestWithParam<InputCase> {};
 

@@ -84,6 +84,7 @@ public:
     }
 
     bool CharsWaiting() override {
+        if (head_ < input_.size()) return true;
         Fill();
         return head_ < input_.size();
     }
@@ -98,6 +99,7 @@ public:
         return byte;
     }
 
+    // Always takes in what is readable, so it also drains the descriptor before a poll.
     bool CarrierLost() override {
         if (closed_) return false;
         Fill();

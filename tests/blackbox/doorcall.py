@@ -75,6 +75,21 @@ def letters(door, day, game):
     return line[38 * (game - 1):38 * game]
 
 
+# ---- Faked time ------------------------------------------------------------------------------
+
+def faketime_env(spec):
+    """Environment that runs vexlo itself under libfaketime (FAKETIME=spec, e.g. "+0 x60" or
+    "@2026-03-10 12:00:00 x60"). Unlike the faketime wrapper, which forks, the process the
+    test holds stays vexlo: its exit status, its signals and the hang-up of its terminal are its
+    own. libfaketime fakes CLOCK_MONOTONIC too, so the kit's tick clock follows the speed-up."""
+    import glob
+    libraries = sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1")) or \
+        sorted(glob.glob("/usr/lib*/faketime/libfaketime.so.1"))
+    if not libraries:
+        raise RuntimeError("libfaketime is not installed")
+    return {"LD_PRELOAD": libraries[0], "FAKETIME": spec}
+
+
 # ---- Drop files ------------------------------------------------------------------------------
 
 def write_dropfile(door, kind, name="Jane Caller", minutes=60, emulation=1, port=1,
@@ -170,6 +185,7 @@ class Screen:
         self.screen = pyte.Screen(80, rows)
         self.stream = pyte.Stream(self.screen)
         self.decoder = codecs.getincrementaldecoder(encoding)(errors="replace")
+        self.encoding = encoding
         self.raw = b""
 
     def feed(self, data):
@@ -180,8 +196,27 @@ class Screen:
     def text(self):
         return "\n".join(self.screen.display)
 
+    def sent_since(self, text, start):
+        """True when `text` came in one piece in the bytes fed from offset `start` on, even if
+        later bytes have already overwritten it on the screen."""
+        try:
+            return text.encode(self.encoding) in self.raw[start:]
+        except UnicodeEncodeError:
+            return False
+
     def row(self, n):
         return self.screen.display[n - 1]
+
+
+def with_faketime(command, spec, environment):
+    """The command run under libfaketime with the timestamp `spec` ("@2026-06-15 12:00:00",
+    "+0 x10", ...): the library goes straight into vexlo (faketime_env), so the process the test
+    holds is the door itself; only without the library is the forking wrapper used."""
+    try:
+        environment.update(faketime_env(spec))
+    except RuntimeError:
+        return ["faketime", "-f", spec] + command
+    return command
 
 
 class Call:
@@ -213,7 +248,7 @@ class Call:
             environment.update(env)
         command = [VEXLO]
         if faketime:
-            command = ["faketime", "-f", faketime] + command
+            command = with_faketime(command, faketime, environment)
         if mode == "pty":
             master, slave = os.openpty()
             fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
@@ -280,17 +315,21 @@ class Call:
                 return got
 
     def wait_for(self, text, timeout=10, screen=None):
-        """Pumps until `text` shows on the caller's screen (or the console's); returns True."""
+        """Pumps until `text` shows on the caller's screen (or the console's); returns True.
+        A text that arrived during the wait counts even when the door has overwritten it
+        before the screen was looked at (a fast door under a sped-up clock, or the farewell
+        clearing the screen as the program ends)."""
         target = screen or self.caller
+        start = len(target.raw)
         end = time.monotonic() + timeout
         while time.monotonic() < end:
-            if text in target.text():
+            if text in target.text() or target.sent_since(text, start):
                 return True
             if self.proc.poll() is not None:
                 self.pump(0.05)
-                return text in target.text()
+                return text in target.text() or target.sent_since(text, start)
             self.pump(0.05)
-        return text in target.text()
+        return text in target.text() or target.sent_since(text, start)
 
     def expect(self, text, timeout=10, screen=None):
         if not self.wait_for(text, timeout, screen):
@@ -331,18 +370,29 @@ class Call:
         return self.proc.returncode
 
     def stderr(self):
-        return self.proc.stderr.read().decode("latin-1", errors="replace") if self.proc.stderr else ""
+        if not self.proc.stderr or self.proc.stderr.closed:
+            return ""
+        return self.proc.stderr.read().decode("latin-1", errors="replace")
 
     def close(self):
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
+        if self.mode == "fd" and self.fd >= 0:
+            # The socket object owns its descriptor: closed behind its back, it would close the
+            # same number again when collected, by then perhaps a later call's line.
+            self.sock.close()
+            self.fd = -1
         for fd in (self.fd, self._console_master):
             if fd is not None and fd >= 0:
                 try:
                     os.close(fd)
                 except OSError:
                     pass
+        self.fd = -1
+        self._console_master = None
+        if self.proc.stderr:
+            self.proc.stderr.close()
 
 
 # ---- Playing ---------------------------------------------------------------------------------
@@ -437,17 +487,3 @@ def spoilt_versions(good, seed):
         ("ten megabytes", ten),
         ("absurd numbers", absurd),
     ]
-
-
-def faketime_env(spec):
-    """Environment that runs vexlo under libfaketime itself, without the faketime wrapper: the
-    wrapper stays behind as vexlo's parent, so the status seen would be the wrapper's, and a ^C
-    reaching the terminal after vexlo gave it back would end the wrapper, not vexlo. None when
-    libfaketime is not installed."""
-    import glob
-    found = sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1") +
-                   glob.glob("/usr/lib/faketime/libfaketime.so.1"))
-    if not found:
-        return None
-    preload = os.environ.get("LD_PRELOAD", "")
-    return {"LD_PRELOAD": f"{found[0]} {preload}".strip(), "FAKETIME": spec}

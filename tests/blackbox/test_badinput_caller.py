@@ -13,11 +13,10 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from doorcall import (Call, Checks, letters, make_door, read_players, remove_door,  # noqa: E402
-                      faketime_env, sanitizer_env, sanitizer_report, seed_player_file, write_dropfile)
+                      sanitizer_env, sanitizer_report, seed_player_file, write_dropfile)
 
 TODAY = "06-15-2026"
 FAKETIME = "@2026-06-15 10:00:00 x10"
-ENV = {**(faketime_env(FAKETIME) or {}), **sanitizer_env()}
 SYSOP_SIGNS = (b"sysop", b"shell", b"chat")
 
 PIECES = [b"\x1b", b"\x1bx", b"\x1bh", b"\x1bj", b"\x1bc", b"\x1b=", b"\x1b-", b"\x1bX", b"\x1bH",
@@ -29,9 +28,6 @@ PIECES = [b"\x1b", b"\x1bx", b"\x1bh", b"\x1bj", b"\x1bc", b"\x1b=", b"\x1b-", b
           b"~`!#$^&*()_={}[]|\\:;\"'<>,.?/"]
 
 checks = Checks("badinput_caller")
-if faketime_env(FAKETIME) is None:
-    print("badinput_caller: libfaketime is needed")
-    raise SystemExit(1)
 
 
 def junk(rng, allowed, pieces):
@@ -75,7 +71,7 @@ def play_with_junk(seed):
     door, dropfile = new_door()
     rng = random.Random(seed) if seed is not None else None
     call = Call(door, dropfile, console=True, args=["--log", os.path.join(door, "door.log")],
-                env=ENV)
+                faketime=FAKETIME, env=sanitizer_env())
     what = f"junk at every prompt, seed {seed}"
     status = None
     try:
@@ -118,7 +114,8 @@ def random_bytes(mode, seed):
     before = open(os.path.join(door, "VEXLO.ply"), "rb").read()
     rng = random.Random(seed)
     args = ["--log", os.path.join(door, "door.log")] + (["--telnet"] if mode == "fd" else [])
-    call = Call(door, dropfile, mode=mode, console=True, args=args, env=ENV)
+    call = Call(door, dropfile, mode=mode, console=True, args=args, faketime=FAKETIME,
+                env=sanitizer_env())
     what = f"random bytes over {'a telnet socket' if mode == 'fd' else 'a pty'}, seed {seed}"
     status = None
     try:
@@ -162,7 +159,8 @@ def signal_keys_while_leaving(seed):
     still ends with status 0."""
     door, dropfile = new_door()
     rng = random.Random(seed)
-    call = Call(door, dropfile, args=["--log", os.path.join(door, "door.log")], env=ENV)
+    call = Call(door, dropfile, args=["--log", os.path.join(door, "door.log")], faketime=FAKETIME,
+                env=sanitizer_env())
     what = "signal keys while the door ends"
     status = None
     try:

@@ -12,14 +12,13 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from doorcall import (Call, Checks, DICT, VEXLDAT, config_lines, faketime_env, letters,  # noqa: E402
+from doorcall import (Call, Checks, DICT, VEXLDAT, config_lines, letters,  # noqa: E402
                       make_door, play_full_game, read_players, remove_door, sanitizer_env,
                       sanitizer_report, seed_player_file, spoilt_versions, write_dropfile,
                       write_lines)
 
 TODAY = "06-15-2026"
 FAKETIME = "@2026-06-15 10:00:00 x10"
-ENV = {**(faketime_env(FAKETIME) or {}), **sanitizer_env()}
 KINDS = ["DORINFO", "DOOR.SYS", "INFO.BBS", "CALLINFO", "SFDOORS", "CHAIN.TXT", "PCBOARD",
          "DOBBS", "DOOR32"]
 # What the caller or the sysop reads at an orderly end, or when the game plays on.
@@ -45,7 +44,7 @@ def run_call(door, dropfile, keys="C4"):
     elsewhere). Returns (exit status or "did not end", what the caller and the sysop were told,
     stderr)."""
     log = os.path.join(door, "door.log")
-    call = Call(door, dropfile, args=["--log", log], env=ENV)
+    call = Call(door, dropfile, args=["--log", log], faketime=FAKETIME, env=sanitizer_env())
     try:
         for key in keys:
             call.settle(0.3, 3)
@@ -191,7 +190,7 @@ def dictionary():
     write_lines(os.path.join(door, "VEXLO.CFG"), config_lines(games=1, days=1, dictionary=words))
     try:
         dropfile = write_dropfile(door, "DORINFO")
-        call = Call(door, dropfile, env=ENV)
+        call = Call(door, dropfile, faketime=FAKETIME, env=sanitizer_env())
         try:
             call.expect("Play Game", 10)
             call.send("3")
@@ -235,9 +234,6 @@ def vexldat_configuration():
             remove_door(door)
 
 
-if faketime_env(FAKETIME) is None:
-    print("badinput_files: libfaketime is needed")
-    raise SystemExit(1)
 drop_files()
 configuration()
 letter_file()

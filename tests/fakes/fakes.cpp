@@ -3,8 +3,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 
@@ -12,15 +15,62 @@
 
 namespace fakes {
 
+namespace {
+
+struct WakeSource {
+    const FakeClock* clock;
+    std::function<int64_t()> nextEventTick;
+};
+// Never destroyed: fakes held by the program-wide platform go away after every other static.
+std::map<int, WakeSource>& WakeSources() {
+    static auto* sources = new std::map<int, WakeSource>;
+    return *sources;
+}
+int nextWakeSourceId = 0;
+
+}  // namespace
+
+FakeClock::~FakeClock() {
+    auto& sources = WakeSources();
+    for (auto it = sources.begin(); it != sources.end();) it = it->second.clock == this ? sources.erase(it) : ++it;
+}
+
 void FakeClock::WaitTicks(int n, const std::vector<int>&) {
     ++waitCalls;
-    Advance(n < 1 ? 1 : n);
+    int64_t steps = n < 1 ? 1 : n;
+    for (const auto& [id, source] : WakeSources()) {
+        if (source.clock != this) continue;
+        const int64_t at = source.nextEventTick();
+        if (at > totalWaited) steps = std::min(steps, at - totalWaited);
+    }
+    Advance(static_cast<int>(steps));
 }
+
+int FakeClock::AddWakeSource(FakeClock* clock, std::function<int64_t()> nextEventTick) {
+    WakeSources().emplace(nextWakeSourceId, WakeSource{clock, std::move(nextEventTick)});
+    return nextWakeSourceId++;
+}
+
+void FakeClock::RemoveWakeSource(int id) { WakeSources().erase(id); }
 
 void FakeClock::Advance(int n) {
     ticks = static_cast<int32_t>((static_cast<int64_t>(ticks) + n) % doorkit::kTicksPerDay);
     totalWaited += n;
     if (onAdvance) onAdvance();
+}
+
+ScriptedCaller::ScriptedCaller(FakeClock* clock, bool open) : clock_(clock), open_(open) {
+    wakeSource_ = FakeClock::AddWakeSource(clock_, [this] { return NextEventTick(); });
+}
+
+ScriptedCaller::~ScriptedCaller() { FakeClock::RemoveWakeSource(wakeSource_); }
+
+int64_t ScriptedCaller::NextEventTick() const {
+    int64_t next = INT64_MAX;
+    if (!open_) return next;
+    if (!script_.empty()) next = script_.front().atTick;
+    if (dropAtTick_ >= 0) next = std::min(next, dropAtTick_);
+    return next;
 }
 
 void ScriptedCaller::Type(const std::string& bytes) {
@@ -75,6 +125,13 @@ void ScriptedCaller::FlushInput() {
     Release();
     ready_.clear();
 }
+
+FakeConsole::FakeConsole(FakeClock* clock) : clock_(clock) {
+    wakeSource_ = FakeClock::AddWakeSource(
+        clock_, [this] { return keys_.empty() ? INT64_MAX : keys_.front().atTick; });
+}
+
+FakeConsole::~FakeConsole() { FakeClock::RemoveWakeSource(wakeSource_); }
 
 void FakeConsole::Press(const std::string& bytes, bool alt, int64_t afterTicks) {
     keys_.push_back({clock_->totalWaited + afterTicks, doorkit::LocalKey{bytes, alt}});

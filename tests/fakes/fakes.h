@@ -17,6 +17,10 @@ namespace fakes {
 // A tick clock that moves only when the kit waits. It wraps at midnight like the BIOS counter.
 class FakeClock : public doorkit::TickClock {
 public:
+    FakeClock() = default;
+    ~FakeClock() override;
+    FakeClock(const FakeClock&) = delete;
+    FakeClock& operator=(const FakeClock&) = delete;
     int32_t Now() override { return ticks; }
     void WaitTicks(int n, const std::vector<int>& fds) override;
     void Advance(int n);
@@ -26,6 +30,13 @@ public:
     int64_t waitCalls = 0;
     // Called after every advance, so scripted input can arrive "in time".
     std::function<void()> onAdvance;
+
+    // Scripted events (keys, bytes, a carrier drop) as totalWaited ticks: a wait of several
+    // ticks ends at the next one, as poll() ends when a descriptor stirs. A source gives
+    // INT64_MAX when it has nothing more to come. Either side may go first: removing a source
+    // of a clock already gone is harmless.
+    static int AddWakeSource(FakeClock* clock, std::function<int64_t()> nextEventTick);
+    static void RemoveWakeSource(int id);
 };
 
 // The caller's line: bytes the caller types (each becomes available at a tick), what the door
@@ -36,7 +47,10 @@ public:
         int64_t atTick;
         std::string bytes;
     };
-    explicit ScriptedCaller(FakeClock* clock, bool open = true) : clock_(clock), open_(open) {}
+    explicit ScriptedCaller(FakeClock* clock, bool open = true);
+    ~ScriptedCaller() override;
+    ScriptedCaller(const ScriptedCaller&) = delete;
+    ScriptedCaller& operator=(const ScriptedCaller&) = delete;
 
     // Bytes available now (after everything scripted before them).
     void Type(const std::string& bytes);
@@ -65,7 +79,9 @@ public:
 
 private:
     void Release();
+    int64_t NextEventTick() const;
     FakeClock* clock_;
+    int wakeSource_ = -1;
     bool open_;
     std::deque<Timed> script_;
     std::deque<uint8_t> ready_;
@@ -77,7 +93,10 @@ private:
 // The sysop console: keys to press (each at a tick), the last screen drawn, bells rung.
 class FakeConsole : public doorkit::Console {
 public:
-    explicit FakeConsole(FakeClock* clock) : clock_(clock) {}
+    explicit FakeConsole(FakeClock* clock);
+    ~FakeConsole() override;
+    FakeConsole(const FakeConsole&) = delete;
+    FakeConsole& operator=(const FakeConsole&) = delete;
     void Press(const std::string& bytes, bool alt = false, int64_t afterTicks = 0);
     void PressAlt(int scanCode, int64_t afterTicks = 0);  // NUL + scan code, Alt held
 
@@ -103,6 +122,7 @@ private:
         doorkit::LocalKey key;
     };
     FakeClock* clock_;
+    int wakeSource_ = -1;
     std::deque<Pending> keys_;
 };
 

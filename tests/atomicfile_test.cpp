@@ -1,0 +1,82 @@
+// tests/atomicfile_test.cpp — whole-file writes through a temporary file and a rename, and the
+// clearing of temporaries that writers killed mid-write left behind.
+#include "game/atomicfile.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "tests/fakes/fakes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::seconds;
+
+struct LeftoverCase {
+    const char* name;
+    int ageSeconds;        // how long ago the file last changed
+    int minimumAge;        // what the caller allows
+    bool removed;
+};
+
+// Only the target's own temporaries (its name, a dot, six letters or digits), and only old
+// enough ones, go.
+const LeftoverCase kLeftovers[] = {
+    {"VEXLO.ply.a1B2c3", 0, 0, true},
+    {"VEXLO.ply.ZZZZZZ", 3600, 0, true},
+    {"VEXLO.ply.a1B2c3", 3600, 600, true},
+    {"VEXLO.ply.a1B2c3", 5, 600, false},       // perhaps another node's write in progress
+    {"VEXLO.ply.bak", 3600, 0, false},         // the sysop's copy
+    {"VEXLO.ply.a1B2c3d", 3600, 0, false},     // seven characters
+    {"VEXLO.ply.a1-2c3", 3600, 0, false},      // not mkstemp's alphabet
+    {"VEXLO.plyXa1B2c3", 3600, 0, false},      // no dot
+    {"vexlo.ply.a1B2c3", 3600, 0, false},      // another file's (the case differs)
+    {"VEXLO.DAT.a1B2c3", 3600, 0, false},
+};
+
+class LeftoverTemporaries : public ::testing::TestWithParam<LeftoverCase> {
+protected:
+    fakes::TempDoorDir dir;
+};
+
+TEST_P(LeftoverTemporaries, OnlyTheTargetsOwnOldTemporariesAreRemoved) {
+    const LeftoverCase& c = GetParam();
+    dir.Write("VEXLO.ply", "the file itself");
+    dir.Write(c.name, "left by a killed writer");
+    fs::last_write_time(dir.path() / c.name, fs::file_time_type::clock::now() - seconds(c.ageSeconds));
+    game::RemoveLeftoverTemporaries("VEXLO.ply", seconds(c.minimumAge));
+    EXPECT_EQ(!dir.Exists(c.name), c.removed) << c.name;
+    EXPECT_EQ(dir.Read("VEXLO.ply"), "the file itself");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, LeftoverTemporaries, ::testing::ValuesIn(kLeftovers));
+
+TEST(LeftoverTemporariesBeside, APathInAnotherDirectoryIsClearedThere) {
+    fakes::TempDoorDir dir;
+    fs::create_directory(dir.path() / "bulletins");
+    dir.Write("bulletins/NEWS.TXT.q9W8e7", "left");
+    dir.Write("NEWS.TXT.q9W8e7", "not beside the target");
+    game::RemoveLeftoverTemporaries("bulletins/NEWS.TXT", seconds(0));
+    EXPECT_FALSE(dir.Exists("bulletins/NEWS.TXT.q9W8e7"));
+    EXPECT_TRUE(dir.Exists("NEWS.TXT.q9W8e7"));
+}
+
+TEST(LeftoverTemporariesBeside, AMissingDirectoryIsNoError) {
+    fakes::TempDoorDir dir;
+    EXPECT_NO_THROW(game::RemoveLeftoverTemporaries("no/such/dir/NEWS.TXT", seconds(0)));
+}
+
+TEST(WriteFileAtomically, ReplacesTheFileAndLeavesNoTemporary) {
+    fakes::TempDoorDir dir;
+    dir.Write("VEXLO.ply", "old");
+    std::string error;
+    ASSERT_TRUE(game::WriteFileAtomically("VEXLO.ply", "new", &error)) << error;
+    EXPECT_EQ(dir.Read("VEXLO.ply"), "new");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
+}  // namespace

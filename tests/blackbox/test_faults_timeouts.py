@@ -1,0 +1,116 @@
+"""The inactivity timeout and the time limit, with libfaketime running the clock sixty times
+faster (a minute passes in a second; CLOCK_MONOTONIC, which the kit's tick clock reads, is faked
+too). A caller with 21 minutes who idles is warned, then hung up on; a caller who keeps pressing
+keys that the prompt ignores runs out of time. Both calls end with status 0, and what the caller
+earned before is in the player file."""
+import concurrent.futures
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import doorcall as dc  # noqa: E402
+import faultcall as fc  # noqa: E402
+
+FAST = fc.FAKE_NOW + " x60"
+WARNING = "**** Warning - User inactivity timeout in 30 seconds."
+TIMEOUT = "**** User inactivity timeout, Hanging Up..."
+EXCEEDED = "**** Time Limit Exceeded. Call Back Tomorrow ****"
+
+
+def seen_at(call, text, timeout):
+    """Real seconds until `text` has been sent to the caller, or None."""
+    start = time.monotonic()
+    wanted = text.encode("latin-1")
+    while time.monotonic() - start < timeout:
+        if wanted in call.received:
+            return time.monotonic() - start
+        if call.proc.poll() is not None:
+            call.pump(0.1)
+            return time.monotonic() - start if wanted in call.received else None
+        call.pump(0.02)
+    return None
+
+
+def idle_caller(mode):
+    """A game played, then nothing pressed at "Play another Game?"."""
+    results = []
+    door = fc.make_word_door()
+    call = fc.start_call(door, name="Idle Caller", mode=mode, minutes=21, fake=FAST)
+    try:
+        call.expect("Your Choice")
+        call.send("3" + fc.full_game_keys())
+        call.expect("Play another Game?")
+        warned = seen_at(call, WARNING, 30)
+        # 570 s of faked idling: 9.5 s at sixty times speed.
+        results.append((warned is not None and 5 < warned < 20,
+                        f"{mode}: idle warning after {warned} s real (570 s faked)"))
+        timed_out = seen_at(call, TIMEOUT, 10)
+        results.append((timed_out is not None and timed_out < 3,
+                        f"{mode}: inactivity hang-up {timed_out} s real after the warning "
+                        f"(30 s faked)"))
+        status = call.wait_exit(10)
+        results.append((status == 0, f"{mode}: idle call ends with status 0 ({status})"))
+        row = dc.player(door, "Idle Caller")
+        results.append((row is not None and row["total"] == fc.WORDS_POINTS and
+                        row["marks"][fc.DAY - 1] == "2",
+                        f"{mode}: the idle caller's game is saved ({row})"))
+    except AssertionError as failure:
+        results.append((False, f"{mode}: idle caller: {failure}"))
+    finally:
+        call.close()
+        dc.remove_door(door)
+    return results
+
+
+def caller_out_of_time(mode):
+    """A game played, a second begun, and keys the prompt ignores pressed every faked minute,
+    so the caller never idles but the 21 minutes run out during the second game."""
+    results = []
+    door = fc.make_word_door()
+    call = fc.start_call(door, name="Busy Caller", mode=mode, minutes=21, fake=FAST)
+    try:
+        call.expect("Your Choice")
+        call.send("3" + fc.full_game_keys())
+        call.expect("Play another Game?")
+        call.send("Y")
+        call.expect("Put letter in Grid")
+        start = time.monotonic()
+        exceeded = None
+        while time.monotonic() - start < 40 and call.proc.poll() is None:
+            call.send("x")  # not one of G, S, D, Q: ignored, but the caller is there
+            if seen_at(call, EXCEEDED, 1.0) is not None:
+                exceeded = time.monotonic() - start
+                break
+        results.append((exceeded is not None,
+                        f"{mode}: time limit message after {exceeded} s real"))
+        results.append((WARNING.encode() not in call.received,
+                        f"{mode}: a caller pressing keys is never warned for idling"))
+        status = call.wait_exit(10)
+        results.append((status == 0, f"{mode}: call out of time ends with status 0 ({status})"))
+        row = dc.player(door, "Busy Caller")
+        results.append((row is not None and row["total"] == fc.WORDS_POINTS and
+                        row["best"] == fc.WORDS_POINTS and row["marks"][fc.DAY - 1] == "2",
+                        f"{mode}: the first game's points and the day are kept ({row})"))
+        results.append((not fc.file_problems(door), f"{mode}: player file sound"))
+    except AssertionError as failure:
+        results.append((False, f"{mode}: caller out of time: {failure}"))
+    finally:
+        call.close()
+        dc.remove_door(door)
+    return results
+
+
+def main():
+    checks = dc.Checks("faults: time limit and inactivity")
+    jobs = [(idle_caller, "pty"), (idle_caller, "fd"), (caller_out_of_time, "pty"),
+            (caller_out_of_time, "fd")]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=len(jobs)) as pool:
+        for results in pool.map(lambda job: job[0](job[1]), jobs):
+            for condition, what in results:
+                checks.check(condition, what)
+    checks.finish()
+
+
+if __name__ == "__main__":
+    main()

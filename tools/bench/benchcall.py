@@ -1,0 +1,95 @@
+"""Shared pieces of the whole-process benchmarks: door directories with a remote drop file,
+programs started on their own pseudo-terminal as a BBS starts a door, CPU and memory from /proc."""
+import os
+import select
+import shutil
+import subprocess
+import tempfile
+import time
+
+VEXLO = os.path.abspath(os.environ.get("VEXLO_BIN", "build-release/vexlo"))
+BENCH_DOOR = os.path.join(os.path.dirname(VEXLO), "vexlo_benchdoor")
+SOURCE = os.environ.get("VEXLO_SOURCE_DIR", ".")
+CLK_TCK = os.sysconf("SC_CLK_TCK")
+
+DORINFO = "\r\n".join([
+    "BENCH BBS", "SYSOP", "NAME", "COM1", "38400 BAUD,N,8,1", "0", "BENCH", "CALLER",
+    "SOMEWHERE", "1", "100", "60", "-1", ""])
+
+
+def make_door_dir():
+    path = tempfile.mkdtemp(prefix="vexlo-bench-")
+    sample = os.path.join(SOURCE, "data", "door")
+    if os.path.isdir(sample):
+        for name in os.listdir(sample):
+            if os.path.isfile(os.path.join(sample, name)):
+                shutil.copy(os.path.join(sample, name), path)
+    dict_dir = os.path.join(SOURCE, "data", "dict")
+    if os.path.isdir(dict_dir):
+        os.symlink(os.path.abspath(dict_dir), os.path.join(path, "dict"))
+    with open(os.path.join(path, "DORINFO1.DEF"), "w", newline="") as f:
+        f.write(DORINFO)
+    return path
+
+
+def start_on_pty(argv, cwd):
+    """Starts argv with a fresh pty as its stdin and stdout; returns (process, master fd)."""
+    master, slave = os.openpty()
+    proc = subprocess.Popen(argv, cwd=cwd, stdin=slave, stdout=slave, stderr=subprocess.DEVNULL,
+                            start_new_session=True, close_fds=True)
+    os.close(slave)
+    return proc, master
+
+
+def read_for(fd, seconds, until=None):
+    data = b""
+    end = time.monotonic() + seconds
+    while until is None or until not in data:
+        left = end - time.monotonic()
+        if left <= 0:
+            break
+        ready, _, _ = select.select([fd], [], [], left)
+        if not ready:
+            break
+        try:
+            chunk = os.read(fd, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        data += chunk
+    return data
+
+
+def cpu_seconds(pid):
+    """CPU time of a process: from schedstat (nanoseconds) when the kernel keeps it, else from
+    stat (whole clock ticks, too coarse to add up over many processes)."""
+    try:
+        with open(f"/proc/{pid}/schedstat") as f:
+            return int(f.read().split()[0]) / 1e9
+    except (OSError, ValueError, IndexError):
+        pass
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / CLK_TCK
+
+
+def peak_rss_kib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
+def verdict(ok):
+    return "PASS" if ok else "FAIL"
+
+
+def stop(proc, master):
+    os.close(master)
+    try:
+        proc.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
