@@ -107,16 +107,18 @@ def play_with_junk(seed):
     return rows[0] if rows else None
 
 
-def random_bytes(mode, seed):
+def random_bytes(mode, seed, utf8=False):
     """Thousands of random bytes (junk, game keys and bytes of any value) into a game, then the
     line drops. The door plays whatever they say and ends in order."""
     door, dropfile = new_door()
     before = open(os.path.join(door, "VEXLO.ply"), "rb").read()
     rng = random.Random(seed)
-    args = ["--log", os.path.join(door, "door.log")] + (["--telnet"] if mode == "fd" else [])
+    args = ["--log", os.path.join(door, "door.log")] + (["--telnet"] if mode == "fd" else []) + \
+        (["--utf8"] if utf8 else [])
     call = Call(door, dropfile, mode=mode, console=True, args=args, faketime=FAKETIME,
                 env=sanitizer_env())
-    what = f"random bytes over {'a telnet socket' if mode == 'fd' else 'a pty'}, seed {seed}"
+    what = f"random bytes over {'a telnet socket' if mode == 'fd' else 'a pty'}" + \
+        (" to a UTF-8 caller" if utf8 else "") + f", seed {seed}"
     status = None
     try:
         call.expect("Play Game", 15)
@@ -145,7 +147,9 @@ def random_bytes(mode, seed):
         checks.check(False, f"{what}: {str(failure)[:1500]}")
     finally:
         if status is not None:
-            check_end(what, call, status, door, [b"normal", b"dropped line"])
+            # Closing a pty's master side hangs up its session: SIGHUP may come before the
+            # end of the line is read.
+            check_end(what, call, status, door, [b"normal", b"dropped line", b"signal 1"])
         call.close()
     after = open(os.path.join(door, "VEXLO.ply"), "rb").read()
     checks.check(len(after) == 4200 and after[:84] == before[:84],
@@ -193,4 +197,5 @@ for seed in (1, 2):
 for seed in (11, 12):
     random_bytes("pty", seed)
     random_bytes("fd", seed + 100)
+random_bytes("pty", 13, utf8=True)
 checks.finish()
