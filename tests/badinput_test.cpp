@@ -612,16 +612,22 @@ TEST_F(BadInputTest, JunkAtEveryPromptChangesNothing) {
 // whatever they say and ends (by the farewell or, once they run out, by the idle timer), never
 // by a sysop key, and leaves a sound player file.
 TEST_F(BadInputTest, RandomCallerBytesPlayOnAndNeverActAsSysopKeys) {
-    for (unsigned seed : {21u, 22u, 23u, 24u, 25u, 26u}) {
+    for (unsigned seed : {21u, 22u, 23u, 24u, 25u, 26u, 27u, 28u, 29u, 30u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         WriteDoor();
+        // Half the calls with three games and three days, so the bytes also meet the further
+        // games, the calendar and its line input.
+        if (seed % 2 == 0) dir.Write("VEXLO.CFG", callsetup::ConfigText(3, 3, "HOME", "BULL1.TXT", "BULL2.TXT"));
         std::mt19937 random(seed);
         std::string keys = "3";  // into a game, so the bytes meet the game's prompts
+        // Without Q for some of them, so that games run to their end and are scored.
+        const std::string withoutQuit = seed % 3 == 0 ? "Q" : "";
         for (int i = 0; i < 3000; ++i) {
             const auto r = random() % 10;
-            if (r < 3) keys += Junk(random, "", 1);
-            else if (r < 5) keys.push_back("GSDQYNABCDEF123456"[random() % 18]);
+            if (r < 3) keys += Junk(random, withoutQuit, 1);
+            else if (r < 6) keys.push_back("GSDQYNABCDEF123456\r"[random() % 19]);
             else keys.push_back(static_cast<char>(random() & 0xFF));
+            if (!withoutQuit.empty() && (keys.back() == 'Q' || keys.back() == 'q')) keys.back() = 'G';
         }
         std::string failure;
         ASSERT_TRUE(Call("DORINFO1.DEF", keys, &failure)) << failure;
@@ -797,6 +803,80 @@ TEST(EndSignals, QuitFromTheTerminalIsRecordedNotFatal) {
         EXPECT_EQ(doorkit::EndSignalReceived(), signalNumber);
     }
     doorkit::ClearEndSignal();
+}
+
+}  // namespace
+
+namespace {
+
+std::string FullGameKeys() {
+    std::string keys = "3";
+    for (int cell = 1; cell <= 36; ++cell) {
+        keys += "G" + std::string(1, static_cast<char>('A' + (cell - 1) / 6)) + std::to_string((cell - 1) % 6 + 1) + "Y";
+    }
+    return keys + "DYDY";
+}
+
+int PatsTotal(const std::string& ply) {
+    const game::PlayerTable table = game::DecodePlayerTable(ply);
+    const int row = game::FindPlayerRow(table, "Pat Player");
+    return row == 0 || table[row].playerName != game::FitField("Pat Player", 25) ? -1 : game::TableNumber(table[row].monthScore);
+}
+
+// Bulletin paths that cannot be written (no such directory, a directory, a megabyte long, empty,
+// control bytes): the sysop is told, the scores are saved all the same, the call ends as usual.
+TEST_F(BadInputTest, UnwritableBulletinPathsCostNothingButTheBulletin) {
+    const std::string cases[] = {"/nonexistent/dir/BULL.TXT", ".", std::string(kMegabyte, 'b'), "",
+                                 "BULL\x1b[2J\x07.TXT", "S1.dic/BULL.TXT"};
+    for (const std::string& path : cases) {
+        SCOPED_TRACE(path.substr(0, 40));
+        WriteDoor();
+        std::vector<std::string> lines = {"VEXLO", "Test BBS", "Pat", "Sysop", "", "1", "1", "", "1",
+                                          path, path, "NO", "HOME"};
+        dir.Write("VEXLO.CFG", Lines(lines));
+        std::string failure;
+        ASSERT_TRUE(Call("DORINFO1.DEF", FullGameKeys() + "N", &failure)) << failure;
+        EXPECT_NE(Sent().find("Returning you to Test BBS"), std::string::npos);
+        EXPECT_EQ(PatsTotal(dir.Read("VEXLO.ply")), 50);
+        EXPECT_TRUE(NoSysopAction("normal"));
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "S1.dic"));
+    }
+}
+
+// The sysop opens a chat while the caller types junk (ESC included, which only the sysop's ESC
+// may answer): the chat runs until the sysop's ESC, the caller's bytes are chat text only, and
+// the game goes on and is saved.
+TEST_F(BadInputTest, JunkDuringAChatStaysInTheChat) {
+    std::mt19937 random(31);
+    std::string junk;
+    while (junk.size() < 400) junk += Junk(random, "", 4) + "ab c\x1b\r\x08";
+    fake = fakes::InstallFakePlatform(true, true, kToday);
+    game::ResetWorld();
+    doorkit::CloseDoorLog();
+    std::string error;
+    ASSERT_TRUE(doorkit::OpenDoorLog((dir.path() / "door.log").string(), false, &error)) << error;
+    fakes::FakeClock* clock = fake.clock;
+    clock->onAdvance = [clock] {
+        if (clock->totalWaited > callsetup::kRunawayTicks) throw std::runtime_error("the call waited for ever");
+    };
+    const std::string keys = FullGameKeys();
+    fake.caller->Type(keys.substr(0, 5));                   // into the game, the first letter half placed
+    fake.console->PressAlt(46, 10);                          // Alt-C
+    fake.caller->TypeLater(20, junk);
+    fake.console->Press("\x1b", false, 400);                 // the sysop ends the chat
+    fake.caller->TypeLater(500, keys.substr(5) + "N");
+    const bool ended = callsetup::EndsTheCall([] {
+        doorkit::ReadDropFile("DORINFO1.DEF");
+        game::RunGame();
+    });
+    doorkit::CloseDoorLog();
+    ASSERT_TRUE(ended);
+    const std::string log = Log();
+    EXPECT_EQ(callsetup::Count(log, "chat started"), 1u) << log;
+    EXPECT_EQ(callsetup::Count(log, "chat ended"), 1u) << log;
+    EXPECT_NE(log.find("call ended: normal"), std::string::npos) << log;
+    EXPECT_NE(Sent().find("Sysop Chat Mode Ended."), std::string::npos);
+    EXPECT_EQ(PatsTotal(dir.Read("VEXLO.ply")), 50);
 }
 
 }  // namespace
