@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -21,6 +22,7 @@
 #include "doorkit/emulator.h"
 #include "doorkit/log.h"
 #include "doorkit/platform/host.h"
+#include "doorkit/platform/telnet.h"
 #include "game/config.h"
 #include "game/dictionary.h"
 #include "game/players.h"
@@ -877,6 +879,51 @@ TEST_F(BadInputTest, JunkDuringAChatStaysInTheChat) {
     EXPECT_NE(log.find("call ended: normal"), std::string::npos) << log;
     EXPECT_NE(Sent().find("Sysop Chat Mode Ended."), std::string::npos);
     EXPECT_EQ(PatsTotal(dir.Read("VEXLO.ply")), 50);
+}
+
+}  // namespace
+
+namespace {
+
+// Random bytes, telnet commands and cut sub-negotiations through the telnet layer and the UTF-8
+// decoding of a caller's keys: whatever arrives, the data that comes out is never longer than
+// what went in, and the answers on the wire stay few.
+TEST(CallerDecoders, TelnetAndUtf8TakeRandomBytes) {
+    std::mt19937 random(4711);
+    for (int round = 0; round < 200; ++round) {
+        size_t wire = 0;
+        doorkit::TelnetCodec telnet([&wire](std::string_view raw) { wire += raw.size(); });
+        telnet.Start();
+        std::string data;
+        size_t fed = 0;
+        for (int chunk = 0; chunk < 20; ++chunk) {
+            std::string raw = RandomBytes(random, random() % 300);
+            // Plenty of IAC: commands, options, sub-negotiations with and without their end.
+            for (char& c : raw)
+                if (random() % 6 == 0) c = '\xff';
+            if (random() % 3 == 0) raw += std::string("\xff\xfa\x18", 3);
+            fed += raw.size();
+            telnet.Receive(raw, data);
+        }
+        EXPECT_LE(data.size(), fed) << round;
+        EXPECT_LT(wire, 64 + 4 * fed) << round;
+    }
+
+    fakes::FakePlatform fake = fakes::InstallFakePlatform(true, false, kToday);
+    std::unique_ptr<doorkit::CallerChannel> utf8 = doorkit::MakeUtf8Channel(std::move(doorkit::ThePlatform().channel));
+    std::string typed = RandomBytes(random, 20000);
+    typed += "\xe2\x94\x80\xc3\xa9\xf0\x9f\x98\x80\xed\xa0\x80\xc0\xaf\xf8\x88\x80\x80\x80";
+    fake.caller->Type(typed);
+    size_t keys = 0;
+    while (utf8->CharsWaiting()) {
+        const int c = utf8->ReadChar();
+        EXPECT_GE(c, 0);
+        EXPECT_LE(c, 255);
+        ++keys;
+    }
+    EXPECT_GT(keys, 0u);
+    EXPECT_LE(keys, typed.size());
+    doorkit::ThePlatform().channel = std::move(utf8);  // the platform keeps a line
 }
 
 }  // namespace
