@@ -184,6 +184,7 @@ class Screen:
         self.screen = pyte.Screen(80, rows)
         self.stream = pyte.Stream(self.screen)
         self.decoder = codecs.getincrementaldecoder(encoding)(errors="replace")
+        self.encoding = encoding
         self.raw = b""
 
     def feed(self, data):
@@ -194,8 +195,27 @@ class Screen:
     def text(self):
         return "\n".join(self.screen.display)
 
+    def sent_since(self, text, start):
+        """True when `text` came in one piece in the bytes fed from offset `start` on, even if
+        later bytes have already overwritten it on the screen."""
+        try:
+            return text.encode(self.encoding) in self.raw[start:]
+        except UnicodeEncodeError:
+            return False
+
     def row(self, n):
         return self.screen.display[n - 1]
+
+
+def with_faketime(command, spec, environment):
+    """The command run under libfaketime with the timestamp `spec` ("@2026-06-15 12:00:00",
+    "+0 x10", ...): the library goes straight into vexlo (faketime_env), so the process the test
+    holds is the door itself; only without the library is the forking wrapper used."""
+    try:
+        environment.update(faketime_env(spec))
+    except RuntimeError:
+        return ["faketime", "-f", spec] + command
+    return command
 
 
 class Call:
@@ -227,7 +247,7 @@ class Call:
             environment.update(env)
         command = [VEXLO]
         if faketime:
-            command = ["faketime", "-f", faketime] + command
+            command = with_faketime(command, faketime, environment)
         if mode == "pty":
             master, slave = os.openpty()
             fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
@@ -294,17 +314,21 @@ class Call:
                 return got
 
     def wait_for(self, text, timeout=10, screen=None):
-        """Pumps until `text` shows on the caller's screen (or the console's); returns True."""
+        """Pumps until `text` shows on the caller's screen (or the console's); returns True.
+        A text that arrived during the wait counts even when the door has overwritten it
+        before the screen was looked at (a fast door under a sped-up clock, or the farewell
+        clearing the screen as the program ends)."""
         target = screen or self.caller
+        start = len(target.raw)
         end = time.monotonic() + timeout
         while time.monotonic() < end:
-            if text in target.text():
+            if text in target.text() or target.sent_since(text, start):
                 return True
             if self.proc.poll() is not None:
                 self.pump(0.05)
-                return text in target.text()
+                return text in target.text() or target.sent_since(text, start)
             self.pump(0.05)
-        return text in target.text()
+        return text in target.text() or target.sent_since(text, start)
 
     def expect(self, text, timeout=10, screen=None):
         if not self.wait_for(text, timeout, screen):
