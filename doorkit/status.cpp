@@ -208,8 +208,8 @@ void DoorStatusMessage(std::string_view text) {
 void DoorPoll() {
     Platform& platform = ThePlatform();
     bool lost = kit.settings[7] == 1 && platform.channel->CarrierLost();
-    // SIGTERM, SIGHUP or SIGINT: the BBS or the system wants the call over; it ends as a
-    // dropped line does, with the before-exit save.
+    // SIGTERM, SIGHUP, SIGINT or SIGQUIT: the BBS or the system wants the call over; it ends
+    // as a dropped line does, with the before-exit save.
     if (const int signalNumber = EndSignalReceived()) {
         SetEndReason("signal " + std::to_string(signalNumber));
         lost = true;

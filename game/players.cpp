@@ -46,13 +46,14 @@ void PutFloat(std::string& slot, int offset, int32_t value) {
 }
 
 // A whole number in 32 bits; a damaged float (NaN, infinite, huge) reads as 0 or the limit.
+// Points are never negative, so a negative value is damage too and reads as 0: kept, it would
+// rank the player below the empty rows, where the search for a caller's row never looks.
 int32_t GetFloat(std::string_view slot, int offset) {
     uint32_t bits = 0;
     for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(static_cast<unsigned char>(slot[offset + i])) << (8 * i);
     const double value = std::bit_cast<float>(bits);
-    if (!std::isfinite(value)) return 0;
-    const double limited = std::clamp(value, static_cast<double>(std::numeric_limits<int32_t>::min()),
-                                      static_cast<double>(std::numeric_limits<int32_t>::max()));
+    if (!std::isfinite(value) || value < 0) return 0;
+    const double limited = std::min(value, static_cast<double>(std::numeric_limits<int32_t>::max()));
     return static_cast<int32_t>(std::lround(limited));
 }
 
@@ -122,6 +123,30 @@ void WriteTableOrTellSysop(const PlayerTable& table) {
 }
 
 int RowOrLast(int row) { return row == 0 ? kPlayerSlots : row; }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// mm-dd-yyyy with a month of 1..12 and a day of 1..31.
+bool IsDateField(std::string_view field) {
+    if (field.size() != kDateWidth || field[2] != '-' || field[5] != '-') return false;
+    for (size_t i : {0, 1, 3, 4, 6, 7, 8, 9})
+        if (!IsDigit(field[i])) return false;
+    const int month = (field[0] - '0') * 10 + (field[1] - '0');
+    const int day = (field[3] - '0') * 10 + (field[4] - '0');
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+// Why the image is not a player file this program wrote, or empty when it is one. Slot 1 carries
+// the date of the month's maintenance (blank only in a freshly created file, just before its
+// first maintenance); without it the month check would take any damaged file for last month's
+// and replace it with an empty table, losing what a sysop could still mend.
+std::string DamageOf(std::string_view image) {
+    if (image.size() < static_cast<size_t>(kSlotSize))
+        return image.empty() ? "is empty" : "is too short to hold the champion's slot";
+    const std::string_view stamp = image.substr(kPlayedDateOffset, kDateWidth);
+    if (IsDateField(stamp) || stamp == std::string_view("          ")) return {};
+    return "does not carry the month's date in its first slot";
+}
 
 }  // namespace
 
@@ -227,6 +252,13 @@ bool LoadPlayerTable(std::string* error) {
         case ReadResult::Unreadable:
             if (error) *error = "The player file cannot be read (" + why + "); it is left as it is.";
             return false;
+    }
+    if (const std::string damage = DamageOf(bytes); !damage.empty()) {
+        if (error) {
+            *error = "The player file " + path + " " + damage +
+                     "; it is left as it is (remove it to start a fresh month).";
+        }
+        return false;
     }
     if (bytes.size() < static_cast<size_t>(kPlayerFileSize)) {
         SysopNote("The player file " + path + " is short (" + std::to_string(bytes.size()) +

@@ -31,7 +31,9 @@ PlayerTable DecodePlayerTable(const std::string& bytes);
 void CreatePlayerFile(const std::string& today);
 // Slot 1 = the leader of table row 2 as last month's champion; slots 2..50 empty.
 void ResetPlayerFile(const PlayerTable& lastMonth, const std::string& today);
-// Loads VEXLO.ply into TheWorld().playerTable. False with a message when it cannot be read.
+// Loads VEXLO.ply into TheWorld().playerTable. False with a message when it cannot be read, or
+// when it is no player file (empty, shorter than a slot, no date in slot 1): such a file is left
+// for the sysop and the table stays as it was.
 bool LoadPlayerTable(std::string* error);
 
 // The caller's row (2..50), the first empty row when none matches, or 0 when rows 2..50 hold

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -50,7 +51,15 @@ public:
         // Held open so the slave's modes can be read and it never hangs up between uses.
         slave_ = ::open(name_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (::pipe(stopPipe_) != 0) return;
-        reader_ = std::thread([this] { ReadLoop(); });
+        std::promise<void> running;
+        std::future<void> started = running.get_future();
+        reader_ = std::thread([this, &running] {
+            running.set_value();
+            ReadLoop();
+        });
+        // A test that forks next must not fork while the new thread is still being set up: the
+        // sanitizer build's allocator lock would stay taken in the child for ever.
+        started.wait();
     }
     ~Pty() {
         if (reader_.joinable()) {

@@ -10,9 +10,9 @@
 
 namespace doorkit {
 
-// Ignores SIGPIPE (a dropped line shows up as EPIPE instead) and turns SIGTERM, SIGHUP and
-// SIGINT into a flag plus a byte on a self-pipe, so a wait in poll() wakes and the kit ends the
-// call in order at its next look. Safe to call more than once.
+// Ignores SIGPIPE (a dropped line shows up as EPIPE instead) and turns SIGTERM, SIGHUP, SIGINT
+// and SIGQUIT into a flag plus a byte on a self-pipe, so a wait in poll() wakes and the kit ends
+// the call in order at its next look. Safe to call more than once.
 void InstallSignalHandlers();
 // The read end of the self-pipe (for the poll set), or -1 before InstallSignalHandlers.
 int SignalWakeFd();

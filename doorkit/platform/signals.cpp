@@ -1,6 +1,11 @@
-// doorkit/platform/signals.cpp — SIGTERM, SIGHUP and SIGINT as a flag and a self-pipe: the handler
-// only records the signal and wakes the poll; the kit ends the call at its next look, through the
-// same orderly path as a dropped line.
+// doorkit/platform/signals.cpp — SIGTERM, SIGHUP, SIGINT and SIGQUIT as a flag and a self-pipe:
+// the handler only records the signal and wakes the poll; the kit ends the call at its next look,
+// through the same orderly path as a dropped line.
+//
+// SIGINT and SIGQUIT come from the terminal's ^C and ^\: while the caller's line is raw they are
+// bytes, but once the door has given a pty back in its cooked state, a caller's (or line
+// noise's) byte in the last moments of the exit would otherwise kill the door, and ^\ with a
+// core dump.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -38,7 +43,7 @@ void InstallSignalHandlers() {
     sigemptyset(&action.sa_mask);
     // No SA_RESTART: a write blocked on a stuck line returns EINTR and can give up.
     action.sa_flags = 0;
-    for (int signalNumber : {SIGTERM, SIGHUP, SIGINT}) sigaction(signalNumber, &action, nullptr);
+    for (int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(signalNumber, &action, nullptr);
 }
 
 int SignalWakeFd() { return wakePipe[0]; }

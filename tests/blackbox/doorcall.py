@@ -8,6 +8,7 @@ faketime."""
 import codecs
 import fcntl
 import os
+import random
 import select
 import shutil
 import signal
@@ -445,3 +446,44 @@ class Checks:
     def finish(self):
         print(f"{self.name}: {self.passed} passed, {len(self.failures)} failed")
         raise SystemExit(1 if self.failures else 0)
+
+
+# ---- Bad input -------------------------------------------------------------------------------
+
+# What AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer print when they find
+# something; a build without them never prints these.
+SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
+                   "SUMMARY: AddressSanitizer", "SUMMARY: UndefinedBehaviorSanitizer")
+
+
+def sanitizer_report(text):
+    """The lines of `text` (a program's stderr) that come from a sanitizer, joined; "" if none."""
+    return "\n".join(line for line in text.splitlines() if any(m in line for m in SANITIZER_MARKS))
+
+
+def sanitizer_env():
+    """Environment for running a sanitizer build under faketime: libfaketime is preloaded ahead of
+    the sanitizer runtime, which ASan refuses unless told that the order is fine."""
+    options = os.environ.get("ASAN_OPTIONS", "")
+    extra = "verify_asan_link_order=0"
+    return {"ASAN_OPTIONS": f"{options}:{extra}" if options else extra}
+
+
+def spoilt_versions(good, seed):
+    """(name, bytes) pairs: `good` (bytes) emptied, cut short, replaced by NUL or random bytes,
+    its lines grown to a megabyte, grown to ten megabytes, or its lines turned to absurd
+    numbers."""
+    rng = random.Random(seed)
+    lines = good.split(b"\n")
+    huge = b"".join(line.rstrip(b"\r") + b"x" * (1 << 20) + b"\r\n" for line in lines[:12])
+    ten = good + (b"Z" * 78 + b"\r\n") * ((10 << 20) // 80)
+    absurd = b"".join(n + b"\r\n" for n in [b"99999999999", b"-5", b"NaN", b"1e999"] * 10)
+    return [
+        ("empty", b""),
+        ("cut in half", good[:len(good) // 2]),
+        ("NUL bytes", b"\0" * 4096),
+        ("random bytes", bytes(rng.randrange(256) for _ in range(8192))),
+        ("lines of a megabyte", huge),
+        ("ten megabytes", ten),
+        ("absurd numbers", absurd),
+    ]
