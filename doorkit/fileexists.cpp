@@ -85,7 +85,7 @@ std::string ResolveFileName(std::string_view name) {
     if (split.lastPart.empty()) return {};
     const std::vector<std::string> matches = MatchingEntries(split);
     if (HasWildcards(split.lastPart)) {
-        // A specification with wildcards names a file only when exactly one entry fits it.
+        // A name with wildcards names a file only when exactly one entry fits it.
         if (matches.size() != 1) return {};
         return split.directoryPart + matches.front();
     }

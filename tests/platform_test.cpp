@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <regex>
 #include <thread>
@@ -139,6 +140,51 @@ TEST(StreamChannel, LargeSendOnANonBlockingSocketArrivesWhole) {
     channel->Send(big);
     reader.join();
     EXPECT_TRUE(received == big);
+    EXPECT_FALSE(channel->CarrierLost());
+}
+
+// The stalled-line limit in force for one test, then the usual one again.
+class StalledLineLimit {
+public:
+    explicit StalledLineLimit(std::chrono::milliseconds limit) { doorkit::SetStalledLineLimit(limit); }
+    ~StalledLineLimit() { doorkit::SetStalledLineLimit(std::chrono::minutes(2)); }
+};
+
+// A caller whose connection died without closing takes no more bytes: the send gives up once
+// the line has taken nothing for the limit, and the line counts as lost, so the call ends (and
+// saves) instead of outliving the caller's time.
+TEST(StreamChannel, ALineThatTakesNothingForTheLimitIsLost) {
+    SocketPair pair;
+    auto channel = doorkit::MakeStreamChannel(dup(pair.door()), dup(pair.door()), false);
+    channel->SetCarrierMode(1);
+    StalledLineLimit limit(std::chrono::milliseconds(200));
+    const auto start = std::chrono::steady_clock::now();
+    channel->Send(std::string(8 * 1024 * 1024, 'x'));  // far more than the socket holds
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(channel->CarrierLost());
+    channel->Send("more");  // dropped at once
+}
+
+// A slow reader is not a dead one: every pause shorter than the limit, everything arrives.
+TEST(StreamChannel, ASlowReaderWithinTheLimitGetsEverything) {
+    SocketPair pair;
+    auto channel = doorkit::MakeStreamChannel(dup(pair.door()), dup(pair.door()), false);
+    channel->SetCarrierMode(1);
+    StalledLineLimit limit(std::chrono::milliseconds(400));
+    const std::string big(2 * 1024 * 1024, 'y');
+    size_t received = 0;
+    std::thread reader([&] {
+        char buffer[256 * 1024];
+        while (received < big.size()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const ssize_t n = read(pair.caller(), buffer, sizeof buffer);
+            if (n <= 0) break;
+            received += static_cast<size_t>(n);
+        }
+    });
+    channel->Send(big);
+    reader.join();
+    EXPECT_EQ(received, big.size());
     EXPECT_FALSE(channel->CarrierLost());
 }
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
@@ -27,6 +28,10 @@ namespace {
 // until the kit has taken some.
 constexpr size_t kMaxBuffered = 64 * 1024;
 constexpr int kTickMs = 55;
+// Without it a caller whose connection died with output on its way (no end of file, just no
+// room) would keep the door past the caller's time until the kernel gave up on the connection,
+// a quarter of an hour for TCP, or for ever on a local socket.
+std::chrono::milliseconds stalledLineLimit = std::chrono::minutes(2);
 
 // A local call: nothing is sent, nothing arrives, the carrier is never lost.
 class ClosedChannel : public CallerChannel {
@@ -195,10 +200,16 @@ private:
         }
     }
 
-    // Waits for room on the line a tick at a time, giving up when the line or the call ends.
+    // Waits for room on the line a tick at a time, giving up when the line or the call ends, or
+    // when the line has taken nothing for the stalled-line limit (then it counts as lost).
     bool WaitWritable() {
+        const auto stalledSince = std::chrono::steady_clock::now();
         for (;;) {
             if (EndSignalReceived() || (carrierMode_ == 1 && LineDown())) return false;
+            if (std::chrono::steady_clock::now() - stalledSince >= stalledLineLimit) {
+                lost_ = true;
+                return false;
+            }
             pollfd ready{out_, POLLOUT, 0};
             const int r = poll(&ready, 1, kTickMs);
             if (r > 0) {
@@ -339,6 +350,8 @@ void SetCloseOnExec(int fd) {
 }
 
 }  // namespace
+
+void SetStalledLineLimit(std::chrono::milliseconds limit) { stalledLineLimit = limit; }
 
 bool IsSocketFd(int fd) {
     if (fd < 0) return false;

@@ -2,6 +2,7 @@
 // that end a call, the console's terminal for child programs, socket detection and the UTF-8
 // wrapper for a caller whose terminal does not speak CP437.
 #pragma once
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,11 @@ void ClearEndSignal();
 // when the console is the program's own terminal (its standard input and output). Without a
 // console, interactive children get /dev/null like the others.
 void SetConsoleTerminal(const std::string& path);
+
+// How long a line may take no byte at all, with output waiting, before the channel counts it as
+// gone (two minutes unless changed). A byte stream has no carrier detect; this stands in for a
+// modem dropping the carrier of a dead connection. Tests shorten it.
+void SetStalledLineLimit(std::chrono::milliseconds limit);
 
 // True when fd is an open socket (getsockopt SO_TYPE answers).
 bool IsSocketFd(int fd);

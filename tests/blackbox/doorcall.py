@@ -77,8 +77,8 @@ def letters(door, day, game):
 
 # ---- Faked time ------------------------------------------------------------------------------
 
-def faketime_env(spec):
-    """Environment that runs vexlo itself under libfaketime (FAKETIME=spec, e.g. "+0 x60" or
+def faketime_env(timestamp):
+    """Environment that runs vexlo itself under libfaketime (FAKETIME=timestamp, e.g. "+0 x60" or
     "@2026-03-10 12:00:00 x60"). Unlike the faketime wrapper, which forks, the process the
     test holds stays vexlo: its exit status, its signals and the hang-up of its terminal are its
     own. libfaketime fakes CLOCK_MONOTONIC too, so the kit's tick clock follows the speed-up."""
@@ -87,7 +87,7 @@ def faketime_env(spec):
         sorted(glob.glob("/usr/lib*/faketime/libfaketime.so.1"))
     if not libraries:
         raise RuntimeError("libfaketime is not installed")
-    return {"LD_PRELOAD": libraries[0], "FAKETIME": spec}
+    return {"LD_PRELOAD": libraries[0], "FAKETIME": timestamp}
 
 
 # ---- Drop files ------------------------------------------------------------------------------
@@ -208,14 +208,14 @@ class Screen:
         return self.screen.display[n - 1]
 
 
-def with_faketime(command, spec, environment):
-    """The command run under libfaketime with the timestamp `spec` ("@2026-06-15 12:00:00",
+def with_faketime(command, timestamp, environment):
+    """The command run under libfaketime with `timestamp` ("@2026-06-15 12:00:00",
     "+0 x10", ...): the library goes straight into vexlo (faketime_env), so the process the test
     holds is the door itself; only without the library is the forking wrapper used."""
     try:
-        environment.update(faketime_env(spec))
+        environment.update(faketime_env(timestamp))
     except RuntimeError:
-        return ["faketime", "-f", spec] + command
+        return ["faketime", "-f", timestamp] + command
     return command
 
 

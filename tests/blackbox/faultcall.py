@@ -89,8 +89,6 @@ def marks_with(played_days, month_days=31):
     return "".join(marks)
 
 
-MARCH = marks_with([])
-
 
 def file_problems(door):
     """What is wrong with the player file: size, names, dates, marks, numbers."""

@@ -9,6 +9,8 @@ import subprocess
 import tempfile
 import time
 
+from doorcall import Checks  # noqa: F401  (the one report format of the black-box tests)
+
 VEXLO = os.path.abspath(os.environ.get("VEXLO_BIN", "build/vexlo"))
 SOURCE = os.environ.get("VEXLO_SOURCE_DIR", ".")
 TICK = 1 / 18.2
@@ -95,24 +97,3 @@ def wait_exit(proc, limit):
         proc.wait()
         raise AssertionError(f"vexlo still running {limit + 3:.1f} s after the hang-up")
     return time.monotonic() - start
-
-
-class Checks:
-    """Collects failures so one run reports them all; exits non-zero when any failed."""
-
-    def __init__(self, name):
-        self.name = name
-        self.failures = []
-        self.passed = 0
-
-    def check(self, condition, what):
-        if condition:
-            self.passed += 1
-            print(f"ok   {what}")
-        else:
-            self.failures.append(what)
-            print(f"FAIL {what}")
-
-    def finish(self):
-        print(f"{self.name}: {self.passed} passed, {len(self.failures)} failed")
-        raise SystemExit(1 if self.failures else 0)

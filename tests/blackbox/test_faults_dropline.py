@@ -52,6 +52,9 @@ SCENARIOS = [
     ("really quit", {}, [], 1, [("", "Your Choice"), ("3PQY", "Really Quit")], row(0, 0)),
     ("grid not completed pause", {}, [], 1,
      [("", "Your Choice"), ("3PQYY", "Grid not completed")], row(0, 0)),
+    # The grid is full and only the two last letters wait: the words are the caller's already.
+    ("the 37th letter of a full grid", {}, [], 1,
+     [("", "Your Choice"), ("3" + GAME[:-4], "Working on letter number : 37")], row(300, 300)),
     ("play another game", {}, [], 1, [("", "Your Choice"), (PLAY_GAME, "Play another Game?")],
      row(300, 300)),
     ("second game's first prompt", {}, [], 1,

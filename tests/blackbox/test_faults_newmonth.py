@@ -188,12 +188,43 @@ def call_across_midnight(checks):
         dc.remove_door(door)
 
 
+def drop_during_maintenance(checks, mode):
+    """The caller drops the line the moment the maintenance message arrives: the maintenance is
+    done whole or not at all, and the next call of the month finds a proper new month."""
+    door = february_door()
+    before = fc.player_file(door)
+    call = fc.start_call(door, name="Gone Caller", mode=mode, fake=ON_MARCH_FIRST)
+    what = f"{mode}: line dropped during the maintenance"
+    try:
+        fc.expect_sent(call, "Running Monthly Maintenance", 20)
+        call.hang_up()
+        checks.check(call.wait_exit(10) == 0, f"{what}: exit status 0")
+        after = fc.player_file(door)
+        whole = not new_month_problems(door, "February Leader", 900, 300, LEADER_MARKS)
+        checks.check(after == before or whole, f"{what}: last month's file or the whole new one")
+        nxt = fc.start_call(door, name="Next Caller", fake=ON_MARCH_FIRST, node=2)
+        nxt.expect("Your Choice", 20)
+        nxt.send(QUICK_GAME)
+        checks.check(nxt.wait_exit(20) == 0, f"{what}: the next call ends with status 0")
+        nxt.close()
+        problems = new_month_problems(door, "February Leader", 900, 300, LEADER_MARKS,
+                                      callers=["Next Caller"])
+        checks.check(not problems, f"{what}: the next call plays in a proper new month {problems}")
+    except AssertionError as failure:
+        checks.check(False, f"{what}: {failure}")
+    finally:
+        call.close()
+        dc.remove_door(door)
+
+
 def main():
     checks = dc.Checks("faults: a new month")
     first_call_of_the_month(checks)
     for round_number in range(1, 4):
         calls_at_once(checks, round_number)
     call_across_midnight(checks)
+    for mode in ("pty", "fd"):
+        drop_during_maintenance(checks, mode)
     checks.finish()
 
 

@@ -1,8 +1,9 @@
 """The inactivity timeout and the time limit, with libfaketime running the clock sixty times
 faster (a minute passes in a second; CLOCK_MONOTONIC, which the kit's tick clock reads, is faked
 too). A caller with 21 minutes who idles is warned, then hung up on; a caller who keeps pressing
-keys that the prompt ignores runs out of time. Both calls end with status 0, and what the caller
-earned before is in the player file."""
+keys that the prompt ignores runs out of time; a caller whose connection dies without closing,
+with output on its way, stops taking bytes and is counted gone. Every call ends with status 0,
+and what the caller earned before is in the player file."""
 import concurrent.futures
 import os
 import sys
@@ -101,10 +102,45 @@ def caller_out_of_time(mode):
     return results
 
 
+def stalled_line(mode):
+    """A game played, a second begun, then a burst of keys whose answers fill the socket while
+    the caller's side reads nothing more: a connection gone dead without an end of file. After
+    two faked minutes without a byte taken, the line counts as lost."""
+    results = []
+    door = fc.make_word_door()
+    call = fc.start_call(door, name="Stalled Caller", mode=mode, minutes=21, fake=FAST)
+    try:
+        call.expect("Your Choice")
+        call.send("3" + fc.full_game_keys())
+        call.expect("Play another Game?")
+        call.send("Y")
+        call.expect("Put letter in Grid")
+        # Quit? No. -- each answer redraws the prompt; thousands of them fill the socket.
+        call.sock.sendall(b"QN" * 4000)
+        start = time.monotonic()
+        while call.proc.poll() is None and time.monotonic() - start < 20:
+            time.sleep(0.1)  # reading nothing
+        ended = call.proc.poll() is not None
+        results.append((ended, f"{mode}: a stalled line ends the call "
+                               f"({time.monotonic() - start:.1f} s real)"))
+        status = call.wait_exit(10) if ended else None
+        results.append((status == 0, f"{mode}: stalled call ends with status 0 ({status})"))
+        row = dc.player(door, "Stalled Caller")
+        results.append((row is not None and row["total"] == fc.WORDS_POINTS and
+                        row["marks"][fc.DAY - 1] == "2",
+                        f"{mode}: the stalled caller's first game and day are kept ({row})"))
+    except AssertionError as failure:
+        results.append((False, f"{mode}: stalled line: {failure}"))
+    finally:
+        call.close()
+        dc.remove_door(door)
+    return results
+
+
 def main():
     checks = dc.Checks("faults: time limit and inactivity")
     jobs = [(idle_caller, "pty"), (idle_caller, "fd"), (caller_out_of_time, "pty"),
-            (caller_out_of_time, "fd")]
+            (caller_out_of_time, "fd"), (stalled_line, "fd")]
     with concurrent.futures.ThreadPoolExecutor(max_workers=len(jobs)) as pool:
         for results in pool.map(lambda job: job[0](job[1]), jobs):
             for condition, what in results:

@@ -5,12 +5,15 @@ import select
 import shutil
 import subprocess
 import tempfile
+import sys
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "blackbox"))
+from linkcall import cpu_seconds  # noqa: E402,F401  (one reading of /proc for tests and bench)
 
 VEXLO = os.path.abspath(os.environ.get("VEXLO_BIN", "build-release/vexlo"))
 BENCH_DOOR = os.path.join(os.path.dirname(VEXLO), "vexlo_benchdoor")
 SOURCE = os.environ.get("VEXLO_SOURCE_DIR", ".")
-CLK_TCK = os.sysconf("SC_CLK_TCK")
 
 DORINFO = "\r\n".join([
     "BENCH BBS", "SYSOP", "NAME", "COM1", "38400 BAUD,N,8,1", "0", "BENCH", "CALLER",
@@ -59,19 +62,6 @@ def read_for(fd, seconds, until=None):
             break
         data += chunk
     return data
-
-
-def cpu_seconds(pid):
-    """CPU time of a process: from schedstat (nanoseconds) when the kernel keeps it, else from
-    stat (whole clock ticks, too coarse to add up over many processes)."""
-    try:
-        with open(f"/proc/{pid}/schedstat") as f:
-            return int(f.read().split()[0]) / 1e9
-    except (OSError, ValueError, IndexError):
-        pass
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / CLK_TCK
 
 
 def peak_rss_kib(pid):
