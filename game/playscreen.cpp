@@ -106,6 +106,22 @@ void DrawPlayScreen() {
     DrawScoreTable();
 }
 
+// The caller's row of the table. The name is the caller's data, not one of the door's texts:
+// it goes out as it is, so an "@" in it (a handle such as "@Xtreme") is shown and never taken for
+// a colour code that would eat letters and pull the frame out of place. The bytes sent are those
+// of the row written with colour codes.
+void DrawCallerRow(int row, const std::string& name, const std::string& score, const std::string& message) {
+    doorkit::DoorPrintAt(One(kV), row, 1, 3, 0);
+    doorkit::DoorSetColor(15, 0);
+    doorkit::DoorPrint(name);
+    doorkit::DoorSetColor(3, 0);
+    doorkit::DoorPrint(One(kV));
+    doorkit::DoorSetColor(15, 0);
+    doorkit::DoorPrint(score);
+    doorkit::DoorSetColor(3, 0);
+    doorkit::DoorPrint(Cat({One(kV), message, One(kV)}));
+}
+
 void DrawScoreTable() {
     const CallerState& caller = TheWorld().caller;
     // A name longer than its field is cut so the table's frame stays in place.
@@ -118,11 +134,14 @@ void DrawScoreTable() {
         One(kV) + "       Player Name       @X03" + One(kV) + " Score " + One(kV) + message + One(kV),
         One(kRightT) + Run(kNameWidth, kH) + One(kCross) + Run(kScoreWidth, kH) + One(kLeftT) + message +
             One(kV),
-        One(kV) + "@X0F" + name + "@X03" + One(kV) + "@X0F" + score + "@X03" + One(kV) + message + One(kV),
+        std::string(),  // the caller's row, below
         One(kBotL) + Run(kNameWidth, kH) + One(kUpT) + Run(kScoreWidth, kH) + One(kUpT) +
             Run(kMessageWidth, kH) + One(kBotR),
     };
-    for (int i = 0; i < 5; ++i) doorkit::DoorPrintAt(rows[i], 19 + i, 1, 3, 0);
+    for (int i = 0; i < 5; ++i) {
+        if (i == 3) DrawCallerRow(19 + i, name, score, message);
+        else doorkit::DoorPrintAt(rows[i], 19 + i, 1, 3, 0);
+    }
 }
 
 void ShowTurnStatus() {

@@ -26,6 +26,7 @@
 #include "game/config.h"
 #include "game/dictionary.h"
 #include "game/players.h"
+#include "game/playscreen.h"
 #include "game/startup.h"
 #include "lettergen/letterfile.h"
 #include "tests/callsetup.h"
@@ -924,6 +925,30 @@ TEST(CallerDecoders, TelnetAndUtf8TakeRandomBytes) {
     EXPECT_GT(keys, 0u);
     EXPECT_LE(keys, typed.size());
     doorkit::ThePlatform().channel = std::move(utf8);  // the platform keeps a line
+}
+
+}  // namespace
+
+namespace {
+
+// A name is the caller's data, not one of the door's texts: an "@" in it (a handle such as
+// "@Xtreme", or a colour code someone slipped into a drop file) is shown as it is, and the
+// table's frame stays where it belongs.
+TEST(NamesOnScreen, AnAtSignInTheCallersNameIsShownAndKeepsTheFrame) {
+    for (const std::string name : {"@Xtreme Gamer", "Ann@X4FRay", "Bob@", "Zed @X", "@X0F@X0F@X0F@X0F@X0F@X0F@X0F"}) {
+        SCOPED_TRACE(name);
+        callsetup::InstallCall();
+        game::TheWorld().caller.callerName = game::FitField(name, 25);
+        game::DrawScoreTable();
+        EXPECT_EQ(callsetup::At(22, 2, 25), game::FitField(name, 25));
+        EXPECT_EQ(callsetup::Ch(22, 1), '\xB3');
+        EXPECT_EQ(callsetup::Ch(22, 27), '\xB3');
+        EXPECT_EQ(callsetup::Ch(22, 35), '\xB3');
+        EXPECT_EQ(callsetup::Ch(22, 78), '\xB3');
+        // The name in white, the frame in cyan, as for any other name.
+        EXPECT_EQ(callsetup::Attr(22, 2), 15);
+        EXPECT_EQ(callsetup::Attr(22, 27), 3);
+    }
 }
 
 }  // namespace
