@@ -178,6 +178,7 @@ const std::string kLetters = std::string("SHORTS") + "QZJXVQ" + "ZJXVQZ" + "JXVQ
 struct BadInputTest : ::testing::Test {
     fakes::TempDoorDir dir;
     fakes::FakePlatform fake;
+    std::vector<std::string> screens_;  // the local screen each time the door waited
 
     void SetUp() override { WriteDoor(); }
     void TearDown() override { doorkit::CloseDoorLog(); }
@@ -236,7 +237,6 @@ struct BadInputTest : ::testing::Test {
             if (screen.find(text) != std::string::npos) return true;
         return false;
     }
-    std::vector<std::string> screens_;
     std::string Log() const { return dir.Read("door.log"); }
 
     // Nothing in the log says a sysop key acted, and the call ended for `reason`.
