@@ -1,7 +1,6 @@
 """Shared pieces of the whole-process benchmarks: door directories with a remote drop file,
 programs started on their own pseudo-terminal as a BBS starts a door, CPU and memory from /proc."""
 import os
-import select
 import shutil
 import subprocess
 import tempfile
@@ -9,7 +8,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "blackbox"))
-from linkcall import cpu_seconds  # noqa: E402,F401  (one reading of /proc for tests and bench)
+from linkcall import cpu_seconds, read_until  # noqa: E402,F401  (shared with the link tests)
 
 VEXLO = os.path.abspath(os.environ.get("VEXLO_BIN", "build-release/vexlo"))
 BENCH_DOOR = os.path.join(os.path.dirname(VEXLO), "vexlo_benchdoor")
@@ -42,26 +41,6 @@ def start_on_pty(argv, cwd):
                             start_new_session=True, close_fds=True)
     os.close(slave)
     return proc, master
-
-
-def read_for(fd, seconds, until=None):
-    data = b""
-    end = time.monotonic() + seconds
-    while until is None or until not in data:
-        left = end - time.monotonic()
-        if left <= 0:
-            break
-        ready, _, _ = select.select([fd], [], [], left)
-        if not ready:
-            break
-        try:
-            chunk = os.read(fd, 65536)
-        except OSError:
-            break
-        if not chunk:
-            break
-        data += chunk
-    return data
 
 
 def peak_rss_kib(pid):

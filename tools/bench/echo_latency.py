@@ -39,7 +39,7 @@ def key_pairs():
 def door_latency():
     door = benchcall.make_door_dir()
     proc, master = benchcall.start_on_pty([benchcall.BENCH_DOOR, "--io=stdio", "DORINFO1.DEF"], door)
-    benchcall.read_for(master, 3.0, until=b"> ")
+    benchcall.read_until(master, lambda d: b"> " in d, 3.0)
     try:
         pairs = key_pairs()
         time_echoes(master, pairs[:20])  # warm up

@@ -19,7 +19,7 @@ def start_idle_calls(count):
         proc, master = benchcall.start_on_pty([benchcall.VEXLO, "--io=stdio", "DORINFO1.DEF"], door)
         calls.append((proc, master, door))
     for proc, master, _ in calls:
-        benchcall.read_for(master, 3.0, until=b"\x1b[2J")
+        benchcall.read_until(master, lambda d: b"\x1b[2J" in d, 3.0)
     time.sleep(0.5)  # let each settle at its first prompt
     return calls
 
