@@ -110,8 +110,7 @@ void RunLetterGenerator() {
         TellSysop(std::string("cannot find ") + kGeneratorName + " beside vexlo or in the door directory");
         return;
     }
-    const bool console = doorkit::ThePlatform().console != nullptr;
-    if (doorkit::RunChildProgram({path}, console) < 0) TellSysop("cannot start " + path);
+    if (doorkit::RunShownProgram({path}) < 0) TellSysop("cannot start " + path);
 }
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || c == '*'; }

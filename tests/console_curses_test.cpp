@@ -11,6 +11,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -444,18 +446,99 @@ TEST(ConsoleDrawing, RedrawsOnlyWhatChanged) {
     EXPECT_EQ(shown->col, 4);
 }
 
-TEST(ConsoleDrawing, ASmallTerminalShowsWhatFits) {
+// What a terminal of each size shows: the screen row on each of its lines (0: the notice line,
+// with its text), and where the cursor of row 20, column 70 ends up.
+struct SizeCase {
+    const char* name;
+    int cols, rows;
+    std::vector<int> rowOnLine;
+    std::string notice;
+    int cursorLine, cursorCol;
+};
+
+std::vector<int> Rows(int first, int last, std::vector<int> then) {
+    std::vector<int> rows;
+    for (int r = first; r <= last; ++r) rows.push_back(r);
+    rows.insert(rows.end(), then.begin(), then.end());
+    return rows;
+}
+
+const SizeCase kSizeCases[] = {
+    {"full", 80, 25, Rows(1, 25, {}), "", 20, 70},
+    {"wider and taller", 100, 30, Rows(1, 25, {}), "", 20, 70},
+    // The usual default size: the caller's window and the status row; only the banner goes.
+    {"default 80 x 24", 80, 24, Rows(1, 23, {25}), "", 20, 70},
+    {"shorter", 80, 20, Rows(1, 18, {0, 25}), "Not shown: rows 19-24", 18, 70},
+    {"narrower", 70, 25, Rows(1, 23, {0, 25}), "Not shown: row 24, columns 71-80", 20, 70},
+    {"narrower with a line to spare", 70, 26, Rows(1, 25, {0}), "Not shown: columns 71-80", 20, 70},
+    {"small", 40, 10, Rows(1, 8, {0, 25}), "Not shown: rows 9-24, columns 41-80", 8, 40},
+    {"two lines", 80, 2, {0, 25}, "Not shown: rows 1-24", 2, 70},
+};
+
+class ConsoleSizes : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(ConsoleSizes, ShowTheStatusRowAndSayWhatIsCut) {
+    const SizeCase& size = GetParam();
     ScopedTerm term("screen-256color");
-    OPEN_OR_SKIP(o, 40, 10);
+    OPEN_OR_SKIP(o, size.cols, size.rows);
     ScreenBuffer screen = SampleScreen();
-    screen.cursorRow = 20;  // outside the small terminal: kept at its edge
+    screen.cursorRow = 20;
     screen.cursorCol = 70;
     o.console->Present(screen);
-    const auto shown = RenderUtf8WithPyte(o.pty->Drain(), 40, 10);
+    const auto shown = RenderUtf8WithPyte(o.pty->Drain(), size.cols, size.rows);
     if (!shown) GTEST_SKIP() << "no pyte";
-    EXPECT_EQ(Compare(screen, *shown, 10, 40), "");
-    EXPECT_EQ(shown->row, 10);
-    EXPECT_EQ(shown->col, 40);
+    // What the terminal should hold, as a screen of its own; a notice below row 25 (on a 26th
+    // line) is checked by its text alone.
+    ScreenBuffer expected;
+    const int cols = std::min(size.cols, 80);
+    std::string notice = size.notice;
+    notice.resize(static_cast<size_t>(cols), ' ');
+    const int lines = std::min(static_cast<int>(size.rowOnLine.size()), 25);
+    for (int line = 1; line <= lines; ++line) {
+        const int row = size.rowOnLine[static_cast<size_t>(line - 1)];
+        for (int c = 1; c <= cols; ++c) {
+            expected.at(line, c) = row == 0
+                ? Cell{static_cast<uint8_t>(notice[static_cast<size_t>(c - 1)]), 0x70}
+                : screen.at(row, c);
+        }
+    }
+    EXPECT_EQ(Compare(expected, *shown, lines, cols), "");
+    if (size.rowOnLine.size() == 26) {
+        std::string text;
+        for (int c = 1; c <= cols; ++c) text += static_cast<char>(shown->at(26, c).ch);
+        EXPECT_EQ(text, notice);
+    }
+    EXPECT_EQ(shown->row, size.cursorLine);
+    EXPECT_EQ(shown->col, size.cursorCol);
+}
+
+std::string SizeCaseName(const ::testing::TestParamInfo<SizeCase>& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConsoleSizes, ::testing::ValuesIn(kSizeCases), SizeCaseName);
+
+// The letter generator writes over the console's screen while the console keeps the terminal.
+TEST(ConsoleDrawing, RedrawCoversWhatAnotherProgramWrote) {
+    ScopedTerm term("screen-256color");
+    OPEN_OR_SKIP(o);
+    const ScreenBuffer screen = SampleScreen();
+    o.console->Present(screen);
+    std::string all = o.pty->Drain();
+    const std::string progress = "\x1b[2J\x1b[H\x1b[4;4HGenerating letters for Day 31\x1b[K\x1b[6;1H";
+    ssize_t n = ::write(o.pty->slave(), progress.data(), progress.size());
+    (void)n;
+    all += o.pty->Drain();
+    o.console->Redraw();
+    all += o.pty->Drain();
+    const auto shown = RenderUtf8WithPyte(all, 80, 25);
+    if (!shown) GTEST_SKIP() << "no pyte";
+    EXPECT_EQ(Compare(screen, *shown, 25, 80), "");
+    EXPECT_EQ(shown->row, 12);
+    EXPECT_EQ(shown->col, 34);
 }
 
 TEST(ConsoleDrawing, ResumeRedrawsEverything) {

@@ -385,6 +385,23 @@ TEST(ChildProgram, InteractiveSuspendsAndResumesTheConsole) {
     EXPECT_EQ(fake.console->resumes, 1);
 }
 
+// A program that only shows its progress draws over the console's screen, which is drawn again
+// after it: the console never gives the terminal up, so nothing of it stays on the terminal.
+TEST(ChildProgram, ShownProgramKeepsTheConsoleAndRedrawsAfterIt) {
+    auto fake = fakes::InstallFakePlatform(true, true);
+    EXPECT_EQ(doorkit::RunShownProgram({"/bin/sh", "-c", "[ \"$(readlink /proc/$$/fd/0)\" = /dev/null ]"}), 0)
+        << "its input is not the sysop's keyboard";
+    EXPECT_EQ(fake.console->suspends, 0);
+    EXPECT_EQ(fake.console->resumes, 0);
+    EXPECT_EQ(fake.console->redraws, 1);
+}
+
+TEST(ChildProgram, ShownProgramWithoutAConsoleGetsDevNull) {
+    fakes::InstallFakePlatform(true, false);
+    EXPECT_EQ(doorkit::RunShownProgram({"/bin/sh", "-c", "[ \"$(readlink /proc/$$/fd/1)\" = /dev/null ]"}), 0);
+    EXPECT_EQ(doorkit::RunShownProgram({"/nonexistent/program"}), -1);
+}
+
 TEST(ChildProgram, InteractiveWithoutAConsoleGetsDevNull) {
     fakes::InstallFakePlatform(true, false);
     EXPECT_EQ(doorkit::RunChildProgram({"/bin/sh", "-c", "[ \"$(readlink /proc/$$/fd/1)\" = /dev/null ]"}, true),

@@ -1,7 +1,8 @@
 // doorkit/platform/child.cpp — running another program and waiting for it: started directly
 // (no shell in between), with default signal handling, never with the caller's line. An
 // interactive one (the sysop's shell) gets the console's terminal, which the console gives up
-// meanwhile; any other gets /dev/null for its input and output.
+// meanwhile; one that only shows its progress writes over the console's screen, which is drawn
+// again afterwards; any other gets /dev/null for its input and output.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -42,14 +43,28 @@ private:
     struct sigaction savedQuit_ {};
 };
 
-int Spawn(const std::vector<std::string>& argv, bool onConsole) {
+// Where the child's standard files lead.
+enum class ChildFiles {
+    kNowhere,   // /dev/null all three
+    kConsole,   // the console's terminal all three (the sysop's shell)
+    kShownOnly, // input /dev/null, output the console's terminal
+};
+
+int Spawn(const std::vector<std::string>& argv, ChildFiles files) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (onConsole) {
+    if (files == ChildFiles::kConsole) {
         if (!consoleTerminal.empty()) {
             posix_spawn_file_actions_addopen(&actions, 0, consoleTerminal.c_str(), O_RDWR, 0);
             posix_spawn_file_actions_adddup2(&actions, 0, 1);
             posix_spawn_file_actions_adddup2(&actions, 0, 2);
+        }
+    } else if (files == ChildFiles::kShownOnly) {
+        // Keys typed meanwhile stay for the console.
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        if (!consoleTerminal.empty()) {
+            posix_spawn_file_actions_addopen(&actions, 1, consoleTerminal.c_str(), O_WRONLY, 0);
+            posix_spawn_file_actions_adddup2(&actions, 1, 2);
         }
     } else {
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -96,14 +111,30 @@ void SetConsoleTerminal(const std::string& path) { consoleTerminal = path; }
 int RunChildProgram(const std::vector<std::string>& argv, bool interactive) {
     if (argv.empty() || argv[0].empty()) return -1;
     Console* console = ThePlatform().console.get();
-    if (!interactive || !console) return Spawn(argv, false);
+    if (!interactive || !console) return Spawn(argv, ChildFiles::kNowhere);
     console->Suspend();
     int status;
     {
         IgnoreTerminalSignals quiet;
-        status = Spawn(argv, true);
+        status = Spawn(argv, ChildFiles::kConsole);
     }
     console->Resume();
+    return status;
+}
+
+// The console keeps the terminal in its own modes and on its own (alternate) screen: what the
+// program draws goes when the console draws over it, and again when the console ends, where
+// giving the terminal back for the run would have left it on the sysop's screen for good.
+int RunShownProgram(const std::vector<std::string>& argv) {
+    if (argv.empty() || argv[0].empty()) return -1;
+    Console* console = ThePlatform().console.get();
+    if (!console) return Spawn(argv, ChildFiles::kNowhere);
+    int status;
+    {
+        IgnoreTerminalSignals quiet;
+        status = Spawn(argv, ChildFiles::kShownOnly);
+    }
+    console->Redraw();
     return status;
 }
 

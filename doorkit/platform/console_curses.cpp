@@ -178,6 +178,67 @@ char AsciiFallback(uint8_t ch) {
 
 // ---------------------------------------------------------------------------------------------
 
+// Which row of the 80 x 25 screen each line of the terminal shows. A terminal of 25 lines or
+// more shows the screen as it is. One of 24 lines (the usual default) shows rows 1 to 23, the
+// caller's window, and the status row 25 on its last line: only the banner row 24 goes. A
+// smaller one keeps the status row on its last line and gives the line above it to a notice
+// naming what is cut, so the sysop always sees the caller's name, the time left and the hang-up
+// and chat messages.
+struct ConsoleLayout {
+    int lines = 0;      // terminal lines in use (at most 25, or 26 with a notice below)
+    int cols = 0;       // terminal columns in use (at most 80)
+    int windowRows = 0; // rows 1..windowRows shown on the lines of the same number
+    bool notice = false;
+
+    static ConsoleLayout For(int termLines, int termCols) {
+        ConsoleLayout l;
+        l.cols = std::clamp(termCols, 0, kScreenCols);
+        const bool narrow = termCols < kScreenCols;
+        if (termLines >= kScreenRows + (narrow ? 1 : 0)) {
+            l.windowRows = kScreenRows - 1;  // rows 1..24 as they are, row 25 below them
+            l.notice = narrow;
+            l.lines = kScreenRows + (narrow ? 1 : 0);
+            return l;
+        }
+        l.lines = std::max(termLines, 0);
+        l.notice = narrow || termLines < kScreenRows - 1;
+        l.windowRows = std::clamp(l.lines - 1 - (l.notice ? 1 : 0), 0, kScreenRows - 2);
+        if (l.lines < 2) l.notice = false;  // one line: the status row alone
+        return l;
+    }
+
+    // The screen row on terminal line `line` (1-based); 0 for the notice.
+    int RowOn(int line) const {
+        if (line <= windowRows) return line;
+        if (line == StatusLine()) return kScreenRows;
+        return 0;
+    }
+    int StatusLine() const { return windowRows == kScreenRows - 1 ? kScreenRows : lines; }
+
+    // The cursor stays in the window; past its end, on the window's last line.
+    int LineOfCursor(int row) const {
+        if (windowRows == 0) return std::max(lines, 1);
+        return std::clamp(row, 1, windowRows);
+    }
+
+    std::string Notice() const {
+        std::string cut;
+        if (windowRows < kScreenRows - 1) {
+            const int first = windowRows + 1;
+            const int last = kScreenRows - 1;
+            cut = first == last ? "row " + std::to_string(first)
+                                : "rows " + std::to_string(first) + "-" + std::to_string(last);
+        }
+        if (cols < kScreenCols) {
+            if (!cut.empty()) cut += ", ";
+            cut += "columns " + std::to_string(cols + 1) + "-" + std::to_string(kScreenCols);
+        }
+        return "Not shown: " + cut;
+    }
+};
+
+constexpr uint8_t kNoticeAttr = 0x70;  // black on grey, apart from the caller's colours
+
 class CursesConsole final : public Console {
 public:
     ~CursesConsole() override { Close(); }
@@ -249,6 +310,12 @@ public:
         ::reset_prog_mode();
         suspended_ = false;
         crashRestore.armed = 1;
+        Redraw();
+    }
+
+    void Redraw() override {
+        if (suspended_) return;
+        ::set_term(screen_);
         drawnValid_ = false;
         ::clearok(::curscr, TRUE);
         if (haveLatest_) {
@@ -376,23 +443,31 @@ private:
         ::mvwadd_wch(::stdscr, row, col, &glyph);
     }
 
-    // Draws what fits when the terminal is smaller than 80 x 25.
+    // Draws the screen through the layout that fits the terminal (ConsoleLayout).
     void Draw(const ScreenBuffer& screen) {
         ::set_term(screen_);
-        const int rows = std::min(LINES, kScreenRows);
-        const int cols = std::min(COLS, kScreenCols);
+        const ConsoleLayout layout = ConsoleLayout::For(LINES, COLS);
+        if (layout.lines != drawnLayout_.lines || layout.cols != drawnLayout_.cols) {
+            drawnValid_ = false;
+            drawnLayout_ = layout;
+        }
         bool changed = !drawnValid_;
-        for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < cols; ++c) {
-                const Cell& cell = screen.cells[r][c];
-                if (drawnValid_ && drawn_.cells[r][c] == cell) continue;
-                DrawCell(r, c, cell);
+        for (int line = 1; line <= layout.lines; ++line) {
+            const int row = layout.RowOn(line);
+            if (row == 0) {
+                if (!drawnValid_) DrawNotice(line, layout);
+                continue;
+            }
+            for (int c = 0; c < layout.cols; ++c) {
+                const Cell& cell = screen.cells[row - 1][c];
+                if (drawnValid_ && drawn_.cells[row - 1][c] == cell) continue;
+                DrawCell(line - 1, c, cell);
                 changed = true;
             }
         }
-        const int cursorRow = std::clamp(screen.cursorRow, 1, std::max(rows, 1)) - 1;
-        const int cursorCol = std::clamp(screen.cursorCol, 1, std::max(cols, 1)) - 1;
-        if (changed || !drawnValid_ || cursorRow != drawnCursorRow_ || cursorCol != drawnCursorCol_) {
+        const int cursorRow = layout.LineOfCursor(screen.cursorRow) - 1;
+        const int cursorCol = std::clamp(screen.cursorCol, 1, std::max(layout.cols, 1)) - 1;
+        if (changed || cursorRow != drawnCursorRow_ || cursorCol != drawnCursorCol_) {
             ::wmove(::stdscr, cursorRow, cursorCol);
             ::wrefresh(::stdscr);
         }
@@ -400,6 +475,13 @@ private:
         drawnValid_ = true;
         drawnCursorRow_ = cursorRow;
         drawnCursorCol_ = cursorCol;
+    }
+
+    void DrawNotice(int line, const ConsoleLayout& layout) {
+        std::string text = layout.Notice();
+        text.resize(static_cast<size_t>(layout.cols), ' ');
+        for (int c = 0; c < layout.cols; ++c)
+            DrawCell(line - 1, c, Cell{static_cast<uint8_t>(text[static_cast<size_t>(c)]), kNoticeAttr});
     }
 
     void ReadPendingKeys() {
@@ -595,6 +677,7 @@ private:
     bool suspended_ = false;
 
     ScreenBuffer drawn_;       // what the terminal shows
+    ConsoleLayout drawnLayout_{};
     bool drawnValid_ = false;
     int drawnCursorRow_ = -1;
     int drawnCursorCol_ = -1;

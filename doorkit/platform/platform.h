@@ -58,6 +58,7 @@ public:
     virtual void Bell() = 0;
     virtual void Suspend() = 0;  // give the terminal back (shell, child program)
     virtual void Resume() = 0;   // take it again and redraw everything
+    virtual void Redraw() = 0;   // another program wrote over the screen: draw all of it again
     virtual int PollFd() const = 0;
     virtual void Message(std::string_view line) = 0;  // a line for the sysop outside the window
 };
@@ -90,5 +91,11 @@ std::unique_ptr<Console> MakeCursesConsole(const std::string& tty, std::string* 
 // terminal (which is suspended meanwhile); otherwise its output goes to /dev/null.
 // Returns the exit status, or -1 when it could not be started.
 int RunChildProgram(const std::vector<std::string>& argv, bool interactive);
+
+// Runs a program that only shows its progress (it reads no keys) and waits for it. With a
+// console it writes over the console's own screen, which is drawn again afterwards, so nothing
+// it showed is left on the sysop's terminal once the call ends; without one its output goes to
+// /dev/null. Returns as RunChildProgram does.
+int RunShownProgram(const std::vector<std::string>& argv);
 
 }  // namespace doorkit

@@ -106,6 +106,7 @@ public:
     void Bell() override { ++bells; }
     void Suspend() override { ++suspends; }
     void Resume() override { ++resumes; }
+    void Redraw() override { ++redraws; }
     int PollFd() const override { return -1; }
     void Message(std::string_view line) override { messages.emplace_back(line); }
 
@@ -114,6 +115,7 @@ public:
     int bells = 0;
     int suspends = 0;
     int resumes = 0;
+    int redraws = 0;
     std::vector<std::string> messages;
 
 private:
