@@ -12,17 +12,23 @@ all: build
 deps:
 	@bash tools/install-deps.sh
 
+# CMake's own progress lines are left out; its warnings and errors still show.
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake -S . -B $(BUILD) --log-level=WARNING -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-play: deps build
+# Only the two programs a call runs, without gmake's directory lines.
+play: deps $(BUILD)/CMakeCache.txt
+	@cmake --build $(BUILD) -j $(JOBS) --target vexlo vexldat -- --no-print-directory
 	@bash tools/play.sh $(BUILD)
 
+# A test tree with no test in it (GoogleTest not found, say) is a failure, not a pass.
+CTEST = ctest --output-on-failure --no-tests=error -j $(JOBS)
+
 test: deps build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && $(CTEST)
 	$(MAKE) test-asan
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer; of the black-box tests,
@@ -31,9 +37,9 @@ test-asan:
 	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DVEXLO_SANITIZE=ON >/dev/null
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-		ctest --output-on-failure -j $(JOBS) -E '^blackbox\.'
+		$(CTEST) -E '^blackbox\.'
 	cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-		ctest --output-on-failure -j $(JOBS) -R '^blackbox\.test_badinput_'
+		$(CTEST) -R '^blackbox\.test_badinput_'
 
 bench: deps
 	@bash tools/bench.sh

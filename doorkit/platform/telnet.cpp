@@ -3,9 +3,6 @@
 // which options we offer and accept, and folding the caller's Enter into one CR.
 #include "doorkit/platform/telnet.h"
 
-#ifndef VEXLO_HAVE_LIBTELNET
-#error "libtelnet is needed for the telnet layer (Debian: libtelnet-dev; tools/install-deps.sh)"
-#endif
 #include <libtelnet.h>
 
 namespace doorkit {
