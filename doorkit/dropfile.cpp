@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "doorkit/doorkit.h"
+#include "doorkit/falsewarnings.h"
 #include "doorkit/platform/platform.h"
 
 namespace doorkit {
@@ -170,6 +171,8 @@ void ReadDorinfo(const DropLines& line) {
     callerInfo.minutesLeft = line[12];
 }
 
+// The readers give one-character texts to the caller's fields (falsewarnings.h).
+VEXLO_FALSE_RESTRICT_BEGIN
 void ReadDoorSys(const DropLines& line) {
     callerInfo.commPort = CharacterAt(line[1], 4);
     callerInfo.connectSpeed = line[2] + " Baud";
@@ -312,6 +315,7 @@ void SetLocalDefaults() {
     callerInfo.emulation = "1";
     callerInfo.minutesLeft = "20";
 }
+VEXLO_FALSE_RESTRICT_END
 
 // The caller's line is not open yet, so the sysop is the only one told: on the console when
 // there is one, otherwise on stderr, which BBSes log.

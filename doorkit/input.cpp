@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "doorkit/doorkit.h"
+#include "doorkit/falsewarnings.h"
 #include "doorkit/emulator.h"
 #include "doorkit/kitinternal.h"
 #include "doorkit/log.h"
@@ -58,9 +59,11 @@ void WriteStatusCells(int row, int col, const std::string& text) {
 }
 
 void WriteClockField(long secondsLeft) {
+    VEXLO_FALSE_RESTRICT_BEGIN
     const std::string field = kit.settings[9] == 1
                                   ? " " + NumText(secondsLeft / 60 + 1) + kit.texts[37]
                                   : kit.texts[25];
+                                  VEXLO_FALSE_RESTRICT_END
     WriteStatusCells(kScreenRows, kClockFieldColumn, field);
 }
 

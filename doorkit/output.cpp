@@ -7,6 +7,7 @@
 
 #include "doorkit/cp437.h"
 #include "doorkit/doorkit.h"
+#include "doorkit/falsewarnings.h"
 #include "doorkit/emulator.h"
 #include "doorkit/platform/platform.h"
 #include "doorkit/screen.h"
@@ -227,6 +228,8 @@ std::string AddBackslash(std::string_view path) {
 
 std::string NumText(long n) { return std::to_string(n); }
 
+VEXLO_FALSE_RESTRICT_BEGIN
 std::string SignedNumText(long n) { return n < 0 ? std::to_string(n) : " " + std::to_string(n); }
+VEXLO_FALSE_RESTRICT_END
 
 }  // namespace doorkit

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "doorkit/falsewarnings.h"
 #include "doorkit/doorkit.h"
 #include "doorkit/emulator.h"
 #include "doorkit/log.h"
@@ -431,7 +432,9 @@ TEST_F(BadInputTest, GarbledPlayerSlotsPlayOnAndTheSaveWritesASoundFile) {
     };
     std::string keys = "3";
     for (int cell = 1; cell <= 36; ++cell) {
+        VEXLO_FALSE_RESTRICT_BEGIN
         keys += "G" + std::string(1, static_cast<char>('A' + (cell - 1) / 6)) + std::to_string((cell - 1) % 6 + 1) + "Y";
+        VEXLO_FALSE_RESTRICT_END
     }
     keys += "DYDY" "Y" " ";  // the last two letters discarded, the top scores, a key
     for (const BadFile& bad : cases) {
@@ -525,7 +528,9 @@ TEST_F(BadInputTest, BinaryDictionaryFilesStillLetTheGameEnd) {
         dir.Write(std::string(1, letter) + "1.dic", RandomBytes(random, 40000));
     std::string keys = "3";
     for (int cell = 1; cell <= 36; ++cell) {
+        VEXLO_FALSE_RESTRICT_BEGIN
         keys += "G" + std::string(1, static_cast<char>('A' + (cell - 1) / 6)) + std::to_string((cell - 1) % 6 + 1) + "Y";
+        VEXLO_FALSE_RESTRICT_END
     }
     keys += "DYDY" "N";
     ASSERT_TRUE(Call("DORINFO1.DEF", keys));
@@ -815,7 +820,9 @@ namespace {
 std::string FullGameKeys() {
     std::string keys = "3";
     for (int cell = 1; cell <= 36; ++cell) {
+        VEXLO_FALSE_RESTRICT_BEGIN
         keys += "G" + std::string(1, static_cast<char>('A' + (cell - 1) / 6)) + std::to_string((cell - 1) % 6 + 1) + "Y";
+        VEXLO_FALSE_RESTRICT_END
     }
     return keys + "DYDY";
 }

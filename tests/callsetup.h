@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "doorkit/falsewarnings.h"
 #include "doorkit/doorkit.h"
 #include "doorkit/screen.h"
 #include "game/gamestate.h"
@@ -29,7 +30,9 @@ inline fakes::FakePlatform InstallCall(bool remote = true, bool console = true,
     caller.dropFileKind = 1;
     caller.userName = "Pat Player";
     caller.connectSpeed = "38400 BAUD,N,8,1";
+    VEXLO_FALSE_RESTRICT_BEGIN
     caller.commPort = remote ? "1" : "0";
+    VEXLO_FALSE_RESTRICT_END
     caller.emulation = emulation;
     caller.minutesLeft = minutes;
     caller.dropFileRead = true;

@@ -1,5 +1,6 @@
 // tests/dictionary_test.cpp — the dictionary files and the check of a grid's 74 candidates:
 // the forward scan, the dictionary directory, missing files, cancelling, and the found-word list.
+#include "doorkit/falsewarnings.h"
 #include "game/dictionary.h"
 
 #include <random>
@@ -58,7 +59,9 @@ TEST_F(DictionaryTest, LookUpWordScansForwardAndStopsAtTheFirstWordNotBeforeIt) 
 
 TEST_F(DictionaryTest, LookUpWordReadsALastLineWithoutLineEndAndLongFiles) {
     std::string text;
+    VEXLO_FALSE_RESTRICT_BEGIN
     for (int i = 0; i < 5000; ++i) text += "B" + std::to_string(10000 + i) + "\r\n";
+    VEXLO_FALSE_RESTRICT_END
     text += "BZZZ";
     dir.Write("B1.dic", text);
     EXPECT_EQ(game::LookUpWord("", "B14999"), Lookup::Found);

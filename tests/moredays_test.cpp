@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "doorkit/falsewarnings.h"
 #include "game/moredays.h"
 #include "tests/callsetup.h"
 
@@ -34,7 +35,9 @@ struct MoreDaysTest : ::testing::Test {
         w.config.gamesPerDay = 2;
         w.caller.playerRow = 4;
         w.game.gamesThisCall = 2;
+        VEXLO_FALSE_RESTRICT_BEGIN
         w.game.cells[5] = "X";
+        VEXLO_FALSE_RESTRICT_END
         w.game.wordList[3] = "SHORTS";
         w.game.wordPoints[3] = 50;
         w.game.wordCount = 74;

@@ -1,5 +1,6 @@
 // tests/players_test.cpp — VEXLO.ply: the slot format, loading, finding the caller's row, the
 // ranking, the day marks, and saving under the lock so that two nodes keep each other's scores.
+#include "doorkit/falsewarnings.h"
 #include "game/players.h"
 
 #include <sys/wait.h>
@@ -303,7 +304,9 @@ TEST(SortPlayerTable, AgreesWithAStableSortOnAFullTable) {
     std::mt19937 random(20260615);
     for (int round = 0; round < 50; ++round) {
         std::vector<PlayerRow> players;
+        VEXLO_FALSE_RESTRICT_BEGIN
         for (int i = 0; i < 49; ++i) players.push_back(Player("P" + std::to_string(i), static_cast<long>(random() % 8)));
+        VEXLO_FALSE_RESTRICT_END
         PlayerTable table = Table(players);
         std::vector<PlayerRow> expected(players);
         std::stable_sort(expected.begin(), expected.end(), [](const PlayerRow& a, const PlayerRow& b) {
@@ -405,7 +408,9 @@ TEST_F(SaveTest, ACallerWhoseRowAnotherNodeTookGetsTheNextFreeRow) {
 
 TEST_F(SaveTest, The50thCallerReplacesTheLastRow) {
     std::vector<PlayerRow> players;
+    VEXLO_FALSE_RESTRICT_BEGIN
     for (int i = 0; i < 49; ++i) players.push_back(Player("P" + std::to_string(i), 200 - i));
+    VEXLO_FALSE_RESTRICT_END
     StartCall(Table(players), "Newcomer", 50);
     Score(160, 80);
     std::string error;
