@@ -45,12 +45,14 @@ void WaitForActivity(int ticks, bool callerBytesEnd) {
     }
     if (const int fd = SignalWakeFd(); fd >= 0) fds.push_back(fd);
     PresentLocalScreen();
+    if (platform.channel) platform.channel->Flush();
     if (!pending) platform.clock->WaitTicks(ticks, fds);
 }
 
 void WaitTickChanges(int ticks) {
     if (ticks <= 0) return;
     PresentLocalScreen();
+    if (ThePlatform().channel) ThePlatform().channel->Flush();
     TickClock& clock = *ThePlatform().clock;
     const int32_t start = clock.Now();
     for (;;) {

@@ -74,11 +74,41 @@ TEST(StreamChannel, CarriesBytesBothWays) {
     std::string all;
     for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
     channel->Send(all);
+    channel->Flush();
     EXPECT_EQ(ReadAvailable(pair.caller()), all);
     WriteAll(pair.caller(), all);
     EXPECT_EQ(ReadKeys(*channel, 256), all);
     EXPECT_FALSE(channel->CarrierLost());
     EXPECT_GE(channel->PollFd(), 0);
+}
+
+// What the kit sends is gathered and leaves in one write at the next Flush (the kit's next wait),
+// at a hang-up, at the close, or at once when it grows long.
+TEST(StreamChannel, GathersSendsIntoOneWrite) {
+    SocketPair pair;
+    auto channel = doorkit::MakeStreamChannel(dup(pair.door()), dup(pair.door()), false);
+    channel->SetCarrierMode(1);
+    channel->Send("\x1b[35m");
+    channel->Send("\x1b[18;25H");
+    channel->Send("A");
+    EXPECT_EQ(ReadAvailable(pair.caller()), "") << "nothing written before the flush";
+    channel->Flush();
+    EXPECT_EQ(ReadAvailable(pair.caller()), "\x1b[35m\x1b[18;25HA");
+    channel->Flush();
+    EXPECT_EQ(ReadAvailable(pair.caller()), "") << "nothing twice";
+    channel->Send(std::string(20000, 'x'));
+    EXPECT_EQ(ReadAvailable(pair.caller()).size(), 20000u) << "a long screen goes at once";
+    channel->Send("bye");
+    channel->SetDtr(false);
+    EXPECT_EQ(ReadAvailable(pair.caller()), "bye") << "the last words go before the hang-up";
+}
+
+TEST(StreamChannel, CloseSendsWhatIsGathered) {
+    SocketPair pair;
+    auto channel = doorkit::MakeStreamChannel(dup(pair.door()), dup(pair.door()), false);
+    channel->Send("Returning to BBS");
+    channel->Close();
+    EXPECT_EQ(ReadAvailable(pair.caller()), "Returning to BBS");
 }
 
 TEST(StreamChannel, ClosedFarEndIsCarrierLoss) {
@@ -98,7 +128,9 @@ TEST(StreamChannel, SendToAVanishedSocketIsCarrierLossWithoutSigpipe) {
     auto channel = doorkit::MakeStreamChannel(dup(pair.door()), dup(pair.door()), false);
     pair.HangUpCaller();
     channel->Send("x");  // MSG_NOSIGNAL: EPIPE, not a signal
+    channel->Flush();
     channel->Send("y");
+    channel->Flush();
     EXPECT_TRUE(channel->CarrierLost());
 }
 
@@ -112,9 +144,11 @@ TEST(StreamChannel, PipesWork) {
     WriteAll(toDoor[1], "key");
     EXPECT_EQ(ReadKeys(*channel, 3), "key");
     channel->Send("echo");
+    channel->Flush();
     EXPECT_EQ(ReadAvailable(fromDoor[0]), "echo");
     close(fromDoor[0]);
     channel->Send("lost");  // EPIPE
+    channel->Flush();
     EXPECT_TRUE(channel->CarrierLost());
     close(toDoor[1]);
     channel->Close();
@@ -215,8 +249,10 @@ TEST(StreamChannel, TelnetNegotiatesStripsAndEscapes) {
     EXPECT_NE(offer.find("\xFF\xFD\x03"), std::string::npos);  // DO SGA
     WriteAll(pair.caller(), std::string("\xFF\xFD\x01" "a\xFF\xFF" "b\r\0" "c\r\n\xFF\xFD\x18", 15));
     EXPECT_EQ(ReadKeys(*channel, 5), "a\xFF" "b\rc");
+    channel->Flush();
     EXPECT_EQ(ReadAvailable(pair.caller()), "\xFF\xFC\x18");  // WONT TTYPE
     channel->Send("\xFF");
+    channel->Flush();
     EXPECT_EQ(ReadAvailable(pair.caller()), "\xFF\xFF");
 }
 
@@ -256,6 +292,7 @@ TEST(TtyChannel, RawWithHardwareFlowControlAndRestoredOnClose) {
     WriteAll(pty.master, "\x03\r");
     EXPECT_EQ(ReadKeys(*channel, 2), "\x03\r");  // ^C is a key, CR stays CR
     channel->Send("out\r\n");
+    channel->Flush();
     EXPECT_EQ(ReadAvailable(pty.master), "out\r\n");
     EXPECT_FALSE(channel->CarrierLost());  // a pty has no DCD to say otherwise
     channel->Close();

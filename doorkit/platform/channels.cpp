@@ -1,8 +1,10 @@
 // doorkit/platform/channels.cpp — the line to the caller on Linux: a closed line for a local
 // call, a byte stream (stdin/stdout, an inherited socket, optionally speaking telnet) and a serial
-// device. End of file, a hang-up from poll, EPIPE or EIO mean the carrier is gone. Writes loop
-// until every byte is out and never block without looking at the line and the end-of-call
-// signals; once the line is gone, whatever is still to be sent is dropped.
+// device. End of file, a hang-up from poll, EPIPE or EIO mean the carrier is gone. What the kit
+// sends is gathered and written in one go when the kit next waits (Flush), so a key's echo and
+// the prompt after it leave in one write rather than one per colour code and cursor move.
+// Writes loop until every byte is out and never block without looking at the line and the
+// end-of-call signals; once the line is gone, whatever is still to be sent is dropped.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -27,6 +29,8 @@ namespace {
 // Beyond this much unread input the channel stops reading, and so stops waking the poll,
 // until the kit has taken some.
 constexpr size_t kMaxBuffered = 64 * 1024;
+// Gathered output goes out at once beyond this much, so a long screen starts on its way early.
+constexpr size_t kFlushAt = 16 * 1024;
 constexpr int kTickMs = 55;
 // Without it a caller whose connection died with output on its way (no end of file, just no
 // room) would keep the door past the caller's time until the kernel gave up on the connection,
@@ -73,7 +77,7 @@ public:
     ~FdChannel() override { Close(); }
 
     void StartTelnet() {
-        telnet_ = std::make_unique<TelnetCodec>([this](std::string_view raw) { WriteRaw(raw); });
+        telnet_ = std::make_unique<TelnetCodec>([this](std::string_view raw) { Queue(raw); });
         telnet_->Start();
     }
     void RememberModes(int fd, const termios& modes) { savedModes_.emplace_back(fd, modes); }
@@ -83,9 +87,17 @@ public:
 
     void Send(std::string_view bytes) override {
         if (closed_ || bytes.empty()) return;
-        if (carrierMode_ == 1 && (Gone() || LineDown())) return;
         if (telnet_) telnet_->Send(bytes);
-        else WriteRaw(bytes);
+        else Queue(bytes);
+    }
+
+    void Flush() override {
+        if (pending_.empty()) return;
+        std::string out;
+        out.swap(pending_);
+        if (closed_) return;
+        if (carrierMode_ == 1 && (Gone() || LineDown())) return;
+        WriteRaw(out);
     }
 
     bool CharsWaiting() override {
@@ -113,6 +125,7 @@ public:
 
     void SetDtr(bool on) override {
         if (closed_ || on) return;
+        Flush();
         // A byte stream has no DTR: hanging up means ending the connection.
         hungUp_ = true;
         if (outSocket_) shutdown(out_, SHUT_RDWR);
@@ -126,6 +139,7 @@ public:
 
     void Close() override {
         if (closed_) return;
+        Flush();
         closed_ = true;
         for (auto it = savedModes_.rbegin(); it != savedModes_.rend(); ++it)
             tcsetattr(it->first, TCSANOW, &it->second);
@@ -150,6 +164,11 @@ protected:
     void MarkLost() { lost_ = true; }
     int in_;
     int out_;
+
+    void Queue(std::string_view bytes) {
+        pending_.append(bytes);
+        if (pending_.size() >= kFlushAt) Flush();
+    }
 
 private:
     // Reads what is waiting, without blocking, into the buffer (through telnet when it speaks it).
@@ -232,6 +251,7 @@ private:
     std::unique_ptr<TelnetCodec> telnet_;
     std::string input_;
     size_t head_ = 0;
+    std::string pending_;  // gathered output, not yet written
     bool lost_ = false;
     bool hungUp_ = false;
     bool closed_ = false;
@@ -246,6 +266,7 @@ public:
 
     void SetDtr(bool on) override {
         if (!IsOpen()) return;
+        if (!on) Flush();
         int bits = TIOCM_DTR;
         ioctl(in_, on ? TIOCMBIS : TIOCMBIC, &bits);
     }
@@ -272,6 +293,7 @@ public:
     bool IsOpen() const override { return inner_->IsOpen(); }
     void SetCarrierMode(int mode) override { inner_->SetCarrierMode(mode); }
     void Send(std::string_view bytes) override { inner_->Send(Cp437ToUtf8(bytes)); }
+    void Flush() override { inner_->Flush(); }
     bool CharsWaiting() override {
         while (head_ == decoded_.size() && inner_->CharsWaiting())
             Decode(static_cast<uint8_t>(inner_->ReadChar()));
@@ -374,7 +396,10 @@ std::unique_ptr<CallerChannel> MakeStreamChannel(int inFd, int outFd, bool telne
     termios saved{};
     if (isatty(inFd) && MakeRaw(inFd, 0, &saved)) channel->RememberModes(inFd, saved);
     if (outFd != inFd && isatty(outFd) && MakeRaw(outFd, 0, &saved)) channel->RememberModes(outFd, saved);
-    if (telnet) channel->StartTelnet();
+    if (telnet) {
+        channel->StartTelnet();
+        channel->Flush();  // the offers go before the first screen is even drawn
+    }
     return channel;
 }
 

@@ -51,6 +51,8 @@ enum class ChildFiles {
 };
 
 int Spawn(const std::vector<std::string>& argv, ChildFiles files) {
+    // What the caller was told (the shell's notice, the maintenance message) goes before the wait.
+    if (ThePlatform().channel) ThePlatform().channel->Flush();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (files == ChildFiles::kConsole) {

@@ -33,6 +33,9 @@ public:
     virtual bool IsOpen() const = 0;       // false for a local call
     virtual void SetCarrierMode(int mode) = 0;
     virtual void Send(std::string_view bytes) = 0;   // drops what it cannot send
+    // Sends what Send() has gathered. The kit calls it before every wait and before the line
+    // changes hands; a channel that sends at once has nothing to do.
+    virtual void Flush() {}
     virtual bool CharsWaiting() = 0;
     virtual int ReadChar() = 0;            // 0..255, 0 when none waits
     virtual bool CarrierLost() = 0;        // false when closed
