@@ -23,6 +23,8 @@ constexpr int32_t kMidnightCorrection = 1573032;
 constexpr int kInactivityHangUpTicks = 54;
 constexpr int kClockFieldColumn = 72;
 constexpr int kExceededColumn = 70;
+// An idle wait looks at the clock at least once a minute, whatever falls due later.
+constexpr int32_t kLongestIdleWaitTicks = kTicksPerMinute;
 
 // The tick counter at the previous look, to see it pass midnight.
 int32_t lastTickSeen = 0;
@@ -77,12 +79,27 @@ void WriteClockField(long secondsLeft) {
     DoorExit();
 }
 
+// Ticks until the minutes shown in the clock field next change, found from the same rounding
+// DoorCheckTime uses: the field shows (seconds left) \ 60 + 1, seconds left = round((limit −
+// elapsed) × 10 / 182). 0 when the field does not count (paused, or the time already gone).
+int32_t TicksUntilClockFieldChanges(int32_t elapsed) {
+    if (kit.settings[9] != 1) return 0;
+    const int64_t left = kit.timeLimit - elapsed;
+    const long seconds = std::lround(static_cast<double>(left) * 10.0 / 182.0);
+    if (seconds < 0) return 0;
+    // The first tick at which the seconds round to the last one of the next lower minute.
+    const int64_t target = seconds / 60 * 60 - 1;
+    const int64_t excess = left * 10 - (2 * target + 1) * 91;  // in tenths of a tick
+    return static_cast<int32_t>(std::max<int64_t>(1, excess / 10 + 1));
+}
+
 // How long an idle wait for input may sleep: until the next inactivity threshold or the time
-// limit falls due, and at most kIdleWaitTicks. Keys, a hang-up and signals wake it at once;
-// everything else it watches changes only at these times.
+// limit falls due, and, when a sysop watches the console, until the minutes in its clock field
+// change; at most kLongestIdleWaitTicks. Keys, a hang-up and signals wake it at once; everything
+// else it watches changes only at these times, so an idle call costs next to nothing.
 int IdleWaitTicks(bool warned) {
     const int32_t now = Clock().Now();
-    int32_t wait = kIdleWaitTicks;
+    int32_t wait = kLongestIdleWaitTicks;
     // "More than n seconds idle" begins at the tick (idle start + n + 1) × 18.
     const auto untilIdle = [&](int32_t seconds) { return (kit.idleStart + seconds + 1) * 18 - now; };
     if (!warned) wait = std::min(wait, std::max<int32_t>(1, untilIdle(kit.inactivityLimit - 30)));
@@ -90,6 +107,9 @@ int IdleWaitTicks(bool warned) {
     // The limit is exceeded once the seconds left round to −2: 28 ticks past it.
     const int32_t elapsed = now + kit.midnightCorrection - kit.clockStart;
     wait = std::min(wait, std::max<int32_t>(1, kit.timeLimit + 28 - elapsed));
+    if (ThePlatform().console && kit.settings[17] != 0) {
+        if (const int32_t field = TicksUntilClockFieldChanges(elapsed); field > 0) wait = std::min(wait, field);
+    }
     return static_cast<int>(wait);
 }
 

@@ -447,6 +447,28 @@ TEST(Waiting, IdleWaitWakesForTheKeyAndAboutOnceASecondOtherwise) {
     EXPECT_LE(fake.clock->waitCalls - callsBefore, 200 / 18 + 1);
 }
 
+// With a sysop watching, an idle wait wakes on the tick the minutes in the clock field change, and
+// only then: 60 minutes less the 18-tick margin show "60" until tick 1084, when the seconds left
+// round to 3539.
+TEST(Waiting, IdleWaitWakesWhenTheClockFieldChanges) {
+    auto fake = OpenCall({});
+    fake.caller->TypeLater(1085, "w");
+    const int64_t callsBefore = fake.clock->waitCalls;
+    EXPECT_EQ(doorkit::DoorGetKey(), "w");
+    EXPECT_EQ(fake.clock->waitCalls - callsBefore, 2);
+    EXPECT_EQ(std::string(fake.console->presented.RowText(25).substr(71)), " 59 min. ");
+}
+
+// Without a console nobody reads the clock field: an idle call sleeps until the inactivity
+// warning falls due, looking at the clock once a minute on the way.
+TEST(Waiting, IdleWaitWithoutAConsoleSleepsUntilSomethingFallsDue) {
+    auto fake = OpenCall({.console = false});
+    fake.caller->TypeLater(5 * 1092, "w");
+    const int64_t callsBefore = fake.clock->waitCalls;
+    EXPECT_EQ(doorkit::DoorGetKey(), "w");
+    EXPECT_LE(fake.clock->waitCalls - callsBefore, 6);
+}
+
 TEST(Waiting, IdleWaitStillMeetsTheTimeLimitOnTheTick) {
     auto fake = OpenCall({.minutes = "1"});
     auto recording = std::make_unique<RecordingCaller>(fake.clock);
