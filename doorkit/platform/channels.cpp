@@ -178,11 +178,15 @@ private:
         for (int round = 0; round < 4; ++round) {
             const size_t buffered = input_.size() - head_;
             if (buffered >= kMaxBuffered) return;
-            pollfd ready{in_, POLLIN, 0};
-            if (poll(&ready, 1, 0) <= 0) return;
-            if (ready.revents & POLLNVAL) {
-                lost_ = true;
-                return;
+            // A socket is read without waiting as it is (MSG_DONTWAIT); anything else is asked first,
+            // since the descriptor may be shared with the BBS and must stay blocking.
+            if (!inSocket_) {
+                pollfd ready{in_, POLLIN, 0};
+                if (poll(&ready, 1, 0) <= 0) return;
+                if (ready.revents & POLLNVAL) {
+                    lost_ = true;
+                    return;
+                }
             }
             const size_t room = std::min(sizeof chunk, kMaxBuffered - buffered);
             const ssize_t n = inSocket_ ? recv(in_, chunk, room, MSG_DONTWAIT) : read(in_, chunk, room);

@@ -11,7 +11,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from linkcall import cpu_seconds, read_until  # noqa: E402,F401  (shared with the link tests)
 
 VEXLO = os.path.abspath(os.environ.get("VEXLO_BIN", "build-release/vexlo"))
-BENCH_DOOR = os.path.join(os.path.dirname(VEXLO), "vexlo_benchdoor")
+VEXLDAT = os.path.abspath(os.environ.get("VEXLDAT_BIN", "build-release/vexldat"))
 SOURCE = os.environ.get("VEXLO_SOURCE_DIR", ".")
 
 DORINFO = "\r\n".join([
@@ -19,7 +19,9 @@ DORINFO = "\r\n".join([
     "SOMEWHERE", "1", "100", "60", "-1", ""])
 
 
-def make_door_dir():
+def make_door_dir(remote=True):
+    """A door directory from the sample one, with the shipped dictionary and a drop file for a
+    caller on line 1 (remote) or 0 (local). The first call in it runs the monthly maintenance."""
     path = tempfile.mkdtemp(prefix="vexlo-bench-")
     sample = os.path.join(SOURCE, "data", "door")
     if os.path.isdir(sample):
@@ -30,8 +32,23 @@ def make_door_dir():
     if os.path.isdir(dict_dir):
         os.symlink(os.path.abspath(dict_dir), os.path.join(path, "dict"))
     with open(os.path.join(path, "DORINFO1.DEF"), "w", newline="") as f:
-        f.write(DORINFO)
+        f.write(DORINFO if remote else DORINFO.replace("\r\nCOM1\r\n", "\r\nCOM0\r\n"))
     return path
+
+
+def remove_door_dir(path):
+    shutil.rmtree(path, ignore_errors=True)
+
+
+def end(proc):
+    """Ends a program the bench started (SIGTERM, then SIGKILL) and reaps it."""
+    if proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
 
 
 def start_on_pty(argv, cwd):

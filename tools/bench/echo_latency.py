@@ -1,82 +1,169 @@
-"""Key-to-echo latency through a pty: the kit's line input (the bench door, which echoes with
-DoorReadLine) side by side with a minimal echo program (cat on a raw pty) in the same run.
-Goal: median < 1 ms and under twice the minimal program's median."""
+"""Key-to-echo latency as a caller feels it: the built vexlo at the game's "Grid Column (A-F)"
+prompt, where the column key comes back at row 18, column 25, side by side in the same run with a
+minimal echo program (cat) on the same kind of line: a pseudo-terminal in stdio mode, and a TCP
+socket on the loopback speaking telnet. The two take turns key by key, so a busy machine weighs
+on both alike. Goal: median < 1.3 x the minimal program's median."""
 import os
-import shutil
+import select
+import socket
 import statistics
 import subprocess
 import sys
 import time
 import tty
 
-sys.path.insert(0, os.path.dirname(__file__))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import benchcall  # noqa: E402
 
-KEYS = 500
+SAMPLES = 400
+GOAL = 1.3
+
+COLUMN_PROMPT = b"Grid Column (A-F)  ?  "
+COLUMN_ECHO = b"\x1b[18;25HA"
 
 
-def time_echoes(master, pairs):
-    """Sends each key and waits for its echo; returns the latencies in ms."""
-    times = []
-    for key, echo in pairs:
-        start = time.perf_counter_ns()
-        os.write(master, key)
-        got = b""
-        while not got.endswith(echo):
-            got += os.read(master, 256)
-        times.append((time.perf_counter_ns() - start) / 1e6)
-    return times
+class Line:
+    """One end of a line the bench types on: a pty master or a socket."""
+
+    def __init__(self, fd, closer):
+        self.fd = fd
+        self._closer = closer
+        self._held = b""  # read but not yet looked for
+
+    def send(self, data):
+        os.write(self.fd, data)
+
+    def until(self, marker, timeout=5.0):
+        """Reads until `marker` has come, and takes everything up to its end."""
+        end = time.monotonic() + timeout
+        while marker not in self._held:
+            left = end - time.monotonic()
+            if left <= 0 or not select.select([self.fd], [], [], left)[0]:
+                raise RuntimeError(f"no {marker!r} within {timeout} s; got {self._held[-120:]!r}")
+            chunk = os.read(self.fd, 65536)
+            if not chunk:
+                raise RuntimeError(f"the line ended before {marker!r}")
+            self._held += chunk
+        cut = self._held.index(marker) + len(marker)
+        got, self._held = self._held[:cut], self._held[cut:]
+        return got
+
+    def close(self):
+        self._closer()
 
 
-def key_pairs():
-    # Type a letter, then rub it out, so the field never fills up.
-    pairs = []
-    for i in range(KEYS):
-        pairs.append((b"a", b"a") if i % 2 == 0 else (b"\b", b"\b \b"))
-    return pairs
-
-
-def door_latency():
-    door = benchcall.make_door_dir()
-    proc, master = benchcall.start_on_pty([benchcall.BENCH_DOOR, "--io=stdio", "DORINFO1.DEF"], door)
-    benchcall.read_until(master, lambda d: b"> " in d, 3.0)
-    try:
-        pairs = key_pairs()
-        time_echoes(master, pairs[:20])  # warm up
-        return time_echoes(master, pairs)
-    finally:
-        benchcall.stop(proc, master)
-        shutil.rmtree(door, ignore_errors=True)
-
-
-def minimal_latency():
+def pty_line(argv, cwd):
     master, slave = os.openpty()
     tty.setraw(slave)
-    proc = subprocess.Popen(["cat"], stdin=slave, stdout=slave, stderr=subprocess.DEVNULL,
-                            start_new_session=True)
+    proc = subprocess.Popen(argv, cwd=cwd, stdin=slave, stdout=slave, stderr=subprocess.DEVNULL,
+                            start_new_session=True, close_fds=True)
     os.close(slave)
+    return proc, Line(master, lambda: os.close(master))
+
+
+def socket_line(argv, cwd):
+    """argv with "{fd}" standing for the door's end of a loopback TCP connection."""
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(1)
+    ours = socket.create_connection(listener.getsockname())
+    theirs, _ = listener.accept()
+    listener.close()
+    for s in (ours, theirs):
+        s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+    fd = theirs.fileno()
+    argv = [a.replace("{fd}", str(fd)) for a in argv]
+    proc = subprocess.Popen(argv, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, pass_fds=(fd,), start_new_session=True)
+    theirs.close()
+
+    def close():
+        ours.close()
+    return proc, Line(ours.fileno(), close)
+
+
+class Door:
+    """The built vexlo, taken to the column prompt of a game."""
+
+    def __init__(self, line_kind):
+        self.dir = benchcall.make_door_dir(remote=True)
+        if line_kind == "pty":
+            self.proc, self.line = pty_line([benchcall.VEXLO, "--io=stdio", "DORINFO1.DEF"], self.dir)
+        else:
+            self.proc, self.line = socket_line([benchcall.VEXLO, "--io=fd:{fd}", "--telnet", "DORINFO1.DEF"],
+                                               self.dir)
+        self.line.until(b"Your Choice", 10)
+        self.line.send(b"3")
+        self.line.until(b"(G S or D)", 10)
+        self.line.send(b"G")
+        self.line.until(COLUMN_PROMPT)
+
+    def sample(self):
+        start = time.perf_counter_ns()
+        self.line.send(b"A")
+        self.line.until(COLUMN_ECHO)
+        took = (time.perf_counter_ns() - start) / 1e6
+        # Back to the column prompt: the row prompt's Quit, then "not sure".
+        self.line.until(b"(1-6) ? ")
+        self.line.send(b"Q")
+        self.line.until(b"(Y/N)   ? ")
+        self.line.send(b"N")
+        self.line.until(COLUMN_PROMPT)
+        return took
+
+    def close(self):
+        self.line.close()
+        benchcall.end(self.proc)
+        benchcall.remove_door_dir(self.dir)
+
+
+class Cat:
+    """The minimal echo program on the same kind of line."""
+
+    def __init__(self, line_kind):
+        if line_kind == "pty":
+            self.proc, self.line = pty_line(["cat"], None)
+        else:
+            self.proc, self.line = socket_line(["sh", "-c", "exec cat <&{fd} >&{fd}"], None)
+
+    def sample(self):
+        start = time.perf_counter_ns()
+        self.line.send(b"A")
+        self.line.until(b"A")
+        return (time.perf_counter_ns() - start) / 1e6
+
+    def close(self):
+        self.line.close()
+        benchcall.end(self.proc)
+
+
+def measure(line_kind):
+    door, cat = Door(line_kind), Cat(line_kind)
     try:
-        pairs = [(b"a", b"a")] * KEYS
-        time_echoes(master, pairs[:20])
-        return time_echoes(master, pairs)
+        for _ in range(20):  # warm up both
+            door.sample()
+            cat.sample()
+        door_times, cat_times = [], []
+        for _ in range(SAMPLES):
+            door_times.append(door.sample())
+            cat_times.append(cat.sample())
+        return door_times, cat_times
     finally:
-        benchcall.stop(proc, master)
+        door.close()
+        cat.close()
 
 
 def main():
-    if not os.path.exists(benchcall.BENCH_DOOR):
-        print(f"key-to-echo latency: FAIL ({benchcall.BENCH_DOOR} not built)")
-        return
-    minimal = minimal_latency()
-    door = door_latency()
-    door_median = statistics.median(door)
-    minimal_median = statistics.median(minimal)
-    ok = door_median < 1.0 and door_median < 2 * minimal_median
-    print(f"key-to-echo latency through a pty, median: {door_median:.3f} ms, minimal echo program "
-          f"{minimal_median:.3f} ms (goal < 1 ms and < 2 x minimal) {benchcall.verdict(ok)}")
-    door.sort()
-    print(f"key-to-echo latency, 90th percentile: {door[int(len(door) * 0.9)]:.3f} ms "
-          f"(minimal {sorted(minimal)[int(len(minimal) * 0.9)]:.3f} ms)")
+    for kind, label in (("pty", "a pty (stdio)"), ("telnet", "a telnet socket")):
+        try:
+            door, cat = measure(kind)
+        except (RuntimeError, OSError) as e:
+            print(f"key-to-echo at the column prompt through {label}: FAIL ({e})")
+            continue
+        d, c = statistics.median(door), statistics.median(cat)
+        ratio = d / c
+        print(f"key-to-echo at the column prompt through {label}, median: vexlo {d:.3f} ms, "
+              f"cat {c:.3f} ms, {ratio:.2f} x (goal < {GOAL} x) {benchcall.verdict(ratio < GOAL)}")
 
 
 if __name__ == "__main__":
