@@ -83,6 +83,13 @@ std::vector<std::string> MatchingEntries(const SplitName& split) {
 std::string ResolveFileName(std::string_view name) {
     const SplitName split = Split(name);
     if (split.lastPart.empty()) return {};
+    // A plain name spelt as the entry is wins anyway: found so, no need to read the directory.
+    if (!HasWildcards(split.lastPart)) {
+        std::error_code ec;
+        const auto status = std::filesystem::status(std::string(name), ec);
+        if (!ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status))
+            return std::string(name);
+    }
     const std::vector<std::string> matches = MatchingEntries(split);
     if (HasWildcards(split.lastPart)) {
         // A name with wildcards names a file only when exactly one entry fits it.
