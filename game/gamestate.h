@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "game/doorini.h"
+
 namespace game {
 
 struct Config {
@@ -95,6 +97,7 @@ struct World {
     PlayerTable playerTable;
     CallerState caller;
     GameState game;
+    DoorIni ini;  // VEXLO.INI: empty when the board has none
 };
 
 World& TheWorld();

@@ -17,7 +17,9 @@
 #include "doorkit/platform/platform.h"
 #include "game/bulletins.h"
 #include "game/config.h"
+#include "game/doorini.h"
 #include "game/doorlock.h"
+#include "game/sysopnote.h"
 #include "game/flow.h"
 #include "game/menu.h"
 #include "game/players.h"
@@ -392,6 +394,8 @@ void RunGame() {
     if (!ReadConfigFile(".", w.config, &error)) {
         FailStartup(error.empty() ? "VEXLO.CFG is missing or has fewer than 13 lines" : error);
     }
+    w.ini = ReadDoorIni(".");
+    for (const std::string& note : w.ini.notes) SysopNote(note);
     if (static_cast<long>(doorkit::DoorMinutesLeft()) * 60 < kSecondsNeeded) NotEnoughTime();
     doorkit::DoorClearScreen();
     AnsiGate(caller.emulation);
