@@ -1,6 +1,7 @@
 // game/main.cpp — vexlo's entry: the command line, the drop file, the platform (line, console,
 // clock), then the game. Every end of a call comes back here as DoorExitSignal.
 #include <iostream>
+#include <string_view>
 
 #include "doorkit/cli.h"
 #include "doorkit/doorkit.h"
@@ -8,6 +9,7 @@
 #include "doorkit/platform/host.h"
 #include "doorkit/platform/platform.h"
 #include "game/startup.h"
+#include "game/sysopcommands.h"
 
 namespace {
 
@@ -39,12 +41,23 @@ int RunCall(const doorkit::DoorOptions& options) {
     game::RunGame();
 }
 
+bool AskedForHelp(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && game::IsSysopCommand(argv[1])) return game::RunSysopCommand(argc, argv, std::cout, std::cerr);
     doorkit::DoorOptions options;
     switch (doorkit::ParseDoorOptions(argc, argv, options, std::cout, std::cerr)) {
-    case doorkit::ParseOutcome::kExitSuccess: return 0;
+    case doorkit::ParseOutcome::kExitSuccess:
+        if (AskedForHelp(argc, argv)) std::cout << "\n" << game::SysopCommandsHelp();
+        return 0;
     case doorkit::ParseOutcome::kExitFailure: return 2;
     case doorkit::ParseOutcome::kRun: break;
     }

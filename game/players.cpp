@@ -268,6 +268,28 @@ bool LoadPlayerTable(std::string* error) {
     return true;
 }
 
+std::string PlayerFileDamage(std::string_view image) { return DamageOf(image); }
+
+std::vector<int> DamagedPlayerSlots(std::string_view image) {
+    std::vector<int> damaged;
+    for (int n = 2; n <= kPlayerSlots; ++n) {
+        const size_t offset = static_cast<size_t>(n - 1) * kSlotSize;
+        if (offset + kSlotSize > image.size()) break;
+        const std::string_view slot = image.substr(offset, kSlotSize);
+        if (slot.substr(kNameOffset, kNameWidth).starts_with("No One")) continue;
+        auto dateOk = [](std::string_view field) {
+            return IsDateField(field) || field == std::string_view("          ");
+        };
+        const std::string_view marks = slot.substr(kDayMarksOffset, kMarksWidth);
+        const bool marksOk = marks.find_first_not_of("012") == std::string_view::npos;
+        if (!dateOk(slot.substr(kPlayedDateOffset, kDateWidth)) || !dateOk(slot.substr(kLastOnDateOffset, kDateWidth)) ||
+            !marksOk) {
+            damaged.push_back(n);
+        }
+    }
+    return damaged;
+}
+
 int FindPlayerRow(const PlayerTable& table, const std::string& callerName) {
     const std::string wanted = FitField(callerName, kNameWidth);
     for (int row = 2; row <= kPlayerSlots; ++row) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/gamestate.h"
 
@@ -35,6 +36,11 @@ void ResetPlayerFile(const PlayerTable& lastMonth, const std::string& today);
 // when it is no player file (empty, shorter than a slot, no date in slot 1): such a file is left
 // for the sysop and the table stays as it was.
 bool LoadPlayerTable(std::string* error);
+// Why a file image is no player file (empty, too short, no date in slot 1), or empty when it is.
+std::string PlayerFileDamage(std::string_view image);
+// Slots 2..50 of an image whose name is a player's but whose dates or day marks are not what the
+// door writes (dates mm-dd-yyyy or blank, marks of "0", "1" and "2").
+std::vector<int> DamagedPlayerSlots(std::string_view image);
 
 // The caller's row (2..50), the first empty row when none matches, or 0 when rows 2..50 hold
 // 49 other players.

@@ -116,6 +116,16 @@ void RunLetterGenerator() {
     if (doorkit::RunChildProgram({path}, console) < 0) TellSysop("cannot start " + path);
 }
 
+// The change of month itself, under the door directory's lock: the marker goes, vexldat draws
+// the new letters, and the new month's file replaces the old one whole (the old one is never
+// deleted first).
+void BeginNewMonth() {
+    World& w = TheWorld();
+    DeleteMarkerFile();
+    RunLetterGenerator();
+    ResetPlayerFile(w.playerTable, w.date.today);
+}
+
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || c == '*'; }
 
 // Reads VEXLO.DAT (under any case). Lines must carry the segments of every configured game, and
@@ -289,14 +299,27 @@ void RunMonthlyMaintenance() {
         CreatePlayerFile(w.date.today);
         LoadTableOrFail();
     }
-    DeleteMarkerFile();
     doorkit::DoorPrintAt(std::string("Running Monthly Maintenance for ") + MonthName(w.date.curMonth) +
                              ".. Please Wait",
                          7, 5, 14, 0);
-    RunLetterGenerator();
-    // The new month's file replaces the old one whole; the old one is never deleted first.
-    ResetPlayerFile(w.playerTable, w.date.today);
+    BeginNewMonth();
     LoadTableOrFail();
+}
+
+bool StartMonthOver(std::string* error) {
+    World& w = TheWorld();
+    TakeToday();
+    DoorDirLock lock(".");
+    if (!PlayerFileExists()) CreatePlayerFile(w.date.today);
+    if (!LoadPlayerTable(error)) return false;
+    BeginNewMonth();
+    if (!LoadPlayerTable(error)) return false;
+    if (!MaintenanceDone()) {
+        if (error) *error = std::string("the new month's ") + kPlayerFileName + " could not be written";
+        return false;
+    }
+    TakeChampion();
+    return true;
 }
 
 void LoadMonthLetters() {
