@@ -51,6 +51,7 @@ td.board { color: #FFFF55; }
 .num { text-align: right; }
 .none { color: #AAAAAA; }
 footer { margin-top: 16px; color: #AAAAAA; font-size: 0.85em; }
+@media (max-width: 600px) { main { padding: 8px; } }
 )";
 
 bool IsControlByte(unsigned char b) { return b < 32 || b == 127; }
