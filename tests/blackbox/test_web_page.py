@@ -145,6 +145,29 @@ def check_screenshots(checks, page, work):
                      (f"; kept as {kept})" if share > ALLOWED_SHARE else ")"))
 
 
+# Copies of the page with its layout broken on purpose: the comparison must tell each from the
+# reference, or it would pass anything.
+BROKEN = [
+    ("a table that wraps on the phone", "white-space: nowrap;", "", (390, 844)),
+    ("names in the wrong colour", "td.name { color: #FF5555;", "td.name { color: #FF55FF;", (1280, 800)),
+    ("the box drawn wider", "padding: 2px 8px;", "padding: 2px 9px;", (1280, 800)),
+]
+
+
+def check_broken_layouts_fail(checks, page, work):
+    html = open(page, encoding="utf-8").read()
+    for what, old, new, (width, height) in BROKEN:
+        checks.check(old in html, f"the page has {old!r} to break")
+        broken = os.path.join(work, "broken.html")
+        with open(broken, "w", encoding="utf-8") as f:
+            f.write(html.replace(old, new))
+        shot = wt.screenshot(broken, width, height, os.path.join(work, "broken.png"))
+        reference = wt.read_png(os.path.join(REFERENCES, f"page-{width}x{height}.png"))
+        count, _ = wt.differing_pixels(wt.read_png(shot), reference)
+        checks.check(count / (width * height) > ALLOWED_SHARE,
+                     f"the comparison fails a page with {what} ({count} pixels differ)")
+
+
 def main():
     checks = dc.Checks("web: the page and VEXLO.JSON in a browser")
     door = fc.make_word_door(games=1, days=1, players=PLAYERS)
@@ -170,6 +193,8 @@ def main():
             checks.finish()
         check_dom(checks, page)
         check_screenshots(checks, page, work)
+        if not UPDATE:
+            check_broken_layouts_fail(checks, page, work)
     except AssertionError as failure:
         checks.check(False, f"stopped: {failure}")
     finally:
