@@ -75,7 +75,7 @@ def check_json(checks, door, path):
         checks.check(False, f"VEXLO.JSON parses ({failure})")
         return
     checks.check(data.get("version") == 1, "VEXLO.JSON: version 1")
-    checks.check(data.get("month") == "2026-03" and data.get("written") == fc.TODAY[6:] + "-03-10",
+    checks.check(data.get("month") == "2026-03" and data.get("written") == iso(fc.TODAY),
                  f"VEXLO.JSON: month and date of writing ({data.get('month')}, {data.get('written')})")
     rows = dc.read_players(door)
     players = [r for r in rows[1:] if r["name"] != "No One Yet"]
