@@ -60,11 +60,6 @@ std::string ChampionFill(const std::string& pointsText) {
     return pointsText.size() < 17 ? Blanks(17 - pointsText.size()) : std::string();
 }
 
-long Average(long points, int days) {
-    if (points == 0) return 0;
-    return days >= 1 ? points / days : points;
-}
-
 struct ListedRow {
     std::string name;   // 25 characters
     std::string date;   // 10 characters
@@ -79,7 +74,7 @@ ListedRow Listed(const PlayerRow& row) {
     listed.date = FitField(row.lastOnDate, kDateWidth);
     listed.points = TableNumber(row.monthScore);
     listed.days = CountPlayedDays(row.dayMarks);
-    listed.average = Average(listed.points, listed.days);
+    listed.average = AverageScore(listed.points, listed.days);
     return listed;
 }
 
@@ -107,6 +102,11 @@ int CountPlayedDays(const std::string& marks) {
     int days = 0;
     for (size_t i = 0; i < marks.size() && i < 31; ++i) days += marks[i] == '2' ? 1 : 0;
     return days;
+}
+
+long AverageScore(long points, int days) {
+    if (points == 0) return 0;
+    return days >= 1 ? points / days : points;
 }
 
 std::string PlainBulletin(const PlayerTable& table, const std::string& championName, long championPoints) {

@@ -7,6 +7,8 @@
 namespace game {
 
 int CountPlayedDays(const std::string& marks);
+// Points per day played, the fraction dropped; the points themselves when no day is marked.
+long AverageScore(long points, int days);
 std::string PlainBulletin(const PlayerTable& table, const std::string& championName,
                           long championPoints);
 std::string ColourBulletin(const PlayerTable& table, const std::string& championName,

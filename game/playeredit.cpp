@@ -7,8 +7,10 @@
 #include "game/atomicfile.h"
 #include "game/bulletins.h"
 #include "game/config.h"
+#include "game/doorini.h"
 #include "game/doorlock.h"
 #include "game/players.h"
+#include "game/web.h"
 
 namespace game {
 namespace {
@@ -44,6 +46,7 @@ EditResult EditPlayerFile(const Edit& edit) {
     Config config;
     std::string error;
     if (!ReadConfigFile(".", config, &error)) return {false, error};
+    TheWorld().ini = ReadDoorIni(".");
 
     DoorDirLock lock;
     std::string path = doorkit::ResolveFileName(kPlayerFileName);
@@ -71,6 +74,7 @@ EditResult EditPlayerFile(const Edit& edit) {
     world.caller.championName = table[1].playerName;
     world.caller.championPoints = TableNumber(table[1].bestGame);
     WriteBulletins();
+    PublishWebFiles(table, world);
     return result;
 }
 

@@ -10,6 +10,7 @@
 #include "game/players.h"
 #include "game/prompt.h"
 #include "game/sysopnote.h"
+#include "game/web.h"
 #include "game/wordlist.h"
 
 namespace game {
@@ -50,7 +51,7 @@ Step UpdateScores() {
     ClearPromptLine();
     doorkit::DoorPrintAt("Updating Score Files...  ", 18, 3, 2, 0);
     doorkit::DoorPause(3);
-    SaveCallerRow(world);
+    const bool saved = SaveCallerRow(world);
     // SavePlayerTable has followed the caller's row through the ranking; a caller who is not in
     // the table any more gets the first empty row, or the last.
     if (world.caller.playerRow < 2) {
@@ -61,6 +62,8 @@ Step UpdateScores() {
     ClearPromptLine();
     doorkit::DoorPrintAt(" Writing Bulletins ...   ", 18, 3, 10, 0);
     WriteBulletins();
+    // Only a table that reached the player file goes out to the web.
+    if (saved) PublishWebFiles(world.playerTable, world);
     return Step::OfferTopScores;
 }
 

@@ -9,16 +9,17 @@
 #include <iomanip>
 #include <ostream>
 
-#include "doorkit/cp437.h"
 #include "doorkit/doorkit.h"
 #include "doorkit/platform/platform.h"
 #include "game/atomicfile.h"
 #include "game/bulletins.h"
 #include "game/config.h"
 #include "game/doorcheck.h"
+#include "game/doorini.h"
 #include "game/playeredit.h"
 #include "game/players.h"
 #include "game/startup.h"
+#include "game/web.h"
 #include "lettergen/letterfile.h"
 
 namespace game {
@@ -36,34 +37,6 @@ bool EnterDirectory(const std::string& dir, std::ostream& err) {
     if (dir.empty() || ::chdir(dir.c_str()) == 0) return true;
     err << "vexlo: cannot change into the door directory " << dir << ": " << std::strerror(errno) << "\n";
     return false;
-}
-
-// mm-dd-yyyy as yyyy-mm-dd; empty when it is no date.
-std::string IsoDate(const std::string& date) {
-    if (date.size() < 10 || date[2] != '-' || date[5] != '-') return {};
-    return date.substr(6, 4) + "-" + date.substr(0, 2) + "-" + date.substr(3, 2);
-}
-
-// A CP437 text as a JSON string: its glyphs as UTF-8, quotes, backslashes and control bytes
-// escaped.
-std::string JsonString(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20 || byte == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            out += escaped;
-        } else if (byte < 0x80) {
-            out += c;
-        } else {
-            out += doorkit::Cp437ToUtf8(std::string_view(&c, 1));
-        }
-    }
-    return out + "\"";
 }
 
 // Reads the configuration and the player table as a call would; false with the reason told.
@@ -114,9 +87,9 @@ int PrintPlayers(bool json, std::ostream& out, std::ostream& err) {
         ++rank;
         if (json) {
             out << (rank > 1 ? ", " : "") << "{\"rank\": " << rank << ", \"name\": " << JsonString(Trimmed(r.playerName))
-                << ", \"total\": " << TableNumber(r.monthScore) << ", \"plays\": " << CountPlayedDays(r.dayMarks)
-                << ", \"best\": " << TableNumber(r.bestGame) << ", \"lastOn\": " << JsonString(IsoDate(r.lastOnDate))
-                << ", \"dayMarks\": " << JsonString(r.dayMarks) << "}";
+                << ", \"score\": " << TableNumber(r.monthScore) << ", \"plays\": " << CountPlayedDays(r.dayMarks)
+                << ", \"best\": " << TableNumber(r.bestGame) << ", \"last_on\": " << JsonString(IsoDate(r.lastOnDate))
+                << ", \"day_marks\": " << JsonString(r.dayMarks) << "}";
         } else {
             out << std::right << std::setw(4) << rank << "  " << std::left << std::setw(kNameWidth) << r.playerName
                 << std::right << std::setw(9) << TableNumber(r.monthScore) << std::setw(7) << CountPlayedDays(r.dayMarks)
@@ -175,11 +148,13 @@ int ResetMonth(std::ostream& out, std::ostream& err) {
         err << "vexlo: " << error << "\n";
         return 1;
     }
+    world.ini = ReadDoorIni(".");
     if (!StartMonthOver(&error)) {
         err << "vexlo: the month was not started over: " << error << "\n";
         return 1;
     }
     WriteBulletins();
+    PublishWebFiles(world.playerTable, world);
     out << "A new month has begun; last month's champion: " << Trimmed(world.caller.championName) << " with "
         << world.caller.championPoints << " points.\n";
     return 0;

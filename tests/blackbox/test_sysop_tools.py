@@ -192,9 +192,9 @@ def check_players(checks):
         data = json.loads(vexlo("players", "--json", door=door).stdout)
         checks.check(data["version"] == 1 and data["month"] == f"{YEAR}-{MONTH:02d}", "JSON version and month")
         expected = [(p["name"], p["total"], p["best"], p["marks"].count("2")) for p in PLAYERS]
-        got = [(p["name"], p["total"], p["best"], p["plays"]) for p in data["players"]]
+        got = [(p["name"], p["score"], p["best"], p["plays"]) for p in data["players"]]
         checks.check(got == expected, f"JSON rows match the file: {got}")
-        checks.check(data["players"][0]["lastOn"] == f"{YEAR}-{TODAY[:2]}-{TODAY[3:5]}", "ISO dates")
+        checks.check(data["players"][0]["last_on"] == f"{YEAR}-{TODAY[:2]}-{TODAY[3:5]}", "ISO dates")
     finally:
         dc.remove_door(door)
 
@@ -204,6 +204,8 @@ def check_players(checks):
 def check_edits(checks):
     door = good_door()
     try:
+        with open(os.path.join(door, "VEXLO.INI"), "w") as f:
+            f.write("[web]\njson = scores.json\n")
         original = open(os.path.join(door, "VEXLO.ply"), "rb").read()
         result = vexlo("remove-player", "bob baker", door=door)
         checks.check(result.returncode == 0, f"remove-player exits 0: {result.stderr}")
@@ -214,6 +216,9 @@ def check_edits(checks):
                      "the previous file is kept as VEXLO.ply.bak")
         bulletin = open(os.path.join(door, "BULLET1.TXT"), "rb").read()
         checks.check(b"Bob Baker" not in bulletin and b"Cy Cooper" in bulletin, "the bulletins are rewritten")
+        web = json.load(open(os.path.join(door, "scores.json")))
+        checks.check([p["name"] for p in web["players"]] == ["Ann Archer", "Cy Cooper"],
+                     "the web files [web] names are rewritten too")
 
         result = vexlo("rename-player", "Cy Cooper", "Cyrus Cooper", door=door)
         checks.check(result.returncode == 0, f"rename-player exits 0: {result.stderr}")
