@@ -34,7 +34,7 @@ SCOWL_SIZES = (10, 20, 35, 40, 50, 55, 60, 70, 80, 95)
 VARIANTS = ("american", "british", "canadian", "australian")
 DEFAULT_SIZE = 60
 DEFAULT_VARIANT = "american"
-OFFENSIVE_LIST = LISTS / "node_modules" / "naughty-words" / "en.json"
+OFFENSIVE_PACKAGE = "naughty-words"
 PLAYABLE = re.compile(r"[a-z]{4,6}")
 
 
@@ -90,18 +90,26 @@ def playable_list(path, warn):
     return words
 
 
-def offensive_words(path):
-    """The package's single words (its phrases and words with digits can never fill a grid)."""
+def offensive_words(lists_dir):
+    """The offensive list's single words (its phrases and words with digits can never fill a
+    grid), from the package version the lockfile pins, so that every build reads the same list."""
+    package = lists_dir / "node_modules" / OFFENSIVE_PACKAGE
+    how = f"install it with: npm ci --prefix {lists_dir} (or run make dict)"
     try:
-        with open(path, encoding="utf-8") as f:
+        with open(lists_dir / "package-lock.json", encoding="utf-8") as f:
+            pinned = json.load(f)["packages"][f"node_modules/{OFFENSIVE_PACKAGE}"]["version"]
+        with open(package / "package.json", encoding="utf-8") as f:
+            installed = json.load(f)["version"]
+        with open(package / "en.json", encoding="utf-8") as f:
             entries = json.load(f)
-    except FileNotFoundError:
-        raise BuildError(f"{path} is missing; install it with: npm ci --prefix {LISTS} "
-                         "(or run make dict)") from None
-    except (OSError, ValueError) as err:
-        raise BuildError(f"cannot read {path}: {err}") from None
+    except FileNotFoundError as err:
+        raise BuildError(f"{err.filename} is missing; {how}") from None
+    except (OSError, ValueError, KeyError, TypeError) as err:
+        raise BuildError(f"cannot read the {OFFENSIVE_PACKAGE} package in {lists_dir}: {err}") from None
+    if installed != pinned:
+        raise BuildError(f"{OFFENSIVE_PACKAGE} {installed} is installed, the lockfile pins {pinned}; {how}")
     if not isinstance(entries, list) or not all(isinstance(e, str) for e in entries):
-        raise BuildError(f"{path} is not a list of words")
+        raise BuildError(f"{package / 'en.json'} is not a list of words")
     return {e.strip().lower() for e in entries if re.fullmatch(r"[a-z]+", e.strip().lower())}
 
 
@@ -170,7 +178,7 @@ def main(argv):
 
     try:
         source = scowl_words(Path(args.scowl), args.variant, args.size)
-        offensive = offensive_words(OFFENSIVE_LIST)
+        offensive = offensive_words(LISTS)
         keep = playable_list(LISTS / "keep.txt", warn)
         excluded = playable_list(LISTS / "exclude.txt", warn)
         for path in args.exclude:
