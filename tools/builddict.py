@@ -177,8 +177,6 @@ def main(argv):
         print(f"builddict: {message}", file=sys.stderr)
 
     try:
-        source = scowl_words(Path(args.scowl), args.variant, args.size)
-        offensive = offensive_words(LISTS)
         keep = playable_list(LISTS / "keep.txt", warn)
         excluded = playable_list(LISTS / "exclude.txt", warn)
         for path in args.exclude:
@@ -186,6 +184,8 @@ def main(argv):
         included = set()
         for path in args.include:
             included |= playable_list(path, warn)
+        source = scowl_words(Path(args.scowl), args.variant, args.size)
+        offensive = offensive_words(LISTS)
         words = choose_words(source, offensive, keep, excluded, included)
         counts = write_files(words, Path(args.out))
     except BuildError as err:
