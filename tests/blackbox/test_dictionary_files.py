@@ -80,28 +80,21 @@ def list_file(path):
     return words
 
 
-def scowl_list(category, sizes, spellings=("english", "american")):
-    """SCOWL's entries of a category at the sizes given, as they could stand in a grid."""
+def scowl_list(category, sizes=SHIPPED_SIZES, spellings=("english", "american"), letters="A-Za-z"):
+    """SCOWL's entries of a category at the sizes given that could stand in a grid, upper-cased.
+    The words are the ones written in small letters only (letters="a-z")."""
     words = set()
     for spelling in spellings:
         for size in sizes:
             path = os.path.join(SCOWL, f"{spelling}-{category}.{size}")
             if os.path.exists(path):
                 with open(path, encoding="utf-8") as f:
-                    words.update(w.strip().upper() for w in f if re.fullmatch(r"[A-Za-z]{4,6}", w.strip()))
+                    words.update(w.strip().upper() for w in f if re.fullmatch(f"[{letters}]{{4,6}}", w.strip()))
     return words
 
 
 def scowl_words(sizes=SHIPPED_SIZES):
-    """The words as SCOWL writes them (in small letters) at the sizes given, upper-cased."""
-    words = set()
-    for spelling in ("english", "american"):
-        for size in sizes:
-            path = os.path.join(SCOWL, f"{spelling}-words.{size}")
-            if os.path.exists(path):
-                with open(path, encoding="utf-8") as f:
-                    words.update(w.strip().upper() for w in f if re.fullmatch(r"[a-z]{4,6}", w.strip()))
-    return words
+    return scowl_list("words", sizes, letters="a-z")
 
 
 def build(out, *options):
@@ -226,19 +219,17 @@ class Builder(unittest.TestCase):
             self.assertIn(f"{include}:{number}: '{word}' left aside", run.stderr)
         self.assertNotIn(":5:", run.stderr)
 
-    def test_a_missing_list_file_ends_the_build_before_anything_is_written(self):
-        out = self.path("dict")
-        run = build(out, "--include", self.path("nowhere.txt"))
-        self.assertEqual(run.returncode, 1)
-        self.assertIn("nowhere.txt", run.stderr)
-        self.assertFalse(os.path.exists(out))
-
-    def test_without_scowl_the_message_says_what_to_install(self):
-        out = self.path("dict")
-        run = build(out, "--scowl", self.path("empty"))
-        self.assertEqual(run.returncode, 1)
-        self.assertIn("apt-get install -y scowl", run.stderr)
-        self.assertFalse(os.path.exists(out))
+    def test_a_missing_input_ends_the_build_before_anything_is_written(self):
+        cases = ((["--include", self.path("nowhere.txt")], "nowhere.txt: No such file"),
+                 (["--exclude", self.path("nowhere.txt")], "nowhere.txt: No such file"),
+                 (["--scowl", self.path("empty")], "apt-get install -y scowl"))
+        for options, message in cases:
+            with self.subTest(options=options):
+                out = self.path("dict")
+                run = build(out, *options)
+                self.assertEqual(run.returncode, 1)
+                self.assertIn(message, run.stderr)
+                self.assertFalse(os.path.exists(out))
 
     def test_a_wrong_size_or_variant_is_refused(self):
         for option in (["--size", "65"], ["--variant", "martian"]):
