@@ -22,6 +22,7 @@ ignored. The same inputs always give the same bytes.
 
 import argparse
 import json
+import os
 import re
 import string
 import sys
@@ -119,14 +120,18 @@ def choose_words(source, offensive, keep, excluded, included):
 
 
 def write_files(words, out_dir):
-    """One file per initial A..Z, CR LF line ends; a letter without words gets an empty file."""
+    """One file per initial A..Z, CR LF line ends; a letter without words gets an empty file.
+    Each is written aside and renamed into place, so a game checking words in a directory that
+    is being rebuilt reads an old file or a new one, never half of one."""
     out_dir.mkdir(parents=True, exist_ok=True)
     ordered = sorted(w.upper() for w in words)
     counts = {}
     for letter in string.ascii_uppercase:
         chosen = [w for w in ordered if w[0] == letter]
         data = "".join(w + "\r\n" for w in chosen).encode("ascii")
-        (out_dir / f"{letter}1.dic").write_bytes(data)
+        aside = out_dir / f".{letter}1.dic.new"
+        aside.write_bytes(data)
+        os.replace(aside, out_dir / f"{letter}1.dic")
         counts[letter] = len(chosen)
     return counts
 
