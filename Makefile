@@ -1,11 +1,13 @@
 # Thin wrapper around CMake: `make` builds, `make play` starts a local call,
-# `make test` runs every test, `make bench` prints the performance figures.
+# `make test` runs every test, `make bench` prints the performance figures, `make dict`
+# rebuilds the shipped dictionary data/dict (DICT_OPTS passes options to tools/builddict.py).
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 PREFIX  ?= /usr/local
 DESTDIR ?=
+DICT_OPTS ?=
 
-.PHONY: all build deps play test test-asan bench install clean
+.PHONY: all build deps play test test-asan bench dict install clean
 
 all: build
 
@@ -37,6 +39,10 @@ test-asan:
 
 bench: deps
 	@bash tools/bench.sh
+
+# The installer also brings the npm word lists the builder reads up to their lockfile.
+dict: deps
+	python3 tools/builddict.py $(DICT_OPTS)
 
 install: build
 	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
