@@ -267,7 +267,7 @@ TEST(Log, NothingReachesTheCaller) {
     doorkit::CloseDoorLog();
     EXPECT_EQ(fake.caller->sent, "");
     const std::string log = dir.Read("door.log");
-    EXPECT_NE(log.find("maintenance ran for Jane?[2J\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("maintenance ran for Jane\\x1B[2J\n"), std::string::npos) << log;
 }
 
 TEST(Log, VerboseWritesTheDropFileLines) {
