@@ -8,7 +8,6 @@ its owner only. The calls run side by side."""
 import os
 import stat
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -188,9 +187,7 @@ def bulletin_note(label, stderr, log, console, expect_log, expect_stderr):
 
 def dictionary_note_on_a_pty(rec):
     """The report's case: no dictionary files, stderr on the caller's pty, a whole game."""
-    door = tempfile.mkdtemp(prefix="vexlo-nodict-")
-    os.rmdir(door)
-    door = door_of_today(dictionary=door + "/")
+    door = door_of_today(dictionary="/nonexistent/vexlo-dictionary/")
     try:
         dropfile = write_dropfile(door, "DORINFO")
         call = Call(door, dropfile, faketime=FAST, stderr="line")
