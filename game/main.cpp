@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
     doorkit::NoteNamedLine(options);
     if (!options.logFile.empty()) {
         std::string error;
-        // The call goes on without a log; the sysop reads why on stderr, which BBSes keep.
+        // The call goes on without a log; the sysop reads why on stderr (which BBSes keep) unless
+        // stderr is the caller's line, else in syslog.
         if (!doorkit::OpenDoorLog(options.logFile, options.verbose, &error)) doorkit::DoorSysopNote(error);
     }
     int status = 0;
