@@ -172,6 +172,10 @@ def bulletin_note(label, stderr, log, console, expect_log, expect_stderr):
                 if expect_log:
                     notes = [l for l in logged.split(b"\n") if b"note: Bulletin missing-dir/BULLET1.TXT skipped" in l]
                     rec.check(len(notes) == 1, f"{label}: the note is one line of the log ({notes!r})")
+                if console:
+                    call.settle(0.2, 2)
+                    rec.check(b"Bulletin missing-dir/BULLET1.TXT skipped" in call.console.raw,
+                              f"{label}: the note is shown on the console")
                 err = call.stderr()
                 if expect_stderr:
                     rec.check("vexlo: Bulletin missing-dir/BULLET1.TXT skipped" in err,
