@@ -2,10 +2,14 @@
 // the drop file.
 #include "doorkit/cli.h"
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <ostream>
+#include <vector>
 
 #include "doorkit/kitinternal.h"
+#include "doorkit/log.h"
 #include "doorkit/platform/host.h"
 #include "doorkit/platform/platform.h"
 
@@ -97,7 +101,8 @@ LinkPlan PlanLink(const DoorOptions& options, const CallerInfo& caller,
                   const std::function<bool(int)>& isSocket) {
     LinkPlan plan;
     plan.utf8 = options.utf8;
-    const bool local = LeadingInteger(caller.commPort) == 0;
+    // A line named with --io is the caller's, whatever the drop file says.
+    const bool local = options.io.empty() && LeadingInteger(caller.commPort) == 0;
     const bool consoleDevice = options.console != "auto" && options.console != "none";
     if (consoleDevice) {
         plan.console = LinkPlan::ConsoleAt::kDevice;
@@ -130,6 +135,20 @@ LinkPlan PlanLink(const DoorOptions& options, const CallerInfo& caller,
     return plan;
 }
 
+bool ApplyNamedLine(const DoorOptions& options, CallerInfo& caller) {
+    if (options.io.empty() || LeadingInteger(caller.commPort) != 0) return false;
+    caller.commPort = "1";
+    if (LeadingInteger(caller.connectSpeed) == 0) caller.connectSpeed = "Local";
+    return true;
+}
+
+void NoteNamedLine(const DoorOptions& options) {
+    if (options.io == "stdio") SetCallerLine({0, 1}, "");
+    else if (const int fd = DescriptorOf(options.io); fd >= 0) SetCallerLine({fd}, "");
+    else if (!options.io.empty()) SetCallerLine({}, options.io);
+    if (options.console != "auto" && options.console != "none") SetEarlyConsole(options.console);
+}
+
 bool InstallPlatform(const DoorOptions& options, const CallerInfo& caller, std::string* error) {
     const LinkPlan plan = PlanLink(options, caller, IsSocketFd);
     Platform& platform = ThePlatform();
@@ -154,9 +173,22 @@ bool InstallPlatform(const DoorOptions& options, const CallerInfo& caller, std::
         break;
     }
     if (plan.utf8 && plan.line != LinkPlan::Line::kClosed) channel = MakeUtf8Channel(std::move(channel));
+    SetCallerLine(plan.line == LinkPlan::Line::kStream ? std::vector<int>{plan.inFd, plan.outFd}
+                                                       : std::vector<int>{},
+                  plan.line == LinkPlan::Line::kDevice ? plan.device : "");
 
     std::unique_ptr<Console> console;
-    if (plan.console != LinkPlan::ConsoleAt::kNone) {
+    // The sysop's keys and the shell belong to the sysop alone: never a console on the caller's
+    // own terminal, whichever way it was named.
+    const bool consoleOnLine = plan.console == LinkPlan::ConsoleAt::kDevice
+                                   ? IsCallerLinePath(plan.consoleDevice)
+                                   : IsCallerLine(STDIN_FILENO) || IsCallerLine(STDOUT_FILENO);
+    if (plan.console != LinkPlan::ConsoleAt::kNone && consoleOnLine) {
+        DoorSysopNote("the console " +
+                      (plan.console == LinkPlan::ConsoleAt::kDevice ? plan.consoleDevice
+                                                                    : std::string("(own terminal)")) +
+                      " is the caller's line; the call goes on without a console");
+    } else if (plan.console != LinkPlan::ConsoleAt::kNone) {
         // An empty name is the program's own terminal.
         const std::string tty = plan.console == LinkPlan::ConsoleAt::kDevice ? plan.consoleDevice : "";
         std::string why;

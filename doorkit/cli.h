@@ -46,14 +46,24 @@ struct LinkPlan {
     std::string consoleDevice;
 };
 
-// A local call (port 0) has no line and the console on the program's own terminal unless
-// --console says otherwise. A remote call: --io wins; else a DOOR32.SYS telnet call (comm type 2)
-// whose handle is an open socket uses that socket, speaking telnet; anything else uses stdio.
-// A remote call has a console only when --console names a terminal.
+// A local call (port 0 and no --io) has no line and the console on the program's own terminal
+// unless --console says otherwise. A remote call: --io wins; else a DOOR32.SYS telnet call (comm
+// type 2) whose handle is an open socket uses that socket, speaking telnet; anything else uses
+// stdio. A remote call has a console only when --console names a terminal.
 LinkPlan PlanLink(const DoorOptions& options, const CallerInfo& caller,
                   const std::function<bool(int)>& isSocket);
 
-// Puts the clock, the date, the line and the console into ThePlatform() as the plan says. On
+// A line named with --io is the caller's whatever the drop file says: a drop file that gives
+// port 0 ("local") makes the call remote on that line, with the speed the drop file gives on the
+// status line, or "Local" when it gives none. Returns true when it changed the caller's facts.
+bool ApplyNamedLine(const DoorOptions& options, CallerInfo& caller);
+
+// Before the drop file is read: the line --io names is the caller's (no note for the sysop may
+// go there), and the terminal --console names is where an early error goes.
+void NoteNamedLine(const DoorOptions& options);
+
+// Puts the clock, the date, the line and the console into ThePlatform() as the plan says. A
+// console that would sit on the caller's line is not opened (the sysop is told why). On
 // failure says why in `error` and returns false; nothing has reached the caller then.
 bool InstallPlatform(const DoorOptions& options, const CallerInfo& caller, std::string* error);
 

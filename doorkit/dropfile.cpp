@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "doorkit/doorkit.h"
+#include "doorkit/log.h"
 #include "doorkit/platform/platform.h"
 
 namespace doorkit {
@@ -313,16 +314,13 @@ void SetLocalDefaults() {
     callerInfo.minutesLeft = "20";
 }
 
-// The caller's line is not open yet, so the sysop is the only one told: on the console when
-// there is one, otherwise on stderr, which BBSes log.
+// The caller's line is not open yet, so the sysop is the only one told: on the console (the
+// one in place, or the terminal --console names), and on stderr, which BBSes log, unless stderr
+// is the caller's line.
 [[noreturn]] void DropFileError(const std::string& upperPath) {
     const std::string line = "ERROR: " + upperPath + " not found or BBS type not recognized.";
-    if (Console* console = ThePlatform().console.get()) {
-        console->Message(line);
-    } else {
-        std::fprintf(stderr, "%s\n", line.c_str());
-        std::fflush(stderr);
-    }
+    if (Console* console = ThePlatform().console.get()) console->Message(line);
+    else DoorEarlyError(line);
     throw DoorExitSignal{0};
 }
 
@@ -341,6 +339,11 @@ std::vector<std::string> SplitText(std::string_view text, int count, char delimi
     }
     if (parts.size() < wanted && !text.empty()) parts.emplace_back(text.substr(start));
     return parts;
+}
+
+int DropFileKindOf(std::string_view path) {
+    const std::string upperPath = UpperCased(TrimBlanks(path));
+    return upperPath.empty() ? kNotRecognised : RecogniseKind(upperPath);
 }
 
 void ReadDropFile(std::string_view commandLine) {

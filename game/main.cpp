@@ -22,22 +22,25 @@ void ReleasePlatform() {
 }
 
 int RunCall(const doorkit::DoorOptions& options) {
-    doorkit::DoorLogDropFile(options.dropFile);
     try {
         doorkit::ReadDropFile(options.dropFile);
     } catch (const doorkit::DoorExitSignal&) {
+        doorkit::DoorLogDropFile(options.dropFile);
         doorkit::DoorLog("call not started: drop file \"" + options.dropFile + "\" not found or of no known kind");
         throw;
     }
+    doorkit::DoorLogDropFile(options.dropFile);
     if (!options.node.empty()) doorkit::callerInfo.nodeNumber = options.node;
+    if (doorkit::ApplyNamedLine(options, doorkit::callerInfo))
+        doorkit::DoorLog("the drop file says local; the call is remote on the line --io names");
     std::string error;
     if (!doorkit::InstallPlatform(options, doorkit::callerInfo, &error)) {
-        std::cerr << "vexlo: " << error << "\n";
-        doorkit::DoorLog("call not started: " + error);
+        doorkit::DoorSysopNote("call not started: " + error);
         return 1;
     }
-    doorkit::DoorLog(doorkit::DescribeCall(
-        doorkit::callerInfo, doorkit::PlanLink(options, doorkit::callerInfo, doorkit::IsSocketFd)));
+    doorkit::LinkPlan plan = doorkit::PlanLink(options, doorkit::callerInfo, doorkit::IsSocketFd);
+    if (!doorkit::ThePlatform().console) plan.console = doorkit::LinkPlan::ConsoleAt::kNone;
+    doorkit::DoorLog(doorkit::DescribeCall(doorkit::callerInfo, plan));
     game::RunGame();
 }
 
@@ -62,10 +65,12 @@ int main(int argc, char** argv) {
     case doorkit::ParseOutcome::kRun: break;
     }
     doorkit::InstallSignalHandlers();
+    doorkit::NoteNamedLine(options);
     if (!options.logFile.empty()) {
         std::string error;
-        // The call goes on without a log; the sysop reads why on stderr, which BBSes keep.
-        if (!doorkit::OpenDoorLog(options.logFile, options.verbose, &error)) std::cerr << "vexlo: " << error << "\n";
+        // The call goes on without a log; the sysop reads why on stderr (which BBSes keep) unless
+        // stderr is the caller's line, else in syslog.
+        if (!doorkit::OpenDoorLog(options.logFile, options.verbose, &error)) doorkit::DoorSysopNote(error);
     }
     int status = 0;
     try {
@@ -74,8 +79,7 @@ int main(int argc, char** argv) {
         status = exit.status;
     } catch (const std::exception& failure) {
         ReleasePlatform();
-        std::cerr << "vexlo: " << failure.what() << "\n";
-        doorkit::DoorLog(std::string("call failed: ") + failure.what());
+        doorkit::DoorSysopNote(std::string("call failed: ") + failure.what());
         status = 1;
     }
     ReleasePlatform();

@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 
 #include "doorkit/doorkit.h"
 #include "doorkit/platform/platform.h"
@@ -25,6 +24,7 @@
 #include "game/players.h"
 #include "game/prompt.h"
 #include "game/scores.h"
+#include "game/sysopnote.h"
 #include "game/title.h"
 #include "lettergen/letterfile.h"
 
@@ -38,22 +38,14 @@ constexpr const char* kGeneratorName = "vexldat";
 constexpr long kSecondsNeeded = 1220;
 constexpr int kNameField = 25;
 
-// Said to the sysop outside the caller's window: on the console when there is one, else on
-// stderr, which BBSes log.
-void TellSysop(const std::string& text) {
-    if (auto* console = doorkit::ThePlatform().console.get()) {
-        console->Message(text);
-    } else {
-        std::cerr << "vexlo: " << text << '\n';
-    }
-}
-
-// A file the door cannot do without is missing or broken: both sides are told, and the call ends
-// in order. Nothing saved is touched.
+// A file the door cannot do without is missing or broken: the sysop is told what and where, the
+// caller only that the door cannot run (a path or a file name means nothing to a caller, and
+// says more about the board than a caller needs to know). The call ends in order; nothing saved
+// is touched.
 [[noreturn]] void FailStartup(const std::string& text) {
-    TellSysop(text);
+    SysopNote(text);
     doorkit::DoorPrintLine("");
-    doorkit::DoorPrintLine("Sorry, VEXLO cannot run right now: " + text);
+    doorkit::DoorPrintLine("Sorry, VEXLO cannot run right now.");
     doorkit::DoorPrintLine("Please let the sysop know.");
     doorkit::DoorPause(3);
     doorkit::DoorExit();
@@ -109,11 +101,11 @@ void DeleteMarkerFile() {
 void RunLetterGenerator() {
     const std::string path = LetterGeneratorPath();
     if (path.empty()) {
-        TellSysop(std::string("cannot find ") + kGeneratorName + " beside vexlo or in the door directory");
+        SysopNote(std::string("cannot find ") + kGeneratorName + " beside vexlo or in the door directory");
         return;
     }
     const bool console = doorkit::ThePlatform().console != nullptr;
-    if (doorkit::RunChildProgram({path}, console) < 0) TellSysop("cannot start " + path);
+    if (doorkit::RunChildProgram({path}, console) < 0) SysopNote("cannot start " + path);
 }
 
 // The change of month itself, under the door directory's lock: the marker goes, vexldat draws

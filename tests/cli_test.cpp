@@ -141,7 +141,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         PlanCase{"LocalCall", "0", -1, -1, {}, Line::kClosed, -1, false, At::kOwnTerminal},
         PlanCase{"LocalCallNoConsole", "0", -1, -1, {"--console=none"}, Line::kClosed, -1, false, At::kNone},
-        PlanCase{"LocalCallIgnoresIo", "0", -1, -1, {"--io=fd:7"}, Line::kClosed, -1, false, At::kOwnTerminal},
+        // A line named with --io is the caller's, whatever the drop file says.
+        PlanCase{"LocalDropFileWithIoIsRemote", "0", -1, -1, {"--io=fd:7"}, Line::kStream, 7, false, At::kNone},
+        PlanCase{"LocalDropFileWithStdioIsRemote", "0", -1, -1, {"--io=stdio"}, Line::kStream, 0, false, At::kNone},
         PlanCase{"LocalCallConsoleOnATty", "0", -1, -1, {"--console=/dev/pts/9"}, Line::kClosed, -1, false,
                  At::kDevice},
         PlanCase{"RemoteDefaultsToStdio", "1", -1, -1, {}, Line::kStream, 0, false, At::kNone},
@@ -160,6 +162,37 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"Door32DummyHandle", "1", 2, 1234, {}, Line::kStream, 0, false, At::kNone},
         PlanCase{"Door32Serial", "1", 1, 7, {}, Line::kStream, 0, false, At::kNone}),
     [](const testing::TestParamInfo<PlanCase>& p) { return p.param.name; });
+
+// A drop file that says "local" under an --io line: the kit sees a remote port, the status line
+// the drop file's speed, or "Local" when it gives none.
+TEST(ApplyNamedLine, MakesALocalDropFileRemote) {
+    struct Case {
+        const char* io;
+        const char* port;
+        const char* speed;
+        bool changed;
+        const char* portAfter;
+        const char* speedAfter;
+    };
+    const Case cases[] = {
+        {"stdio", "0", "38400 Baud", true, "1", "38400 Baud"},
+        {"fd:5", "0", "0 BAUD,N,8,1", true, "1", "Local"},
+        {"stdio", "0", " Baud", true, "1", "Local"},
+        {"stdio", "0", "", true, "1", "Local"},
+        {"stdio", "2", "0 Baud", false, "2", "0 Baud"},
+        {"", "0", "38400 Baud", false, "0", "38400 Baud"},
+    };
+    for (const Case& c : cases) {
+        DoorOptions options;
+        options.io = c.io;
+        doorkit::CallerInfo caller;
+        caller.commPort = c.port;
+        caller.connectSpeed = c.speed;
+        EXPECT_EQ(doorkit::ApplyNamedLine(options, caller), c.changed) << c.io << " " << c.port;
+        EXPECT_EQ(caller.commPort, c.portAfter) << c.io << " " << c.port;
+        EXPECT_EQ(caller.connectSpeed, c.speedAfter) << c.io << " " << c.speed;
+    }
+}
 
 TEST(DescribeCall, NamesTheCallerAndTheLine) {
     doorkit::CallerInfo caller;

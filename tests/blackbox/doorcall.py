@@ -224,19 +224,21 @@ class Call:
 
     mode "pty": stdio on a pseudo-terminal (the common Linux BBS way); "fd": an inherited
     socket (socketpair) named with --io=fd:N. With console=True a second pty is the sysop
-    console (--console=/dev/pts/N) and is rendered too. `env` adds environment variables
-    (faketime)."""
+    console (--console=/dev/pts/N) and is rendered too; console="line" names the caller's own
+    pty as the console (pty mode). stderr="line" gives the door the caller's pty as its stderr,
+    as a BBS that runs doors on a pty does (pty mode); otherwise stderr is a pipe the test
+    reads. `env` adds environment variables (faketime)."""
 
     def __init__(self, door, dropfile, mode="pty", console=False, args=(), env=None,
-                 encoding="cp437", faketime=None):
+                 encoding="cp437", faketime=None, stderr="pipe"):
         self.door = door
         self.caller = Screen(encoding)
-        self.console = Screen("utf-8") if console else None
+        self.console = Screen("utf-8") if console is True else None
         self.received = b""
         self.mode = mode
         extra = list(args)
         self._console_master = None
-        if console:
+        if console is True:
             cm, cs = os.openpty()
             fcntl.ioctl(cs, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
             self._console_master = cm
@@ -258,8 +260,11 @@ class Call:
                 os.setsid()
                 fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
+            if console == "line":
+                extra.append("--console=" + os.ttyname(slave))
             self.proc = subprocess.Popen(command + ["--io=stdio", *extra, dropfile], cwd=door,
-                                         stdin=slave, stdout=slave, stderr=subprocess.PIPE,
+                                         stdin=slave, stdout=slave,
+                                         stderr=slave if stderr == "line" else subprocess.PIPE,
                                          preexec_fn=take_terminal, env=environment)
             os.close(slave)
         elif mode == "fd":
@@ -273,7 +278,7 @@ class Call:
             theirs.close()
         else:
             raise ValueError(mode)
-        if console:
+        if console is True:
             os.close(self._console_slave)
 
     # -- talking ------------------------------------------------------------------------------
@@ -350,6 +355,11 @@ class Call:
         else:
             self.sock.close()
         self.fd = -1
+
+    def hang_up_console(self):
+        """The sysop's terminal goes away (its window closed)."""
+        os.close(self._console_master)
+        self._console_master = None
 
     def wait_exit(self, timeout=10):
         """The exit status, pumping output meanwhile; raises when the door does not end."""
