@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "doorkit/cli.h"
 #include "doorkit/doorkit.h"
 #include "doorkit/platform/platform.h"
 
@@ -380,9 +381,7 @@ void ReadDropFile(std::string_view commandLine, const std::string& startDir) {
         return;
     }
     callerInfo.dropFileKind = kNotRecognised;
-    const bool relative = path.front() != '/' && !startDir.empty();
-    const std::string realPath =
-        ResolveFileName(relative ? startDir + (startDir.back() == '/' ? "" : "/") + path : path);
+    const std::string realPath = ResolveFileName(FromStartDirectory(path, startDir));
     if (realPath.empty()) DropFileError(upperPath);
     callerInfo.dropFileKind = RecogniseKind(upperPath);
     if (callerInfo.dropFileKind == kNotRecognised) DropFileError(upperPath);
