@@ -1,7 +1,11 @@
-// game/main.cpp — vexlo's entry: the command line, the drop file, the platform (line, console,
-// clock), then the game. Every end of a call comes back here as DoorExitSignal.
+// game/main.cpp — vexlo's entry: the command line, the door directory, the drop file, the
+// platform (line, console, clock), then the game. Every end of a call comes back here as
+// DoorExitSignal.
+#include <unistd.h>
+
 #include <iostream>
 #include <string_view>
+#include <vector>
 
 #include "doorkit/cli.h"
 #include "doorkit/doorkit.h"
@@ -21,15 +25,23 @@ void ReleasePlatform() {
     platform.channel.reset();
 }
 
-int RunCall(const doorkit::DoorOptions& options) {
+// Where vexlo was started: the sysop's relative paths on the command line are from here.
+std::string CurrentDirectory() {
+    std::vector<char> buffer(4096);
+    return getcwd(buffer.data(), buffer.size()) ? std::string(buffer.data()) : std::string();
+}
+
+// `startDir` is where vexlo was started when --dir moved it elsewhere, else empty.
+int RunCall(const doorkit::DoorOptions& options, const std::string& startDir) {
+    const std::string dropFilePath = doorkit::FromStartDirectory(options.dropFile, startDir);
     try {
-        doorkit::ReadDropFile(options.dropFile);
+        doorkit::ReadDropFile(options.dropFile, startDir);
     } catch (const doorkit::DoorExitSignal&) {
-        doorkit::DoorLogDropFile(options.dropFile);
+        doorkit::DoorLogDropFile(dropFilePath);
         doorkit::DoorLog("call not started: drop file \"" + options.dropFile + "\" not found or of no known kind");
         throw;
     }
-    doorkit::DoorLogDropFile(options.dropFile);
+    doorkit::DoorLogDropFile(dropFilePath);
     if (!options.node.empty()) doorkit::callerInfo.nodeNumber = options.node;
     if (doorkit::ApplyNamedLine(options, doorkit::callerInfo))
         doorkit::DoorLog("the drop file says local; the call is remote on the line --io names");
@@ -72,9 +84,17 @@ int main(int argc, char** argv) {
         // stderr is the caller's line, else in syslog.
         if (!doorkit::OpenDoorLog(options.logFile, options.verbose, &error)) doorkit::DoorSysopNote(error);
     }
+    // The log is opened first, so it is where the sysop's relative path says and it can tell why
+    // the door directory could not be entered.
+    const std::string startDir = options.dir.empty() ? std::string() : CurrentDirectory();
+    if (std::string error; !doorkit::EnterDoorDirectory(options, &error)) {
+        doorkit::DoorSysopNote("call not started: " + error);
+        doorkit::CloseDoorLog();
+        return 1;
+    }
     int status = 0;
     try {
-        status = RunCall(options);
+        status = RunCall(options, startDir);
     } catch (const doorkit::DoorExitSignal& exit) {
         status = exit.status;
     } catch (const std::exception& failure) {

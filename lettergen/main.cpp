@@ -1,6 +1,6 @@
 // lettergen/main.cpp — vexldat, the letter generator the game starts at its monthly
 // maintenance: reads the letter set from VEXLO.CFG, draws 31 days of letters and writes
-// VEXLO.DAT whole, all in the current directory.
+// VEXLO.DAT whole, all in the door directory (the current one, or --dir DIR).
 //
 // On a terminal it shows the day it is working on (row 4, column 4, each day over the last).
 // When its output goes elsewhere (a pipe, a log, /dev/null) it prints only one summary line at
@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <iostream>
 #include <limits>
 #include <optional>
@@ -24,12 +26,13 @@
 namespace {
 
 constexpr const char* kVersion = "vexldat 1.01";
-constexpr const char* kUsage = "usage: vexldat [--seed N] [--help] [--version]";
+constexpr const char* kUsage = "usage: vexldat [--seed N] [--dir DIR] [--help] [--version]";
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 struct Options {
     std::optional<std::uint64_t> seed;
+    std::string dir;
 };
 
 // The progress lines, in plain ANSI cursor positioning since vexldat uses nothing of the door
@@ -70,6 +73,9 @@ int Fail(const std::string& message) {
 }
 
 int Run(const Options& options) {
+    if (!options.dir.empty() && chdir(options.dir.c_str()) != 0) {
+        return Fail("cannot change into the door directory " + options.dir + ": " + std::strerror(errno));
+    }
     std::vector<std::string> config;
     std::string error;
     // The configuration is read whole before the letter file is touched.
@@ -99,12 +105,17 @@ int Run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app("Draws the month's letters for VEXLO into VEXLO.DAT in the current directory.",
+    CLI::App app("Draws the month's letters for VEXLO into VEXLO.DAT in the door directory.",
                  "vexldat");
     std::string seedText;
+    Options options;
     CLI::Option* seedOption =
         app.add_option("--seed", seedText, "seed for the draws, to repeat a month exactly")
             ->type_name("N");
+    app.add_option("--dir", options.dir,
+                   "the door directory, entered before anything is read (default: the current one)")
+        ->type_name("DIR")
+        ->check([](const std::string& dir) { return dir.empty() ? std::string("--dir needs the door directory") : std::string(); });
     app.set_version_flag("--version", kVersion);
     try {
         app.parse(argc, argv);
@@ -113,7 +124,6 @@ int main(int argc, char** argv) {
         std::cerr << "vexldat: " << e.what() << '\n' << kUsage << '\n';
         return kExitUsage;
     }
-    Options options;
     if (seedOption->count() > 0) {
         options.seed = ParseSeed(seedText);
         if (!options.seed) {

@@ -159,7 +159,7 @@ class CommandLineTests(DoorDir):
             with self.subTest(args=args):
                 result = self.run_vexldat(*args)
                 self.assertNotEqual(result.returncode, 0)
-                self.assertIn(b"usage: vexldat [--seed N] [--help] [--version]", result.stderr)
+                self.assertIn(b"usage: vexldat [--seed N] [--dir DIR] [--help] [--version]", result.stderr)
                 self.assertFalse(os.path.exists(self.path("VEXLO.DAT")))
 
     def test_help_and_version(self):
