@@ -1,5 +1,6 @@
 // game/main.cpp — vexlo's entry: the command line, the drop file, the platform (line, console,
 // clock), then the game. Every end of a call comes back here as DoorExitSignal.
+#include <csignal>
 #include <iostream>
 
 #include "doorkit/cli.h"
@@ -49,6 +50,9 @@ int main(int argc, char** argv) {
     case doorkit::ParseOutcome::kRun: break;
     }
     doorkit::InstallSignalHandlers();
+    // A file-size limit or quota reached while saving then fails the write, which the game
+    // reports and survives like a full disk, instead of killing the door with the points unsaved.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (!options.logFile.empty()) {
         std::string error;
         // The call goes on without a log; the sysop reads why on stderr, which BBSes keep.

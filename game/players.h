@@ -24,9 +24,12 @@ PlayerRow EmptyPlayerRow();
 int DaysInMonth(int month, int year);        // Gregorian
 std::string FreshDayMarks(int month, int year);
 
-// File image <-> table. Decoding a short image reads the missing slots as empty rows.
+// File image <-> table. Decoding a short image reads the missing slots as empty rows. In player
+// slots (2..50) a date that is no mm-dd-yyyy reads as none and a character of the day marks
+// that is no mark reads as `newPlayerMarks` has it for that day (a new player's marks for the
+// month, FreshDayMarks; "0", open, where it is shorter); slot 1 is taken as it stands.
 std::string EncodePlayerTable(const PlayerTable& table);
-PlayerTable DecodePlayerTable(const std::string& bytes);
+PlayerTable DecodePlayerTable(const std::string& bytes, std::string_view newPlayerMarks = {});
 
 void CreatePlayerFile(const std::string& today);
 // Slot 1 = the leader of table row 2 as last month's champion; slots 2..50 empty.
@@ -41,8 +44,18 @@ bool LoadPlayerTable(std::string* error);
 int FindPlayerRow(const PlayerTable& table, const std::string& callerName);
 // Stable ranking of rows 2..50 by month total, best first; row 1 never moves.
 void SortPlayerTable(PlayerTable& table);
+enum class SaveOutcome {
+    Saved,
+    MonthClosed,  // another node began a new month during the call; its scores are refused
+    NotWritten,   // the file could not be read or written (disk full, a file-size limit, ...)
+};
 // Stores the caller's row into a fresh read of the file under the door directory's lock, ranks,
 // and writes the file atomically. Updates TheWorld().playerTable to what was written.
-bool SavePlayerTable(std::string* error);
+//
+// Every write of the player file (this save, the before-exit save, CreatePlayerFile and the
+// monthly maintenance's ResetPlayerFile) goes through one step that, still under the lock and
+// only once the file is written, calls PublishStandings with the table just written
+// (game/standings.h). A refused or failed save publishes nothing.
+bool SavePlayerTable(std::string* error, SaveOutcome* outcome = nullptr);
 
 }  // namespace game

@@ -14,7 +14,9 @@
 #include <iostream>
 
 #include "doorkit/doorkit.h"
+#include "doorkit/log.h"
 #include "doorkit/platform/platform.h"
+#include "game/atomicfile.h"
 #include "game/bulletins.h"
 #include "game/config.h"
 #include "game/doorlock.h"
@@ -23,6 +25,7 @@
 #include "game/players.h"
 #include "game/prompt.h"
 #include "game/scores.h"
+#include "game/sysopnote.h"
 #include "game/title.h"
 #include "lettergen/letterfile.h"
 
@@ -103,15 +106,55 @@ void DeleteMarkerFile() {
 }
 
 // vexldat writes its progress to the sysop's console (or nowhere); the caller sees only the
-// maintenance message. Its exit status tells nothing the letter file does not.
-void RunLetterGenerator() {
+// maintenance message. Returns vexldat's exit status for the log, or -1 when it did not run.
+// Called under the door's lock, so any temporary file of a vexldat that was killed mid-write is
+// nobody's any more and goes first.
+int RunLetterGenerator() {
+    const std::string letters = doorkit::ResolveFileName(lettergen::kLetterFileName);
+    for (const std::string& name : {std::string(lettergen::kLetterFileName), letters}) {
+        if (!name.empty()) RemoveLeftoverTemporaries(name, std::chrono::seconds(0), lettergen::kTemporaryInfix);
+    }
     const std::string path = LetterGeneratorPath();
     if (path.empty()) {
         TellSysop(std::string("cannot find ") + kGeneratorName + " beside vexlo or in the door directory");
-        return;
+        return -1;
     }
     const bool console = doorkit::ThePlatform().console != nullptr;
-    if (doorkit::RunChildProgram({path}, console) < 0) TellSysop("cannot start " + path);
+    const int status = doorkit::RunChildProgram({path}, console);
+    if (status < 0) TellSysop("cannot start " + path);
+    return status;
+}
+
+std::string GeneratorStatusText(int status) {
+    return status < 0 ? std::string(kGeneratorName) + " did not run"
+                      : std::string(kGeneratorName) + " exit status " + std::to_string(status);
+}
+
+// A text of the table without the blanks that pad it to its field.
+std::string Trimmed(const std::string& text) {
+    const size_t end = text.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+// yyyy-mm-dd of today, so the kept copies of a damaged file sort by their day.
+std::string SortableToday() {
+    const std::string& today = TheWorld().date.today;  // mm-dd-yyyy
+    if (today.size() < 10) return today;
+    return today.substr(6, 4) + "-" + today.substr(0, 2) + "-" + today.substr(3, 2);
+}
+
+// Moves a damaged letter file aside as NAME.bad-yyyy-mm-dd (with -2, -3, ... when that name is
+// taken), so the sysop can still see what was wrong with it. Empty when it could not be moved.
+std::string KeepDamagedFile(const std::string& path) {
+    const std::string stem = path + ".bad-" + SortableToday();
+    for (int n = 1; n < 100; ++n) {
+        const std::string kept = n == 1 ? stem : stem + "-" + std::to_string(n);
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::symlink_status(kept, ec))) continue;
+        std::filesystem::rename(path, kept, ec);
+        return ec ? std::string() : kept;
+    }
+    return {};
 }
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || c == '*'; }
@@ -159,6 +202,14 @@ void AnsiGate(const std::string& emulation) {
         if (c == 'C') return;
         if (c == 'L') Farewell();
     }
+}
+
+bool HasCallerName(const std::string& name) {
+    for (char c : name) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b > ' ' && b != 127) return true;
+    }
+    return false;
 }
 
 void TakeChampion() {
@@ -291,10 +342,15 @@ void RunMonthlyMaintenance() {
     doorkit::DoorPrintAt(std::string("Running Monthly Maintenance for ") + MonthName(w.date.curMonth) +
                              ".. Please Wait",
                          7, 5, 14, 0);
-    RunLetterGenerator();
+    const int generator = RunLetterGenerator();
     // The new month's file replaces the old one whole; the old one is never deleted first.
     ResetPlayerFile(w.playerTable, w.date.today);
     LoadTableOrFail();
+    const PlayerRow& champion = w.playerTable[1];
+    doorkit::DoorLog("monthly maintenance for " + Trimmed(MonthName(w.date.curMonth)) + " " +
+                     std::to_string(w.date.curYear) + " ran: " + GeneratorStatusText(generator) +
+                     "; new champion " + Trimmed(champion.playerName) + " with " +
+                     std::to_string(WholeNumber(champion.bestGame)) + " points");
 }
 
 void LoadMonthLetters() {
@@ -305,11 +361,30 @@ void LoadMonthLetters() {
         DoorDirLock lock(".");
         error.clear();
         // Another node may have made a new file while this one waited for the lock.
-        if (ReadLetters(lines, &error) != lettergen::ReadStatus::Ok) {
-            RunLetterGenerator();
+        const lettergen::ReadStatus status = ReadLetters(lines, &error);
+        if (status != lettergen::ReadStatus::Ok) {
+            // A file that is there but damaged is the month's letters that callers before this
+            // one were dealt: it is kept for the sysop before new letters replace it.
+            std::string kept;
+            const std::string damage = error;
+            if (status == lettergen::ReadStatus::Short) {
+                const std::string damaged = doorkit::ResolveFileName(lettergen::kLetterFileName);
+                kept = damaged.empty() ? std::string() : KeepDamagedFile(damaged);
+                if (kept.empty()) FailStartup(damage + "; it could not be moved aside, so no new letters were drawn");
+            }
+            const int generator = RunLetterGenerator();
             lines = lettergen::DayLines{};
             error.clear();
-            if (ReadLetters(lines, &error) != lettergen::ReadStatus::Ok) FailStartup(error);
+            if (ReadLetters(lines, &error) != lettergen::ReadStatus::Ok) {
+                if (!kept.empty()) SysopNote(damage + "; it was kept as " + kept + ".");
+                FailStartup(error);
+            }
+            if (!kept.empty()) {
+                const std::string note = damage + "; it was kept as " + kept + " and the month's letters were drawn afresh (" +
+                                         GeneratorStatusText(generator) + "): callers from now on get other letters.";
+                SysopNote(note);
+                doorkit::DoorLog("letter file redrawn: " + note);
+            }
         }
     }
     for (int day = 1; day <= kMaxDays; ++day) {
@@ -391,6 +466,12 @@ void RunGame() {
     std::string error;
     if (!ReadConfigFile(".", w.config, &error)) {
         FailStartup(error.empty() ? "VEXLO.CFG is missing or has fewer than 13 lines" : error);
+    }
+    // A row without a name reads as an empty one on the next load: the caller would get the day
+    // again with nothing kept. So such a call plays nothing and saves nothing.
+    if (!HasCallerName(caller.userName)) {
+        FailStartup("the drop file gives no caller name, so this call cannot keep scores; check the BBS's "
+                    "drop file");
     }
     if (static_cast<long>(doorkit::DoorMinutesLeft()) * 60 < kSecondsNeeded) NotEnoughTime();
     doorkit::DoorClearScreen();

@@ -1,0 +1,10 @@
+// game/standings.cpp — publishing the month's standings after each save.
+#include "game/standings.h"
+
+#include "game/bulletins.h"
+
+namespace game {
+
+void PublishStandings(const PlayerTable& table) { WriteBulletins(table); }
+
+}  // namespace game
