@@ -225,10 +225,10 @@ class Call:
     mode "pty": stdio on a pseudo-terminal (the common Linux BBS way); "fd": an inherited
     socket (socketpair) named with --io=fd:N. With console=True a second pty is the sysop
     console (--console=/dev/pts/N) and is rendered too. `env` adds environment variables
-    (faketime)."""
+    (faketime); `preexec` runs in the child just before vexlo starts (a resource limit)."""
 
     def __init__(self, door, dropfile, mode="pty", console=False, args=(), env=None,
-                 encoding="cp437", faketime=None):
+                 encoding="cp437", faketime=None, preexec=None):
         self.door = door
         self.caller = Screen(encoding)
         self.console = Screen("utf-8") if console else None
@@ -257,6 +257,8 @@ class Call:
             def take_terminal():
                 os.setsid()
                 fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+                if preexec:
+                    preexec()
 
             self.proc = subprocess.Popen(command + ["--io=stdio", *extra, dropfile], cwd=door,
                                          stdin=slave, stdout=slave, stderr=subprocess.PIPE,
@@ -269,7 +271,8 @@ class Call:
             self.proc = subprocess.Popen(command + [f"--io=fd:{theirs.fileno()}", *extra, dropfile],
                                          cwd=door, stdin=subprocess.DEVNULL,
                                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                         pass_fds=(theirs.fileno(),), env=environment)
+                                         pass_fds=(theirs.fileno(),), env=environment,
+                                         preexec_fn=preexec)
             theirs.close()
         else:
             raise ValueError(mode)
