@@ -195,6 +195,11 @@ std::string FitField(std::string_view text, size_t width) {
     return field;
 }
 
+std::string WithoutPadding(std::string_view field) {
+    const size_t end = field.find_last_not_of(' ');
+    return end == std::string_view::npos ? std::string() : std::string(field.substr(0, end + 1));
+}
+
 int32_t TableNumber(const std::string& text) {
     const double value = LeadingNumber(text);
     const double limited = std::clamp(value, static_cast<double>(std::numeric_limits<int32_t>::min()),

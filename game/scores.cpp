@@ -37,19 +37,13 @@ void StoreCallerRow(World& world) {
     row.dayMarks = caller.callerMarks;
 }
 
-// The caller's name as the log shows it: without the blanks that pad it to the table's width.
-std::string LoggedName(const std::string& name) {
-    const size_t end = name.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : name.substr(0, end + 1);
-}
-
 // Every save leaves a line in the log, so a sysop who was not watching can tell which scores
 // were kept and which were lost, and why.
 SaveOutcome SaveCallerRow(World& world) {
     StoreCallerRow(world);
     std::string why;
     SaveOutcome outcome = SaveOutcome::NotWritten;
-    const std::string who = "save: " + LoggedName(world.caller.callerName) + ", " +
+    const std::string who = "save: " + WithoutPadding(world.caller.callerName) + ", " +
                             std::to_string(world.caller.callerTotal) + " points this month: ";
     if (SavePlayerTable(&why, &outcome)) {
         doorkit::DoorLog(who + "ok");
@@ -59,7 +53,7 @@ SaveOutcome SaveCallerRow(World& world) {
     // Figures that a write failure kept out stay marked unsaved, so the save on the way out tries
     // once more; last month's figures can never enter the new month, so no second try.
     if (outcome == SaveOutcome::MonthClosed) world.caller.scoresUnsaved = false;
-    SysopNote("The scores of " + world.caller.callerName + " were not saved: " + why);
+    SysopNote("The scores of " + WithoutPadding(world.caller.callerName) + " were not saved: " + why);
     return outcome;
 }
 

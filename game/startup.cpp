@@ -130,12 +130,6 @@ std::string GeneratorStatusText(int status) {
                       : std::string(kGeneratorName) + " exit status " + std::to_string(status);
 }
 
-// A text of the table without the blanks that pad it to its field.
-std::string Trimmed(const std::string& text) {
-    const size_t end = text.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
-
 // yyyy-mm-dd of today, so the kept copies of a damaged file sort by their day.
 std::string SortableToday() {
     const std::string& today = TheWorld().date.today;  // mm-dd-yyyy
@@ -347,9 +341,9 @@ void RunMonthlyMaintenance() {
     ResetPlayerFile(w.playerTable, w.date.today);
     LoadTableOrFail();
     const PlayerRow& champion = w.playerTable[1];
-    doorkit::DoorLog("monthly maintenance for " + Trimmed(MonthName(w.date.curMonth)) + " " +
+    doorkit::DoorLog("monthly maintenance for " + WithoutPadding(MonthName(w.date.curMonth)) + " " +
                      std::to_string(w.date.curYear) + " ran: " + GeneratorStatusText(generator) +
-                     "; new champion " + Trimmed(champion.playerName) + " with " +
+                     "; new champion " + WithoutPadding(champion.playerName) + " with " +
                      std::to_string(WholeNumber(champion.bestGame)) + " points");
 }
 
