@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "doorkit/doorkit.h"
+#include "doorkit/log.h"
 #include "game/atomicfile.h"
 #include "game/players.h"
 #include "game/prompt.h"
@@ -83,11 +84,16 @@ bool IsNone(const std::string& path) { return path == "NONE" || path == "none"; 
 void WriteBulletin(const std::string& configured, const std::string& text) {
     std::string path = doorkit::ResolveFileName(configured);
     if (path.empty()) path = configured;
-    // Bulletins are written without the door's lock, so only a temporary file too old to be
-    // another node's write in progress counts as left behind by a killed one.
+    // A bulletin the sysop has linked into the BBS's text directory stays a link: the new text
+    // replaces the file it points to, beside which the temporary file is made.
+    path = FinalLinkTarget(path);
+    // Only a temporary file too old to be a write in progress counts as left behind by a killed
+    // writer: a bulletin path may be shared with another door directory, whose lock is not ours.
     RemoveLeftoverTemporaries(path, kBulletinTemporaryAge);
     std::string why;
-    if (!WriteFileAtomically(path, text, &why)) SysopNote("Bulletin " + configured + " skipped: " + why);
+    if (WriteFileAtomically(path, text, &why)) return;
+    doorkit::DoorLog("bulletin " + configured + " skipped: " + why);
+    SysopNote("Bulletin " + configured + " skipped: " + why);
 }
 
 void PrintAt(int fg, int row, int col, const std::string& text) {
@@ -160,14 +166,13 @@ std::string ColourBulletin(const PlayerTable& table, const std::string& champion
     return out;
 }
 
-void WriteBulletins() {
-    const World& world = TheWorld();
-    const Config& config = world.config;
-    const std::string& name = world.caller.championName;
-    const long points = world.caller.championPoints;
-    if (!IsNone(config.bulletinPath1)) WriteBulletin(config.bulletinPath1, PlainBulletin(world.playerTable, name, points));
+void WriteBulletins(const PlayerTable& table) {
+    const Config& config = TheWorld().config;
+    const std::string& name = table[1].playerName;
+    const long points = TableNumber(table[1].bestGame);
+    if (!IsNone(config.bulletinPath1)) WriteBulletin(config.bulletinPath1, PlainBulletin(table, name, points));
     if (IsNone(config.bulletinPath2)) return;
-    WriteBulletin(config.bulletinPath2, ColourBulletin(world.playerTable, name, points));
+    WriteBulletin(config.bulletinPath2, ColourBulletin(table, name, points));
 }
 
 void ShowTopScores(const std::string& championName, long championPoints) {

@@ -3,6 +3,7 @@
 // DoorExitSignal.
 #include <unistd.h>
 
+#include <csignal>
 #include <iostream>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,9 @@ int main(int argc, char** argv) {
     }
     doorkit::InstallSignalHandlers();
     doorkit::NoteNamedLine(options);
+    // A file-size limit or quota reached while saving then fails the write, which the game
+    // reports and survives like a full disk, instead of killing the door with the points unsaved.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (!options.logFile.empty()) {
         std::string error;
         // The call goes on without a log; the sysop reads why on stderr (which BBSes keep) unless

@@ -5,12 +5,10 @@
 
 #include "doorkit/doorkit.h"
 #include "game/atomicfile.h"
-#include "game/bulletins.h"
 #include "game/config.h"
 #include "game/doorini.h"
 #include "game/doorlock.h"
 #include "game/players.h"
-#include "game/web.h"
 
 namespace game {
 namespace {
@@ -46,14 +44,16 @@ EditResult EditPlayerFile(const Edit& edit) {
     Config config;
     std::string error;
     if (!ReadConfigFile(".", config, &error)) return {false, error};
-    TheWorld().ini = ReadDoorIni(".");
+    World& world = TheWorld();
+    // What the save publishes (the bulletins' paths, the web files) comes from these.
+    world.config = config;
+    world.ini = ReadDoorIni(".");
 
     DoorDirLock lock;
     std::string path = doorkit::ResolveFileName(kPlayerFileName);
     if (path.empty()) return {false, std::string("There is no player file ") + kPlayerFileName + " here."};
     std::string bytes;
     if (ReadWholeFile(path, bytes, &error) != ReadResult::Ok) return {false, "The player file cannot be read: " + error};
-    World& world = TheWorld();
     if (!LoadPlayerTable(&error)) return {false, error};
 
     PlayerTable table = world.playerTable;
@@ -66,15 +66,10 @@ EditResult EditPlayerFile(const Edit& edit) {
         return {false, std::string("The backup ") + kPlayerBackupName + " could not be written (" + error +
                            "); the player file is unchanged."};
     }
-    if (!WriteFileAtomically(path, EncodePlayerTable(table), &error)) {
+    if (!CommitTable(table, &error)) {
         return {false, "The player file could not be written (" + error + "); it is unchanged."};
     }
-    world.config = config;
     world.playerTable = table;
-    world.caller.championName = table[1].playerName;
-    world.caller.championPoints = TableNumber(table[1].bestGame);
-    WriteBulletins();
-    PublishWebFiles(table, world);
     return result;
 }
 

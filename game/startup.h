@@ -23,6 +23,8 @@ void RunMonthlyMaintenance();
 // empty. Uses the date source of ThePlatform(). False with the reason when the player file
 // cannot be read or written.
 bool StartMonthOver(std::string* error);
+// Today's date from ThePlatform()'s date source into the date state.
+void TakeToday();
 // Fills monthLetters from VEXLO.DAT, running vexldat once when the file is missing or short.
 void LoadMonthLetters();
 const char* MonthName(int month);

@@ -153,8 +153,6 @@ int ResetMonth(std::ostream& out, std::ostream& err) {
         err << "vexlo: the month was not started over: " << error << "\n";
         return 1;
     }
-    WriteBulletins();
-    PublishWebFiles(world.playerTable, world);
     out << "A new month has begun; last month's champion: " << Trimmed(world.caller.championName) << " with "
         << world.caller.championPoints << " points.\n";
     return 0;
@@ -227,6 +225,7 @@ int RunSysopCommand(int argc, const char* const* argv, std::ostream& out, std::o
     doorkit::Platform& platform = doorkit::ThePlatform();
     platform.clock = doorkit::MakeSteadyTickClock();
     platform.date = doorkit::MakeSystemDate();
+    TakeToday();
 
     if (check->parsed()) return RunCheck(dropOptions, out);
     if (players->parsed()) return PrintPlayers(json, out, err);

@@ -11,6 +11,7 @@
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <iostream>
@@ -92,11 +93,12 @@ int Run(const Options& options) {
         lettergen::LoadLetterSet(letterSet), source, [&](int day) { progress.Day(day); });
     progress.Finish();
 
-    if (!lettergen::WriteLetterFileAtomic(lettergen::kLetterFileName, lines, &error)) {
+    const std::string target = lettergen::LetterFilePathIn(".");
+    if (!lettergen::WriteLetterFileAtomic(target, lines, &error)) {
         return Fail("the letter file was not written: " + error);
     }
     if (!progress.OnTerminal()) {
-        std::cout << "vexldat: wrote " << lettergen::kLetterFileName << ", " << lettergen::kDays
+        std::cout << "vexldat: wrote " << target << ", " << lettergen::kDays
                   << " days, letter set " << letterSet << ", seed " << seed << '\n';
     }
     return 0;
@@ -105,6 +107,9 @@ int Run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit or quota then fails the write, which is reported and leaves the old
+    // letter file, instead of killing the program half-way with no word.
+    std::signal(SIGXFSZ, SIG_IGN);
     CLI::App app("Draws the month's letters for VEXLO into VEXLO.DAT in the door directory.",
                  "vexldat");
     std::string seedText;

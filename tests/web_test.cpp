@@ -310,7 +310,7 @@ TEST_F(WebFilesTest, ARefusedSaveWritesNothing) {
     newMonth[1].playedDate = "07-01-2026";
     dir.Write("VEXLO.ply", game::EncodePlayerTable(newMonth));
     game::UpdateScores();
-    EXPECT_TRUE(TheWorld().caller.scoresUnsaved);
+    EXPECT_EQ(dir.Read("VEXLO.ply"), game::EncodePlayerTable(newMonth)) << "the save was refused";
     EXPECT_EQ(dir.Read("VEXLO.HTM"), "the page of the last save");
     EXPECT_FALSE(dir.Exists("VEXLO.JSON"));
 }

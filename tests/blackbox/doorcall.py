@@ -229,10 +229,11 @@ class Call:
     rendered too; console="line" names the caller's own pty as the console (pty mode).
     stderr="line" gives the door the caller's pty as its stderr, as a BBS that runs doors on a
     pty does (pty mode); otherwise stderr is a pipe the test reads. `env` adds environment
-    variables (faketime). `cwd` is where vexlo starts (the door directory unless given)."""
+    variables (faketime); `preexec` runs in the child just before vexlo starts (a resource
+    limit). `cwd` is where vexlo starts (the door directory unless given)."""
 
     def __init__(self, door, dropfile, mode="pty", console=False, args=(), env=None,
-                 encoding="cp437", faketime=None, stderr="pipe", cwd=None):
+                 encoding="cp437", faketime=None, stderr="pipe", cwd=None, preexec=None):
         self.door = door
         self.caller = Screen(encoding)
         self.console = Screen("utf-8") if console is True else None
@@ -261,6 +262,8 @@ class Call:
             def take_terminal():
                 os.setsid()
                 fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+                if preexec:
+                    preexec()
 
             if console == "line":
                 extra.append("--console=" + os.ttyname(slave))
@@ -276,7 +279,8 @@ class Call:
             self.proc = subprocess.Popen(command + [f"--io=fd:{theirs.fileno()}", *extra, dropfile],
                                          cwd=cwd or door, stdin=subprocess.DEVNULL,
                                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                         pass_fds=(theirs.fileno(),), env=environment)
+                                         pass_fds=(theirs.fileno(),), env=environment,
+                                         preexec_fn=preexec)
             theirs.close()
         elif mode == "connect":
             listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
