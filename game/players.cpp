@@ -22,6 +22,7 @@
 #include "game/atomicfile.h"
 #include "game/config.h"
 #include "game/doorlock.h"
+#include "game/leaguelink.h"
 #include "game/sysopnote.h"
 
 namespace game {
@@ -328,6 +329,8 @@ bool SavePlayerTable(std::string* error) {
     }
     SortPlayerTable(table);
     if (!WriteLockedPlayerFile(path, EncodePlayerTable(table), error)) return false;
+    // Still under the lock, so the league's packet follows the player file save by save.
+    PublishLeagueStandings(table);
 
     world.playerTable = table;
     if (!callerKey.empty()) world.caller.playerRow = RowOrLast(FindPlayerRow(table, callerKey));

@@ -7,6 +7,7 @@
 #include "doorkit/doorkit.h"
 #include "doorkit/platform/platform.h"
 #include "game/bulletins.h"
+#include "game/leaguescreen.h"
 #include "game/players.h"
 #include "game/prompt.h"
 #include "game/sysopnote.h"
@@ -61,6 +62,7 @@ Step UpdateScores() {
     ClearPromptLine();
     doorkit::DoorPrintAt(" Writing Bulletins ...   ", 18, 3, 10, 0);
     WriteBulletins();
+    WriteLeagueBulletins();
     return Step::OfferTopScores;
 }
 

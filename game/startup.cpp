@@ -21,6 +21,7 @@
 #include "game/doorlock.h"
 #include "game/sysopnote.h"
 #include "game/flow.h"
+#include "game/leaguelink.h"
 #include "game/menu.h"
 #include "game/players.h"
 #include "game/prompt.h"
@@ -113,7 +114,9 @@ void RunLetterGenerator() {
         return;
     }
     const bool console = doorkit::ThePlatform().console != nullptr;
-    if (doorkit::RunChildProgram({path}, console) < 0) TellSysop("cannot start " + path);
+    std::vector<std::string> argv{path};
+    for (std::string& argument : LetterGeneratorArguments()) argv.push_back(std::move(argument));
+    if (doorkit::RunChildProgram(argv, console) < 0) TellSysop("cannot start " + path);
 }
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || c == '*'; }
@@ -294,6 +297,8 @@ void RunMonthlyMaintenance() {
                              ".. Please Wait",
                          7, 5, 14, 0);
     RunLetterGenerator();
+    // The closing month's standings go to the league once more, complete.
+    PublishLeagueStandings(w.playerTable);
     // The new month's file replaces the old one whole; the old one is never deleted first.
     ResetPlayerFile(w.playerTable, w.date.today);
     LoadTableOrFail();
@@ -396,6 +401,7 @@ void RunGame() {
     }
     w.ini = ReadDoorIni(".");
     for (const std::string& note : w.ini.notes) SysopNote(note);
+    SetUpLeague();
     if (static_cast<long>(doorkit::DoorMinutesLeft()) * 60 < kSecondsNeeded) NotEnoughTime();
     doorkit::DoorClearScreen();
     AnsiGate(caller.emulation);
@@ -409,6 +415,7 @@ void RunGame() {
     }
     TakeChampion();
     LoadMonthLetters();
+    ImportLeaguePackets();
 
     const Step first = PlayerLookupAndGate();
     // From here on the call has a row; whatever ends it keeps what it earned.

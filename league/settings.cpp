@@ -143,11 +143,13 @@ SettingsResult ParseSettings(const SettingValues& values, const std::string& doo
     }
     if (s.members.empty()) problem("names no member board besides this one");
 
+    // Every member plays by the league's letters and games, so the ranking compares like with
+    // like: both must be given.
     const auto set = Bounded(Single(values, "letter_set"), 1, 5);
-    if (!set) problem("letter_set must be 1 to 5");
+    if (!set || *set == 0) problem("letter_set must be given, 1 to 5");
     s.letterSet = set.value_or(0);
     const auto games = Bounded(Single(values, "games_per_day"), 1, 3);
-    if (!games) problem("games_per_day must be 1 to 3");
+    if (!games || *games == 0) problem("games_per_day must be given, 1 to 3");
     s.gamesPerDay = games.value_or(0);
 
     const std::string transport = Single(values, "transport");

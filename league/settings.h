@@ -38,8 +38,8 @@ struct Settings {
     std::string boardName;
     std::vector<std::uint8_t> key;
     std::vector<Member> members;  // the other boards (this board is never among them)
-    int letterSet = 0;            // 1..5, 0 when the league leaves it to VEXLO.CFG
-    int gamesPerDay = 0;          // 1..3, 0 likewise
+    int letterSet = 1;            // 1..5, instead of VEXLO.CFG's line 9
+    int gamesPerDay = 1;          // 1..3, instead of VEXLO.CFG's line 6
     Transport transport = Transport::Dir;
     std::string outbound;         // dir: where packets are written; bso: the mailer's outbound
     std::string inbound;          // where packets arrive
