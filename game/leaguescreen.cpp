@@ -64,7 +64,7 @@ Page PlayersPage(const league::LeagueTable& table, const league::Month& month, c
     const auto players = league::RankPlayers(table, month);
     const auto boards = league::RankBoards(table, month, s);
     if (!boards.empty() && boards.front().total > 0) {
-        page.banner = "  Leading Board: " + FitField(s.BoardName(boards.front().board), 25) + " With " +
+        page.banner = "  Leading Board: " + s.BoardName(boards.front().board) + " With " +
                       doorkit::SignedNumText(static_cast<long>(boards.front().total)) + "  Points !";
     } else {
         page.banner = "  " + MonthText(month) + ": no scores from the league yet";
