@@ -42,6 +42,13 @@ inline std::string NumberField(long n, size_t width) {
     return text.size() < width ? Blanks(width - text.size()) + text : text;
 }
 
+// The blanks of a number field, then a colour code, then the number: the @X bulletins' form.
+inline std::string ColouredNumberField(long n, size_t width, const char* code) {
+    const std::string text = doorkit::SignedNumText(n);
+    const std::string pad = text.size() < width ? Blanks(width - text.size()) : std::string();
+    return pad + code + text;
+}
+
 inline void PrintAt(int fg, int row, int col, const std::string& text) {
     doorkit::DoorSetColor(fg, 0);
     doorkit::DoorMoveCursor(row, col);

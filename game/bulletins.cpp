@@ -98,12 +98,6 @@ std::string PlainBulletin(const PlayerTable& table, const std::string& championN
 std::string ColourBulletin(const PlayerTable& table, const std::string& championName, long championPoints) {
     const std::string pointsText = doorkit::SignedNumText(championPoints);
     const std::string bar(1, kVertical);
-    // The blanks of a number field and its text, so a colour code can stand between them.
-    auto split = [](long n, size_t width, const char* code) {
-        const std::string text = doorkit::SignedNumText(n);
-        const std::string pad = text.size() < width ? Blanks(width - text.size()) : std::string();
-        return pad + code + text;
-    };
     std::string out;
     out += "@X0B    " + (kTopLeft + Dashes(kInside) + kTopRight) + kEol;
     out += "@X0B    " + bar + "@X4F" + Blanks(20) + "V E X L O - Last Month Champ" + Blanks(20) + "@X0B" + bar + kEol;
@@ -117,8 +111,8 @@ std::string ColourBulletin(const PlayerTable& table, const std::string& champion
     for (int t = kFirstListedRow; t <= kLastListedRow; ++t) {
         const ListedRow r = Listed(table[t]);
         out += "    @X0B" + bar + " @X0C" + r.name + " @X0B" + bar + " @X0B" + r.date + "@X0B " + bar +
-               split(r.points, 8, "@X0F") + "@X0B " + bar + split(r.days, 7, "@X0D") + "@X0B " + bar +
-               split(r.average, 7, "@X0A") + " @X0B" + bar + " " + kEol;
+               ColouredNumberField(r.points, 8, "@X0F") + "@X0B " + bar + ColouredNumberField(r.days, 7, "@X0D") + "@X0B " + bar +
+               ColouredNumberField(r.average, 7, "@X0A") + " @X0B" + bar + " " + kEol;
     }
     out += ColumnRule(kBottomLeft, kUpTee, kBottomRight) + kEol;
     return out;

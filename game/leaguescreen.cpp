@@ -61,7 +61,9 @@ std::string MonthText(const league::Month& month) {
 Page PlayersPage(const league::LeagueTable& table, const league::Month& month, const league::Settings& s) {
     Page page;
     page.title = "V E X L O - " + s.name;
-    const auto players = league::RankPlayers(table, month);
+    // A board that left the league leaves its screen at once, though the table still holds it.
+    auto players = league::RankPlayers(table, month);
+    std::erase_if(players, [&](const league::RankedPlayer& p) { return p.board != s.board && !s.FindMember(p.board); });
     const auto boards = league::RankBoards(table, month, s);
     if (!boards.empty() && boards.front().total > 0) {
         page.banner = "  Leading Board: " + s.BoardName(boards.front().board) + " With " +
@@ -144,11 +146,6 @@ std::string PlainBox(const Page& page) {
 
 std::string ColourBox(const Page& page) {
     const std::string bar(1, kVertical);
-    auto split = [](long n, size_t width, const char* code) {
-        const std::string text = doorkit::SignedNumText(n);
-        const std::string pad = text.size() < width ? Blanks(width - text.size()) : std::string();
-        return pad + code + text;
-    };
     std::string out;
     out += "@X0B    " + (kTopLeft + Dashes(kInside) + kTopRight) + kEol;
     out += "@X0B    " + bar + "@X4F" + Centered(page.title, kInside) + "@X0B" + bar + kEol;
@@ -162,8 +159,8 @@ std::string ColourBox(const Page& page) {
     out += ColumnRule(kLeftTee, kCross, kRightTee) + kEol;
     for (const Line& l : page.lines) {
         out += "    @X0B" + bar + " @X0C" + l.name + " @X0B" + bar + " @X0B" + l.second + "@X0B " + bar +
-               split(l.points, 8, "@X0F") + "@X0B " + bar + split(l.count, 7, "@X0D") + "@X0B " + bar +
-               split(l.average, 7, "@X0A") + " @X0B" + bar + " " + kEol;
+               ColouredNumberField(l.points, 8, "@X0F") + "@X0B " + bar + ColouredNumberField(l.count, 7, "@X0D") + "@X0B " + bar +
+               ColouredNumberField(l.average, 7, "@X0A") + " @X0B" + bar + " " + kEol;
     }
     out += ColumnRule(kBottomLeft, kUpTee, kBottomRight) + kEol;
     return out;

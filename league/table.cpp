@@ -18,26 +18,16 @@ std::optional<std::uint64_t> Unsigned(std::string_view text) {
     return value;
 }
 
-std::vector<std::string_view> SplitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
+// The pieces of `text` between the `separator`s; "" gives none.
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+    std::vector<std::string_view> pieces;
     while (!text.empty()) {
-        const size_t end = text.find('\n');
-        lines.push_back(text.substr(0, end));
+        const size_t end = text.find(separator);
+        pieces.push_back(text.substr(0, end));
         if (end == std::string_view::npos) break;
         text = text.substr(end + 1);
     }
-    return lines;
-}
-
-std::vector<std::string_view> Words(std::string_view text) {
-    std::vector<std::string_view> words;
-    while (!text.empty()) {
-        const size_t blank = text.find(' ');
-        words.push_back(text.substr(0, blank));
-        if (blank == std::string_view::npos) break;
-        text = text.substr(blank + 1);
-    }
-    return words;
+    return pieces;
 }
 
 }  // namespace
@@ -82,7 +72,7 @@ std::optional<LeagueTable> DecodeTable(std::string_view text, std::string* error
     };
     if (text.empty() || text.back() != '\n') return fail("it does not end with a whole line");
     text.remove_suffix(1);
-    const auto lines = SplitLines(text);
+    const auto lines = Split(text, '\n');
     if (lines.size() < 2 || lines[0] != kMagic) return fail("it is no league table");
     LeagueTable table;
     const auto own = lines[1].starts_with("own-sequence ") ? Unsigned(lines[1].substr(13)) : std::nullopt;
@@ -90,7 +80,7 @@ std::optional<LeagueTable> DecodeTable(std::string_view text, std::string* error
     table.ownSequence = *own;
     size_t i = 2;
     while (i < lines.size()) {
-        const auto words = Words(lines[i]);
+        const auto words = Split(lines[i], ' ');
         const std::string where = "line " + std::to_string(i + 1);
         if (words.size() != 5 || words[0] != "standings") return fail(where + " is garbled");
         const auto board = ParseFtnAddress(words[1]);
