@@ -30,6 +30,7 @@ constexpr std::array kKnownKeys = {
     IniKey{"league", "transport"},
     IniKey{"league", "outbound"},
     IniKey{"league", "inbound"},
+    IniKey{"league", "packets"},
     IniKey{"league", "bulletin1"},
     IniKey{"league", "bulletin2"},
     IniKey{"web", "html"},

@@ -13,6 +13,7 @@
 #include "doorkit/log.h"
 #include "doorkit/platform/host.h"
 #include "doorkit/platform/platform.h"
+#include "game/leaguelink.h"
 #include "game/startup.h"
 #include "game/sysopcommands.h"
 
@@ -67,8 +68,25 @@ bool AskedForHelp(int argc, char** argv) {
 
 }  // namespace
 
+// `vexlo --league-import [--log FILE]`: the league's import alone, for the BBS's timed events.
+// The flag is taken out before the kit reads the rest of the line.
+bool TakeLeagueImportFlag(int& argc, char** argv) {
+    bool found = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--league-import") {
+            found = true;
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    return found;
+}
+
 int main(int argc, char** argv) {
     if (argc > 1 && game::IsSysopCommand(argv[1])) return game::RunSysopCommand(argc, argv, std::cout, std::cerr);
+    const bool leagueImport = TakeLeagueImportFlag(argc, argv);
     doorkit::DoorOptions options;
     switch (doorkit::ParseDoorOptions(argc, argv, options, std::cout, std::cerr)) {
     case doorkit::ParseOutcome::kExitSuccess:
@@ -95,6 +113,16 @@ int main(int argc, char** argv) {
         doorkit::DoorSysopNote("call not started: " + error);
         doorkit::CloseDoorLog();
         return 1;
+    }
+    if (leagueImport) {
+        int status = 1;
+        try {
+            status = game::RunLeagueImport();
+        } catch (const std::exception& failure) {
+            std::cerr << "vexlo: league import failed: " << failure.what() << "\n";
+        }
+        doorkit::CloseDoorLog();
+        return status;
     }
     int status = 0;
     try {

@@ -8,7 +8,9 @@
 #include "game/config.h"
 #include "game/doorini.h"
 #include "game/doorlock.h"
+#include "game/leaguelink.h"
 #include "game/players.h"
+#include "game/sysopnote.h"
 
 namespace game {
 namespace {
@@ -41,13 +43,9 @@ using Edit = std::function<EditResult(PlayerTable&)>;
 // backup, writes the new one and the bulletins from it. Nothing is written when the edit or the
 // read fails.
 EditResult EditPlayerFile(const Edit& edit) {
-    Config config;
     std::string error;
-    if (!ReadConfigFile(".", config, &error)) return {false, error};
+    if (!LoadDoorSetup(&error)) return {false, error};
     World& world = TheWorld();
-    // What the save publishes (the bulletins' paths, the web files) comes from these.
-    world.config = config;
-    world.ini = ReadDoorIni(".");
 
     DoorDirLock lock;
     std::string path = doorkit::ResolveFileName(kPlayerFileName);
@@ -74,6 +72,15 @@ EditResult EditPlayerFile(const Edit& edit) {
 }
 
 }  // namespace
+
+bool LoadDoorSetup(std::string* error) {
+    World& world = TheWorld();
+    if (!ReadConfigFile(".", world.config, error)) return false;
+    world.ini = ReadDoorIni(".");
+    for (const std::string& note : world.ini.notes) SysopNote(note);
+    SetUpLeague();
+    return true;
+}
 
 int FindListedPlayer(const PlayerTable& table, const std::string& name) {
     const std::string wanted = StoredName(name);

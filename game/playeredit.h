@@ -15,6 +15,11 @@ inline constexpr const char* kPlayerBackupName = "VEXLO.ply.bak";
 // call shows it, cut or filled to 25 characters), or 0.
 int FindListedPlayer(const PlayerTable& table, const std::string& name);
 
+// Reads what a save publishes by: VEXLO.CFG, VEXLO.INI and, in a league, the league's settings
+// (its games per day and letter set, its packets). False with the reason when VEXLO.CFG cannot
+// be read.
+bool LoadDoorSetup(std::string* error);
+
 struct EditResult {
     bool ok = false;
     std::string message;  // what was done, or why nothing was

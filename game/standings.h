@@ -1,5 +1,6 @@
 // game/standings.h — what the door publishes from the month's table for the BBS to show: the
-// plain and the colour-coded bulletin, and the web page and JSON file VEXLO.INI names. Everything
+// plain and the colour-coded bulletin, the web page and JSON file VEXLO.INI names, and in a league
+// this board's score packet and the league bulletins. Everything
 // published is written at the same moments and from the same table, so it all tells one story.
 #pragma once
 #include "game/gamestate.h"

@@ -22,6 +22,7 @@
 #include "game/doorlock.h"
 #include "game/sysopnote.h"
 #include "game/flow.h"
+#include "game/leaguelink.h"
 #include "game/menu.h"
 #include "game/players.h"
 #include "game/prompt.h"
@@ -105,7 +106,9 @@ int RunLetterGenerator() {
         return -1;
     }
     const bool console = doorkit::ThePlatform().console != nullptr;
-    const int status = doorkit::RunChildProgram({path}, console);
+    std::vector<std::string> argv{path};
+    for (std::string& argument : LetterGeneratorArguments()) argv.push_back(std::move(argument));
+    const int status = doorkit::RunChildProgram(argv, console);
     if (status < 0) SysopNote("cannot start " + path);
     return status;
 }
@@ -143,6 +146,8 @@ int BeginNewMonth() {
     World& w = TheWorld();
     DeleteMarkerFile();
     const int generator = RunLetterGenerator();
+    // The closing month's standings go to the league once more, complete.
+    PublishLeagueStandings(w.playerTable);
     ResetPlayerFile(w.playerTable, w.date.today);
     return generator;
 }
@@ -487,6 +492,7 @@ void RunGame() {
     }
     w.ini = ReadDoorIni(".");
     for (const std::string& note : w.ini.notes) SysopNote(note);
+    SetUpLeague();
     if (static_cast<long>(doorkit::DoorMinutesLeft()) * 60 < kSecondsNeeded) NotEnoughTime();
     doorkit::DoorClearScreen();
     AnsiGate(caller.emulation);
@@ -500,6 +506,7 @@ void RunGame() {
     }
     TakeChampion();
     LoadMonthLetters();
+    ImportLeaguePackets();
 
     const Step first = PlayerLookupAndGate();
     // From here on the call has a row; whatever ends it keeps what it earned.

@@ -144,11 +144,10 @@ int Report(const EditResult& result, std::ostream& out, std::ostream& err) {
 int ResetMonth(std::ostream& out, std::ostream& err) {
     std::string error;
     World& world = TheWorld();
-    if (!ReadConfigFile(".", world.config, &error)) {
+    if (!LoadDoorSetup(&error)) {
         err << "vexlo: " << error << "\n";
         return 1;
     }
-    world.ini = ReadDoorIni(".");
     if (!StartMonthOver(&error)) {
         err << "vexlo: the month was not started over: " << error << "\n";
         return 1;

@@ -27,13 +27,14 @@
 namespace {
 
 constexpr const char* kVersion = "vexldat 1.01";
-constexpr const char* kUsage = "usage: vexldat [--seed N] [--dir DIR] [--help] [--version]";
+constexpr const char* kUsage = "usage: vexldat [--seed N] [--letter-set N] [--dir DIR] [--help] [--version]";
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 struct Options {
     std::optional<std::uint64_t> seed;
     std::string dir;
+    std::optional<int> letterSet;  // overrides line 9: a league plays one set on every board
 };
 
 // The progress lines, in plain ANSI cursor positioning since vexldat uses nothing of the door
@@ -59,8 +60,8 @@ private:
     bool onTerminal_;
 };
 
-// Digits only, in range: CLI11 would wrap "-1" and saturate an overlong number silently.
-std::optional<std::uint64_t> ParseSeed(const std::string& text) {
+// Digits only, in range (the seed's and the letter set's): CLI11 would wrap "-1" and saturate an overlong number silently.
+std::optional<std::uint64_t> ParseWhole(const std::string& text) {
     std::uint64_t value = 0;
     const char* end = text.data() + text.size();
     auto [stop, status] = std::from_chars(text.data(), end, value);
@@ -83,7 +84,7 @@ int Run(const Options& options) {
     if (lettergen::ReadConfigLines(".", config, &error) != lettergen::ConfigStatus::Ok) {
         return Fail(error + "; no letter file written");
     }
-    int letterSet = lettergen::LetterSetFromLine(config[lettergen::kLetterSetLine - 1]);
+    int letterSet = options.letterSet.value_or(lettergen::LetterSetFromLine(config[lettergen::kLetterSetLine - 1]));
     std::uint64_t seed = options.seed.value_or(lettergen::SeedFromClock());
 
     Progress progress(isatty(STDOUT_FILENO) == 1);
@@ -121,6 +122,10 @@ int main(int argc, char** argv) {
                    "the door directory, entered before anything is read (default: the current one)")
         ->type_name("DIR")
         ->check([](const std::string& dir) { return dir.empty() ? std::string("--dir needs the door directory") : std::string(); });
+    std::string letterSetText;
+    CLI::Option* letterSetOption =
+        app.add_option("--letter-set", letterSetText, "letter set 1 to 5, instead of line 9 of VEXLO.CFG")
+            ->type_name("N");
     app.set_version_flag("--version", kVersion);
     try {
         app.parse(argc, argv);
@@ -130,12 +135,21 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     if (seedOption->count() > 0) {
-        options.seed = ParseSeed(seedText);
+        options.seed = ParseWhole(seedText);
         if (!options.seed) {
             std::cerr << "vexldat: --seed takes a whole number from 0 to "
                       << std::numeric_limits<std::uint64_t>::max() << '\n' << kUsage << '\n';
             return kExitUsage;
         }
+    }
+    if (letterSetOption->count() > 0) {
+        const auto set = ParseWhole(letterSetText);
+        if (!set || *set < 1 || *set > static_cast<std::uint64_t>(lettergen::kLetterSets)) {
+            std::cerr << "vexldat: --letter-set takes a whole number from 1 to " << lettergen::kLetterSets << '\n'
+                      << kUsage << '\n';
+            return kExitUsage;
+        }
+        options.letterSet = static_cast<int>(*set);
     }
     return Run(options);
 }
