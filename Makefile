@@ -1,11 +1,14 @@
 # Thin wrapper around CMake: `make` builds, `make play` starts a local call,
-# `make test` runs every test, `make bench` prints the performance figures.
+# `make test` runs every test, `make bench` prints the performance figures, `make dict`
+# rebuilds the shipped dictionary data/dict (DICT_OPTS passes options to tools/builddict.py),
+# `make deb` builds the Debian package into BUILD/package/.
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 PREFIX  ?= /usr/local
 DESTDIR ?=
+DICT_OPTS ?=
 
-.PHONY: all build deps play test test-asan bench install clean
+.PHONY: all build deps play test test-asan bench dict install deb clean
 
 all: build
 
@@ -44,9 +47,18 @@ test-asan:
 bench: deps
 	@bash tools/bench.sh
 
+# The installer also brings the npm word lists the builder reads up to their lockfile.
+dict: deps
+	python3 tools/builddict.py $(DICT_OPTS)
+
 install: build
 	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+
+# The package installs under /usr whatever PREFIX is; CPack stages it inside BUILD/package.
+deb: build
+	cd $(BUILD) && cpack -G DEB -B $(abspath $(BUILD))/package
+	@ls $(BUILD)/package/*.deb
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan build-release

@@ -1,8 +1,9 @@
 // doorkit/cli.h — the door's command line and the platform it chooses: which line leads to the
-// caller (none for a local call, stdio, an inherited descriptor, a serial device or the
-// DOOR32.SYS socket), whether it speaks telnet, and where the sysop console is.
-//   vexlo [--io=stdio|fd:N|DEVICE] [--telnet|--no-telnet] [--utf8] [--console=auto|none|TTY]
-//         [--node N] [--log FILE] [--verbose] [--help] [--version] [DROPFILE]
+// caller (none for a local call, stdio, an inherited descriptor, a serial device, a TCP port to
+// connect to or the DOOR32.SYS socket), whether it speaks telnet, and where the sysop console is.
+//   vexlo [--io=stdio|fd:N|connect:HOST:PORT|DEVICE] [--telnet|--no-telnet] [--utf8]
+//         [--console=auto|none|TTY] [--node N] [--log FILE] [--verbose] [--dir DIR]
+//         [--help] [--version] [DROPFILE]
 #pragma once
 #include <functional>
 #include <iosfwd>
@@ -14,13 +15,15 @@
 namespace doorkit {
 
 struct DoorOptions {
-    std::string io;                // "" (decide from the drop file), "stdio", "fd:N" or a device
+    std::string io;                // "" (decide from the drop file), "stdio", "fd:N",
+                                   // "connect:HOST:PORT" or a device
     std::optional<bool> telnet;    // --telnet / --no-telnet; unset: on for a DOOR32.SYS socket
     bool utf8 = false;             // the caller's terminal speaks UTF-8 rather than CP437
     std::string console = "auto";  // "auto", "none" or a terminal device
     std::string node;              // --node N, shown on the status line and in the log
     std::string logFile;
     bool verbose = false;
+    std::string dir;               // --dir DIR: the door directory; empty: the current one
     std::string dropFile;
 };
 
@@ -34,30 +37,54 @@ std::string UsageLine();
 
 // What InstallPlatform will set up, decided without opening anything.
 struct LinkPlan {
-    enum class Line { kClosed, kStream, kDevice };
+    enum class Line { kClosed, kStream, kDevice, kConnect };
     enum class ConsoleAt { kNone, kOwnTerminal, kDevice };
     Line line = Line::kClosed;
     int inFd = -1;
     int outFd = -1;
     std::string device;
+    std::string connectHost;  // kConnect: the door dials HOST:PORT, where the BBS listens
+    std::string connectPort;
     bool telnet = false;
     bool utf8 = false;
     ConsoleAt console = ConsoleAt::kNone;
     std::string consoleDevice;
 };
 
-// A local call (port 0) has no line and the console on the program's own terminal unless
-// --console says otherwise. A remote call: --io wins; else a DOOR32.SYS telnet call (comm type 2)
-// whose handle is an open socket uses that socket, speaking telnet; anything else uses stdio.
-// A remote call has a console only when --console names a terminal.
+// A local call (port 0 and no --io) has no line and the console on the program's own terminal
+// unless --console says otherwise. A remote call: --io wins; else a DOOR32.SYS telnet call (comm
+// type 2) whose handle is an open socket uses that socket, speaking telnet; anything else uses
+// stdio. A remote call has a console only when --console names a terminal.
 LinkPlan PlanLink(const DoorOptions& options, const CallerInfo& caller,
                   const std::function<bool(int)>& isSocket);
 
-// Puts the clock, the date, the line and the console into ThePlatform() as the plan says. On
+// A line named with --io is the caller's whatever the drop file says: a drop file that gives
+// port 0 ("local") makes the call remote on that line, with the speed the drop file gives on the
+// status line, or "Local" when it gives none. Returns true when it changed the caller's facts.
+bool ApplyNamedLine(const DoorOptions& options, CallerInfo& caller);
+
+// Before the drop file is read: the line --io names is the caller's (no note for the sysop may
+// go there), and the terminal --console names is where an early error goes.
+void NoteNamedLine(const DoorOptions& options);
+
+// Puts the clock, the date, the line and the console into ThePlatform() as the plan says. A
+// console that would sit on the caller's line is not opened (the sysop is told why). On
 // failure says why in `error` and returns false; nothing has reached the caller then.
 bool InstallPlatform(const DoorOptions& options, const CallerInfo& caller, std::string* error);
 
 // The call-start line of the log: the drop-file facts and the line chosen.
 std::string DescribeCall(const CallerInfo& caller, const LinkPlan& plan);
+
+// "connect:HOST:PORT" split into its host and port; false for anything else. The host is a name
+// or an IPv4 address, or an IPv6 address in brackets; the port is 1..65535.
+bool SplitConnectTarget(const std::string& io, std::string* host, std::string* port);
+
+// Paths on the command line (the drop file, the log) are the sysop's, taken from the directory
+// vexlo was started in; only the door's own files live in --dir. A relative path becomes one
+// from `startDir`; an absolute one, or an empty one, stays as it is.
+std::string FromStartDirectory(const std::string& path, const std::string& startDir);
+
+// Changes into --dir when one is given. On failure says why in `error` and returns false.
+bool EnterDoorDirectory(const DoorOptions& options, std::string* error);
 
 }  // namespace doorkit

@@ -16,9 +16,13 @@ namespace doorkit {
 // ---- Drop file -------------------------------------------------------------------------------
 
 // Reads the drop file named on the command line (empty: local mode defaults) into callerInfo.
-// A missing file or one of no known kind writes the error line to the sysop (console or stderr)
-// and throws DoorExitSignal; nothing reaches the caller.
-void ReadDropFile(std::string_view commandLine);
+// A missing file or one of no known kind writes the error line to the sysop (the console, and
+// stderr unless it is the caller's line) and throws DoorExitSignal; nothing reaches the caller.
+// The kind is told from the path as given; a relative path is looked up from `startDir` when one
+// is given (the directory the door was started in, before it changed into its door directory).
+void ReadDropFile(std::string_view commandLine, const std::string& startDir = {});
+// The kind a drop-file path names by the rules ReadDropFile uses (1..9), or -1 for none.
+int DropFileKindOf(std::string_view path);
 // Splits at `delimiter` into at most `count` pieces; returns the pieces (their number is the
 // count out).
 std::vector<std::string> SplitText(std::string_view text, int count, char delimiter);

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "doorkit/cli.h"
 #include "doorkit/doorkit.h"
 #include "doorkit/falsewarnings.h"
+#include "doorkit/log.h"
 #include "doorkit/platform/platform.h"
 
 namespace doorkit {
@@ -106,6 +108,15 @@ long RoundedWhole(double value) {
 
 long LeadingInteger(std::string_view text) { return RoundedWhole(std::trunc(LeadingNumber(text))); }
 
+// A node number as the drop file gives it: the digits of the line, blanks around them dropped;
+// anything else (an empty line, a garbled one) gives no node.
+std::string NodeFromLine(std::string_view line) {
+    const std::string_view digits = TrimBlanks(line);
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return {};
+    return std::string(digits);
+}
+
 // ---- Recognising the kind --------------------------------------------------------------------------
 
 struct KindRule {
@@ -132,6 +143,24 @@ const KindRule kKindRules[] = {
     {kDobbsBat, [](const std::string& p) { return Contains(p, "DOBBS.BAT"); }},
     {kDoor32Sys, [](const std::string& p) { return BaseName(p) == "DOOR32.SYS"; }},
 };
+
+// DORINFOn.DEF names its node: DORINFO1.DEF .. DORINFO9.DEF are nodes 1 to 9. Past node 9,
+// boards that keep to eight-and-three names (ENiGMA½ among them) write DORINFO0.DEF for node 10
+// and letters from A for nodes 11 on, so DORINFOA.DEF is node 11; a longer run of digits
+// (DORINFO12.DEF) is that node. DORINFO.DEF names none.
+std::string DorinfoNode(const std::string& upperPath) {
+    const std::string name = BaseName(upperPath);
+    constexpr std::string_view kStem = "DORINFO";
+    constexpr std::string_view kTail = ".DEF";
+    if (name.size() <= kStem.size() + kTail.size() || name.compare(0, kStem.size(), kStem) != 0 ||
+        !EndsWith(name, kTail))
+        return {};
+    const std::string mark = name.substr(kStem.size(), name.size() - kStem.size() - kTail.size());
+    if (mark.size() == 1 && mark[0] >= 'A' && mark[0] <= 'Z') return std::to_string(mark[0] - 'A' + 11);
+    if (mark == "0") return "10";
+    const std::string node = NodeFromLine(mark);
+    return node == "0" ? std::string() : node;
+}
 
 int RecogniseKind(const std::string& upperPath) {
     int kind = kNotRecognised;
@@ -175,6 +204,7 @@ void ReadDorinfo(const DropLines& line) {
 VEXLO_FALSE_RESTRICT_BEGIN
 void ReadDoorSys(const DropLines& line) {
     callerInfo.commPort = CharacterAt(line[1], 4);
+    callerInfo.nodeNumber = NodeFromLine(line[4]);
     callerInfo.connectSpeed = line[2] + " Baud";
     callerInfo.userName = line[10];
     callerInfo.minutesLeft = line[19];
@@ -255,7 +285,7 @@ void ReadDoor32Sys(const DropLines& line) {
     callerInfo.userName = noHandle ? line[6] : line[7];
     callerInfo.minutesLeft = line[9];
     callerInfo.emulation = Door32Emulation(line[10]);
-    callerInfo.nodeNumber = line[11];
+    callerInfo.nodeNumber = NodeFromLine(line[11]);
 }
 
 struct TextLayout {
@@ -317,16 +347,13 @@ void SetLocalDefaults() {
 }
 VEXLO_FALSE_RESTRICT_END
 
-// The caller's line is not open yet, so the sysop is the only one told: on the console when
-// there is one, otherwise on stderr, which BBSes log.
+// The caller's line is not open yet, so the sysop is the only one told: on the console (the
+// one in place, or the terminal --console names), and on stderr, which BBSes log, unless stderr
+// is the caller's line.
 [[noreturn]] void DropFileError(const std::string& upperPath) {
     const std::string line = "ERROR: " + upperPath + " not found or BBS type not recognized.";
-    if (Console* console = ThePlatform().console.get()) {
-        console->Message(line);
-    } else {
-        std::fprintf(stderr, "%s\n", line.c_str());
-        std::fflush(stderr);
-    }
+    if (Console* console = ThePlatform().console.get()) console->Message(line);
+    else DoorEarlyError(line);
     throw DoorExitSignal{0};
 }
 
@@ -347,7 +374,12 @@ std::vector<std::string> SplitText(std::string_view text, int count, char delimi
     return parts;
 }
 
-void ReadDropFile(std::string_view commandLine) {
+int DropFileKindOf(std::string_view path) {
+    const std::string upperPath = UpperCased(TrimBlanks(path));
+    return upperPath.empty() ? kNotRecognised : RecogniseKind(upperPath);
+}
+
+void ReadDropFile(std::string_view commandLine, const std::string& startDir) {
     callerInfo = CallerInfo{};
     const std::string path(TrimBlanks(commandLine));
     const std::string upperPath = UpperCased(path);
@@ -356,11 +388,13 @@ void ReadDropFile(std::string_view commandLine) {
         return;
     }
     callerInfo.dropFileKind = kNotRecognised;
-    const std::string realPath = ResolveFileName(path);
+    const std::string realPath = ResolveFileName(FromStartDirectory(path, startDir));
     if (realPath.empty()) DropFileError(upperPath);
     callerInfo.dropFileKind = RecogniseKind(upperPath);
     if (callerInfo.dropFileKind == kNotRecognised) DropFileError(upperPath);
     callerInfo.dropFileRead = ReadLayout(callerInfo.dropFileKind, realPath);
+    // The real name: a wildcard on the command line names the node of the file it found.
+    if (callerInfo.dropFileKind == kDorinfo) callerInfo.nodeNumber = DorinfoNode(UpperCased(realPath));
     callerInfo.userName = WithoutControlBytes(callerInfo.userName);
     if (callerInfo.dropFileKind == kLocal || !callerInfo.dropFileRead) DropFileError(upperPath);
 }

@@ -15,7 +15,7 @@ struct CallerInfo {
     std::string commPort;
     std::string emulation;
     std::string minutesLeft;
-    std::string nodeNumber;  // from DOOR32.SYS, or empty
+    std::string nodeNumber;  // from DOOR32.SYS, DOOR.SYS or the DORINFOn.DEF name, or empty
     // DOOR32.SYS comm type and handle; -1 when the drop file gives none.
     int commType = -1;
     int commHandle = -1;

@@ -1,28 +1,65 @@
-// doorkit/log.cpp — the call log: each event is one write() of one whole line on a file opened
-// for appending, so several nodes can share one log without tearing each other's lines.
+// doorkit/log.cpp — the call log and the notes for the sysop. Each log event is one write() of
+// one whole line on a file opened for appending, so several nodes can share one log without
+// tearing each other's lines.
 #include "doorkit/log.h"
 
 #include <fcntl.h>
+#include <syslog.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 
+#include "doorkit/doorkit.h"
 #include "doorkit/kitstate.h"
+#include "doorkit/platform/host.h"
+#include "doorkit/platform/platform.h"
 
 namespace doorkit {
 namespace {
 
 int logFd = -1;
 bool logVerbose = false;
+std::string earlyConsole;
 constexpr int kMaxDropFileLines = 200;
+constexpr const char* kHidden = "********";
+
+// The drop-file kinds that carry the caller's password, and where (lines count from 1).
+constexpr int kDoorSysKind = 2;
+constexpr int kCallInfoKind = 4;
+constexpr int kSfDoorsKind = 5;
+constexpr int kPcBoardKind = 7;
+struct PasswordLine {
+    int kind;
+    int line;
+};
+constexpr std::array<PasswordLine, 3> kPasswordLines = {{
+    {kDoorSysKind, 14},
+    {kCallInfoKind, 7},
+    {kSfDoorsKind, 3},
+}};
+// PCBOARD.SYS is one binary record; its password is bytes 41-52.
+constexpr size_t kPcBoardPasswordStart = 40;
+constexpr size_t kPcBoardPasswordLength = 12;
+constexpr size_t kPcBoardRecordSize = 127;
 
 std::string Printable(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string shown;
     shown.reserve(text.size());
-    for (char c : text) shown.push_back(static_cast<unsigned char>(c) < 32 || c == 127 ? '?' : c);
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 32 && byte < 127) {
+            shown.push_back(c);
+        } else {
+            shown += "\\x";
+            shown.push_back(kHex[byte >> 4]);
+            shown.push_back(kHex[byte & 15]);
+        }
+    }
     return shown;
 }
 
@@ -38,13 +75,51 @@ std::string Stamp() {
     return stamp;
 }
 
+bool IsPasswordLine(int kind, int line) {
+    for (const PasswordLine& secret : kPasswordLines)
+        if (secret.kind == kind && secret.line == line) return true;
+    return false;
+}
+
+void WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+void ToSyslog(std::string_view line) {
+    openlog("vexlo", LOG_PID, LOG_USER);
+    syslog(LOG_NOTICE, "%s", Printable(line).c_str());
+    closelog();
+}
+
+void LogPcBoardRecord(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string record(kPcBoardRecordSize, '\0');
+    in.read(record.data(), static_cast<std::streamsize>(record.size()));
+    record.resize(static_cast<size_t>(in.gcount()));
+    if (record.size() > kPcBoardPasswordStart) {
+        record.replace(kPcBoardPasswordStart, kPcBoardPasswordLength, kHidden);
+    }
+    DoorLog("drop file record: " + record);
+}
+
 }  // namespace
 
 bool OpenDoorLog(const std::string& path, bool verbose, std::string* error) {
     CloseDoorLog();
-    logFd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // The log holds callers' names and what they did: only its owner reads it. O_NOFOLLOW: a
+    // link planted where the log goes must not make the door append to some other file.
+    logFd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (logFd < 0) {
-        if (error) *error = "cannot open the log " + path + ": " + std::strerror(errno);
+        const int why = errno;
+        if (error) {
+            *error = "cannot open the log " + path + ": " +
+                     (why == ELOOP ? std::string("it is a symbolic link") : std::strerror(why));
+        }
         return false;
     }
     logVerbose = verbose;
@@ -69,17 +144,65 @@ void DoorLog(std::string_view event) {
 
 void DoorLogDropFile(const std::string& path) {
     if (!DoorLogVerbose() || path.empty()) return;
+    const int kind = DropFileKindOf(path);
+    if (kind < 0) {
+        // Without a kind nobody can say which of its lines holds a password.
+        DoorLog("drop file " + path + ": of no known kind, its lines are not logged");
+        return;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         DoorLog("drop file " + path + ": cannot be read");
+        return;
+    }
+    if (kind == kPcBoardKind) {
+        LogPcBoardRecord(path);
         return;
     }
     std::string line;
     int number = 0;
     while (number < kMaxDropFileLines && std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        DoorLog("drop file line " + std::to_string(++number) + ": " + line);
+        ++number;
+        DoorLog("drop file line " + std::to_string(number) + ": " +
+                (IsPasswordLine(kind, number) ? std::string(kHidden) : line));
     }
+}
+
+void DoorSysopNote(std::string_view line) {
+    DoorLog("note: " + std::string(line));
+    if (Console* console = ThePlatform().console.get()) {
+        console->Message(line);
+        return;
+    }
+    if (DoorLogOpen()) return;
+    if (!IsCallerLine(STDERR_FILENO)) {
+        WriteAll(STDERR_FILENO, "vexlo: " + std::string(line) + "\n");
+        return;
+    }
+    ToSyslog(line);
+}
+
+void SetEarlyConsole(const std::string& tty) { earlyConsole = tty; }
+
+void DoorEarlyError(std::string_view line) {
+    bool told = false;
+    if (!earlyConsole.empty() && !IsCallerLinePath(earlyConsole)) {
+        const int fd = open(earlyConsole.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            if (isatty(fd)) {
+                // As on the PC's screen: cleared, an empty line, the line.
+                WriteAll(fd, "\x1b[0m\x1b[H\x1b[2J\r\n" + std::string(line) + "\r\n");
+                told = true;
+            }
+            close(fd);
+        }
+    }
+    if (!IsCallerLine(STDERR_FILENO)) {
+        WriteAll(STDERR_FILENO, std::string(line) + "\n");
+        told = true;
+    }
+    if (!told && !DoorLogOpen()) ToSyslog(line);
 }
 
 }  // namespace doorkit

@@ -1,24 +1,41 @@
-// doorkit/log.h — the sysop's log of calls (--log FILE): one line per event, appended, with the
-// time, the process and the node. Nothing here ever reaches the caller. Without a log file
-// every function does nothing.
+// doorkit/log.h — the sysop's record: the log of calls (--log FILE), one line per event,
+// appended, with the time, the process and the node; and the notes for the sysop, which go
+// wherever the sysop will read them and never to the caller. Without a log file the log
+// functions do nothing.
 #pragma once
 #include <string>
 #include <string_view>
 
 namespace doorkit {
 
-// Opens (creates) the log for appending. On failure, says why in `error` and logs nothing.
+// Opens the log for appending; a new log is created readable by its owner only, and a symbolic
+// link in its place is refused. On failure, says why in `error` and logs nothing.
 bool OpenDoorLog(const std::string& path, bool verbose, std::string* error);
 void CloseDoorLog();
 bool DoorLogOpen();
 // --verbose: the drop file's lines go into the log too.
 bool DoorLogVerbose();
 
-// One event: call start, maintenance, a save, the end of the call and its reason. Control bytes
-// are shown as "?", so a name from a file cannot break the log's lines.
+// One event: call start, maintenance, a save, the end of the call and its reason. Bytes outside
+// printable ASCII are written as \xNN, so a name from a file can neither break the log's lines
+// nor put a terminal control into it.
 void DoorLog(std::string_view event);
 
-// With --verbose, writes every line of the drop file to the log.
+// With --verbose, writes every line of the drop file to the log, its password lines (by the
+// kind the path names) as ********.
 void DoorLogDropFile(const std::string& path);
+
+// A note for the sysop (a missing file, a refused save, the maintenance): always one line in the
+// log, and shown on the console when there is one; without a console and without a log, on
+// stderr unless stderr is the caller's line, else to syslog.
+void DoorSysopNote(std::string_view line);
+
+// The terminal --console names, for what must reach the sysop before the console is in place.
+void SetEarlyConsole(const std::string& tty);
+// A line for the sysop before the platform is in place (the drop-file error): on the terminal
+// SetEarlyConsole named, cleared first as the local screen is, unless it is the caller's line;
+// and on stderr unless stderr is the caller's line; syslog when neither could take it and there
+// is no log.
+void DoorEarlyError(std::string_view line);
 
 }  // namespace doorkit

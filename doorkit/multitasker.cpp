@@ -6,10 +6,25 @@
 
 #include "doorkit/doorkit.h"
 #include "doorkit/kitinternal.h"
+#include "doorkit/kitstate.h"
+#include "doorkit/log.h"
 #include "doorkit/platform/host.h"
 #include "doorkit/platform/platform.h"
 
 namespace doorkit {
+
+namespace {
+
+// The sysop's terminal went away during the call: it would wake every poll at once from now on.
+// The call goes on without a console, as a remote call without --console does.
+void DropConsole() {
+    Platform& platform = ThePlatform();
+    platform.console.reset();
+    SetConsoleTerminal("");
+    DoorSysopNote("the sysop console hung up; the call goes on without it");
+}
+
+}  // namespace
 
 int DetectMultitasker() { return 0; }
 
@@ -34,6 +49,7 @@ void WaitForActivity(int ticks, bool callerBytesEnd) {
         if (platform.channel->CharsWaiting() && callerBytesEnd) pending = true;
         if (const int fd = platform.channel->PollFd(); fd >= 0) fds.push_back(fd);
     }
+    if (platform.console && !kit.inShell && platform.console->HungUp()) DropConsole();
     if (platform.console) {
         // While the shell runs the sysop's Alt keys wait; nothing else leaves a key unread.
         if (const auto key = platform.console->PeekKey(); key && !(key->alt && kit.inShell)) pending = true;

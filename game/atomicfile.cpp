@@ -17,7 +17,12 @@ void SetError(std::string* error, const std::string& text) {
     if (error) *error = text;
 }
 
-std::string Reason(int err) { return std::strerror(err); }
+// A file-size limit (ulimit -f) or a quota stops a write as a full disk does, and the sysop
+// mends it the same way; the system's own words for it ("File too large") do not say so.
+std::string Reason(int err) {
+    if (err == EFBIG) return std::string(std::strerror(err)) + " (a file-size limit or quota was reached)";
+    return std::strerror(err);
+}
 
 bool WriteAll(int fd, const std::string& bytes) {
     size_t done = 0;
@@ -41,14 +46,19 @@ mode_t ModeForNewFile() {
 // mkstemp's six characters.
 constexpr size_t kTemporarySuffix = 6;
 
-bool IsTemporaryOf(const std::string& name, const std::string& target) {
-    if (name.size() != target.size() + 1 + kTemporarySuffix) return false;
-    if (name.compare(0, target.size(), target) != 0 || name[target.size()] != '.') return false;
-    for (size_t i = target.size() + 1; i < name.size(); ++i) {
+bool IsTemporaryOf(const std::string& name, const std::string& target, const std::string& infix) {
+    const size_t stem = target.size() + infix.size();
+    if (name.size() != stem + kTemporarySuffix) return false;
+    if (name.compare(0, target.size(), target) != 0 || name.compare(target.size(), infix.size(), infix) != 0)
+        return false;
+    for (size_t i = stem; i < name.size(); ++i) {
         if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
     }
     return true;
 }
+
+// Links followed before a chain counts as going round, as the kernel's own limit.
+constexpr int kMaxLinks = 40;
 
 // Makes the rename itself durable; a failure here loses nothing, so it is not reported.
 void SyncDirectory(const std::string& dir) {
@@ -96,7 +106,21 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     return true;
 }
 
-void RemoveLeftoverTemporaries(const std::string& path, std::chrono::seconds minimumAge) {
+std::string FinalLinkTarget(const std::string& path) {
+    namespace fs = std::filesystem;
+    fs::path current(path);
+    for (int hops = 0; hops < kMaxLinks; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(current, ec)) || ec) return current.string();
+        const fs::path text = fs::read_symlink(current, ec);
+        if (ec) return path;
+        current = text.is_absolute() ? text : current.parent_path() / text;
+    }
+    return path;
+}
+
+void RemoveLeftoverTemporaries(const std::string& path, std::chrono::seconds minimumAge,
+                               const std::string& infix) {
     namespace fs = std::filesystem;
     const fs::path target(path);
     const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
@@ -104,7 +128,7 @@ void RemoveLeftoverTemporaries(const std::string& path, std::chrono::seconds min
     std::error_code ec;
     const auto newest = fs::file_time_type::clock::now() - minimumAge;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!IsTemporaryOf(it->path().filename().string(), name)) continue;
+        if (!IsTemporaryOf(it->path().filename().string(), name, infix)) continue;
         std::error_code statError;
         if (!it->is_regular_file(statError) || statError) continue;
         const auto changed = fs::last_write_time(it->path(), statError);

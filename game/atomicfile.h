@@ -9,16 +9,24 @@
 namespace game {
 
 // Writes `bytes` as the file `path`. A file that exists keeps its permission bits; a new one
-// gets 0666 less the umask. False with a reason when the directory is missing or not writable
-// or the disk is full; the old file is then untouched.
+// gets 0666 less the umask. False with a reason when the directory is missing or not writable,
+// the disk is full or a file-size limit or quota is reached; the old file is then untouched and
+// no temporary file is left. A link at `path` is replaced like a file; see FinalLinkTarget.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error);
 
+// The file a chain of symbolic links at `path` ends in (each link's text taken from the
+// directory it lies in), or `path` itself when it is no link. The end need not exist yet. A
+// chain that goes round or runs too long gives `path`.
+std::string FinalLinkTarget(const std::string& path);
+
 // Removes what writers of `path` left behind when they were killed between making their
-// temporary file and renaming it: files beside `path` named like WriteFileAtomically's
-// temporaries (the file name, a dot, six letters or digits) and last changed at least
-// `minimumAge` ago. Without an age, call it only under the lock that every writer of `path`
-// holds, when no temporary can be in use. Files it cannot remove stay; nothing is reported.
-void RemoveLeftoverTemporaries(const std::string& path, std::chrono::seconds minimumAge);
+// temporary file and renaming it: files beside `path` named like their temporaries (the file
+// name, `infix`, six letters or digits; WriteFileAtomically's infix is ".",
+// vexldat's ".tmp") and last changed at least `minimumAge` ago. Without an age, call it only
+// under the lock that every writer of `path` holds, when no temporary can be in use. Files it
+// cannot remove stay; nothing is reported.
+void RemoveLeftoverTemporaries(const std::string& path, std::chrono::seconds minimumAge,
+                               const std::string& infix = ".");
 
 enum class ReadResult { Ok, Missing, Unreadable };
 // Reads the whole file. Missing: no such file; Unreadable: it exists but cannot be read (no

@@ -6,7 +6,10 @@
 #include <filesystem>
 
 #include "doorkit/doorkit.h"
+#include "doorkit/log.h"
 #include "game/atomicfile.h"
+#include "game/boxdraw.h"
+#include "game/leaguescreen.h"
 #include "game/players.h"
 #include "game/prompt.h"
 #include "game/sysopnote.h"
@@ -14,55 +17,17 @@
 namespace game {
 namespace {
 
+using namespace box;
+
 // A bulletin's write takes milliseconds; a temporary file this old is nobody's write any more.
 inline constexpr std::chrono::seconds kBulletinTemporaryAge{10 * 60};
 
-// CP437 box characters.
-inline constexpr char kTopLeft = '\xDA';
-inline constexpr char kTopRight = '\xBF';
-inline constexpr char kBottomLeft = '\xC0';
-inline constexpr char kBottomRight = '\xD9';
-inline constexpr char kLeftTee = '\xC3';
-inline constexpr char kRightTee = '\xB4';
-inline constexpr char kDownTee = '\xC2';
-inline constexpr char kUpTee = '\xC1';
-inline constexpr char kCross = '\xC5';
-inline constexpr char kVertical = '\xB3';
-inline constexpr char kHorizontal = '\xC4';
-
-inline constexpr int kInside = 68;
 inline constexpr int kFirstListedRow = 2;
 inline constexpr int kLastListedRow = 13;
-inline constexpr const char* kEol = "\r\n";
-inline constexpr const char* kMargin = "    ";
-
-std::string Dashes(int n) { return std::string(n, kHorizontal); }
-
-// A full-width rule: left end, 68 dashes, right end.
-std::string Rule(char left, char right) { return kMargin + (left + Dashes(kInside) + right); }
-
-// The rule that carries the five table columns (27, 12, 9, 8, 8 wide).
-std::string ColumnRule(char left, char joint, char right) {
-    return kMargin + (left + Dashes(27) + joint + Dashes(12) + joint + Dashes(9) + joint + Dashes(8) +
-                      joint + Dashes(8) + right);
-}
-
-std::string Blanks(size_t n) { return std::string(n, ' '); }
-
-// A number with its leading blank, right-aligned in `width` by blanks in front.
-std::string NumberField(long n, size_t width) {
-    const std::string text = doorkit::SignedNumText(n);
-    return text.size() < width ? Blanks(width - text.size()) + text : text;
-}
 
 // Blanks that fill the champion line to the box edge after the points text.
 std::string ChampionFill(const std::string& pointsText) {
     return pointsText.size() < 17 ? Blanks(17 - pointsText.size()) : std::string();
-}
-
-long Average(long points, int days) {
-    if (points == 0) return 0;
-    return days >= 1 ? points / days : points;
 }
 
 struct ListedRow {
@@ -79,7 +44,7 @@ ListedRow Listed(const PlayerRow& row) {
     listed.date = FitField(row.lastOnDate, kDateWidth);
     listed.points = TableNumber(row.monthScore);
     listed.days = CountPlayedDays(row.dayMarks);
-    listed.average = Average(listed.points, listed.days);
+    listed.average = AverageScore(listed.points, listed.days);
     return listed;
 }
 
@@ -88,18 +53,18 @@ bool IsNone(const std::string& path) { return path == "NONE" || path == "none"; 
 void WriteBulletin(const std::string& configured, const std::string& text) {
     std::string path = doorkit::ResolveFileName(configured);
     if (path.empty()) path = configured;
-    // Bulletins are written without the door's lock, so only a temporary file too old to be
-    // another node's write in progress counts as left behind by a killed one.
+    // A bulletin the sysop has linked into the BBS's text directory stays a link: the new text
+    // replaces the file it points to, beside which the temporary file is made.
+    path = FinalLinkTarget(path);
+    // Only a temporary file too old to be a write in progress counts as left behind by a killed
+    // writer: a bulletin path may be shared with another door directory, whose lock is not ours.
     RemoveLeftoverTemporaries(path, kBulletinTemporaryAge);
     std::string why;
-    if (!WriteFileAtomically(path, text, &why)) SysopNote("Bulletin " + configured + " skipped: " + why);
+    if (WriteFileAtomically(path, text, &why)) return;
+    doorkit::DoorLog("bulletin " + configured + " skipped: " + why);
+    SysopNote("Bulletin " + configured + " skipped: " + why);
 }
 
-void PrintAt(int fg, int row, int col, const std::string& text) {
-    doorkit::DoorSetColor(fg, 0);
-    doorkit::DoorMoveCursor(row, col);
-    doorkit::DoorPrint(text);
-}
 
 }  // namespace
 
@@ -107,6 +72,11 @@ int CountPlayedDays(const std::string& marks) {
     int days = 0;
     for (size_t i = 0; i < marks.size() && i < 31; ++i) days += marks[i] == '2' ? 1 : 0;
     return days;
+}
+
+long AverageScore(long points, int days) {
+    if (points == 0) return 0;
+    return days >= 1 ? points / days : points;
 }
 
 std::string PlainBulletin(const PlayerTable& table, const std::string& championName, long championPoints) {
@@ -134,12 +104,6 @@ std::string PlainBulletin(const PlayerTable& table, const std::string& championN
 std::string ColourBulletin(const PlayerTable& table, const std::string& championName, long championPoints) {
     const std::string pointsText = doorkit::SignedNumText(championPoints);
     const std::string bar(1, kVertical);
-    // The blanks of a number field and its text, so a colour code can stand between them.
-    auto split = [](long n, size_t width, const char* code) {
-        const std::string text = doorkit::SignedNumText(n);
-        const std::string pad = text.size() < width ? Blanks(width - text.size()) : std::string();
-        return pad + code + text;
-    };
     std::string out;
     out += "@X0B    " + (kTopLeft + Dashes(kInside) + kTopRight) + kEol;
     out += "@X0B    " + bar + "@X4F" + Blanks(20) + "V E X L O - Last Month Champ" + Blanks(20) + "@X0B" + bar + kEol;
@@ -153,39 +117,24 @@ std::string ColourBulletin(const PlayerTable& table, const std::string& champion
     for (int t = kFirstListedRow; t <= kLastListedRow; ++t) {
         const ListedRow r = Listed(table[t]);
         out += "    @X0B" + bar + " @X0C" + r.name + " @X0B" + bar + " @X0B" + r.date + "@X0B " + bar +
-               split(r.points, 8, "@X0F") + "@X0B " + bar + split(r.days, 7, "@X0D") + "@X0B " + bar +
-               split(r.average, 7, "@X0A") + " @X0B" + bar + " " + kEol;
+               ColouredNumberField(r.points, 8, "@X0F") + "@X0B " + bar + ColouredNumberField(r.days, 7, "@X0D") + "@X0B " + bar +
+               ColouredNumberField(r.average, 7, "@X0A") + " @X0B" + bar + " " + kEol;
     }
     out += ColumnRule(kBottomLeft, kUpTee, kBottomRight) + kEol;
     return out;
 }
 
-void WriteBulletins() {
-    const World& world = TheWorld();
-    const Config& config = world.config;
-    const std::string& name = world.caller.championName;
-    const long points = world.caller.championPoints;
-    if (!IsNone(config.bulletinPath1)) WriteBulletin(config.bulletinPath1, PlainBulletin(world.playerTable, name, points));
+void WriteBulletins(const PlayerTable& table) {
+    const Config& config = TheWorld().config;
+    const std::string& name = table[1].playerName;
+    const long points = TableNumber(table[1].bestGame);
+    if (!IsNone(config.bulletinPath1)) WriteBulletin(config.bulletinPath1, PlainBulletin(table, name, points));
     if (IsNone(config.bulletinPath2)) return;
-    WriteBulletin(config.bulletinPath2, ColourBulletin(world.playerTable, name, points));
+    WriteBulletin(config.bulletinPath2, ColourBulletin(table, name, points));
 }
 
 void ShowTopScores(const std::string& championName, long championPoints) {
-    doorkit::DoorClearScreen();
-    const std::string bar(1, kVertical);
-    const std::string columns = kMargin + bar + Blanks(27) + bar + Blanks(12) + bar + Blanks(9) + bar + Blanks(8) +
-                                bar + Blanks(8) + bar;
-    for (int row = 1; row <= 20; ++row) {
-        std::string text;
-        if (row == 1) text = Rule(kTopLeft, kTopRight);
-        else if (row == 2 || row == 4) text = kMargin + bar + Blanks(kInside) + bar;
-        else if (row == 3) text = Rule(kLeftTee, kRightTee);
-        else if (row == 5) text = ColumnRule(kLeftTee, kDownTee, kRightTee);
-        else if (row == 7) text = ColumnRule(kLeftTee, kCross, kRightTee);
-        else if (row == 20) text = ColumnRule(kBottomLeft, kUpTee, kBottomRight);
-        else text = columns;
-        PrintAt(6, row, 1, text);
-    }
+    DrawScoreFrame();
     doorkit::DoorPrintAt("@X4F" + Blanks(20) + "V E X L O - Last Month Champ" + Blanks(20), 2, 6, 14, 6);
     PrintAt(14, 4, 6, Blanks(10) + FitField(championName, kNameWidth) + " With " + doorkit::SignedNumText(championPoints) + "  Points !");
 
@@ -209,12 +158,14 @@ void ShowTopScores(const std::string& championName, long championPoints) {
 Step OfferTopScores() {
     ClearPromptLine();
     doorkit::DoorPrintAt("View The Top 12 Scores? ", 18, 3, 12, 0);
-    if (GetChoiceKey("YN") != 'N') {
+    const bool shown = GetChoiceKey("YN") != 'N';
+    if (shown) {
         const CallerState& caller = TheWorld().caller;
         ShowTopScores(caller.championName, caller.championPoints);
         doorkit::DoorPrintAt("Press Any Key ", 21, 34, 13, 0);
         doorkit::DoorGetKey();
     }
+    OfferLeagueScores(shown);
     return Step::Farewell;
 }
 

@@ -7,11 +7,15 @@
 namespace game {
 
 int CountPlayedDays(const std::string& marks);
+// Points per day played, the fraction dropped; the points themselves when no day is marked.
+long AverageScore(long points, int days);
 std::string PlainBulletin(const PlayerTable& table, const std::string& championName,
                           long championPoints);
 std::string ColourBulletin(const PlayerTable& table, const std::string& championName,
                            long championPoints);
-void WriteBulletins();
+// Writes the bulletins of the configured paths from `table`; its row 1 is last month's champion.
+// Called by PublishStandings, under the door's lock, right after the table was saved.
+void WriteBulletins(const PlayerTable& table);
 void ShowTopScores(const std::string& championName, long championPoints);
 Step OfferTopScores();
 

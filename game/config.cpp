@@ -8,7 +8,8 @@
 // with "\": a trailing backslash becomes "/" (a backslash inside a Linux name is an ordinary
 // character, so only the last one is taken as the separator). "HOME", "HOME\" and "HOME/" (upper
 // case) mean the door directory and are kept as "HOME/" for the dictionary check to turn into the
-// current directory; an empty line becomes "/" as the separator rule makes it.
+// current directory; an empty line becomes "/" as the separator rule makes it. Blanks at the end
+// of the line are dropped first.
 #include "game/config.h"
 
 #include <algorithm>
@@ -40,7 +41,9 @@ int RoundedWhole(double value) {
     return static_cast<int>(std::lround(limited));
 }
 
+// Blanks a sysop's editor left at the end of the line are no part of a directory's name.
 std::string DictionaryDirFrom(std::string line) {
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
     if (line == "HOME" || line == "HOME\\" || line == "HOME/") return "HOME/";
     if (!line.empty() && line.back() == '\\') line.back() = '/';
     return doorkit::AddBackslash(line);

@@ -12,7 +12,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <algorithm>
+#include <cctype>
+#include <map>
 #include <set>
+#include <vector>
 
 #include "doorkit/doorkit.h"
 #include "game/prompt.h"
@@ -37,6 +41,72 @@ void NoteMissingFile(const std::string& path, char initial, const std::string& w
     if (!noted.insert(ec ? path : key).second) return;
     SysopNote("Dictionary file " + path + " " + why + ": no word beginning with " +
               std::string(1, initial) + " is found.");
+}
+
+bool SameLetters(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+    }
+    return true;
+}
+
+// The directory `dir` names, each part of it matched without regard to case where it is not
+// there as written (a configuration from DOS names C:\WORDS for a directory words/), the part
+// spelt exactly winning, else the first in byte order. `dir` itself when some part is not found.
+std::string FindDirectoryAnyCase(const std::string& dir) {
+    namespace fs = std::filesystem;
+    const fs::path wanted(dir);
+    fs::path found = wanted.root_path();
+    for (const fs::path& part : wanted.relative_path()) {
+        const std::string name = part.string();
+        if (name.empty()) continue;
+        std::error_code ec;
+        const fs::path base = found.empty() ? fs::path(".") : found;
+        if (name == "." || name == ".." || fs::is_directory(base / name, ec)) {
+            found /= name;
+            continue;
+        }
+        std::vector<std::string> matches;
+        for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string entry = it->path().filename().string();
+            std::error_code statusError;
+            if (SameLetters(entry, name) && it->is_directory(statusError)) matches.push_back(entry);
+        }
+        if (matches.empty()) return dir;
+        std::sort(matches.begin(), matches.end());
+        found /= matches.front();
+    }
+    std::string text = found.string();
+    if (!text.empty() && text.back() != '/') text.push_back('/');
+    return text;
+}
+
+// The dictionary directory as it stands on the disk; looked for once per run and setting.
+const std::string& DictionaryDirOnDisk(const std::string& dir) {
+    static std::map<std::string, std::string> resolved;
+    auto it = resolved.find(dir);
+    if (it == resolved.end()) it = resolved.emplace(dir, FindDirectoryAnyCase(dir)).first;
+    return it->second;
+}
+
+// Opens a dictionary file under any case of its name and of its directory's names.
+int OpenDictionaryFile(const std::string& dir, char initial) {
+    const std::string name = std::string(1, initial) + "1.dic";
+    const std::string wanted = dir + name;
+    // The name as written is the usual case and needs no look through the directory.
+    int fd = ::open(wanted.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0 || errno != ENOENT) return fd;
+    std::string path = doorkit::ResolveFileName(wanted);
+    if (path.empty() && !dir.empty()) {
+        const std::string& onDisk = DictionaryDirOnDisk(dir);
+        if (onDisk != dir) path = doorkit::ResolveFileName(onDisk + name);
+    }
+    if (path.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
 int CompareBytes(const char* a, size_t aLen, const std::string& b) {
@@ -205,13 +275,7 @@ Lookup LookUpWord(const std::string& dictionaryDir, const std::string& word) {
     if (word.empty() || word[0] < 'A' || word[0] > 'Z') return Lookup::EndOfFile;
     const std::string dir = dictionaryDir == kHomeDir ? std::string() : dictionaryDir;
     const std::string wanted = dir + word[0] + "1.dic";
-    // The name as written is the usual case and needs no look through the directory.
-    int fd = ::open(wanted.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-        const std::string path = doorkit::ResolveFileName(wanted);
-        if (!path.empty()) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 && path.empty()) errno = ENOENT;
-    }
+    const int fd = OpenDictionaryFile(dir, word[0]);
     if (fd < 0) {
         NoteMissingFile(wanted, word[0], errno == ENOENT ? "is missing" : "cannot be read");
         return Lookup::NoFile;

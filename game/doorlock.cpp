@@ -34,9 +34,19 @@ std::string AbsoluteDir(const std::string& dir) {
     return ec ? dir : path.lexically_normal().string();
 }
 
-int OpenAndLock(const std::string& dir) {
+// The lock file is never followed through a link: a VEXLO.LCK that is a symbolic link would have
+// the door create or lock a file wherever the link points. Such a door directory is locked
+// through the directory itself instead; every node meets the same link, so all of them do the
+// same and still take turns.
+int OpenLockTarget(const std::string& dir) {
     const std::string path = (std::filesystem::path(dir) / kLockFileName).string();
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0 || errno != ELOOP) return fd;
+    return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+int OpenAndLock(const std::string& dir) {
+    const int fd = OpenLockTarget(dir);
     if (fd < 0) return -1;
     while (::flock(fd, LOCK_EX) != 0) {
         if (errno != EINTR) {

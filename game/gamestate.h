@@ -4,7 +4,11 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "game/doorini.h"
+#include "league/settings.h"
 
 namespace game {
 
@@ -95,6 +99,8 @@ struct World {
     PlayerTable playerTable;
     CallerState caller;
     GameState game;
+    DoorIni ini;  // VEXLO.INI: empty when the board has none
+    std::optional<league::Settings> league;  // set when the board plays in a league
 };
 
 World& TheWorld();

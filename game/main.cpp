@@ -1,13 +1,21 @@
-// game/main.cpp — vexlo's entry: the command line, the drop file, the platform (line, console,
-// clock), then the game. Every end of a call comes back here as DoorExitSignal.
+// game/main.cpp — vexlo's entry: the command line, the door directory, the drop file, the
+// platform (line, console, clock), then the game. Every end of a call comes back here as
+// DoorExitSignal.
+#include <unistd.h>
+
+#include <csignal>
 #include <iostream>
+#include <string_view>
+#include <vector>
 
 #include "doorkit/cli.h"
 #include "doorkit/doorkit.h"
 #include "doorkit/log.h"
 #include "doorkit/platform/host.h"
 #include "doorkit/platform/platform.h"
+#include "game/leaguelink.h"
 #include "game/startup.h"
+#include "game/sysopcommands.h"
 
 namespace {
 
@@ -19,50 +27,111 @@ void ReleasePlatform() {
     platform.channel.reset();
 }
 
-int RunCall(const doorkit::DoorOptions& options) {
-    doorkit::DoorLogDropFile(options.dropFile);
+// Where vexlo was started: the sysop's relative paths on the command line are from here.
+std::string CurrentDirectory() {
+    std::vector<char> buffer(4096);
+    return getcwd(buffer.data(), buffer.size()) ? std::string(buffer.data()) : std::string();
+}
+
+// `startDir` is where vexlo was started when --dir moved it elsewhere, else empty.
+int RunCall(const doorkit::DoorOptions& options, const std::string& startDir) {
+    const std::string dropFilePath = doorkit::FromStartDirectory(options.dropFile, startDir);
     try {
-        doorkit::ReadDropFile(options.dropFile);
+        doorkit::ReadDropFile(options.dropFile, startDir);
     } catch (const doorkit::DoorExitSignal&) {
+        doorkit::DoorLogDropFile(dropFilePath);
         doorkit::DoorLog("call not started: drop file \"" + options.dropFile + "\" not found or of no known kind");
         throw;
     }
+    doorkit::DoorLogDropFile(dropFilePath);
     if (!options.node.empty()) doorkit::callerInfo.nodeNumber = options.node;
+    if (doorkit::ApplyNamedLine(options, doorkit::callerInfo))
+        doorkit::DoorLog("the drop file says local; the call is remote on the line --io names");
     std::string error;
     if (!doorkit::InstallPlatform(options, doorkit::callerInfo, &error)) {
-        std::cerr << "vexlo: " << error << "\n";
-        doorkit::DoorLog("call not started: " + error);
+        doorkit::DoorSysopNote("call not started: " + error);
         return 1;
     }
-    doorkit::DoorLog(doorkit::DescribeCall(
-        doorkit::callerInfo, doorkit::PlanLink(options, doorkit::callerInfo, doorkit::IsSocketFd)));
+    doorkit::LinkPlan plan = doorkit::PlanLink(options, doorkit::callerInfo, doorkit::IsSocketFd);
+    if (!doorkit::ThePlatform().console) plan.console = doorkit::LinkPlan::ConsoleAt::kNone;
+    doorkit::DoorLog(doorkit::DescribeCall(doorkit::callerInfo, plan));
     game::RunGame();
+}
+
+bool AskedForHelp(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") return true;
+    }
+    return false;
 }
 
 }  // namespace
 
+// `vexlo --league-import [--log FILE]`: the league's import alone, for the BBS's timed events.
+// The flag is taken out before the kit reads the rest of the line.
+bool TakeLeagueImportFlag(int& argc, char** argv) {
+    bool found = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--league-import") {
+            found = true;
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    return found;
+}
+
 int main(int argc, char** argv) {
+    if (argc > 1 && game::IsSysopCommand(argv[1])) return game::RunSysopCommand(argc, argv, std::cout, std::cerr);
+    const bool leagueImport = TakeLeagueImportFlag(argc, argv);
     doorkit::DoorOptions options;
     switch (doorkit::ParseDoorOptions(argc, argv, options, std::cout, std::cerr)) {
-    case doorkit::ParseOutcome::kExitSuccess: return 0;
+    case doorkit::ParseOutcome::kExitSuccess:
+        if (AskedForHelp(argc, argv)) std::cout << "\n" << game::SysopCommandsHelp();
+        return 0;
     case doorkit::ParseOutcome::kExitFailure: return 2;
     case doorkit::ParseOutcome::kRun: break;
     }
     doorkit::InstallSignalHandlers();
+    doorkit::NoteNamedLine(options);
+    // A file-size limit or quota reached while saving then fails the write, which the game
+    // reports and survives like a full disk, instead of killing the door with the points unsaved.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (!options.logFile.empty()) {
         std::string error;
-        // The call goes on without a log; the sysop reads why on stderr, which BBSes keep.
-        if (!doorkit::OpenDoorLog(options.logFile, options.verbose, &error)) std::cerr << "vexlo: " << error << "\n";
+        // The call goes on without a log; the sysop reads why on stderr (which BBSes keep) unless
+        // stderr is the caller's line, else in syslog.
+        if (!doorkit::OpenDoorLog(options.logFile, options.verbose, &error)) doorkit::DoorSysopNote(error);
+    }
+    // The log is opened first, so it is where the sysop's relative path says and it can tell why
+    // the door directory could not be entered.
+    const std::string startDir = options.dir.empty() ? std::string() : CurrentDirectory();
+    if (std::string error; !doorkit::EnterDoorDirectory(options, &error)) {
+        doorkit::DoorSysopNote("call not started: " + error);
+        doorkit::CloseDoorLog();
+        return 1;
+    }
+    if (leagueImport) {
+        int status = 1;
+        try {
+            status = game::RunLeagueImport();
+        } catch (const std::exception& failure) {
+            std::cerr << "vexlo: league import failed: " << failure.what() << "\n";
+        }
+        doorkit::CloseDoorLog();
+        return status;
     }
     int status = 0;
     try {
-        status = RunCall(options);
+        status = RunCall(options, startDir);
     } catch (const doorkit::DoorExitSignal& exit) {
         status = exit.status;
     } catch (const std::exception& failure) {
         ReleasePlatform();
-        std::cerr << "vexlo: " << failure.what() << "\n";
-        doorkit::DoorLog(std::string("call failed: ") + failure.what());
+        doorkit::DoorSysopNote(std::string("call failed: ") + failure.what());
         status = 1;
     }
     ReleasePlatform();

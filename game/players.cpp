@@ -9,7 +9,9 @@
 // Several BBS nodes may share the door directory. A save therefore takes the directory's lock,
 // reads the file afresh, puts only this caller's row into it, ranks and writes the whole file
 // through a temporary file and a rename: callers on other nodes keep what they saved meanwhile,
-// and a crash mid-write leaves the old file.
+// and a crash mid-write leaves the old file. Whatever is published from the table (the
+// bulletins) is written in the same locked step, from the table just written, so the last save's
+// standings are the ones that stay and a refused save publishes nothing.
 #include "game/players.h"
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include "game/atomicfile.h"
 #include "game/config.h"
 #include "game/doorlock.h"
+#include "game/standings.h"
 #include "game/sysopnote.h"
 
 namespace game {
@@ -75,16 +78,58 @@ std::string CleanText(std::string_view raw) {
     return text;
 }
 
-PlayerRow DecodeSlot(std::string_view slot) {
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// mm-dd-yyyy with a month of 1..12 and a day of 1..31.
+bool IsDateField(std::string_view field) {
+    if (field.size() != kDateWidth || field[2] != '-' || field[5] != '-') return false;
+    for (size_t i : {0, 1, 3, 4, 6, 7, 8, 9})
+        if (!IsDigit(field[i])) return false;
+    const int month = (field[0] - '0') * 10 + (field[1] - '0');
+    const int day = (field[3] - '0') * 10 + (field[4] - '0');
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+bool IsDayMark(char c) { return c == '0' || c == '1' || c == '2'; }
+
+// A player's date as the table keeps it: mm-dd-yyyy, or blanks for none. Anything else (a torn
+// write, another program's bytes) reads as no date, as a new player's row has before its first
+// save, so it is neither shown nor written back.
+std::string CheckedDate(std::string_view field) {
+    const std::string text = CleanText(field);
+    if (IsDateField(text) || text.find_first_not_of(' ') == std::string::npos) return text;
+    return std::string(kDateWidth, ' ');
+}
+
+// A player's day marks with every character that is no mark read as a new player's mark for
+// that day, so a damaged mark neither hands out a turn twice nor takes one away for good.
+std::string CheckedMarks(std::string_view field, std::string_view newPlayerMarks) {
+    std::string marks(field);
+    for (size_t d = 0; d < marks.size(); ++d) {
+        if (!IsDayMark(marks[d])) marks[d] = d < newPlayerMarks.size() ? newPlayerMarks[d] : '0';
+    }
+    return marks;
+}
+
+// Slot 1 (last month's champion) is kept as it stands; a player slot's dates and marks are
+// checked, because the game acts on them: the marks decide the daily turn and the dates are
+// shown and written back.
+PlayerRow DecodeSlot(std::string_view slot, bool championSlot, std::string_view newPlayerMarks) {
     PlayerRow row;
     row.playerName = CleanName(slot.substr(kNameOffset, kNameWidth));
     // A slot without a name (zero bytes where a crash or a copy left a hole) belongs to nobody.
     if (row.playerName.find_first_not_of(' ') == std::string::npos) return EmptyPlayerRow();
-    row.playedDate = CleanText(slot.substr(kPlayedDateOffset, kDateWidth));
     row.bestGame = doorkit::SignedNumText(GetFloat(slot, kBestGameOffset));
     row.monthScore = doorkit::SignedNumText(GetFloat(slot, kMonthScoreOffset));
-    row.lastOnDate = CleanText(slot.substr(kLastOnDateOffset, kDateWidth));
-    row.dayMarks = CleanText(slot.substr(kDayMarksOffset, kMarksWidth));
+    if (championSlot) {
+        row.playedDate = CleanText(slot.substr(kPlayedDateOffset, kDateWidth));
+        row.lastOnDate = CleanText(slot.substr(kLastOnDateOffset, kDateWidth));
+        row.dayMarks = CleanText(slot.substr(kDayMarksOffset, kMarksWidth));
+    } else {
+        row.playedDate = CheckedDate(slot.substr(kPlayedDateOffset, kDateWidth));
+        row.lastOnDate = CheckedDate(slot.substr(kLastOnDateOffset, kDateWidth));
+        row.dayMarks = CheckedMarks(slot.substr(kDayMarksOffset, kMarksWidth), newPlayerMarks);
+    }
     return row;
 }
 
@@ -105,36 +150,34 @@ std::string PlayerFilePath() {
     return path.empty() ? std::string(kPlayerFileName) : path;
 }
 
-// Under the door's lock: whatever temporary file a killed writer left beside the player file is
-// nobody's any more, and goes before it can pile up.
-bool WriteLockedPlayerFile(const std::string& path, const std::string& bytes, std::string* error) {
-    RemoveLeftoverTemporaries(path, std::chrono::seconds(0));
-    return WriteFileAtomically(path, bytes, error);
+// A new player's marks for the month being played, for the marks a damaged slot lost.
+std::string ThisMonthsFreshMarks() {
+    const DateState& date = TheWorld().date;
+    return FreshDayMarks(date.curMonth, date.curYear);
 }
 
-bool WriteTable(const PlayerTable& table, std::string* error) {
+}  // namespace
+
+// The one write of the player file. Under the door's lock: whatever temporary file a killed
+// writer left beside the player file is nobody's any more, and goes before it can pile up; then
+// the table is written whole and, once it is on the disk, published from.
+bool CommitTable(const PlayerTable& table, std::string* error) {
     DoorDirLock lock;
-    return WriteLockedPlayerFile(PlayerFilePath(), EncodePlayerTable(table), error);
+    const std::string path = PlayerFilePath();
+    RemoveLeftoverTemporaries(path, std::chrono::seconds(0));
+    if (!WriteFileAtomically(path, EncodePlayerTable(table), error)) return false;
+    PublishStandings(table);
+    return true;
 }
 
-void WriteTableOrTellSysop(const PlayerTable& table) {
+namespace {
+
+void CommitTableOrTellSysop(const PlayerTable& table) {
     std::string why;
-    if (!WriteTable(table, &why)) SysopNote("The player file was not written: " + why);
+    if (!CommitTable(table, &why)) SysopNote("The player file was not written: " + why);
 }
 
 int RowOrLast(int row) { return row == 0 ? kPlayerSlots : row; }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// mm-dd-yyyy with a month of 1..12 and a day of 1..31.
-bool IsDateField(std::string_view field) {
-    if (field.size() != kDateWidth || field[2] != '-' || field[5] != '-') return false;
-    for (size_t i : {0, 1, 3, 4, 6, 7, 8, 9})
-        if (!IsDigit(field[i])) return false;
-    const int month = (field[0] - '0') * 10 + (field[1] - '0');
-    const int day = (field[3] - '0') * 10 + (field[4] - '0');
-    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
-}
 
 // Why the image is not a player file this program wrote, or empty when it is one. Slot 1 carries
 // the date of the month's maintenance (blank only in a freshly created file, just before its
@@ -154,6 +197,11 @@ std::string FitField(std::string_view text, size_t width) {
     std::string field(text.substr(0, std::min(text.size(), width)));
     field.resize(width, ' ');
     return field;
+}
+
+std::string WithoutPadding(std::string_view field) {
+    const size_t end = field.find_last_not_of(' ');
+    return end == std::string_view::npos ? std::string() : std::string(field.substr(0, end + 1));
 }
 
 int32_t TableNumber(const std::string& text) {
@@ -201,13 +249,14 @@ std::string EncodePlayerTable(const PlayerTable& table) {
     return bytes;
 }
 
-PlayerTable DecodePlayerTable(const std::string& bytes) {
+PlayerTable DecodePlayerTable(const std::string& bytes, std::string_view newPlayerMarks) {
     PlayerTable table;
     const std::string_view all(bytes);
     for (int n = 1; n <= kPlayerSlots; ++n) {
         const size_t offset = static_cast<size_t>(n - 1) * kSlotSize;
-        table[n] = offset + kSlotSize <= all.size() ? DecodeSlot(all.substr(offset, kSlotSize))
-                                                     : EmptyPlayerRow();
+        table[n] = offset + kSlotSize <= all.size()
+                       ? DecodeSlot(all.substr(offset, kSlotSize), n == 1, newPlayerMarks)
+                       : EmptyPlayerRow();
     }
     return table;
 }
@@ -218,7 +267,7 @@ void CreatePlayerFile(const std::string& today) {
         table[n] = EmptyPlayerRow();
         table[n].lastOnDate = today;
     }
-    WriteTableOrTellSysop(table);
+    CommitTableOrTellSysop(table);
 }
 
 void ResetPlayerFile(const PlayerTable& lastMonth, const std::string& today) {
@@ -236,7 +285,7 @@ void ResetPlayerFile(const PlayerTable& lastMonth, const std::string& today) {
         table[n] = EmptyPlayerRow();
         table[n].playedDate = today;
     }
-    WriteTableOrTellSysop(table);
+    CommitTableOrTellSysop(table);
 }
 
 bool LoadPlayerTable(std::string* error) {
@@ -264,8 +313,29 @@ bool LoadPlayerTable(std::string* error) {
         SysopNote("The player file " + path + " is short (" + std::to_string(bytes.size()) +
                   " bytes); its missing slots are read as empty.");
     }
-    TheWorld().playerTable = DecodePlayerTable(bytes);
+    TheWorld().playerTable = DecodePlayerTable(bytes, ThisMonthsFreshMarks());
     return true;
+}
+
+std::string PlayerFileDamage(std::string_view image) { return DamageOf(image); }
+
+std::vector<int> DamagedPlayerSlots(std::string_view image) {
+    std::vector<int> damaged;
+    for (int n = 2; n <= kPlayerSlots; ++n) {
+        const size_t offset = static_cast<size_t>(n - 1) * kSlotSize;
+        if (offset + kSlotSize > image.size()) break;
+        const std::string_view slot = image.substr(offset, kSlotSize);
+        if (CleanName(slot.substr(kNameOffset, kNameWidth)).starts_with("No One")) continue;
+        // What the load would mend is what is damaged.
+        const auto dateDamaged = [](std::string_view field) { return CheckedDate(field) != CleanText(field); };
+        const std::string_view marks = slot.substr(kDayMarksOffset, kMarksWidth);
+        if (dateDamaged(slot.substr(kPlayedDateOffset, kDateWidth)) ||
+            dateDamaged(slot.substr(kLastOnDateOffset, kDateWidth)) ||
+            !std::all_of(marks.begin(), marks.end(), IsDayMark)) {
+            damaged.push_back(n);
+        }
+    }
+    return damaged;
 }
 
 int FindPlayerRow(const PlayerTable& table, const std::string& callerName) {
@@ -291,48 +361,55 @@ void SortPlayerTable(PlayerTable& table) {
     }
 }
 
-bool SavePlayerTable(std::string* error) {
-    DoorDirLock lock;
-    World& world = TheWorld();
-    const std::string path = PlayerFilePath();
+bool SavePlayerTable(std::string* error, SaveOutcome* outcome) {
+    SaveOutcome result = SaveOutcome::NotWritten;
+    const bool saved = [&] {
+        DoorDirLock lock;
+        World& world = TheWorld();
+        const std::string path = PlayerFilePath();
 
-    std::string bytes;
-    std::string why;
-    PlayerTable table;
-    switch (ReadWholeFile(path, bytes, &why)) {
-        case ReadResult::Ok:
-            table = DecodePlayerTable(bytes);
-            if (table[1].playedDate != world.playerTable[1].playedDate) {
-                // Another node began a new month since this call loaded the file: this call's
-                // figures belong to the month before and must not enter the new one.
-                if (error) *error = "A new month was started in the player file during this call; "
-                                    "this call's scores belong to the month before and were not saved.";
+        std::string bytes;
+        std::string why;
+        PlayerTable table;
+        switch (ReadWholeFile(path, bytes, &why)) {
+            case ReadResult::Ok:
+                table = DecodePlayerTable(bytes, ThisMonthsFreshMarks());
+                if (table[1].playedDate != world.playerTable[1].playedDate) {
+                    // Another node began a new month since this call loaded the file: this call's
+                    // figures belong to the month before and must not enter the new one.
+                    result = SaveOutcome::MonthClosed;
+                    if (error) *error = "A new month was started in the player file during this call; "
+                                        "this call's scores belong to the month before and were not saved.";
+                    return false;
+                }
+                break;
+            case ReadResult::Missing:
+                table = world.playerTable;
+                break;
+            case ReadResult::Unreadable:
+                if (error) *error = "The player file cannot be read (" + why + "); it is left as it is.";
                 return false;
-            }
-            break;
-        case ReadResult::Missing:
-            table = world.playerTable;
-            break;
-        case ReadResult::Unreadable:
-            if (error) *error = "The player file cannot be read (" + why + "); it is left as it is.";
-            return false;
-    }
+        }
 
-    const int callerRow = world.caller.playerRow;
-    std::string callerKey;
-    if (callerRow >= 2 && callerRow <= kPlayerSlots) {
-        PlayerRow mine = world.playerTable[callerRow];
-        mine.playerName = FitField(mine.playerName, kNameWidth);
-        callerKey = mine.playerName;
-        table[RowOrLast(FindPlayerRow(table, callerKey))] = mine;
-    }
-    SortPlayerTable(table);
-    if (!WriteLockedPlayerFile(path, EncodePlayerTable(table), error)) return false;
+        const int callerRow = world.caller.playerRow;
+        std::string callerKey;
+        if (callerRow >= 2 && callerRow <= kPlayerSlots) {
+            PlayerRow mine = world.playerTable[callerRow];
+            mine.playerName = FitField(mine.playerName, kNameWidth);
+            callerKey = mine.playerName;
+            table[RowOrLast(FindPlayerRow(table, callerKey))] = mine;
+        }
+        SortPlayerTable(table);
+        if (!CommitTable(table, error)) return false;
 
-    world.playerTable = table;
-    if (!callerKey.empty()) world.caller.playerRow = RowOrLast(FindPlayerRow(table, callerKey));
-    world.caller.scoresUnsaved = false;
-    return true;
+        world.playerTable = table;
+        if (!callerKey.empty()) world.caller.playerRow = RowOrLast(FindPlayerRow(table, callerKey));
+        world.caller.scoresUnsaved = false;
+        result = SaveOutcome::Saved;
+        return true;
+    }();
+    if (outcome) *outcome = result;
+    return saved;
 }
 
 }  // namespace game

@@ -5,8 +5,8 @@
 #include "game/scores.h"
 
 #include "doorkit/doorkit.h"
+#include "doorkit/log.h"
 #include "doorkit/platform/platform.h"
-#include "game/bulletins.h"
 #include "game/players.h"
 #include "game/prompt.h"
 #include "game/sysopnote.h"
@@ -14,6 +14,9 @@
 
 namespace game {
 namespace {
+
+// What a caller of last month's table hears when the new month has begun during the call.
+constexpr const char* kMonthClosedLine = "This month's scores were already closed; yours were not saved.";
 
 // The system date at this moment; the start-up date when no date source is installed.
 std::string TodayNow() {
@@ -34,13 +37,24 @@ void StoreCallerRow(World& world) {
     row.dayMarks = caller.callerMarks;
 }
 
-bool SaveCallerRow(World& world) {
+// Every save leaves a line in the log, so a sysop who was not watching can tell which scores
+// were kept and which were lost, and why.
+SaveOutcome SaveCallerRow(World& world) {
     StoreCallerRow(world);
     std::string why;
-    if (SavePlayerTable(&why)) return true;
-    // The figures stay marked unsaved, so the save on the way out tries once more.
-    SysopNote("The scores of " + world.caller.callerName + " were not saved: " + why);
-    return false;
+    SaveOutcome outcome = SaveOutcome::NotWritten;
+    const std::string who = "save: " + WithoutPadding(world.caller.callerName) + ", " +
+                            std::to_string(world.caller.callerTotal) + " points this month: ";
+    if (SavePlayerTable(&why, &outcome)) {
+        doorkit::DoorLog(who + "ok");
+        return outcome;
+    }
+    doorkit::DoorLog(who + "not saved: " + why);
+    // Figures that a write failure kept out stay marked unsaved, so the save on the way out tries
+    // once more; last month's figures can never enter the new month, so no second try.
+    if (outcome == SaveOutcome::MonthClosed) world.caller.scoresUnsaved = false;
+    SysopNote("The scores of " + WithoutPadding(world.caller.callerName) + " were not saved: " + why);
+    return outcome;
 }
 
 }  // namespace
@@ -50,17 +64,24 @@ Step UpdateScores() {
     ClearPromptLine();
     doorkit::DoorPrintAt("Updating Score Files...  ", 18, 3, 2, 0);
     doorkit::DoorPause(3);
-    SaveCallerRow(world);
+    // The bulletins are written by the save itself, from the table it wrote.
+    const SaveOutcome outcome = SaveCallerRow(world);
     // SavePlayerTable has followed the caller's row through the ranking; a caller who is not in
     // the table any more gets the first empty row, or the last.
     if (world.caller.playerRow < 2) {
         const int row = FindPlayerRow(world.playerTable, world.caller.callerName);
         world.caller.playerRow = row == 0 ? kPlayerSlots : row;
     }
+    if (outcome == SaveOutcome::MonthClosed) {
+        // Another node has begun a new month: nothing this call plays can count any more.
+        ClearPromptLine();
+        doorkit::DoorPrintAt(kMonthClosedLine, 18, 3, 12, 0);
+        doorkit::DoorPause(3);
+        return Step::OfferTopScores;
+    }
     if (world.game.endOfGameMode == 3) return Step::ChooseDay;
     ClearPromptLine();
     doorkit::DoorPrintAt(" Writing Bulletins ...   ", 18, 3, 10, 0);
-    WriteBulletins();
     return Step::OfferTopScores;
 }
 

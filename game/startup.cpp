@@ -11,18 +11,23 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 
 #include "doorkit/doorkit.h"
+#include "doorkit/log.h"
 #include "doorkit/platform/platform.h"
+#include "game/atomicfile.h"
 #include "game/bulletins.h"
 #include "game/config.h"
+#include "game/doorini.h"
 #include "game/doorlock.h"
+#include "game/sysopnote.h"
 #include "game/flow.h"
+#include "game/leaguelink.h"
 #include "game/menu.h"
 #include "game/players.h"
 #include "game/prompt.h"
 #include "game/scores.h"
+#include "game/sysopnote.h"
 #include "game/title.h"
 #include "lettergen/letterfile.h"
 
@@ -36,22 +41,14 @@ constexpr const char* kGeneratorName = "vexldat";
 constexpr long kSecondsNeeded = 1220;
 constexpr int kNameField = 25;
 
-// Said to the sysop outside the caller's window: on the console when there is one, else on
-// stderr, which BBSes log.
-void TellSysop(const std::string& text) {
-    if (auto* console = doorkit::ThePlatform().console.get()) {
-        console->Message(text);
-    } else {
-        std::cerr << "vexlo: " << text << '\n';
-    }
-}
-
-// A file the door cannot do without is missing or broken: both sides are told, and the call ends
-// in order. Nothing saved is touched.
+// A file the door cannot do without is missing or broken: the sysop is told what and where, the
+// caller only that the door cannot run (a path or a file name means nothing to a caller, and
+// says more about the board than a caller needs to know). The call ends in order; nothing saved
+// is touched.
 [[noreturn]] void FailStartup(const std::string& text) {
-    TellSysop(text);
+    SysopNote(text);
     doorkit::DoorPrintLine("");
-    doorkit::DoorPrintLine("Sorry, VEXLO cannot run right now: " + text);
+    doorkit::DoorPrintLine("Sorry, VEXLO cannot run right now.");
     doorkit::DoorPrintLine("Please let the sysop know.");
     doorkit::DoorPause(3);
     doorkit::DoorExit();
@@ -86,14 +83,6 @@ void LoadTableOrFail() {
     }
 }
 
-void TakeToday() {
-    DateState& date = TheWorld().date;
-    date.today = doorkit::ThePlatform().date->Today();
-    date.curMonth = NumberAt(date.today, 0, 2);
-    date.playDay = NumberAt(date.today, 3, 2);
-    date.realDay = date.playDay;
-    date.curYear = NumberAt(date.today, 6, 4);
-}
 
 void DeleteMarkerFile() {
     const std::string marker = doorkit::ResolveFileName(kMarkerFileName);
@@ -103,14 +92,63 @@ void DeleteMarkerFile() {
 }
 
 // vexldat writes its progress to the sysop's console (or nowhere); the caller sees only the
-// maintenance message. Its exit status tells nothing the letter file does not.
-void RunLetterGenerator() {
+// maintenance message. Returns vexldat's exit status for the log, or -1 when it did not run.
+// Called under the door's lock, so any temporary file of a vexldat that was killed mid-write is
+// nobody's any more and goes first.
+int RunLetterGenerator() {
+    const std::string letters = doorkit::ResolveFileName(lettergen::kLetterFileName);
+    for (const std::string& name : {std::string(lettergen::kLetterFileName), letters}) {
+        if (!name.empty()) RemoveLeftoverTemporaries(name, std::chrono::seconds(0), lettergen::kTemporaryInfix);
+    }
     const std::string path = LetterGeneratorPath();
     if (path.empty()) {
-        TellSysop(std::string("cannot find ") + kGeneratorName + " beside vexlo or in the door directory");
-        return;
+        SysopNote(std::string("cannot find ") + kGeneratorName + " beside vexlo or in the door directory");
+        return -1;
     }
-    if (doorkit::RunShownProgram({path}) < 0) TellSysop("cannot start " + path);
+    std::vector<std::string> argv{path};
+    for (std::string& argument : LetterGeneratorArguments()) argv.push_back(std::move(argument));
+    const int status = doorkit::RunShownProgram(argv);
+    if (status < 0) SysopNote("cannot start " + path);
+    return status;
+}
+
+std::string GeneratorStatusText(int status) {
+    return status < 0 ? std::string(kGeneratorName) + " did not run"
+                      : std::string(kGeneratorName) + " exit status " + std::to_string(status);
+}
+
+// yyyy-mm-dd of today, so the kept copies of a damaged file sort by their day.
+std::string SortableToday() {
+    const std::string& today = TheWorld().date.today;  // mm-dd-yyyy
+    if (today.size() < 10) return today;
+    return today.substr(6, 4) + "-" + today.substr(0, 2) + "-" + today.substr(3, 2);
+}
+
+// Moves a damaged letter file aside as NAME.bad-yyyy-mm-dd (with -2, -3, ... when that name is
+// taken), so the sysop can still see what was wrong with it. Empty when it could not be moved.
+std::string KeepDamagedFile(const std::string& path) {
+    const std::string stem = path + ".bad-" + SortableToday();
+    for (int n = 1; n < 100; ++n) {
+        const std::string kept = n == 1 ? stem : stem + "-" + std::to_string(n);
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::symlink_status(kept, ec))) continue;
+        std::filesystem::rename(path, kept, ec);
+        return ec ? std::string() : kept;
+    }
+    return {};
+}
+
+// The change of month itself, under the door directory's lock: the marker goes, vexldat draws
+// the new letters, and the new month's file replaces the old one whole (the old one is never
+// deleted first). Gives vexldat's exit status (-1 when it did not run).
+int BeginNewMonth() {
+    World& w = TheWorld();
+    DeleteMarkerFile();
+    const int generator = RunLetterGenerator();
+    // The closing month's standings go to the league once more, complete.
+    PublishLeagueStandings(w.playerTable);
+    ResetPlayerFile(w.playerTable, w.date.today);
+    return generator;
 }
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || c == '*'; }
@@ -158,6 +196,14 @@ void AnsiGate(const std::string& emulation) {
         if (c == 'C') return;
         if (c == 'L') Farewell();
     }
+}
+
+bool HasCallerName(const std::string& name) {
+    for (char c : name) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b > ' ' && b != 127) return true;
+    }
+    return false;
 }
 
 void TakeChampion() {
@@ -286,14 +332,41 @@ void RunMonthlyMaintenance() {
         CreatePlayerFile(w.date.today);
         LoadTableOrFail();
     }
-    DeleteMarkerFile();
     doorkit::DoorPrintAt(std::string("Running Monthly Maintenance for ") + MonthName(w.date.curMonth) +
                              ".. Please Wait",
                          7, 5, 14, 0);
-    RunLetterGenerator();
-    // The new month's file replaces the old one whole; the old one is never deleted first.
-    ResetPlayerFile(w.playerTable, w.date.today);
+    const int generator = BeginNewMonth();
     LoadTableOrFail();
+    const PlayerRow& champion = w.playerTable[1];
+    doorkit::DoorLog("monthly maintenance for " + WithoutPadding(MonthName(w.date.curMonth)) + " " +
+                     std::to_string(w.date.curYear) + " ran: " + GeneratorStatusText(generator) +
+                     "; new champion " + WithoutPadding(champion.playerName) + " with " +
+                     std::to_string(WholeNumber(champion.bestGame)) + " points");
+}
+
+void TakeToday() {
+    DateState& date = TheWorld().date;
+    date.today = doorkit::ThePlatform().date->Today();
+    date.curMonth = NumberAt(date.today, 0, 2);
+    date.playDay = NumberAt(date.today, 3, 2);
+    date.realDay = date.playDay;
+    date.curYear = NumberAt(date.today, 6, 4);
+}
+
+bool StartMonthOver(std::string* error) {
+    World& w = TheWorld();
+    TakeToday();
+    DoorDirLock lock(".");
+    if (!PlayerFileExists()) CreatePlayerFile(w.date.today);
+    if (!LoadPlayerTable(error)) return false;
+    BeginNewMonth();
+    if (!LoadPlayerTable(error)) return false;
+    if (!MaintenanceDone()) {
+        if (error) *error = std::string("the new month's ") + kPlayerFileName + " could not be written";
+        return false;
+    }
+    TakeChampion();
+    return true;
 }
 
 void LoadMonthLetters() {
@@ -304,11 +377,30 @@ void LoadMonthLetters() {
         DoorDirLock lock(".");
         error.clear();
         // Another node may have made a new file while this one waited for the lock.
-        if (ReadLetters(lines, &error) != lettergen::ReadStatus::Ok) {
-            RunLetterGenerator();
+        const lettergen::ReadStatus status = ReadLetters(lines, &error);
+        if (status != lettergen::ReadStatus::Ok) {
+            // A file that is there but damaged is the month's letters that callers before this
+            // one were dealt: it is kept for the sysop before new letters replace it.
+            std::string kept;
+            const std::string damage = error;
+            if (status == lettergen::ReadStatus::Short) {
+                const std::string damaged = doorkit::ResolveFileName(lettergen::kLetterFileName);
+                kept = damaged.empty() ? std::string() : KeepDamagedFile(damaged);
+                if (kept.empty()) FailStartup(damage + "; it could not be moved aside, so no new letters were drawn");
+            }
+            const int generator = RunLetterGenerator();
             lines = lettergen::DayLines{};
             error.clear();
-            if (ReadLetters(lines, &error) != lettergen::ReadStatus::Ok) FailStartup(error);
+            if (ReadLetters(lines, &error) != lettergen::ReadStatus::Ok) {
+                if (!kept.empty()) SysopNote(damage + "; it was kept as " + kept + ".");
+                FailStartup(error);
+            }
+            if (!kept.empty()) {
+                const std::string note = damage + "; it was kept as " + kept + " and the month's letters were drawn afresh (" +
+                                         GeneratorStatusText(generator) + "): callers from now on get other letters.";
+                SysopNote(note);
+                doorkit::DoorLog("letter file redrawn: " + note);
+            }
         }
     }
     for (int day = 1; day <= kMaxDays; ++day) {
@@ -391,6 +483,15 @@ void RunGame() {
     if (!ReadConfigFile(".", w.config, &error)) {
         FailStartup(error.empty() ? "VEXLO.CFG is missing or has fewer than 13 lines" : error);
     }
+    // A row without a name reads as an empty one on the next load: the caller would get the day
+    // again with nothing kept. So such a call plays nothing and saves nothing.
+    if (!HasCallerName(caller.userName)) {
+        FailStartup("the drop file gives no caller name, so this call cannot keep scores; check the BBS's "
+                    "drop file");
+    }
+    w.ini = ReadDoorIni(".");
+    for (const std::string& note : w.ini.notes) SysopNote(note);
+    SetUpLeague();
     if (static_cast<long>(doorkit::DoorMinutesLeft()) * 60 < kSecondsNeeded) NotEnoughTime();
     doorkit::DoorClearScreen();
     AnsiGate(caller.emulation);
@@ -404,6 +505,7 @@ void RunGame() {
     }
     TakeChampion();
     LoadMonthLetters();
+    ImportLeaguePackets();
 
     const Step first = PlayerLookupAndGate();
     // From here on the call has a row; whatever ends it keeps what it earned.

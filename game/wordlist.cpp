@@ -43,6 +43,16 @@ void EmptyGameState(GameState& game) {
     game.endOfGameMode = 0;
 }
 
+// The game's total is written on row 22 from column 37, over the play screen's "Playing game #
+// n of  m games.", which runs to column 68; blanks fill what the total leaves of that, so no end
+// of the old text stays behind it.
+inline constexpr size_t kTotalFieldWidth = 68 - 37 + 1;
+
+std::string TotalField(std::string text) {
+    if (text.size() < kTotalFieldWidth) text.resize(kTotalFieldWidth, ' ');
+    return text;
+}
+
 // The game's points go into the caller's figures and the day is marked played. Nothing here
 // writes to the screen, so a line dropped on the way cannot leave this half done.
 void RecordGame(World& world) {
@@ -64,7 +74,7 @@ void RecordGame(World& world) {
 Step FinishGame() {
     World& world = TheWorld();
     GameState& game = world.game;
-    doorkit::DoorPrintAt(" This games total points " + doorkit::SignedNumText(game.gamePoints) + "   ", 22, 37, 14, 0);
+    doorkit::DoorPrintAt(TotalField(" This games total points " + doorkit::SignedNumText(game.gamePoints) + "   "), 22, 37, 14, 0);
     RecordGame(world);
 
     if (game.endOfDayMode == 2) return Step::UpdateScores;
@@ -155,7 +165,7 @@ Step TotalGame() {
     const int sum = SumWordPoints(game);
     game.gamePoints += sum;
     doorkit::DoorPrintAt("CHECKING COMPLETED.      " + doorkit::SignedNumText(sum) + " points ", 20, 37, 11, 0);
-    doorkit::DoorPrintAt("This games total points " + doorkit::SignedNumText(game.gamePoints) + "     ", 22, 37, 13, 0);
+    doorkit::DoorPrintAt(TotalField("This games total points " + doorkit::SignedNumText(game.gamePoints) + "     "), 22, 37, 13, 0);
     return FinishGame();
 }
 

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <bitset>
 #include <chrono>
+#include <cfloat>
 #include <cmath>
+#include <limits>
 
 namespace lettergen {
 
@@ -111,6 +113,13 @@ std::uint64_t SeedFromClock() {
         std::chrono::steady_clock::now().time_since_epoch().count());
     return wall ^ (mono << 32 | mono >> 32);
 }
+
+// The draws must be the same on every machine, since league boards draw their letters apart
+// from one seed: the Mersenne Twister is fixed by the standard, u is exact (53 bits), and n * u
+// is one IEEE-754 double multiplication, which rounds alike wherever doubles are evaluated as
+// doubles. A build that would evaluate it in wider registers (x87) is refused here.
+static_assert(std::numeric_limits<double>::is_iec559, "the draws need IEEE-754 doubles");
+static_assert(FLT_EVAL_METHOD == 0, "the draws need doubles evaluated as doubles (SSE2, not x87)");
 
 int DrawOneTo(UniformSource& source, int n) {
     int drawn = static_cast<int>(std::floor(n * source.Next()));

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -85,7 +86,7 @@ void SyncDirectory(const std::string& dir) {
 
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string* error) {
     std::string dir = DirectoryOf(path);
-    std::string pattern = path + ".tmpXXXXXX";
+    std::string pattern = path + kTemporaryInfix + "XXXXXX";
     int fd = mkstemp(pattern.data());
     if (fd < 0) {
         SetError(error, SystemError("cannot create a temporary file in", dir, errno));
@@ -163,6 +164,27 @@ std::string Segment(const std::string& line, int segment) {
     std::size_t start = static_cast<std::size_t>(segment - 1) * kSegmentLength;
     if (start >= line.size()) return {};
     return line.substr(start, kSegmentLength);
+}
+
+std::string LetterFilePathIn(const std::string& dir) {
+    namespace fs = std::filesystem;
+    const std::string wanted = kLetterFileName;
+    auto upper = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return text;
+    };
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code statusError;
+        if (upper(name) != wanted || it->is_directory(statusError)) continue;
+        found.push_back(name);
+    }
+    std::sort(found.begin(), found.end());
+    std::string chosen = wanted;
+    if (!found.empty() && std::find(found.begin(), found.end(), wanted) == found.end()) chosen = found.front();
+    return dir.empty() || dir == "." ? chosen : (fs::path(dir) / chosen).string();
 }
 
 bool WriteLetterFileAtomic(const std::string& path, const DayLines& lines, std::string* error) {

@@ -12,6 +12,8 @@ inline constexpr int kSegmentLength = 38;
 inline constexpr int kLineLength = kSegments * kSegmentLength;  // 266
 // Both programs use this one form of the name, so they meet on any file system.
 inline constexpr const char* kLetterFileName = "VEXLO.DAT";
+// A write's temporary file is the target's name, this, and six letters or digits.
+inline constexpr const char* kTemporaryInfix = ".tmp";
 
 // lines[1..31], each the day's 266 letters without the line end; lines[0] unused.
 using DayLines = std::array<std::string, kDays + 1>;
@@ -26,6 +28,12 @@ ReadStatus ReadLetterFile(const std::string& path, DayLines& lines, int minLineL
 
 // Segment `segment` (1..7) of a day line: 38 characters, fewer when the line is short.
 std::string Segment(const std::string& line, int segment);
+
+// The letter file in `dir` under whatever case it has there, as the game finds it (the name
+// spelt exactly wins, else the first in byte order); `dir`/VEXLO.DAT when there is none. vexldat
+// writes to this name, so it replaces the file the game reads instead of leaving a DOS-style
+// vexlo.dat beside a new VEXLO.DAT.
+std::string LetterFilePathIn(const std::string& dir);
 
 // Writes the file whole and atomically (temporary file, fsync, rename) so a crash never leaves
 // half a month. Returns false with a message when it cannot.

@@ -1,6 +1,6 @@
 // lettergen/main.cpp — vexldat, the letter generator the game starts at its monthly
 // maintenance: reads the letter set from VEXLO.CFG, draws 31 days of letters and writes
-// VEXLO.DAT whole, all in the current directory.
+// VEXLO.DAT whole, all in the door directory (the current one, or --dir DIR).
 //
 // On a terminal it shows the day it is working on (row 4, column 4, each day over the last).
 // When its output goes elsewhere (a pipe, a log, /dev/null) it prints only one summary line at
@@ -9,8 +9,11 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <iostream>
 #include <limits>
 #include <optional>
@@ -24,12 +27,14 @@
 namespace {
 
 constexpr const char* kVersion = "vexldat 1.01";
-constexpr const char* kUsage = "usage: vexldat [--seed N] [--help] [--version]";
+constexpr const char* kUsage = "usage: vexldat [--seed N] [--letter-set N] [--dir DIR] [--help] [--version]";
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 struct Options {
     std::optional<std::uint64_t> seed;
+    std::string dir;
+    std::optional<int> letterSet;  // overrides line 9: a league plays one set on every board
 };
 
 // The progress lines, in plain ANSI cursor positioning since vexldat uses nothing of the door
@@ -55,8 +60,8 @@ private:
     bool onTerminal_;
 };
 
-// Digits only, in range: CLI11 would wrap "-1" and saturate an overlong number silently.
-std::optional<std::uint64_t> ParseSeed(const std::string& text) {
+// Digits only, in range (the seed's and the letter set's): CLI11 would wrap "-1" and saturate an overlong number silently.
+std::optional<std::uint64_t> ParseWhole(const std::string& text) {
     std::uint64_t value = 0;
     const char* end = text.data() + text.size();
     auto [stop, status] = std::from_chars(text.data(), end, value);
@@ -70,13 +75,16 @@ int Fail(const std::string& message) {
 }
 
 int Run(const Options& options) {
+    if (!options.dir.empty() && chdir(options.dir.c_str()) != 0) {
+        return Fail("cannot change into the door directory " + options.dir + ": " + std::strerror(errno));
+    }
     std::vector<std::string> config;
     std::string error;
     // The configuration is read whole before the letter file is touched.
     if (lettergen::ReadConfigLines(".", config, &error) != lettergen::ConfigStatus::Ok) {
         return Fail(error + "; no letter file written");
     }
-    int letterSet = lettergen::LetterSetFromLine(config[lettergen::kLetterSetLine - 1]);
+    int letterSet = options.letterSet.value_or(lettergen::LetterSetFromLine(config[lettergen::kLetterSetLine - 1]));
     std::uint64_t seed = options.seed.value_or(lettergen::SeedFromClock());
 
     Progress progress(isatty(STDOUT_FILENO) == 1);
@@ -86,11 +94,12 @@ int Run(const Options& options) {
         lettergen::LoadLetterSet(letterSet), source, [&](int day) { progress.Day(day); });
     progress.Finish();
 
-    if (!lettergen::WriteLetterFileAtomic(lettergen::kLetterFileName, lines, &error)) {
+    const std::string target = lettergen::LetterFilePathIn(".");
+    if (!lettergen::WriteLetterFileAtomic(target, lines, &error)) {
         return Fail("the letter file was not written: " + error);
     }
     if (!progress.OnTerminal()) {
-        std::cout << "vexldat: wrote " << lettergen::kLetterFileName << ", " << lettergen::kDays
+        std::cout << "vexldat: wrote " << target << ", " << lettergen::kDays
                   << " days, letter set " << letterSet << ", seed " << seed << '\n';
     }
     return 0;
@@ -99,11 +108,23 @@ int Run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app("Draws the month's letters for VEXLO into VEXLO.DAT in the current directory.",
+    // A file-size limit or quota then fails the write, which is reported and leaves the old
+    // letter file, instead of killing the program half-way with no word.
+    std::signal(SIGXFSZ, SIG_IGN);
+    CLI::App app("Draws the month's letters for VEXLO into VEXLO.DAT in the door directory.",
                  "vexldat");
     std::string seedText;
+    Options options;
     CLI::Option* seedOption =
         app.add_option("--seed", seedText, "seed for the draws, to repeat a month exactly")
+            ->type_name("N");
+    app.add_option("--dir", options.dir,
+                   "the door directory, entered before anything is read (default: the current one)")
+        ->type_name("DIR")
+        ->check([](const std::string& dir) { return dir.empty() ? std::string("--dir needs the door directory") : std::string(); });
+    std::string letterSetText;
+    CLI::Option* letterSetOption =
+        app.add_option("--letter-set", letterSetText, "letter set 1 to 5, instead of line 9 of VEXLO.CFG")
             ->type_name("N");
     app.set_version_flag("--version", kVersion);
     try {
@@ -113,14 +134,22 @@ int main(int argc, char** argv) {
         std::cerr << "vexldat: " << e.what() << '\n' << kUsage << '\n';
         return kExitUsage;
     }
-    Options options;
     if (seedOption->count() > 0) {
-        options.seed = ParseSeed(seedText);
+        options.seed = ParseWhole(seedText);
         if (!options.seed) {
             std::cerr << "vexldat: --seed takes a whole number from 0 to "
                       << std::numeric_limits<std::uint64_t>::max() << '\n' << kUsage << '\n';
             return kExitUsage;
         }
+    }
+    if (letterSetOption->count() > 0) {
+        const auto set = ParseWhole(letterSetText);
+        if (!set || *set < 1 || *set > static_cast<std::uint64_t>(lettergen::kLetterSets)) {
+            std::cerr << "vexldat: --letter-set takes a whole number from 1 to " << lettergen::kLetterSets << '\n'
+                      << kUsage << '\n';
+            return kExitUsage;
+        }
+        options.letterSet = static_cast<int>(*set);
     }
     return Run(options);
 }

@@ -79,4 +79,45 @@ TEST(WriteFileAtomically, ReplacesTheFileAndLeavesNoTemporary) {
     EXPECT_EQ(entries, 1);
 }
 
+// The file a link chain ends in, relative texts taken from the link's own directory.
+TEST(FinalLinkTarget, FollowsChainsToTheirEndAndStopsAtLoops) {
+    fakes::TempDoorDir dir;
+    fs::create_directory("text");
+    dir.Write("text/news.asc", "x");
+    fs::create_symlink("text/news.asc", "NEWS.TXT");
+    fs::create_symlink(dir.path() / "NEWS.TXT", "text/again");
+    fs::create_symlink("later.ans", "text/not-yet");
+    fs::create_symlink("LOOP2", "LOOP1");
+    fs::create_symlink("LOOP1", "LOOP2");
+    dir.Write("plain.txt", "x");
+    const struct {
+        const char* path;
+        std::string target;
+    } cases[] = {
+        {"plain.txt", "plain.txt"},
+        {"missing.txt", "missing.txt"},
+        {"NEWS.TXT", "text/news.asc"},
+        {"text/again", "text/news.asc"},
+        {"text/not-yet", "text/later.ans"},  // a link to a file not made yet
+        {"LOOP1", "LOOP1"},
+    };
+    for (const auto& c : cases) {
+        const std::string got = game::FinalLinkTarget(c.path);
+        EXPECT_TRUE(fs::path(got).lexically_normal() == fs::path(c.target) ||
+                    fs::path(got).lexically_normal() == (dir.path() / c.target).lexically_normal())
+            << c.path << " gave " << got;
+    }
+}
+
+TEST(LeftoverTemporariesBeside, AnInfixNamesAnotherWritersTemporaries) {
+    fakes::TempDoorDir dir;
+    dir.Write("VEXLO.DAT.tmpQ1w2E3", "left by a killed vexldat");
+    dir.Write("VEXLO.DAT.Q1w2E3", "not vexldat's");
+    dir.Write("VEXLO.DAT.tmpQ1w2E3x", "seven characters");
+    game::RemoveLeftoverTemporaries("VEXLO.DAT", seconds(0), ".tmp");
+    EXPECT_FALSE(dir.Exists("VEXLO.DAT.tmpQ1w2E3"));
+    EXPECT_TRUE(dir.Exists("VEXLO.DAT.Q1w2E3"));
+    EXPECT_TRUE(dir.Exists("VEXLO.DAT.tmpQ1w2E3x"));
+}
+
 }  // namespace

@@ -275,7 +275,12 @@ TEST_F(BadInputTest, SpoiltDropFilesOfEveryKindEndInOrderAndTouchNoFile) {
                 ASSERT_FALSE(fake.console->messages.empty());
                 EXPECT_NE(fake.console->messages.back().find("not found or BBS type not recognized."), std::string::npos);
             } else {
-                EXPECT_TRUE(refused || played) << sent.substr(0, 400);
+                // A drop file that lost the caller's name is refused before anything is saved.
+                const bool nameless =
+                    doorkit::callerInfo.userName.find_first_not_of(' ') == std::string::npos &&
+                    !fake.console->messages.empty() &&
+                    fake.console->messages.back().find("no caller name") != std::string::npos;
+                EXPECT_TRUE(refused || played || nameless) << sent.substr(0, 400);
             }
             EXPECT_EQ(dir.Read("VEXLO.ply"), ply);
             std::filesystem::remove(dir.path() / kind.fileName);

@@ -79,7 +79,22 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"BadNode", {"--node=one"}, ParseOutcome::kExitFailure, nullptr},
         ParseCase{"NodeWithoutValue", {"--node"}, ParseOutcome::kExitFailure, nullptr},
         ParseCase{"TelnetBothWays", {"--telnet", "--no-telnet"}, ParseOutcome::kExitFailure, nullptr},
-        ParseCase{"TwoDropFiles", {"A.SYS", "B.SYS"}, ParseOutcome::kExitFailure, nullptr}),
+        ParseCase{"TwoDropFiles", {"A.SYS", "B.SYS"}, ParseOutcome::kExitFailure, nullptr},
+        ParseCase{"Dir", {"--dir", "/opt/bbs/doors/vexlo", "node1/DOOR.SYS"}, ParseOutcome::kRun,
+                  [](const DoorOptions& o) {
+                      EXPECT_EQ(o.dir, "/opt/bbs/doors/vexlo");
+                      EXPECT_EQ(o.dropFile, "node1/DOOR.SYS");
+                  }},
+        ParseCase{"DirEmpty", {"--dir="}, ParseOutcome::kExitFailure, nullptr},
+        ParseCase{"DirWithoutValue", {"--dir"}, ParseOutcome::kExitFailure, nullptr},
+        ParseCase{"Connect", {"--io=connect:127.0.0.1:4711"}, ParseOutcome::kRun,
+                  [](const DoorOptions& o) { EXPECT_EQ(o.io, "connect:127.0.0.1:4711"); }},
+        ParseCase{"ConnectNoPort", {"--io=connect:localhost"}, ParseOutcome::kExitFailure, nullptr},
+        ParseCase{"ConnectPortZero", {"--io=connect:localhost:0"}, ParseOutcome::kExitFailure, nullptr},
+        ParseCase{"ConnectPortTooBig", {"--io=connect:localhost:65536"}, ParseOutcome::kExitFailure, nullptr},
+        ParseCase{"ConnectNoHost", {"--io=connect::4000"}, ParseOutcome::kExitFailure, nullptr},
+        // A slash would otherwise make it a device path.
+        ParseCase{"ConnectOddHost", {"--io=connect:a/b:4000"}, ParseOutcome::kExitFailure, nullptr}),
     [](const testing::TestParamInfo<ParseCase>& p) { return p.param.name; });
 
 TEST(Parse, VersionAndHelpGoToStandardOutput) {
@@ -129,6 +144,10 @@ TEST_P(PlanTest, PicksLineTelnetAndConsole) {
         EXPECT_EQ(plan.inFd, c.fd);
         EXPECT_EQ(plan.outFd, c.fd == 0 ? 1 : c.fd);
     }
+    if (c.line == LinkPlan::Line::kConnect) {
+        EXPECT_EQ(plan.connectHost, "localhost");
+        EXPECT_EQ(plan.connectPort, "4000");
+    }
     EXPECT_EQ(plan.telnet, c.telnet);
     EXPECT_EQ(plan.console, c.console);
 }
@@ -141,7 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         PlanCase{"LocalCall", "0", -1, -1, {}, Line::kClosed, -1, false, At::kOwnTerminal},
         PlanCase{"LocalCallNoConsole", "0", -1, -1, {"--console=none"}, Line::kClosed, -1, false, At::kNone},
-        PlanCase{"LocalCallIgnoresIo", "0", -1, -1, {"--io=fd:7"}, Line::kClosed, -1, false, At::kOwnTerminal},
+        // A line named with --io is the caller's, whatever the drop file says.
+        PlanCase{"LocalDropFileWithIoIsRemote", "0", -1, -1, {"--io=fd:7"}, Line::kStream, 7, false, At::kNone},
+        PlanCase{"LocalDropFileWithStdioIsRemote", "0", -1, -1, {"--io=stdio"}, Line::kStream, 0, false, At::kNone},
         PlanCase{"LocalCallConsoleOnATty", "0", -1, -1, {"--console=/dev/pts/9"}, Line::kClosed, -1, false,
                  At::kDevice},
         PlanCase{"RemoteDefaultsToStdio", "1", -1, -1, {}, Line::kStream, 0, false, At::kNone},
@@ -158,8 +179,44 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"Door32SocketButIoWins", "1", 2, 9, {"--io=stdio"}, Line::kStream, 0, false, At::kNone},
         PlanCase{"Door32NoHandle", "1", 2, -1, {}, Line::kStream, 0, false, At::kNone},
         PlanCase{"Door32DummyHandle", "1", 2, 1234, {}, Line::kStream, 0, false, At::kNone},
-        PlanCase{"Door32Serial", "1", 1, 7, {}, Line::kStream, 0, false, At::kNone}),
+        PlanCase{"Door32Serial", "1", 1, 7, {}, Line::kStream, 0, false, At::kNone},
+        PlanCase{"Connect", "1", -1, -1, {"--io=connect:localhost:4000"}, Line::kConnect, -1, false, At::kNone},
+        PlanCase{"ConnectTelnet", "1", -1, -1, {"--io=connect:localhost:4000", "--telnet"}, Line::kConnect, -1,
+                 true, At::kNone},
+        PlanCase{"ConnectWinsOverDoor32Socket", "1", 2, 9, {"--io=connect:localhost:4000"}, Line::kConnect, -1,
+                 false, At::kNone}),
     [](const testing::TestParamInfo<PlanCase>& p) { return p.param.name; });
+
+// A drop file that says "local" under an --io line: the kit sees a remote port, the status line
+// the drop file's speed, or "Local" when it gives none.
+TEST(ApplyNamedLine, MakesALocalDropFileRemote) {
+    struct Case {
+        const char* io;
+        const char* port;
+        const char* speed;
+        bool changed;
+        const char* portAfter;
+        const char* speedAfter;
+    };
+    const Case cases[] = {
+        {"stdio", "0", "38400 Baud", true, "1", "38400 Baud"},
+        {"fd:5", "0", "0 BAUD,N,8,1", true, "1", "Local"},
+        {"stdio", "0", " Baud", true, "1", "Local"},
+        {"stdio", "0", "", true, "1", "Local"},
+        {"stdio", "2", "0 Baud", false, "2", "0 Baud"},
+        {"", "0", "38400 Baud", false, "0", "38400 Baud"},
+    };
+    for (const Case& c : cases) {
+        DoorOptions options;
+        options.io = c.io;
+        doorkit::CallerInfo caller;
+        caller.commPort = c.port;
+        caller.connectSpeed = c.speed;
+        EXPECT_EQ(doorkit::ApplyNamedLine(options, caller), c.changed) << c.io << " " << c.port;
+        EXPECT_EQ(caller.commPort, c.portAfter) << c.io << " " << c.port;
+        EXPECT_EQ(caller.connectSpeed, c.speedAfter) << c.io << " " << c.speed;
+    }
+}
 
 TEST(DescribeCall, NamesTheCallerAndTheLine) {
     doorkit::CallerInfo caller;
@@ -174,6 +231,58 @@ TEST(DescribeCall, NamesTheCallerAndTheLine) {
     EXPECT_NE(text.find("\"Jane Caller\""), std::string::npos) << text;
     EXPECT_NE(text.find("fd:5 telnet"), std::string::npos) << text;
     EXPECT_NE(text.find("minutes \"60\""), std::string::npos) << text;
+}
+
+TEST(DescribeCall, NamesTheBbsPortTheDoorConnectedTo) {
+    doorkit::CallerInfo caller;
+    caller.commPort = "1";
+    caller.nodeNumber = "4";
+    LinkPlan plan;
+    plan.line = LinkPlan::Line::kConnect;
+    plan.connectHost = "::1";
+    plan.connectPort = "4000";
+    const std::string text = doorkit::DescribeCall(caller, plan);
+    EXPECT_NE(text.find("line connect:::1:4000,"), std::string::npos) << text;
+    EXPECT_NE(text.find("node \"4\""), std::string::npos) << text;
+}
+
+TEST(ConnectTarget, SplitsHostAndPort) {
+    struct Case {
+        const char* io;
+        bool ok;
+        const char* host;
+        const char* port;
+    };
+    const Case cases[] = {
+        {"connect:127.0.0.1:4000", true, "127.0.0.1", "4000"},
+        {"connect:localhost:1", true, "localhost", "1"},
+        {"connect:bbs.example.org:65535", true, "bbs.example.org", "65535"},
+        {"connect:[::1]:4000", true, "::1", "4000"},
+        {"connect:localhost:04000", true, "localhost", "4000"},
+        {"connect:::1:4000", false, "", ""},  // an IPv6 address needs its brackets
+        {"connect:localhost:", false, "", ""},
+        {"connect:localhost:-1", false, "", ""},
+        {"connect:localhost:123456", false, "", ""},
+        {"connect:-x:4000", false, "", ""},
+        {"connect:a b:4000", false, "", ""},
+        {"fd:3", false, "", ""},
+        {"stdio", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        std::string host, port;
+        EXPECT_EQ(doorkit::SplitConnectTarget(c.io, &host, &port), c.ok) << c.io;
+        if (!c.ok) continue;
+        EXPECT_EQ(host, c.host) << c.io;
+        EXPECT_EQ(port, c.port) << c.io;
+    }
+}
+
+TEST(StartDirectory, RelativePathsOnlyAreAnchored) {
+    EXPECT_EQ(doorkit::FromStartDirectory("node1/DOOR.SYS", "/sbbs"), "/sbbs/node1/DOOR.SYS");
+    EXPECT_EQ(doorkit::FromStartDirectory("DOOR.SYS", "/"), "/DOOR.SYS");
+    EXPECT_EQ(doorkit::FromStartDirectory("/sbbs/node1/DOOR.SYS", "/elsewhere"), "/sbbs/node1/DOOR.SYS");
+    EXPECT_EQ(doorkit::FromStartDirectory("", "/sbbs"), "");
+    EXPECT_EQ(doorkit::FromStartDirectory("DOOR.SYS", ""), "DOOR.SYS");
 }
 
 }  // namespace

@@ -79,6 +79,11 @@ TEST(ParseConfigLines, DictionaryDirectoryEndsInASlashAndHomeMeansTheDoorDirecto
         {"C:\\WORDS", "C:\\WORDS/"},
         {"C:\\WORDS\\", "C:\\WORDS/"},  // a DOS configuration's trailing backslash
         {"HOMEWORDS", "HOMEWORDS/"},
+        {"/srv/dict/ ", "/srv/dict/"},  // blanks an editor left at the end
+        {"/srv/dict \t ", "/srv/dict/"},
+        {"HOME  ", "HOME/"},
+        {"C:\\WORDS\\  ", "C:\\WORDS/"},
+        {"   ", "/"},
     };
     for (const auto& c : cases) EXPECT_EQ(WithLine(13, c.line).dictionaryDir, c.expected) << '"' << c.line << '"';
 }

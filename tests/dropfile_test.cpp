@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -91,6 +92,11 @@ const std::string kSfDoors = TextFile(11, {{2, "SF USER"}, {5, "2400"}, {6, "1"}
 const std::string kChainTxt = TextFile(32, {{2, "alias"}, {3, "Chain User"}, {14, "1"},
                                             {16, "3599"}, {20, "14400"}, {21, "3"}});
 
+std::string DoorSysWithNode(const std::string& node) {
+    return TextFile(20, {{1, "COM1:"}, {2, "19200"}, {4, node}, {10, "JOHN PUBLIC"}, {19, "57"},
+                         {20, "GR"}});
+}
+
 std::string CallInfoWith(const std::string& code, const std::string& graphics = "COLOR",
                          const std::string& local = "REMOTE") {
     return TextFile(29, {{1, "CAL LER"}, {2, code}, {5, "25"}, {6, graphics}, {28, local},
@@ -100,7 +106,7 @@ std::string CallInfoWith(const std::string& code, const std::string& graphics = 
 const DropCase kKinds[] = {
     // One fixture per kind.
     {"DORINFO", {{"DORINFO1.DEF", kDorinfo}}, "DORINFO1.DEF", 1,
-     "JANE SMITH", "2400 BAUD,N,8,1", "2", "1", "45"},
+     "JANE SMITH", "2400 BAUD,N,8,1", "2", "1", "45", -1, -1, "1"},
     {"DOOR.SYS", {{"DOOR.SYS", kDoorSys}}, "DOOR.SYS", 2,
      "JOHN PUBLIC", "19200 Baud", "1", "1", "57"},
     {"*INFO.BBS", {{"USERINFO.BBS", kInfoBbs}}, "USERINFO.BBS", 3,
@@ -118,26 +124,26 @@ const DropCase kKinds[] = {
 
     // Telling the kinds apart by the path.
     {"directory decides DORINFO", {{"bbs/DORINFO1.DEF", kDorinfo}}, "bbs/DORINFO1.DEF", 1,
-     "JANE SMITH", "2400 BAUD,N,8,1", "2", "1", "45"},
+     "JANE SMITH", "2400 BAUD,N,8,1", "2", "1", "45", -1, -1, "1"},
     {"CALLINFO.BBS is kind 4 though it ends in INFO.BBS", {{"CALLINFO.BBS", kCallInfo}},
      "CALLINFO.BBS", 4, "CAL LER", "9600 Baud", "2", "1", "25"},
     {"DOOR.SYS inside a directory named PCBOARD reads as PCBOARD.SYS",
      {{"PCBOARD/DOOR.SYS", PcBoardRecord('N', "9600", "IN PCB DIR", 10, 0, '2')}},
      "PCBOARD/DOOR.SYS", 7, "IN PCB DIR", "9600", "2", "", "10"},
     {"the kind is recognised on the upper-cased name", {{"dorinfo1.def", kDorinfo}},
-     "dorinfo1.def", 1, "JANE SMITH", "2400 BAUD,N,8,1", "2", "1", "45"},
+     "dorinfo1.def", 1, "JANE SMITH", "2400 BAUD,N,8,1", "2", "1", "45", -1, -1, "1"},
     {"a name asked in other case opens the real file", {{"door.sys", kDoorSys}}, "DOOR.SYS", 2,
      "JOHN PUBLIC", "19200 Baud", "1", "1", "57"},
     {"blanks around the command line", {{"DOOR.SYS", kDoorSys}}, "  DOOR.SYS ", 2,
      "JOHN PUBLIC", "19200 Baud", "1", "1", "57"},
     {"a wildcard that matches one file", {{"DORINFO1.DEF", kDorinfo}}, "DORINFO?.DEF", 1,
-     "JANE SMITH", "2400 BAUD,N,8,1", "2", "1", "45"},
+     "JANE SMITH", "2400 BAUD,N,8,1", "2", "1", "45", -1, -1, "1"},
 
     // Field rules of each kind.
     {"DORINFO COM0 is local, emulation 2 is AVATAR",
      {{"DORINFO1.DEF", TextFile(12, {{4, "COM0"}, {5, "0 BAUD"}, {7, "A"}, {8, "B"}, {10, "2"},
                                      {12, " 90"}})}},
-     "DORINFO1.DEF", 1, "A B", "0 BAUD", "0", "2", " 90"},
+     "DORINFO1.DEF", 1, "A B", "0 BAUD", "0", "2", " 90", -1, -1, "1"},
     {"DOOR.SYS COM0 is local; NG gives no emulation",
      {{"DOOR.SYS", TextFile(20, {{1, "COM0:"}, {2, "0"}, {10, "SYSOP"}, {19, "99"}, {20, "NG"}})}},
      "DOOR.SYS", 2, "SYSOP", "0 Baud", "0", "", "99"},
@@ -186,12 +192,12 @@ const DropCase kKinds[] = {
      "DOOR.SYS", 2, "UNIX USER", "2400 Baud", "1", "1", "33"},
     {"last line without a line end",
      {{"DORINFO1.DEF", TextFile(11, {{4, "COM1"}, {5, "S"}, {7, "A"}, {8, "B"}, {10, "1"}}) + "44"}},
-     "DORINFO1.DEF", 1, "A B", "S", "1", "1", "44"},
+     "DORINFO1.DEF", 1, "A B", "S", "1", "1", "44", -1, -1, "1"},
     {"empty DOOR.SYS reads empty lines", {{"DOOR.SYS", ""}}, "DOOR.SYS", 2,
      "", " Baud", "", "", ""},
     {"short DORINFO: missing lines are empty",
      {{"DORINFO1.DEF", ShortTextFile({"BBS", "SYS", "OP", "COM1", "9600 BAUD"})}}, "DORINFO1.DEF",
-     1, " ", "9600 BAUD", "1", "", ""},
+     1, " ", "9600 BAUD", "1", "", "", -1, -1, "1"},
     {"empty CALLINFO", {{"CALLINFO.BBS", ""}}, "CALLINFO.BBS", 4, "", "0", "", "1", ""},
     {"empty DOBBS.BAT", {{"DOBBS.BAT", ""}}, "DOBBS.BAT", 8, "Unknown", "", "", "1", "180"},
     {"PCBOARD.SYS short of the port and minutes",
@@ -210,7 +216,7 @@ const DropCase kKinds[] = {
     {"DORINFO name with control bytes",
      {{"DORINFO1.DEF", TextFile(12, {{4, "COM1"}, {5, "S"}, {7, "JA\x01NE\x1b"}, {8, "SM\x7fITH\t"},
                                      {10, "1"}, {12, "9"}})}},
-     "DORINFO1.DEF", 1, "JANE SMITH", "S", "1", "1", "9"},
+     "DORINFO1.DEF", 1, "JANE SMITH", "S", "1", "1", "9", -1, -1, "1"},
     {"DOOR.SYS name with an escape sequence",
      {{"DOOR.SYS", TextFile(20, {{1, "COM1:"}, {2, "2400"}, {10, "EVIL\x1b[2J\x07"}, {19, "9"},
                                  {20, "GR"}})}},
@@ -250,6 +256,33 @@ const DropCase kKinds[] = {
      "", " Baud", "0", "0", "", 0, 0, ""},
     {"MYDOOR32.SYS is not DOOR32.SYS", {{"MYDOOR32.SYS", Door32("2", "1")}}, "MYDOOR32.SYS", -1,
      "", "", "", "", ""},
+    {"DOOR32.SYS node with blanks around it",
+     {{"DOOR32.SYS", TextFile(11, {{1, "2"}, {2, "5"}, {3, "38400"}, {6, "R"}, {7, "h"}, {9, "42"},
+                                   {10, "1"}, {11, " 14 "}})}},
+     "DOOR32.SYS", 9, "h", "38400 Baud", "1", "1", "42", 2, 5, "14"},
+
+    // The node number: DOOR.SYS line 4, the digit of a DORINFOn.DEF name.
+    {"DOOR.SYS node on line 4", {{"DOOR.SYS", DoorSysWithNode(" 3")}}, "DOOR.SYS", 2,
+     "JOHN PUBLIC", "19200 Baud", "1", "1", "57", -1, -1, "3"},
+    {"DOOR.SYS garbled node line gives no node", {{"DOOR.SYS", DoorSysWithNode("N3")}}, "DOOR.SYS", 2,
+     "JOHN PUBLIC", "19200 Baud", "1", "1", "57"},
+    {"DORINFO2.DEF is node 2", {{"DORINFO2.DEF", kDorinfo}}, "DORINFO2.DEF", 1,
+     "JANE SMITH", "2400 BAUD,N,8,1", "2", "1", "45", -1, -1, "2"},
+    {"DORINFO0.DEF is node 10", {{"DORINFO0.DEF", kDorinfo}}, "DORINFO0.DEF", 1,
+     "JANE SMITH", "2400 BAUD,N,8,1", "2", "1", "45", -1, -1, "10"},
+    {"DORINFOA.DEF is node 11", {{"DORINFOA.DEF", kDorinfo}}, "DORINFOA.DEF", 1,
+     "JANE SMITH", "2400 BAUD,N,8,1", "2", "1", "45", -1, -1, "11"},
+    {"dorinfoc.def is node 13", {{"dorinfoc.def", kDorinfo}}, "dorinfoc.def", 1,
+     "JANE SMITH", "2400 BAUD,N,8,1", "2", "1", "45", -1, -1, "13"},
+    {"DORINFO12.DEF is node 12", {{"DORINFO12.DEF", kDorinfo}}, "DORINFO12.DEF", 1,
+     "JANE SMITH", "2400 BAUD,N,8,1", "2", "1", "45", -1, -1, "12"},
+    {"DORINFO.DEF names no node", {{"DORINFO.DEF", kDorinfo}}, "DORINFO.DEF", 1,
+     "JANE SMITH", "2400 BAUD,N,8,1", "2", "1", "45"},
+    {"the node comes from the file's name, not its directory",
+     {{"node7/DORINFO9/DORINFO3.DEF", kDorinfo}}, "node7/DORINFO9/DORINFO3.DEF", 1,
+     "JANE SMITH", "2400 BAUD,N,8,1", "2", "1", "45", -1, -1, "3"},
+    {"a wildcard names the node of the file it finds", {{"DORINFO4.DEF", kDorinfo}}, "DORINFO*.DEF",
+     1, "JANE SMITH", "2400 BAUD,N,8,1", "2", "1", "45", -1, -1, "4"},
 };
 
 class DropFileKinds : public testing::TestWithParam<DropCase> {};
@@ -403,3 +436,30 @@ TEST(SplitText, PiecesAsTheDelimiterCutsThem) {
 }
 
 }  // namespace
+
+// vexlo --dir changes into the door directory first; a relative drop-file path is still the
+// sysop's, from where the door was started, and its kind is told from the path as typed.
+TEST(DropFileStartDirectory, RelativePathsAreLookedUpFromWhereTheDoorStarted) {
+    auto fake = fakes::InstallFakePlatform(true);
+    fakes::TempDoorDir dir;  // the door directory, now the current one
+    const std::filesystem::path start = dir.path() / "PCBOARD" / "sfx.dat";  // names that match rules
+    std::filesystem::create_directories(start / "node2");
+    const std::string startDir = start.string();
+    std::ofstream(start / "node2" / "door.sys", std::ios::binary) << DoorSysWithNode("2");
+
+    ASSERT_NO_THROW(doorkit::ReadDropFile("node2/DOOR.SYS", startDir));
+    EXPECT_EQ(doorkit::callerInfo.dropFileKind, 2) << "the start directory's name decides nothing";
+    EXPECT_EQ(doorkit::callerInfo.userName, "JOHN PUBLIC");
+    EXPECT_EQ(doorkit::callerInfo.nodeNumber, "2");
+
+    // An absolute path is used as it is typed, directory names and all: here PCBOARD decides.
+    ASSERT_NO_THROW(doorkit::ReadDropFile(startDir + "/node2/door.sys", "/nonexistent"));
+    EXPECT_EQ(doorkit::callerInfo.dropFileKind, 7);
+
+    // A file in the door directory is not found when the path is relative to the start.
+    dir.Write("DORINFO1.DEF", kDorinfo);
+    EXPECT_THROW(doorkit::ReadDropFile("DORINFO1.DEF", startDir), doorkit::DoorExitSignal);
+    ASSERT_EQ(fake.console->messages.size(), 1u);
+    EXPECT_EQ(fake.console->messages[0], "ERROR: DORINFO1.DEF not found or BBS type not recognized.")
+        << "the sysop reads the path as the command line gave it";
+}

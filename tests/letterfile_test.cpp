@@ -242,4 +242,28 @@ TEST(WriteLetterFileAtomic, FailedWriteLeavesTheOldMonthUntouched) {
     EXPECT_TRUE(OtherEntries(dir.path(), {"VEXLO.DAT"}).empty());
 }
 
+// vexldat writes the letter file the game reads: the one spelt VEXLO.DAT when there is one, else
+// the first of any other case in byte order, else VEXLO.DAT.
+TEST(LetterFilePathIn, TheFileUnderTheCaseItHas) {
+    const struct {
+        std::vector<std::string> present;
+        std::string chosen;
+    } cases[] = {
+        {{}, "VEXLO.DAT"},
+        {{"vexlo.dat"}, "vexlo.dat"},
+        {{"vexlo.DAT", "Vexlo.Dat"}, "Vexlo.Dat"},
+        {{"vexlo.dat", "VEXLO.DAT"}, "VEXLO.DAT"},
+        {{"VEXLO.DAT.bad-2026-03-10", "vexlo.dat.tmpA1b2C3"}, "VEXLO.DAT"},
+    };
+    for (const auto& c : cases) {
+        fakes::TempDoorDir dir;
+        for (const auto& name : c.present) dir.Write(name, "x");
+        EXPECT_EQ(lettergen::LetterFilePathIn("."), c.chosen);
+        EXPECT_EQ(lettergen::LetterFilePathIn(dir.path().string()), (dir.path() / c.chosen).string());
+    }
+    fakes::TempDoorDir dir;
+    fs::create_directory(dir.path() / "vexlo.dat");  // a directory is no letter file
+    EXPECT_EQ(lettergen::LetterFilePathIn("."), "VEXLO.DAT");
+}
+
 }  // namespace

@@ -1,10 +1,12 @@
 // tests/link_test.cpp — opening the kit, hanging up and leaving: what the caller and the local
 // screen see, the port closed, the before-exit save run exactly once, and the reason logged.
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "doorkit/kitinternal.h"
 #include "doorkit/log.h"
+#include "doorkit/platform/host.h"
 #include "tests/kit_fixture.h"
 
 namespace {
@@ -267,7 +269,7 @@ TEST(Log, NothingReachesTheCaller) {
     doorkit::CloseDoorLog();
     EXPECT_EQ(fake.caller->sent, "");
     const std::string log = dir.Read("door.log");
-    EXPECT_NE(log.find("maintenance ran for Jane?[2J\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("maintenance ran for Jane\\x1B[2J\n"), std::string::npos) << log;
 }
 
 TEST(Log, VerboseWritesTheDropFileLines) {
@@ -300,3 +302,145 @@ TEST(Log, UnwritablePathIsAClearError) {
 }
 
 }  // namespace
+
+// ---- A console that goes away ----------------------------------------------------------------
+
+TEST(Console, HungUpIsDroppedAndTheCallGoesOn) {
+    fakes::TempDoorDir dir;
+    std::string error;
+    ASSERT_TRUE(doorkit::OpenDoorLog((dir.path() / "door.log").string(), false, &error)) << error;
+    auto fake = OpenCall({});
+    fake.caller->TypeLater(5, "x");
+    fake.console->hungUp = true;
+    EXPECT_EQ(doorkit::DoorGetKey(), "x");
+    EXPECT_EQ(doorkit::ThePlatform().console, nullptr);
+    // Further output and waits run without a console.
+    doorkit::DoorPrint("still here");
+    fake.caller->TypeLater(5, "y");
+    EXPECT_EQ(doorkit::DoorGetKey(), "y");
+    EXPECT_NE(fake.caller->sent.find("still here"), std::string::npos);
+    doorkit::CloseDoorLog();
+    EXPECT_EQ(Count(dir.Read("door.log"), "sysop console hung up"), 1u);
+}
+
+// ---- The log keeps secrets out -------------------------------------------------------------
+
+struct SecretCase {
+    std::string file;
+    std::string bytes;
+    std::string hiddenLine;  // how the password line reads in the log
+};
+
+class DropFileSecretTest : public testing::TestWithParam<SecretCase> {};
+
+TEST_P(DropFileSecretTest, PasswordIsHidden) {
+    const SecretCase& c = GetParam();
+    fakes::TempDoorDir dir;
+    dir.Write(c.file, c.bytes);
+    std::string error;
+    ASSERT_TRUE(doorkit::OpenDoorLog((dir.path() / "door.log").string(), true, &error)) << error;
+    doorkit::DoorLogDropFile((dir.path() / c.file).string());
+    doorkit::CloseDoorLog();
+    const std::string log = dir.Read("door.log");
+    EXPECT_EQ(log.find("S3CRET"), std::string::npos) << log;
+    EXPECT_NE(log.find(c.hiddenLine), std::string::npos) << log;
+    EXPECT_NE(log.find("Jane"), std::string::npos) << log;  // the other lines are there
+}
+
+std::string Lines(std::initializer_list<std::string> lines) {
+    std::string text;
+    for (const auto& line : lines) text += line + "\r\n";
+    return text;
+}
+
+std::string PcBoardRecord() {
+    std::string record(127, ' ');
+    record.replace(25, 4, "JANE");
+    record.replace(40, 6, "S3CRET");
+    record.replace(84, 11, "Jane Caller");
+    return record;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DropFileSecretTest,
+    testing::Values(
+        SecretCase{"DOOR.SYS",
+                   Lines({"COM1:", "38400", "8", "1", "N", "Y", "Y", "Y", "Here", "Jane Caller", "555", "555",
+                          "x", "S3CRET", "100", "1", "01-01-2026", "3600", "60", "GR"}),
+                   "drop file line 14: ********\n"},
+        SecretCase{"CALLINFO.BBS",
+                   Lines({"Jane Caller", "3", "Here", "10", "60", "COLOR", "S3CRET", "1"}),
+                   "drop file line 7: ********\n"},
+        SecretCase{"SFDOORS.DAT", Lines({"1", "Jane Caller", "S3CRET", "Jane", "38400", "1", "60"}),
+                   "drop file line 3: ********\n"},
+        SecretCase{"PCBOARD.SYS", PcBoardRecord(), "drop file record: " + std::string(25, ' ') + "JANE" +
+                                                       std::string(11, ' ') + "********"}),
+    [](const testing::TestParamInfo<SecretCase>& p) {
+        std::string name = p.param.file;
+        for (char& ch : name)
+            if (ch == '.') ch = '_';
+        return name;
+    });
+
+TEST(Log, CreatedForItsOwnerOnlyAndNeverThroughALink) {
+    fakes::TempDoorDir dir;
+    std::string error;
+    ASSERT_TRUE(doorkit::OpenDoorLog((dir.path() / "door.log").string(), false, &error)) << error;
+    doorkit::CloseDoorLog();
+    EXPECT_EQ(std::filesystem::status(dir.path() / "door.log").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    dir.Write("elsewhere.txt", "");
+    std::filesystem::create_symlink(dir.path() / "elsewhere.txt", dir.path() / "linked.log");
+    EXPECT_FALSE(doorkit::OpenDoorLog((dir.path() / "linked.log").string(), false, &error));
+    EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+    doorkit::DoorLog("must not arrive");
+    EXPECT_EQ(dir.Read("elsewhere.txt"), "");
+}
+
+TEST(Log, BytesOutsidePrintableAsciiAreEscaped) {
+    fakes::TempDoorDir dir;
+    std::string error;
+    ASSERT_TRUE(doorkit::OpenDoorLog((dir.path() / "door.log").string(), false, &error)) << error;
+    doorkit::DoorLog("name \x9B" "2J\x1b]0;x\x07 \x84 tab\tend\n");
+    doorkit::CloseDoorLog();
+    EXPECT_NE(dir.Read("door.log").find("name \\x9B2J\\x1B]0;x\\x07 \\x84 tab\\x09end\\x0A\n"), std::string::npos)
+        << dir.Read("door.log");
+}
+
+// ---- Where the sysop's notes go --------------------------------------------------------------
+
+TEST(SysopNote, ConsoleAndLogWhenBothAreThere) {
+    fakes::TempDoorDir dir;
+    std::string error;
+    ASSERT_TRUE(doorkit::OpenDoorLog((dir.path() / "door.log").string(), false, &error)) << error;
+    auto fake = OpenCall({});
+    ::testing::internal::CaptureStderr();
+    doorkit::DoorSysopNote("Dictionary file X missing");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    doorkit::CloseDoorLog();
+    ASSERT_EQ(fake.console->messages.size(), 1u);
+    EXPECT_EQ(fake.console->messages[0], "Dictionary file X missing");
+    EXPECT_EQ(Count(dir.Read("door.log"), "note: Dictionary file X missing\n"), 1u);
+    EXPECT_EQ(fake.caller->sent.find("Dictionary"), std::string::npos);
+}
+
+TEST(SysopNote, LogWithoutAConsoleLeavesStderrAlone) {
+    fakes::TempDoorDir dir;
+    std::string error;
+    ASSERT_TRUE(doorkit::OpenDoorLog((dir.path() / "door.log").string(), false, &error)) << error;
+    OpenCall({.console = false});
+    ::testing::internal::CaptureStderr();
+    doorkit::DoorSysopNote("Bulletin B skipped");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    doorkit::CloseDoorLog();
+    EXPECT_EQ(Count(dir.Read("door.log"), "note: Bulletin B skipped\n"), 1u);
+}
+
+TEST(SysopNote, StderrWhenItIsNotTheCallersLine) {
+    OpenCall({.console = false});
+    doorkit::SetCallerLine({}, "");
+    ::testing::internal::CaptureStderr();
+    doorkit::DoorSysopNote("Bulletin B skipped");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "vexlo: Bulletin B skipped\n");
+}

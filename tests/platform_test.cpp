@@ -22,6 +22,42 @@
 
 namespace {
 
+// ---- Which descriptor is the caller's line --------------------------------------------------
+
+TEST(CallerLine, SameTerminalSamePipeSameSocket) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    int pipeFds[2], otherPipe[2], sockets[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    ASSERT_EQ(pipe(otherPipe), 0);
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+    const std::string slaveName = ttyname(slave);
+
+    doorkit::SetCallerLine({slave, pipeFds[1], sockets[0]}, "");
+    const int slaveAgain = open(slaveName.c_str(), O_RDWR | O_NOCTTY);
+    const int pipeCopy = dup(pipeFds[1]);
+    EXPECT_TRUE(doorkit::IsCallerLine(slaveAgain)) << "the same terminal opened again";
+    EXPECT_TRUE(doorkit::IsCallerLinePath(slaveName));
+    EXPECT_TRUE(doorkit::IsCallerLine(pipeCopy)) << "a copy of the line's descriptor";
+    EXPECT_TRUE(doorkit::IsCallerLine(pipeFds[0])) << "the other end of the same pipe";
+    EXPECT_TRUE(doorkit::IsCallerLine(master)) << "either end of the caller's pty is that terminal";
+    EXPECT_FALSE(doorkit::IsCallerLine(otherPipe[1]));
+    EXPECT_FALSE(doorkit::IsCallerLine(sockets[1])) << "the peer of a socket pair is another socket";
+    EXPECT_FALSE(doorkit::IsCallerLinePath("/dev/null"));
+    EXPECT_FALSE(doorkit::IsCallerLine(-1));
+
+    // A serial line named by its device: only looked at, never opened.
+    doorkit::SetCallerLine({}, slaveName);
+    EXPECT_TRUE(doorkit::IsCallerLine(slaveAgain));
+    EXPECT_FALSE(doorkit::IsCallerLine(pipeCopy));
+    doorkit::SetCallerLine({}, "");
+    EXPECT_FALSE(doorkit::IsCallerLine(slaveAgain));
+
+    for (int fd : {master, slave, slaveAgain, pipeCopy, pipeFds[0], pipeFds[1], otherPipe[0], otherPipe[1],
+                   sockets[0], sockets[1]})
+        close(fd);
+}
+
 // Reads what the peer end has within a short while (the channel wrote it already).
 std::string ReadAvailable(int fd) {
     std::string all;

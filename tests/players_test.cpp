@@ -145,6 +145,40 @@ TEST_F(PlayersTest, NamesLoseTheirControlBytesAndZeroFilledSlotsAreEmpty) {
     EXPECT_EQ(table[3].monthScore, " 0");
 }
 
+// A player slot's dates and marks are what the game acts on: damage there reads as a new
+// player's row would have it, the rest of the row as it stands. Slot 1 is taken as it is.
+TEST_F(PlayersTest, DamagedDatesAndMarksOfPlayerSlotsReadAsANewPlayersRow) {
+    struct Case {
+        const char* what;
+        std::string playedDate, lastOnDate, marks;
+        std::string wantPlayed, wantLastOn, wantMarks;
+    };
+    const std::string blank(10, ' ');
+    const std::string february = game::FreshDayMarks(2, 2026);  // days 29-31 are "1"
+    const Case cases[] = {
+        {"sound", "06-14-2026", "06-14-2026", "2202" + std::string(27, '0'), "06-14-2026", "06-14-2026",
+         "2202" + std::string(27, '0')},
+        {"blank dates", blank, blank, std::string(31, '0'), blank, blank, std::string(31, '0')},
+        {"month 13", "13-14-2026", "06-14-2026", std::string(31, '0'), blank, "06-14-2026", std::string(31, '0')},
+        {"day 00", "06-00-2026", "06-14-2026", std::string(31, '0'), blank, "06-14-2026", std::string(31, '0')},
+        {"letters", "ab-cd-efgh", "06/14/2026", std::string(31, '0'), blank, blank, std::string(31, '0')},
+        {"marks", "06-14-2026", "06-14-2026", "2X2" + std::string(25, '0') + "9\x01 ", "06-14-2026", "06-14-2026",
+         "202" + std::string(25, '0') + "111"},
+    };
+    for (const Case& c : cases) {
+        std::string image = Slot("Champ Ion", "06-01-2026", kFloat0, kFloat0, "xx-yy-zzzz", std::string(30, '7') + "Q") +
+                            Slot("Ann Ray", c.playedDate, kFloat345, kFloat1234, c.lastOnDate, c.marks);
+        for (int n = 3; n <= 50; ++n) image += EmptySlotBytes();
+        const PlayerTable table = game::DecodePlayerTable(image, february);
+        EXPECT_EQ(table[2].playedDate, c.wantPlayed) << c.what;
+        EXPECT_EQ(table[2].lastOnDate, c.wantLastOn) << c.what;
+        EXPECT_EQ(table[2].dayMarks, c.wantMarks) << c.what;
+        EXPECT_EQ(table[2].monthScore, " 1234") << c.what;
+        EXPECT_EQ(table[1].lastOnDate, "xx-yy-zzzz") << c.what;
+        EXPECT_EQ(table[1].dayMarks, std::string(30, '7') + "Q") << c.what;
+    }
+}
+
 TEST_F(PlayersTest, DamagedFloatsReadAsWholeNumbers) {
     std::string image = EmptySlotBytes() +
                         Slot("Nan Player", "06-14-2026", 0x7FC00000 /* NaN */, 0x7F800000 /* inf */, "", "") +

@@ -132,14 +132,16 @@ TEST_F(ScoresTest, ASecondUpdateInTheCallStoresIntoTheCallersNewRow) {
     EXPECT_EQ(game::FindPlayerRow(OnDisk(), "Climber"), 2);  // one row only
 }
 
-TEST_F(ScoresTest, BeforeAFurtherDayTheBulletinsWait) {
+// Every save publishes what it saved, so a call that is cut off during the further day leaves
+// bulletins that agree with the player file; the caller's screens stay as they were.
+TEST_F(ScoresTest, BeforeAFurtherDayTheBulletinsShowTheSave) {
     StartCall(EightPlayers(), "Newcomer");
     FinishedGame(40);
     TheWorld().game.endOfGameMode = 3;
     EXPECT_EQ(game::UpdateScores(), Step::ChooseDay);
     EXPECT_EQ(OnDiskRowOf("Newcomer").monthScore, " 40");
-    EXPECT_FALSE(dir.Exists("vexlo.txt"));
-    EXPECT_FALSE(dir.Exists("vexlo.ans"));
+    EXPECT_NE(dir.Read("vexlo.txt").find("Newcomer"), std::string::npos);
+    EXPECT_NE(dir.Read("vexlo.ans").find("Newcomer"), std::string::npos);
     EXPECT_TRUE(Sent("Updating Score Files...  "));
     EXPECT_FALSE(Sent("Writing Bulletins"));
 }

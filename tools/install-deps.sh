@@ -1,19 +1,34 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when they are missing.
 # Runs apt-get only as root; otherwise it says what to install and carries on.
+# Then installs the npm packages of tools/dictlists (the dictionary builder's word lists) as
+# their lockfile pins them, when they are missing or differ from it (npm ls tells).
 set -euo pipefail
+cd "$(dirname "$0")/.."
 needed=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev
-        libcli11-dev libtelnet-dev python3 python3-pyte faketime socat telnet tmux)
+        libcli11-dev libtelnet-dev libinih-dev libssl-dev python3 python3-pyte faketime socat telnet
+        tmux chromium fonts-dejavu-core scowl dpkg-dev lintian binkd)
 missing=()
 for p in "${needed[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-if [ "$(id -u)" -eq 0 ]; then
-  echo "install-deps: installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq "${missing[@]}"
-else
-  echo "install-deps: please install: ${missing[*]} (sudo apt-get install -y ${missing[*]})" >&2
+# npm may come with a nodejs that is not Debian's own; only a missing command asks for Debian's.
+command -v npm >/dev/null 2>&1 || missing+=(nodejs npm)
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "install-deps: installing ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq "${missing[@]}"
+  else
+    echo "install-deps: please install: ${missing[*]} (sudo apt-get install -y ${missing[*]})" >&2
+  fi
+fi
+
+lists=tools/dictlists
+if ! command -v npm >/dev/null 2>&1; then
+  echo "install-deps: npm is missing: the npm packages of $lists are not installed" >&2
+elif ! npm ls --prefix "$lists" >/dev/null 2>&1; then
+  npm ci --prefix "$lists" --no-audit --no-fund --loglevel=error ||
+    echo "install-deps: could not install the npm packages of $lists (npm ci --prefix $lists)" >&2
 fi

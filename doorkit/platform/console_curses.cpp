@@ -14,6 +14,8 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -326,6 +328,22 @@ public:
     }
 
     int PollFd() const override { return inFd_; }
+
+    // A terminal that has gone shows as a hang-up or an error in poll(), or as readable with
+    // nothing to read (its end of file); each of them would wake every wait at once for the rest
+    // of the call. Keys are read before the look, so a readable terminal with nothing waiting
+    // is at its end.
+    bool HungUp() override {
+        if (inFd_ < 0) return false;
+        pollfd look{inFd_, POLLIN, 0};
+        if (::poll(&look, 1, 0) <= 0) return false;
+        if (look.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
+        if (!(look.revents & POLLIN)) return false;
+        if (!suspended_) ReadPendingKeys();
+        int waiting = 0;
+        if (::ioctl(inFd_, FIONREAD, &waiting) != 0) return false;
+        return waiting == 0 && !suspended_;
+    }
 
     // Lines written while the console owns the terminal would be drawn over at once; they are
     // kept and written to the terminal as soon as it is given back (suspend or end).

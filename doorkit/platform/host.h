@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "doorkit/platform/platform.h"
 
@@ -32,6 +33,15 @@ void SetConsoleTerminal(const std::string& path);
 // gone (two minutes unless changed). A byte stream has no carrier detect; this stands in for a
 // modem dropping the carrier of a dead connection. Tests shorten it.
 void SetStalledLineLimit(std::chrono::milliseconds limit);
+
+// The caller's line, as far as it is known: what --io names before the drop file is read, the
+// channel's descriptors or device once the platform is in place. Nothing for the sysop (the
+// console, notes, the shell) goes to a terminal, socket or pipe that is this line.
+void SetCallerLine(const std::vector<int>& fds, const std::string& device);
+// True when fd, or the terminal at path, is the caller's line: the same terminal device, or the
+// same open file (device and inode).
+bool IsCallerLine(int fd);
+bool IsCallerLinePath(const std::string& path);
 
 // True when fd is an open socket (getsockopt SO_TYPE answers).
 bool IsSocketFd(int fd);

@@ -64,6 +64,9 @@ public:
     virtual void Redraw() = 0;   // another program wrote over the screen: draw all of it again
     virtual int PollFd() const = 0;
     virtual void Message(std::string_view line) = 0;  // a line for the sysop outside the window
+    // True once the console's terminal has gone away (hung up, closed, read at its end): the kit
+    // then drops the console and the call goes on without one.
+    virtual bool HungUp() { return false; }
 };
 
 // Today's local date as mm-dd-yyyy.

@@ -223,20 +223,25 @@ class Call:
     """The built vexlo started for one caller.
 
     mode "pty": stdio on a pseudo-terminal (the common Linux BBS way); "fd": an inherited
-    socket (socketpair) named with --io=fd:N. With console=True a second pty is the sysop
-    console (--console=/dev/pts/N) and is rendered too. `env` adds environment variables
-    (faketime)."""
+    socket (socketpair) named with --io=fd:N; "connect": the test listens on a free port of
+    127.0.0.1 and the door connects to it (--io=connect:127.0.0.1:PORT), as ENiGMA's socket
+    doors do. With console=True a second pty is the sysop console (--console=/dev/pts/N) and is
+    rendered too; console="line" names the caller's own pty as the console (pty mode).
+    stderr="line" gives the door the caller's pty as its stderr, as a BBS that runs doors on a
+    pty does (pty mode); otherwise stderr is a pipe the test reads. `env` adds environment
+    variables (faketime); `preexec` runs in the child just before vexlo starts (a resource
+    limit). `cwd` is where vexlo starts (the door directory unless given)."""
 
     def __init__(self, door, dropfile, mode="pty", console=False, args=(), env=None,
-                 encoding="cp437", faketime=None):
+                 encoding="cp437", faketime=None, stderr="pipe", cwd=None, preexec=None):
         self.door = door
         self.caller = Screen(encoding)
-        self.console = Screen("utf-8") if console else None
+        self.console = Screen("utf-8") if console is True else None
         self.received = b""
         self.mode = mode
         extra = list(args)
         self._console_master = None
-        if console:
+        if console is True:
             cm, cs = os.openpty()
             fcntl.ioctl(cs, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
             self._console_master = cm
@@ -257,9 +262,14 @@ class Call:
             def take_terminal():
                 os.setsid()
                 fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+                if preexec:
+                    preexec()
 
-            self.proc = subprocess.Popen(command + ["--io=stdio", *extra, dropfile], cwd=door,
-                                         stdin=slave, stdout=slave, stderr=subprocess.PIPE,
+            if console == "line":
+                extra.append("--console=" + os.ttyname(slave))
+            self.proc = subprocess.Popen(command + ["--io=stdio", *extra, dropfile], cwd=cwd or door,
+                                         stdin=slave, stdout=slave,
+                                         stderr=slave if stderr == "line" else subprocess.PIPE,
                                          preexec_fn=take_terminal, env=environment)
             os.close(slave)
         elif mode == "fd":
@@ -267,14 +277,42 @@ class Call:
             self.sock = ours
             self.fd = ours.fileno()
             self.proc = subprocess.Popen(command + [f"--io=fd:{theirs.fileno()}", *extra, dropfile],
-                                         cwd=door, stdin=subprocess.DEVNULL,
+                                         cwd=cwd or door, stdin=subprocess.DEVNULL,
                                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                         pass_fds=(theirs.fileno(),), env=environment)
+                                         pass_fds=(theirs.fileno(),), env=environment,
+                                         preexec_fn=preexec)
             theirs.close()
+        elif mode == "connect":
+            listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            listener.bind(("127.0.0.1", 0))
+            listener.listen(1)
+            self.port = listener.getsockname()[1]
+            self.proc = subprocess.Popen(command + [f"--io=connect:127.0.0.1:{self.port}", *extra, dropfile],
+                                         cwd=cwd or door, stdin=subprocess.DEVNULL,
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=environment)
+            try:
+                self.sock = self._accept(listener)
+            finally:
+                listener.close()
+            self.fd = self.sock.fileno()
         else:
             raise ValueError(mode)
-        if console:
+        if console is True:
             os.close(self._console_slave)
+
+    def _accept(self, listener, timeout=10):
+        """The door's connection on the test's port; raises when the door ends or never comes."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            ready, _, _ = select.select([listener], [], [], 0.05)
+            if ready:
+                conn, _ = listener.accept()
+                return conn
+            if self.proc.poll() is not None:
+                break
+        self.proc.kill()
+        self.proc.wait()
+        raise AssertionError(f"vexlo did not connect to port {self.port}: {self.proc.stderr.read()!r}")
 
     # -- talking ------------------------------------------------------------------------------
     def send(self, keys, gap=0.0):
@@ -351,6 +389,11 @@ class Call:
             self.sock.close()
         self.fd = -1
 
+    def hang_up_console(self):
+        """The sysop's terminal goes away (its window closed)."""
+        os.close(self._console_master)
+        self._console_master = None
+
     def wait_exit(self, timeout=10):
         """The exit status, pumping output meanwhile; raises when the door does not end."""
         end = time.monotonic() + timeout
@@ -378,7 +421,7 @@ class Call:
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
-        if self.mode == "fd" and self.fd >= 0:
+        if self.mode in ("fd", "connect") and self.fd >= 0:
             # The socket object owns its descriptor: closed behind its back, it would close the
             # same number again when collected, by then perhaps a later call's line.
             self.sock.close()

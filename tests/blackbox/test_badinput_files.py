@@ -155,7 +155,8 @@ def player_file():
             check_run(what, status, told, err, log)
             if refused:
                 checks.check("cannot run right now" in told, f"{what}: refused with a message")
-                checks.check("VEXLO.ply" in err, f"{what}: the sysop is told which file")
+                # With --log the sysop's note goes to the log.
+                checks.check(b"VEXLO.ply" in log, f"{what}: the sysop is told which file")
             checks.check(read(door, "VEXLO.ply") == data, f"{what}: left as it was")
             checks.check(read(door, "VEXLO.DAT") == letters_before, f"{what}: no new month started")
         finally:

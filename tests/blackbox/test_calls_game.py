@@ -21,7 +21,7 @@ FAKETIME = "@2026-06-15 12:00:00"
 ROWS = ["SHORTS", "XOQJTZ", "MANLYQ", "FAUNTQ", "CABLER", "VQXZJT"]
 # The second game's rows each hold three four-letter words and nothing longer: eighteen words
 # are listed, more than the right-hand side has rows for, and each row counts once.
-LONG_LIST_ROWS = ["TOPEND", "WAREAR", "LORESP", "PILEAN", "MANEWT", "HAKEEP"]
+LONG_LIST_ROWS = ["TOMEND", "WAREAR", "LOREST", "PILEAN", "MANEWT", "HAREAP"]
 
 checks = Checks("calls: a day's turn")
 door = make_door(games=2, days=1)

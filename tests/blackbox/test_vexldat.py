@@ -1,5 +1,7 @@
 """Black-box tests of vexldat: the built program run in a scratch door directory, as the game's
 monthly maintenance runs it, and by a sysop from a shell."""
+import hashlib
+import hmac
 import os
 import pty
 import re
@@ -151,6 +153,39 @@ class FailureTests(DoorDir):
         self.assertEqual(self.entries(), ["VEXLO.CFG", "VEXLO.DAT"])
 
 
+class LeagueLetterTests(DoorDir):
+    """A league's boards draw their letters apart, each from the seed the league key gives the
+    month; the letter file must come out byte for byte the same on every machine."""
+
+    # A fixed league key and month, and the SHA-256 of the letter file they must give with
+    # letter set 2. The seed is computed here with Python's own HMAC, apart from the door's.
+    KEY = bytes.fromhex("6c6561677565206b657920666f722074657374696e672c2033322062797465732e2e")
+    MONTH = "2027-03"
+    DIGEST = "1cbe9c889fb716b153346cc8aa3b150b8de96313d5ed5b8f35a7eb4d4be0f61f"
+
+    @classmethod
+    def seed(cls):
+        mac = hmac.new(cls.KEY, ("VEXLO letters " + cls.MONTH).encode(), hashlib.sha256).digest()
+        return str(int.from_bytes(mac[:8], "big"))
+
+    def test_fixed_key_and_month_give_the_pinned_letter_file(self):
+        self.write("VEXLO.CFG", config(line9="4"))
+        result = self.run_vexldat("--seed", self.seed(), "--letter-set", "2")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(hashlib.sha256(self.read("VEXLO.DAT")).hexdigest(), self.DIGEST)
+        self.assertIn(b"letter set 2", result.stdout)
+
+    def test_letter_set_flag_overrides_line_9(self):
+        files = {}
+        for line9, args in (("2", []), ("5", ["--letter-set", "2"]), ("5", [])):
+            self.write("VEXLO.CFG", config(line9=line9))
+            result = self.run_vexldat("--seed", "99", *args)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            files[(line9, tuple(args))] = self.read("VEXLO.DAT")
+        self.assertEqual(files[("2", ())], files[("5", ("--letter-set", "2"))])
+        self.assertNotEqual(files[("5", ())], files[("2", ())])
+
+
 class CommandLineTests(DoorDir):
     def test_bad_flags_print_the_usage_line(self):
         self.write("VEXLO.CFG", config())
@@ -159,7 +194,16 @@ class CommandLineTests(DoorDir):
             with self.subTest(args=args):
                 result = self.run_vexldat(*args)
                 self.assertNotEqual(result.returncode, 0)
-                self.assertIn(b"usage: vexldat [--seed N] [--help] [--version]", result.stderr)
+                self.assertIn(b"usage: vexldat [--seed N] [--letter-set N] [--dir DIR] [--help] [--version]", result.stderr)
+                self.assertFalse(os.path.exists(self.path("VEXLO.DAT")))
+
+    def test_bad_letter_sets_print_the_usage_line(self):
+        self.write("VEXLO.CFG", config())
+        for value in ("0", "6", "-1", "2x", "", "99999999999999999999"):
+            with self.subTest(value=value):
+                result = self.run_vexldat("--letter-set", value)
+                self.assertEqual(result.returncode, 2)
+                self.assertIn(b"--letter-set takes a whole number from 1 to 5", result.stderr)
                 self.assertFalse(os.path.exists(self.path("VEXLO.DAT")))
 
     def test_help_and_version(self):

@@ -109,8 +109,10 @@ public:
     void Redraw() override { ++redraws; }
     int PollFd() const override { return -1; }
     void Message(std::string_view line) override { messages.emplace_back(line); }
+    bool HungUp() override { return hungUp; }
 
     doorkit::ScreenBuffer presented;
+    bool hungUp = false;  // the sysop's terminal has gone
     int presents = 0;
     int bells = 0;
     int suspends = 0;

@@ -1,0 +1,41 @@
+// fuzz/league_packet_fuzz.cpp — libFuzzer target for the league's packet reader: any bytes a
+// mailer may deliver go through ReadPacket, which must refuse or accept them without a crash,
+// a hang or a read out of bounds; what it accepts must write back to a packet it accepts again.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "league/packet.h"
+#include "league/settings.h"
+
+namespace {
+
+const league::Settings& FuzzLeague() {
+    static const league::Settings settings = [] {
+        league::Settings s;
+        s.name = "Northern Lights";
+        s.board = {21, 1, 100, 0};
+        s.boardName = "Alpha BBS";
+        // The corpus's packets are signed with this key, so the fuzzer gets past the HMAC.
+        const std::string_view hex = "6c6561677565206b657920666f722074657374696e672c2033322062797465732e2e";
+        for (size_t i = 0; i < hex.size(); i += 2) {
+            s.key.push_back(static_cast<std::uint8_t>(std::strtoul(std::string(hex.substr(i, 2)).c_str(), nullptr, 16)));
+        }
+        s.members = {{{21, 1, 101, 0}, "Beta BBS"}, {{21, 1, 102, 0}, "Gamma BBS"}};
+        return s;
+    }();
+    return settings;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const league::PacketCheck check = league::ReadPacket(bytes, FuzzLeague());
+    if (check.packet) {
+        const std::string again = league::EncodePacket(*check.packet, FuzzLeague().key);
+        if (!league::ReadPacket(again, FuzzLeague()).packet) std::abort();
+    }
+    return 0;
+}

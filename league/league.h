@@ -1,0 +1,47 @@
+// league/league.h — what the game asks of the league: the month's seed for the letters, the
+// publishing of this board's standings after a save, the import of the other boards' packets,
+// and the league table for the league screen and bulletins. The game knows nothing of packets,
+// keys or mailers; everything works on the door directory (the current directory).
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "league/packet.h"
+#include "league/settings.h"
+#include "league/table.h"
+
+namespace league {
+
+// The seed every member hands vexldat for `month`: the first 8 bytes (big-endian) of
+// HMAC-SHA256(key, "VEXLO letters yyyy-mm"), so all members draw the same letters and nobody
+// without the key can tell them in advance.
+std::uint64_t MonthSeed(const Settings& settings, const Month& month);
+
+// Writes this board's standings for `month` as its packet (replacing the earlier one) and hands
+// it to the transport, and puts them into the league table. Takes the door directory's lock
+// (the player-file save already holds it). Returns lines for the sysop; empty when all went well.
+std::vector<std::string> PublishStandings(const Settings& settings, const Month& month,
+                                          const std::vector<Standing>& rows);
+
+struct ImportReport {
+    int imported = 0;
+    int refused = 0;
+    std::vector<std::string> lines;  // one per packet, and any trouble with the table
+};
+// True when the inbound holds a file that may be a packet; only a directory listing, no lock.
+bool InboundHasPackets(const Settings& settings);
+// Checks every packet in the inbound and merges the good ones into the league table, under the
+// door directory's lock: imported packets are removed, refused ones moved to inbound/bad/.
+ImportReport ImportInbound(const Settings& settings, const Month& today);
+
+// VEXLEAGUE.DAT; an empty table when there is none, nullopt with a reason when it is damaged.
+std::optional<LeagueTable> LoadLeagueTable(std::string* error);
+
+// The packet's file name for a board and month: vxl_<zone>_<net>_<node>[_<point>]_<yyyymm>.vlp.
+std::string PacketFileName(const FtnAddress& board, const Month& month);
+// bso: the flow file of a member in the binkley-style outbound.
+std::string FlowFilePath(const Settings& settings, const FtnAddress& member);
+
+}  // namespace league

@@ -1,0 +1,213 @@
+// league/packet.cpp — writing and reading score packets.
+//
+// The reader trusts nothing: every line is taken apart by hand, every number is range-checked,
+// and the HMAC is checked before any field other than the league's name is looked at.
+#include "league/packet.h"
+
+#include <charconv>
+#include <cstdio>
+#include <set>
+
+#include "league/crypto.h"
+
+namespace league {
+namespace {
+
+constexpr std::string_view kMagic = "VEXLO-LEAGUE 1\n";
+constexpr std::string_view kHmacPrefix = "hmac ";
+constexpr size_t kHexDigest = 64;
+
+template <typename T>
+std::optional<T> WholeNumber(std::string_view text, T low, T high) {
+    T value{};
+    const char* end = text.data() + text.size();
+    auto [stop, status] = std::from_chars(text.data(), end, value);
+    if (text.empty() || status != std::errc() || stop != end || value < low || value > high) return std::nullopt;
+    // from_chars takes a leading minus for signed types; refuse "+", "-0" and leading zeros too.
+    if (text[0] == '-' || (text.size() > 1 && text[0] == '0')) return std::nullopt;
+    return value;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsDate(std::string_view d) {
+    if (d.size() != 10 || d[2] != '-' || d[5] != '-') return false;
+    for (size_t i : {0, 1, 3, 4, 6, 7, 8, 9})
+        if (!IsDigit(d[i])) return false;
+    const int month = (d[0] - '0') * 10 + (d[1] - '0');
+    const int day = (d[3] - '0') * 10 + (d[4] - '0');
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+// Splits off the next blank-separated word.
+std::string_view NextWord(std::string_view& rest) {
+    const size_t blank = rest.find(' ');
+    std::string_view word = rest.substr(0, blank);
+    rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
+    return word;
+}
+
+class Lines {
+public:
+    explicit Lines(std::string_view text) : rest_(text) {}
+    // The next line without its LF; nullopt at the end or when the last line has no LF.
+    std::optional<std::string_view> Next() {
+        const size_t end = rest_.find('\n');
+        if (end == std::string_view::npos) return std::nullopt;
+        std::string_view line = rest_.substr(0, end);
+        rest_ = rest_.substr(end + 1);
+        return line;
+    }
+    // "key value": the value when the line starts with key and a blank.
+    std::optional<std::string_view> Field(std::string_view key) {
+        const auto line = Next();
+        if (!line || line->size() <= key.size() || !line->starts_with(key) || (*line)[key.size()] != ' ') {
+            return std::nullopt;
+        }
+        return line->substr(key.size() + 1);
+    }
+    bool AtEnd() const { return rest_.empty(); }
+
+private:
+    std::string_view rest_;
+};
+
+PacketCheck Refuse(Refusal refusal, std::string detail = {}) {
+    PacketCheck check;
+    check.refusal = refusal;
+    check.detail = std::move(detail);
+    return check;
+}
+
+}  // namespace
+
+std::optional<Standing> ParseRow(std::string_view text) {
+    Standing row;
+    const auto total = WholeNumber<std::int32_t>(NextWord(text), 0, kMaxPoints);
+    const auto days = WholeNumber<int>(NextWord(text), 0, 31);
+    const auto best = WholeNumber<std::int32_t>(NextWord(text), 0, kMaxPoints);
+    const std::string_view date = NextWord(text);
+    if (!total || !days || !best || !IsDate(date)) return std::nullopt;
+    row.total = *total;
+    row.days = *days;
+    row.best = *best;
+    row.lastOn = std::string(date);
+    row.name = CleanName(text);
+    if (row.name.empty()) return std::nullopt;
+    return row;
+}
+
+std::string EncodeRow(const Standing& row) {
+    return std::to_string(row.total) + " " + std::to_string(row.days) + " " + std::to_string(row.best) + " " +
+           row.lastOn + " " + CleanName(row.name);
+}
+
+std::string Month::Text() const {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d", year, month);
+    return text;
+}
+
+Month Month::Previous() const { return month == 1 ? Month{year - 1, 12} : Month{year, month - 1}; }
+
+std::optional<Month> ParseMonth(std::string_view text) {
+    if (text.size() != 7 || text[4] != '-') return std::nullopt;
+    const auto year = WholeNumber<int>(text.substr(0, 4), 1000, 9999);
+    // "01".."12": the month keeps its leading zero, so it is read digit by digit.
+    if (!year || !IsDigit(text[5]) || !IsDigit(text[6])) return std::nullopt;
+    const int month = (text[5] - '0') * 10 + (text[6] - '0');
+    if (month < 1 || month > 12) return std::nullopt;
+    return Month{*year, month};
+}
+
+const char* RefusalText(Refusal refusal) {
+    switch (refusal) {
+        case Refusal::None: return "accepted";
+        case Refusal::NotAFile: return "not a plain readable file";
+        case Refusal::TooLarge: return "larger than 64 KB";
+        case Refusal::NotAPacket: return "not a league packet";
+        case Refusal::Malformed: return "garbled or cut short";
+        case Refusal::OtherLeague: return "a packet of another league";
+        case Refusal::BadHmac: return "its HMAC does not match (tampered with, or another key)";
+        case Refusal::UnknownBoard: return "from a board that is not a member";
+        case Refusal::OwnBoard: return "carries this board's own id";
+        case Refusal::WrongMonth: return "neither this month's nor last month's";
+        case Refusal::OldSequence: return "replayed or older than the one imported";
+    }
+    return "refused";
+}
+
+std::string EncodePacket(const Packet& packet, const std::vector<std::uint8_t>& key) {
+    std::string text(kMagic);
+    text += "league " + packet.league + "\n";
+    text += "board " + packet.board.Text() + "\n";
+    text += "month " + packet.month.Text() + "\n";
+    text += "sequence " + std::to_string(packet.sequence) + "\n";
+    text += "rows " + std::to_string(packet.rows.size()) + "\n";
+    for (const Standing& row : packet.rows) {
+        text += "row " + EncodeRow(row) + "\n";
+    }
+    const Digest mac = HmacSha256(key, text);
+    text += std::string(kHmacPrefix) + ToHex(mac) + "\n";
+    return text;
+}
+
+PacketCheck ReadPacket(std::string_view bytes, const Settings& settings) {
+    if (bytes.size() > kMaxPacketBytes) return Refuse(Refusal::TooLarge);
+    if (!bytes.starts_with(kMagic)) return Refuse(Refusal::NotAPacket);
+
+    // The HMAC line is the last line; everything before it is what it covers.
+    const size_t hmacLine = bytes.rfind(std::string("\n") + std::string(kHmacPrefix));
+    const size_t expectedEnd = hmacLine + 1 + kHmacPrefix.size() + kHexDigest + 1;
+    if (hmacLine == std::string_view::npos || expectedEnd != bytes.size() || bytes.back() != '\n') {
+        return Refuse(Refusal::Malformed, "no HMAC line at its end");
+    }
+    const std::string_view covered = bytes.substr(0, hmacLine + 1);
+    const auto macBytes = FromHex(bytes.substr(hmacLine + 1 + kHmacPrefix.size(), kHexDigest));
+    if (!macBytes) return Refuse(Refusal::Malformed, "the HMAC line holds no hex digest");
+
+    Lines lines(covered.substr(kMagic.size()));
+    const auto leagueName = lines.Field("league");
+    if (!leagueName) return Refuse(Refusal::Malformed, "no league line");
+    if (*leagueName != settings.name) return Refuse(Refusal::OtherLeague);
+
+    Digest claimed{};
+    std::copy(macBytes->begin(), macBytes->end(), claimed.begin());
+    if (!SameDigest(claimed, HmacSha256(settings.key, covered))) return Refuse(Refusal::BadHmac);
+
+    Packet packet;
+    packet.league = settings.name;
+    const auto boardText = lines.Field("board");
+    const auto board = boardText ? ParseFtnAddress(*boardText) : std::nullopt;
+    const auto monthText = lines.Field("month");
+    const auto month = monthText ? ParseMonth(*monthText) : std::nullopt;
+    const auto sequenceText = lines.Field("sequence");
+    const auto sequence = sequenceText ? WholeNumber<std::uint64_t>(*sequenceText, 1, UINT64_MAX) : std::nullopt;
+    const auto rowsText = lines.Field("rows");
+    const auto rowCount = rowsText ? WholeNumber<size_t>(*rowsText, 0, kMaxRows) : std::nullopt;
+    if (!board || !month || !sequence || !rowCount) return Refuse(Refusal::Malformed, "a header line is garbled");
+    packet.board = *board;
+    packet.month = *month;
+    packet.sequence = *sequence;
+
+    if (packet.board == settings.board) return Refuse(Refusal::OwnBoard);
+    if (!settings.FindMember(packet.board)) return Refuse(Refusal::UnknownBoard, "board " + packet.board.Text());
+
+    std::set<std::string> names;
+    for (size_t i = 0; i < *rowCount; ++i) {
+        const auto rowText = lines.Field("row");
+        const auto row = rowText ? ParseRow(*rowText) : std::nullopt;
+        if (!row) return Refuse(Refusal::Malformed, "row " + std::to_string(i + 1) + " is garbled");
+        if (!names.insert(row->name).second) {
+            return Refuse(Refusal::Malformed, "row " + std::to_string(i + 1) + " names a player twice");
+        }
+        packet.rows.push_back(*row);
+    }
+    if (!lines.AtEnd()) return Refuse(Refusal::Malformed, "more rows than it says");
+
+    PacketCheck check;
+    check.packet = std::move(packet);
+    return check;
+}
+
+}  // namespace league

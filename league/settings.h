@@ -1,0 +1,70 @@
+// league/settings.h — a league as the [league] section of VEXLO.INI describes it: its name and
+// key, this board and the member boards (each known by its FTN address), the letters everyone
+// plays by, and where packets go out and come in.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace league {
+
+// zone:net/node, or zone:net/node.point.
+struct FtnAddress {
+    int zone = 0;
+    int net = 0;
+    int node = 0;
+    int point = 0;
+    std::string Text() const;
+    bool operator==(const FtnAddress&) const = default;
+};
+std::optional<FtnAddress> ParseFtnAddress(std::string_view text);
+
+struct Member {
+    FtnAddress id;
+    std::string name;  // as the boards' sysops agreed to show it
+};
+
+enum class Transport { Dir, Bso };
+
+inline constexpr size_t kMinKeyBytes = 32;
+inline constexpr size_t kNameWidth = 25;  // a player's or a board's name on the screens
+
+struct Settings {
+    std::string name;            // the league's name, the same on every member
+    FtnAddress board;            // this board
+    std::string boardName;
+    std::vector<std::uint8_t> key;
+    std::vector<Member> members;  // the other boards (this board is never among them)
+    int letterSet = 1;            // 1..5, instead of VEXLO.CFG's line 9
+    int gamesPerDay = 1;          // 1..3, instead of VEXLO.CFG's line 6
+    Transport transport = Transport::Dir;
+    std::string outbound;         // dir: where packets are written; bso: the mailer's outbound
+    std::string inbound;          // where packets arrive
+    std::string packets;          // bso: where this board keeps its packets for the mailer
+    std::string bulletin1;        // plain league bulletin, "" for none
+    std::string bulletin2;        // @X league bulletin, "" for none
+
+    const Member* FindMember(const FtnAddress& id) const;
+    // The display name of a board of this league (this one or a member); its address otherwise.
+    std::string BoardName(const FtnAddress& id) const;
+};
+
+// The values of one key of [league], in file order (most keys have at most one).
+using SettingValues = std::function<std::vector<std::string>(std::string_view key)>;
+
+struct SettingsResult {
+    std::optional<Settings> settings;   // set when the section describes a whole league
+    std::vector<std::string> problems;  // for the sysop; never holds the key
+};
+
+// `doorDir` makes relative directories absolute, so a mailer's flow file can name the packet.
+SettingsResult ParseSettings(const SettingValues& values, const std::string& doorDir);
+
+// A name as the league shows it: control bytes dropped, blanks around it trimmed, cut at
+// `width` characters; the same cleaning the drop-file names get.
+std::string CleanName(std::string_view raw, size_t width = kNameWidth);
+
+}  // namespace league

@@ -1,0 +1,144 @@
+// league/table.cpp — the league table's text form and its rankings.
+#include "league/table.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace league {
+namespace {
+
+constexpr std::string_view kMagic = "VEXLEAGUE 1";
+constexpr size_t kMaxStandings = 1000;
+
+std::optional<std::uint64_t> Unsigned(std::string_view text) {
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, status] = std::from_chars(text.data(), end, value);
+    if (text.empty() || status != std::errc() || stop != end) return std::nullopt;
+    return value;
+}
+
+// The pieces of `text` between the `separator`s; "" gives none.
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+    std::vector<std::string_view> pieces;
+    while (!text.empty()) {
+        const size_t end = text.find(separator);
+        pieces.push_back(text.substr(0, end));
+        if (end == std::string_view::npos) break;
+        text = text.substr(end + 1);
+    }
+    return pieces;
+}
+
+}  // namespace
+
+const BoardMonth* LeagueTable::Find(const FtnAddress& board, const Month& month) const {
+    for (const BoardMonth& entry : standings) {
+        if (entry.board == board && entry.month == month) return &entry;
+    }
+    return nullptr;
+}
+
+void LeagueTable::Put(BoardMonth entry) {
+    for (BoardMonth& existing : standings) {
+        if (existing.board == entry.board && existing.month == entry.month) {
+            existing = std::move(entry);
+            return;
+        }
+    }
+    standings.push_back(std::move(entry));
+}
+
+void LeagueTable::KeepFrom(const Month& current) {
+    const Month oldest = current.Previous();
+    std::erase_if(standings, [&](const BoardMonth& e) { return e.month < oldest; });
+}
+
+std::string EncodeTable(const LeagueTable& table) {
+    std::string text = std::string(kMagic) + "\n";
+    text += "own-sequence " + std::to_string(table.ownSequence) + "\n";
+    for (const BoardMonth& entry : table.standings) {
+        text += "standings " + entry.board.Text() + " " + entry.month.Text() + " " + std::to_string(entry.sequence) +
+                " " + std::to_string(entry.rows.size()) + "\n";
+        for (const Standing& row : entry.rows) text += "row " + EncodeRow(row) + "\n";
+    }
+    return text;
+}
+
+std::optional<LeagueTable> DecodeTable(std::string_view text, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    if (text.empty() || text.back() != '\n') return fail("it does not end with a whole line");
+    text.remove_suffix(1);
+    const auto lines = Split(text, '\n');
+    if (lines.size() < 2 || lines[0] != kMagic) return fail("it is no league table");
+    LeagueTable table;
+    const auto own = lines[1].starts_with("own-sequence ") ? Unsigned(lines[1].substr(13)) : std::nullopt;
+    if (!own) return fail("line 2 is garbled");
+    table.ownSequence = *own;
+    size_t i = 2;
+    while (i < lines.size()) {
+        const auto words = Split(lines[i], ' ');
+        const std::string where = "line " + std::to_string(i + 1);
+        if (words.size() != 5 || words[0] != "standings") return fail(where + " is garbled");
+        const auto board = ParseFtnAddress(words[1]);
+        const auto month = ParseMonth(words[2]);
+        const auto sequence = Unsigned(words[3]);
+        const auto count = Unsigned(words[4]);
+        if (!board || !month || !sequence || !count || *count > kMaxRows) return fail(where + " is garbled");
+        if (table.standings.size() >= kMaxStandings) return fail("it holds too many standings");
+        BoardMonth entry{*board, *month, *sequence, {}};
+        ++i;
+        for (std::uint64_t n = 0; n < *count; ++n, ++i) {
+            if (i >= lines.size() || !lines[i].starts_with("row ")) return fail("standings end early at line " + std::to_string(i + 1));
+            const auto row = ParseRow(lines[i].substr(4));
+            if (!row) return fail("line " + std::to_string(i + 1) + " is garbled");
+            entry.rows.push_back(*row);
+        }
+        table.standings.push_back(std::move(entry));
+    }
+    return table;
+}
+
+std::int32_t AverageOf(std::int64_t points, int count) {
+    if (points == 0) return 0;
+    return static_cast<std::int32_t>(count >= 1 ? points / count : points);
+}
+
+std::vector<RankedPlayer> RankPlayers(const LeagueTable& table, const Month& month) {
+    std::vector<RankedPlayer> players;
+    for (const BoardMonth& entry : table.standings) {
+        if (entry.month != month) continue;
+        for (const Standing& row : entry.rows) {
+            players.push_back({row.name, entry.board, row.total, row.days, AverageOf(row.total, row.days)});
+        }
+    }
+    std::stable_sort(players.begin(), players.end(), [](const RankedPlayer& a, const RankedPlayer& b) {
+        if (a.total != b.total) return a.total > b.total;
+        if (a.name != b.name) return a.name < b.name;
+        return a.board.Text() < b.board.Text();
+    });
+    return players;
+}
+
+std::vector<RankedBoard> RankBoards(const LeagueTable& table, const Month& month, const Settings& settings) {
+    std::vector<RankedBoard> boards;
+    boards.push_back({settings.board});
+    for (const Member& m : settings.members) boards.push_back({m.id});
+    for (RankedBoard& board : boards) {
+        if (const BoardMonth* entry = table.Find(board.board, month)) {
+            for (const Standing& row : entry->rows) {
+                ++board.players;
+                board.total += row.total;
+            }
+        }
+        board.average = AverageOf(board.total, board.players);
+    }
+    std::stable_sort(boards.begin(), boards.end(),
+                     [](const RankedBoard& a, const RankedBoard& b) { return a.total > b.total; });
+    return boards;
+}
+
+}  // namespace league

@@ -1,0 +1,69 @@
+// league/table.h — the league table VEXLEAGUE.DAT in the door directory: every board's standings
+// for this month and last, as the latest packet of each board brought them (this board's own
+// from its player file), and the rankings drawn from it.
+//
+//   VEXLEAGUE 1
+//   own-sequence <n>                  the last sequence number this board used
+//   standings <board> <yyyy-mm> <sequence> <count>
+//   row <total> <days> <best> <mm-dd-yyyy> <name>     <count> times
+//   ...                               more standings blocks
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "league/packet.h"
+#include "league/settings.h"
+
+namespace league {
+
+inline constexpr const char* kTableFileName = "VEXLEAGUE.DAT";
+
+struct BoardMonth {
+    FtnAddress board;
+    Month month;
+    std::uint64_t sequence = 0;
+    std::vector<Standing> rows;
+};
+
+struct LeagueTable {
+    std::uint64_t ownSequence = 0;
+    std::vector<BoardMonth> standings;
+
+    const BoardMonth* Find(const FtnAddress& board, const Month& month) const;
+    // Replaces the board's standings for that month (or adds them).
+    void Put(BoardMonth entry);
+    // Drops every month before `current`'s previous one.
+    void KeepFrom(const Month& current);
+};
+
+std::string EncodeTable(const LeagueTable& table);
+// nullopt with a reason when the text is no league table.
+std::optional<LeagueTable> DecodeTable(std::string_view text, std::string* error);
+
+struct RankedPlayer {
+    std::string name;
+    FtnAddress board;
+    std::int32_t total = 0;
+    int days = 0;
+    std::int32_t average = 0;  // total over days, as the score screen counts it
+};
+// Every player of the month on every board, best total first.
+std::vector<RankedPlayer> RankPlayers(const LeagueTable& table, const Month& month);
+
+struct RankedBoard {
+    FtnAddress board;
+    int players = 0;
+    std::int64_t total = 0;
+    std::int32_t average = 0;  // points per player
+};
+// This board and every member, most points first; a board not heard from this month has 0.
+std::vector<RankedBoard> RankBoards(const LeagueTable& table, const Month& month, const Settings& settings);
+
+// The average the score screen shows: points over days played, the points when no day is
+// marked, 0 for no points.
+std::int32_t AverageOf(std::int64_t points, int count);
+
+}  // namespace league

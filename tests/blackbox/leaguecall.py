@@ -1,0 +1,75 @@
+"""Shared pieces of the black-box league tests: a league of boards laid out in temporary door
+directories (VEXLO.CFG, a VEXLO.INI with the [league] section, readable by its owner only), the
+league's packets written and signed as a member board would, and `vexlo --league-import` run
+as a BBS's timed event runs it."""
+import hashlib
+import hmac
+import os
+import subprocess
+
+from doorcall import VEXLO, faketime_env, make_door, write_lines
+
+KEY = "6c6561677565206b657920666f722074657374696e672c2033322062797465732e2e"
+LEAGUE = "Northern Lights"
+
+
+def ini_text(board, members, transport="dir", outbound="out", inbound="in", extra=(),
+             letter_set=2, games=1, key=KEY):
+    lines = ["[league]", f"name = {LEAGUE}", f"board_id = {board[0]}", f"board_name = {board[1]}",
+             f"key = {key}"]
+    lines += [f"member = {mid} {mname}" for mid, mname in members]
+    lines += [f"letter_set = {letter_set}", f"games_per_day = {games}", f"transport = {transport}",
+              f"outbound = {outbound}", f"inbound = {inbound}",
+              "bulletin1 = LEAGUE1.TXT", "bulletin2 = LEAGUE2.TXT"]
+    lines += list(extra)
+    return "\n".join(lines) + "\n"
+
+
+def make_league_door(board, members, mode=0o600, games=1, cfg_letter_set=2, **ini):
+    """A door directory of `board` (id, name) in a league of `members`, its VEXLO.CFG saying
+    `games` a day and letter set `cfg_letter_set`; returns its path."""
+    door = make_door(games=games, days=1, letters_seed=None, letter_set=cfg_letter_set)
+    path = os.path.join(door, "VEXLO.INI")
+    with open(path, "w", encoding="latin-1") as f:
+        f.write(ini_text(board, members, **ini))
+    os.chmod(path, mode)
+    return door
+
+
+def packet(board, month, sequence, rows, key=KEY, league=LEAGUE):
+    """A packet as a member board writes it: rows are (total, days, best, laston, name)."""
+    text = f"VEXLO-LEAGUE 1\nleague {league}\nboard {board}\nmonth {month}\nsequence {sequence}\n"
+    text += f"rows {len(rows)}\n"
+    for total, days, best, laston, name in rows:
+        text += f"row {total} {days} {best} {laston} {name}\n"
+    data = text.encode("cp437")
+    mac = hmac.new(bytes.fromhex(key), data, hashlib.sha256).hexdigest()
+    return data + f"hmac {mac}\n".encode()
+
+
+def league_import(door, timestamp, extra=()):
+    """`vexlo --league-import` in `door` under faketime; the finished process."""
+    env = dict(os.environ)
+    env.update(faketime_env(timestamp))
+    return subprocess.run([VEXLO, "--league-import", *extra], cwd=door, env=env, capture_output=True,
+                          timeout=60)
+
+
+def table_standings(door):
+    """{(board, month): [names]} from the door's VEXLEAGUE.DAT."""
+    found = {}
+    path = os.path.join(door, "VEXLEAGUE.DAT")
+    if not os.path.exists(path):
+        return found
+    current = None
+    for line in open(path, "rb").read().decode("cp437").splitlines():
+        if line.startswith("standings "):
+            _, board, month, _, _ = line.split(" ")
+            current = found.setdefault((board, month), [])
+        elif line.startswith("row ") and current is not None:
+            current.append(line.split(" ", 5)[5])
+    return found
+
+
+__all__ = ["KEY", "LEAGUE", "ini_text", "make_league_door", "packet", "league_import", "table_standings",
+           "write_lines"]

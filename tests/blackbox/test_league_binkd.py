@@ -1,0 +1,186 @@
+"""Three boards in one league over real binkd on 127.0.0.1: each board's door attaches its score
+packet for the others in its binkley-style outbound, three binkd servers on free ports carry the
+packets when each board's mailer polls (binkd -p), `vexlo --league-import` merges them, and every
+board then shows one league ranking with all three boards' players; all three drew the same
+letters for the month from the league key."""
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from doorcall import Call, Checks, play_full_game, remove_door, write_dropfile
+from calltools import run_parallel
+from leaguecall import KEY, league_import, make_league_door, table_standings
+
+FAKETIME = "@2026-06-15 12:00:00"
+BOARDS = [("21:1/100", "Alpha BBS", "Joe Smith"), ("21:1/101", "Beta BBS", "Joe Smith"),
+          ("21:1/102", "Gamma BBS", "Greta Gamma")]
+PASSWORD = "league-link"
+BINKD = shutil.which("binkd") or "/usr/sbin/binkd"
+
+checks = Checks("league: three boards over binkd")
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def binkd_config(door, board, port, peers):
+    for sub in ("outb", "inb", "inb-unknown", "tmp"):
+        os.makedirs(os.path.join(door, sub), exist_ok=True)
+    lines = [f"domain vexlo {door}/outb {board.split(':')[0]}",
+             f"address {board}@vexlo",
+             'sysname "VEXLO test"', 'sysop "Sysop"', 'location "Test"', "nodeinfo 115200,TCP,BINKP",
+             f"iport {port}", "bindaddr 127.0.0.1", "call-delay 1", "rescan-delay 1", "try 3", "hold 1",
+             f"inbound {door}/inb", f"inbound-nonsecure {door}/inb-unknown", f"temp-inbound {door}/tmp",
+             f"log {door}/binkd.log", "loglevel 6", "conlog 0", "percents",
+             f"pid-file {door}/binkd.pid", "kill-dup-partial-files"]
+    lines += [f"node {peer}@vexlo 127.0.0.1:{peer_port} {PASSWORD}" for peer, peer_port in peers]
+    path = os.path.join(door, "binkd.conf")
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    return path
+
+
+def play(door, caller, cfg_differs):
+    def scenario(rec):
+        dropfile = write_dropfile(door, "DORINFO", name=caller)
+        log = os.path.join(door, "vexlo.log")
+        call = Call(door, dropfile, mode="fd", console=False, faketime=FAKETIME, args=("--log", log))
+        try:
+            call.expect("Your Choice", 30)
+            call.send("3")
+            with open(os.path.join(door, "VEXLO.DAT"), "rb") as f:
+                letters = f.read().split(b"\r\n")[14][:38].decode()
+            play_full_game(call, letters, timeout=20)
+            # The league plays one game a day whatever VEXLO.CFG says.
+            call.expect("View The Top 12 Scores? ", 30)
+            call.send("N")
+            call.expect("View The League Scores? ", 10)
+            call.send("N")
+            call.expect("Returning you to", 10)
+            rec.check(call.wait_exit(15) == 0, "the call ends with status 0")
+            said = call.stderr() + open(log, errors="replace").read()
+            rec.check(KEY not in said and KEY[:16] not in said, "the key is in no note and no log line")
+            note = "the league Northern Lights plays 1 games a day with letter set 2"
+            rec.check((note in said) == cfg_differs,
+                      "one note when VEXLO.CFG differs from the league" if cfg_differs else "no note otherwise")
+        finally:
+            call.close()
+    return scenario
+
+
+def league_screen(door, caller):
+    """A caller who already played today asks for the league's screens; their text."""
+    dropfile = write_dropfile(door, "DORINFO", name=caller)
+    call = Call(door, dropfile, mode="fd", console=False, faketime=FAKETIME)
+    try:
+        call.expect("ALREADY PLAYED", 30)
+        call.expect("MAKEUP A MISSED DAY?", 10)
+        call.send("N")
+        call.expect("View The Top 12 Scores? ", 10)
+        call.send("N")
+        call.expect("View The League Scores? ", 10)
+        call.send("Y")
+        call.expect("Press Any Key", 10)
+        players = call.caller.text()
+        call.send(" ")
+        call.expect("Address", 10)
+        call.expect("Press Any Key", 10)
+        boards = call.caller.text()
+        call.send(" ")
+        call.expect("Returning you to", 10)
+        call.wait_exit(15)
+        return players, boards
+    finally:
+        call.close()
+
+
+doors = [make_league_door(b[:2], [(o[0], o[1]) for o in BOARDS], transport="bso", outbound="outb",
+                          inbound="inb", games=3 if i == 2 else 1)
+         for i, b in enumerate(BOARDS)]
+ports = [free_port() for _ in BOARDS]
+servers = []
+try:
+    if not os.path.exists(BINKD):
+        checks.check(False, "binkd is installed (tools/install-deps.sh adds it)")
+        checks.finish()
+    configs = [binkd_config(d, b[0], p, [(o[0], op) for o, op in zip(BOARDS, ports) if o[0] != b[0]])
+               for d, b, p in zip(doors, BOARDS, ports)]
+
+    run_parallel(checks, [(b[1], play(d, b[2], i == 2)) for i, (d, b) in enumerate(zip(doors, BOARDS))])
+
+    letters = [open(os.path.join(d, "VEXLO.DAT"), "rb").read() for d in doors]
+    checks.check(len(letters[0]) == 31 * 268 and letters[0] == letters[1] == letters[2],
+                 "all three boards drew the same VEXLO.DAT from the league key")
+    for d, b in zip(doors, BOARDS):
+        flows = sorted(f for f in os.listdir(os.path.join(d, "outb")) if f.endswith(".flo"))
+        want = sorted(f"{int(o[0].split('/')[0].split(':')[1]):04x}{int(o[0].split('/')[1]):04x}.flo"
+                      for o in BOARDS if o != b)
+        checks.check(flows == want, f"{b[1]}: a file attach for each other member ({flows})")
+
+    for config in configs:
+        servers.append(subprocess.Popen([BINKD, "-s", "-q", config], stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL, start_new_session=True))
+    # The servers listen once their ports answer.
+    deadline = time.monotonic() + 20
+    for port in ports:
+        while time.monotonic() < deadline:
+            try:
+                socket.create_connection(("127.0.0.1", port), timeout=1).close()
+                break
+            except OSError:
+                time.sleep(0.1)
+    for d, config, b in zip(doors, configs, BOARDS):
+        polled = subprocess.run([BINKD, "-p", "-q", config], capture_output=True, timeout=90)
+        checks.check(polled.returncode == 0, f"{b[1]}: binkd -p polled its links and ended")
+
+    for d, b in zip(doors, BOARDS):
+        arrived = sorted(f for f in os.listdir(os.path.join(d, "inb")) if f.startswith("vxl_"))
+        checks.check(len(arrived) == 2, f"{b[1]}: both other boards' packets arrived ({arrived})")
+        result = league_import(d, FAKETIME)
+        out = result.stdout.decode("latin-1")
+        checks.check(result.returncode == 0 and "2 imported, 0 refused" in out,
+                     f"{b[1]}: vexlo --league-import merged both ({out.strip()!r} {result.stderr!r})")
+        standings = table_standings(d)
+        names = {board: standings.get((board, "2026-06")) for board, _, _ in BOARDS}
+        checks.check(all(names[o[0]] == [o[2]] for o in BOARDS),
+                     f"{b[1]}: the league table holds all three boards' players ({names})")
+        checks.check(os.path.exists(os.path.join(d, "LEAGUE1.TXT")) and os.path.exists(os.path.join(d, "LEAGUE2.TXT")),
+                     f"{b[1]}: both league bulletins written")
+
+    for d, b in zip(doors, BOARDS):
+        players, boards = league_screen(d, b[2])
+        if os.environ.get("LEAGUE_SHOW"):
+            print(players + "\n" + boards)
+        rows = players.splitlines()
+        checks.check(sum("Joe Smith" in r for r in rows) == 2 and any("Greta Gamma" in r for r in rows),
+                     f"{b[1]}: the league screen lists both Joe Smiths and Greta (two boards, two players)")
+        for other in BOARDS:
+            checks.check(other[1][:10] in players and other[1] in boards and other[0] in boards,
+                         f"{b[1]}: the league screens name {other[1]}")
+except AssertionError as e:
+    checks.check(False, f"stopped: {e}")
+finally:
+    for server in servers:
+        try:
+            os.killpg(server.pid, signal.SIGTERM)
+            server.wait(10)
+        except (ProcessLookupError, subprocess.TimeoutExpired):
+            server.kill()
+            server.wait()
+    if checks.failures:
+        for d in doors:
+            log = os.path.join(d, "binkd.log")
+            if os.path.exists(log):
+                print(f"---- {log}\n" + open(log, errors="replace").read()[-3000:])
+    for d in doors:
+        remove_door(d)
+checks.finish()

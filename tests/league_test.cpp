@@ -1,0 +1,483 @@
+// tests/league_test.cpp — the league: settings, the month's seed, packets and every way a packet
+// is refused, the import into the league table, the bso transport's flow files, two importers at
+// once and a kill in the middle of an import.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "league/crypto.h"
+#include "league/league.h"
+#include "tests/fakes/fakes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kKeyHex = "6c6561677565206b657920666f722074657374696e672c2033322062797465732e2e";
+
+using Ini = std::map<std::string, std::vector<std::string>>;
+
+Ini GoodIni() {
+    return {{"name", {"Northern Lights"}},
+            {"board_id", {"21:1/100"}},
+            {"board_name", {"Alpha BBS"}},
+            {"key", {kKeyHex}},
+            {"member", {"21:1/100 Alpha BBS", "21:1/101 Beta BBS", "21:1/102 Gamma BBS"}},
+            {"letter_set", {"2"}},
+            {"games_per_day", {"3"}},
+            {"transport", {"dir"}},
+            {"outbound", {"out"}},
+            {"inbound", {"in"}}};
+}
+
+league::SettingsResult Parse(const Ini& ini, const std::string& doorDir = "/door") {
+    return league::ParseSettings(
+        [&](std::string_view key) {
+            auto it = ini.find(std::string(key));
+            return it == ini.end() ? std::vector<std::string>{} : it->second;
+        },
+        doorDir);
+}
+
+league::Settings Settings(const std::string& doorDir) { return *Parse(GoodIni(), doorDir).settings; }
+
+// The same league as seen from another board, to write that board's packets.
+league::Settings As(league::Settings s, const std::string& id) {
+    s.board = *league::ParseFtnAddress(id);
+    return s;
+}
+
+league::Packet SamplePacket(const std::string& board = "21:1/101", league::Month month = {2026, 6},
+                            std::uint64_t sequence = 10) {
+    league::Packet p;
+    p.league = "Northern Lights";
+    p.board = *league::ParseFtnAddress(board);
+    p.month = month;
+    p.sequence = sequence;
+    p.rows = {{"Joe Smith", 1234, 7, 300, "06-14-2026"}, {"Ann Ray", 800, 3, 410, "06-15-2026"}};
+    return p;
+}
+
+TEST(LeagueSettings, AWholeSectionGivesTheLeague) {
+    const auto result = Parse(GoodIni());
+    ASSERT_TRUE(result.settings) << (result.problems.empty() ? "" : result.problems[0]);
+    const league::Settings& s = *result.settings;
+    EXPECT_EQ(s.board.Text(), "21:1/100");
+    EXPECT_EQ(s.key.size(), 34u);
+    // This board is never its own member, even when the shared list names it.
+    ASSERT_EQ(s.members.size(), 2u);
+    EXPECT_EQ(s.members[0].name, "Beta BBS");
+    EXPECT_EQ(s.letterSet, 2);
+    EXPECT_EQ(s.gamesPerDay, 3);
+    EXPECT_EQ(s.outbound, "/door/out");
+    EXPECT_EQ(s.inbound, "/door/in");
+    EXPECT_EQ(s.BoardName(*league::ParseFtnAddress("21:1/102")), "Gamma BBS");
+}
+
+TEST(LeagueSettings, EveryMissingOrWrongValueIsAProblemAndNeverShowsTheKey) {
+    struct Case {
+        const char* key;
+        std::vector<std::string> value;  // empty: the key is left out
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"name", {}, "has no name"},
+        {"board_id", {"21-1-100"}, "is no FTN address"},
+        {"board_id", {"0:1/100"}, "is no FTN address"},
+        {"key", {}, "has no key"},
+        {"key", {kKeyHex.substr(0, 62)}, "shorter than 32 bytes"},
+        {"key", {kKeyHex.substr(0, 66) + "zz"}, "not written in hex"},
+        {"member", {"21:1/100 Alpha BBS"}, "no member board"},
+        {"member", {"Beta 21:1/101"}, "does not start with an FTN address"},
+        {"member", {"21:1/101 Beta", "21:1/101 Beta again"}, "named twice"},
+        {"letter_set", {"6"}, "letter_set must be given, 1 to 5"},
+        {"letter_set", {}, "letter_set must be given"},
+        {"games_per_day", {"x"}, "games_per_day must be given, 1 to 3"},
+        {"transport", {"ftp"}, "neither dir nor bso"},
+        {"inbound", {}, "no inbound"},
+        {"outbound", {}, "no outbound"},
+    };
+    for (const Case& c : cases) {
+        Ini ini = GoodIni();
+        if (c.value.empty()) ini.erase(c.key);
+        else ini[c.key] = c.value;
+        const auto result = Parse(ini);
+        EXPECT_FALSE(result.settings) << c.key;
+        std::string all;
+        for (const auto& p : result.problems) all += p + "\n";
+        EXPECT_NE(all.find(c.problem), std::string::npos) << c.key << ": " << all;
+        EXPECT_EQ(all.find(kKeyHex.substr(0, 16)), std::string::npos) << "the key shows in: " << all;
+    }
+}
+
+TEST(FtnAddress, ParsesZoneNetNodeAndPoint) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* back;
+    };
+    const Case cases[] = {{"21:1/100", true, "21:1/100"},  {"2:5020/999.1", true, "2:5020/999.1"},
+                          {"21:1/100.0", true, "21:1/100"}, {"21:1", false, ""},
+                          {"21/1:100", false, ""},          {"21:1/100.", false, ""},
+                          {"21:1/-5", false, ""},           {"21:1/99999", false, ""},
+                          {" 21:1/100", false, ""},         {"21:1/100@fidonet", false, ""}};
+    for (const Case& c : cases) {
+        const auto id = league::ParseFtnAddress(c.text);
+        EXPECT_EQ(id.has_value(), c.ok) << c.text;
+        if (id) {
+            EXPECT_EQ(id->Text(), c.back);
+        }
+    }
+}
+
+TEST(LeagueSeed, AFixedKeyAndMonthGiveAFixedSeed) {
+    const league::Settings s = Settings("/door");
+    // The same figure the vexldat black-box test computes with Python's own HMAC.
+    EXPECT_EQ(league::MonthSeed(s, {2027, 3}), 4108540279311805904u);
+    EXPECT_NE(league::MonthSeed(s, {2027, 4}), league::MonthSeed(s, {2027, 3}));
+    league::Settings other = s;
+    other.key[0] ^= 1;
+    EXPECT_NE(league::MonthSeed(other, {2027, 3}), league::MonthSeed(s, {2027, 3}));
+}
+
+TEST(LeagueCrypto, HmacMatchesTheRfc4231Vector) {
+    // RFC 4231 test case 2.
+    const std::string key = "Jefe";
+    const auto mac = league::HmacSha256({reinterpret_cast<const std::uint8_t*>(key.data()), key.size()},
+                                        "what do ya want for nothing?");
+    EXPECT_EQ(league::ToHex(mac), "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+}
+
+TEST(LeaguePacket, WhatIsWrittenReadsBack) {
+    const league::Settings alpha = Settings("/door");
+    const std::string bytes = league::EncodePacket(SamplePacket(), alpha.key);
+    EXPECT_TRUE(bytes.starts_with("VEXLO-LEAGUE 1\nleague Northern Lights\nboard 21:1/101\nmonth 2026-06\n"));
+    const auto check = league::ReadPacket(bytes, alpha);
+    ASSERT_EQ(check.refusal, league::Refusal::None) << check.detail;
+    EXPECT_EQ(check.packet->sequence, 10u);
+    EXPECT_EQ(check.packet->rows, SamplePacket().rows);
+}
+
+TEST(LeaguePacket, NamesAreCleanedLikeDropFileNames) {
+    const league::Settings alpha = Settings("/door");
+    league::Packet p = SamplePacket();
+    p.rows = {{"  Joe\x1b[2J Smith with a name far too long ", 5, 1, 5, "06-14-2026"}};
+    const auto check = league::ReadPacket(league::EncodePacket(p, alpha.key), alpha);
+    ASSERT_EQ(check.refusal, league::Refusal::None);
+    EXPECT_EQ(check.packet->rows[0].name, "Joe[2J Smith with a name");
+}
+
+// Every way a packet's bytes can be wrong, and what the reader makes of it.
+TEST(LeaguePacket, RefusalTable) {
+    const league::Settings alpha = Settings("/door");
+    const std::string good = league::EncodePacket(SamplePacket(), alpha.key);
+    auto resigned = [&](std::string text) {  // a change made by someone who holds the key
+        text = text.substr(0, text.rfind("hmac "));
+        return text + "hmac " + league::ToHex(league::HmacSha256(alpha.key, text)) + "\n";
+    };
+    auto replaced = [&](std::string text, const std::string& from, const std::string& to) {
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    std::vector<std::uint8_t> otherKey = alpha.key;
+    otherKey[3] ^= 0x40;
+    std::string randomBytes;
+    for (int i = 0; i < 3000; ++i) randomBytes.push_back(static_cast<char>((i * 7919 + 13) % 256));
+    struct Case {
+        const char* what;
+        std::string bytes;
+        league::Refusal refusal;
+    };
+    const Case cases[] = {
+        {"tampered total", replaced(good, "row 1234", "row 9234"), league::Refusal::BadHmac},
+        {"tampered HMAC", replaced(good, "hmac ", "hmac 0") .substr(0, good.size()), league::Refusal::Malformed},
+        {"other key", league::EncodePacket(SamplePacket(), otherKey), league::Refusal::BadHmac},
+        {"other league", resigned(replaced(good, "Northern Lights", "Southern Cross")), league::Refusal::OtherLeague},
+        {"unknown board", league::EncodePacket(SamplePacket("21:1/777"), alpha.key), league::Refusal::UnknownBoard},
+        {"forged own id", league::EncodePacket(SamplePacket("21:1/100"), alpha.key), league::Refusal::OwnBoard},
+        {"truncated", good.substr(0, good.size() / 2), league::Refusal::Malformed},
+        {"no last newline", good.substr(0, good.size() - 1), league::Refusal::Malformed},
+        {"empty", "", league::Refusal::NotAPacket},
+        {"random bytes", randomBytes, league::Refusal::NotAPacket},
+        {"oversized", good + std::string(70000, 'x'), league::Refusal::TooLarge},
+        {"row count lies", resigned(replaced(good, "rows 2", "rows 3")), league::Refusal::Malformed},
+        {"extra row", resigned(replaced(good, "rows 2", "rows 1")), league::Refusal::Malformed},
+        {"negative total", resigned(replaced(good, "row 1234", "row -1234")), league::Refusal::Malformed},
+        {"days beyond 31", resigned(replaced(good, "1234 7", "1234 32")), league::Refusal::Malformed},
+        {"bad date", resigned(replaced(good, "06-14-2026", "13-14-2026")), league::Refusal::Malformed},
+        {"name of control bytes", resigned(replaced(good, "Joe Smith", "\x01\x02")), league::Refusal::Malformed},
+        {"player twice", resigned(replaced(good, "Ann Ray", "Joe Smith")), league::Refusal::Malformed},
+        {"sequence zero", resigned(replaced(good, "sequence 10", "sequence 0")), league::Refusal::Malformed},
+        {"month 13", resigned(replaced(good, "2026-06", "2026-13")), league::Refusal::Malformed},
+        {"carriage returns", replaced(good, "\n", "\r\n"), league::Refusal::NotAPacket},
+    };
+    for (const Case& c : cases) {
+        const auto check = league::ReadPacket(c.bytes, alpha);
+        EXPECT_EQ(check.refusal, c.refusal) << c.what << ": " << league::RefusalText(check.refusal) << " " << check.detail;
+        EXPECT_FALSE(check.packet) << c.what;
+    }
+}
+
+class LeagueImport : public ::testing::Test {
+protected:
+    fakes::TempDoorDir dir;
+    league::Settings alpha = Settings(dir.path().string());
+    league::Month june{2026, 6};
+
+    void Drop(const std::string& name, const std::string& bytes) {
+        fs::create_directories(alpha.inbound);
+        std::ofstream(fs::path(alpha.inbound) / name, std::ios::binary) << bytes;
+    }
+    std::string Packet(const std::string& board, league::Month month, std::uint64_t sequence) {
+        return league::EncodePacket(SamplePacket(board, month, sequence), alpha.key);
+    }
+    std::string TableBytes() { return dir.Exists(league::kTableFileName) ? dir.Read(league::kTableFileName) : ""; }
+    std::vector<std::string> Entries(const fs::path& where) {
+        std::vector<std::string> names;
+        if (!fs::exists(where)) return names;
+        for (const auto& e : fs::directory_iterator(where)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(LeagueImport, NothingInTheInboundTouchesNothing) {
+    const auto report = league::ImportInbound(alpha, june);
+    EXPECT_EQ(report.imported + report.refused, 0);
+    EXPECT_FALSE(dir.Exists(league::kTableFileName));
+    EXPECT_FALSE(dir.Exists("VEXLO.LCK"));
+}
+
+TEST_F(LeagueImport, GoodPacketsAreMergedAndRemovedOtherFilesStay) {
+    Drop("vxl_21_1_101_202606.vlp", Packet("21:1/101", june, 5));
+    Drop("vxl_21_1_102_202605.vlp", Packet("21:1/102", june.Previous(), 9));
+    Drop("0001006e.pkt", "netmail the mailer brought");
+    const auto report = league::ImportInbound(alpha, june);
+    EXPECT_EQ(report.imported, 2);
+    EXPECT_EQ(report.refused, 0);
+    EXPECT_EQ(Entries(alpha.inbound), std::vector<std::string>{"0001006e.pkt"});
+    std::string error;
+    const auto table = league::LoadLeagueTable(&error);
+    ASSERT_TRUE(table) << error;
+    ASSERT_TRUE(table->Find(*league::ParseFtnAddress("21:1/101"), june));
+    EXPECT_EQ(table->Find(*league::ParseFtnAddress("21:1/101"), june)->rows, SamplePacket().rows);
+    EXPECT_TRUE(table->Find(*league::ParseFtnAddress("21:1/102"), june.Previous()));
+    const auto players = league::RankPlayers(*table, june);
+    ASSERT_EQ(players.size(), 2u);
+    EXPECT_EQ(players[0].name, "Joe Smith");
+    EXPECT_EQ(players[0].average, 1234 / 7);
+}
+
+// Refusals that need the table or the date: the packet goes to bad/, the table stays as it was.
+TEST_F(LeagueImport, RefusedPacketsAreMovedAsideAndLeaveTheTableAlone) {
+    Drop("vxl_21_1_101_202606.vlp", Packet("21:1/101", june, 50));
+    ASSERT_EQ(league::ImportInbound(alpha, june).imported, 1);
+    const std::string before = TableBytes();
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    };
+    std::string tampered = Packet("21:1/101", june, 60);
+    tampered[tampered.find("Ann Ray")] = 'B';
+    const Case cases[] = {
+        {"replayed", Packet("21:1/101", june, 50), "replayed or older"},
+        {"older", Packet("21:1/101", june, 49), "replayed or older"},
+        {"two months back", Packet("21:1/101", {2026, 4}, 70), "neither this month"},
+        {"next month", Packet("21:1/101", {2026, 7}, 70), "neither this month"},
+        {"tampered", tampered, "HMAC does not match"},
+        {"forged board", Packet("21:1/555", june, 70), "not a member"},
+        {"own board", Packet("21:1/100", june, 70), "this board's own id"},
+        {"oversized", std::string(64 * 1024 + 1, 'x'), "larger than 64 KB"},
+        {"random", "\x7f" "ELF\x02\x01\x01 garbage", "not a league packet"},
+    };
+    for (const Case& c : cases) {
+        Drop("vxl_case.vlp", c.bytes);
+        const auto report = league::ImportInbound(alpha, june);
+        EXPECT_EQ(report.refused, 1) << c.what;
+        EXPECT_EQ(report.imported, 0) << c.what;
+        ASSERT_EQ(report.lines.size(), 1u) << c.what;
+        EXPECT_NE(report.lines[0].find(c.reason), std::string::npos) << c.what << ": " << report.lines[0];
+        EXPECT_NE(report.lines[0].find("moved to bad/"), std::string::npos) << report.lines[0];
+        EXPECT_EQ(TableBytes(), before) << c.what;
+        EXPECT_TRUE(Entries(alpha.inbound) == std::vector<std::string>{"bad"}) << c.what;
+    }
+    // Every refused file is kept for the sysop, none overwritten by the next.
+    EXPECT_EQ(Entries(fs::path(alpha.inbound) / "bad").size(), std::size(cases));
+}
+
+TEST_F(LeagueImport, ALinkOrADirectoryInTheInboundIsNeverFollowed) {
+    dir.Write("secret.txt", "not for the league");
+    fs::create_directories(alpha.inbound);
+    fs::create_symlink(dir.path() / "secret.txt", fs::path(alpha.inbound) / "vxl_link.vlp");
+    fs::create_directories(fs::path(alpha.inbound) / "vxl_dir.vlp");
+    const auto report = league::ImportInbound(alpha, june);
+    EXPECT_EQ(report.refused, 2);
+    EXPECT_EQ(dir.Read("secret.txt"), "not for the league");
+    EXPECT_TRUE(fs::is_symlink(fs::path(alpha.inbound) / "bad" / "vxl_link.vlp"));
+}
+
+TEST_F(LeagueImport, ADamagedTableIsLeftAndThePacketsWait) {
+    dir.Write(league::kTableFileName, "VEXLEAGUE 1\nown-sequence x\n");
+    Drop("vxl_21_1_101_202606.vlp", Packet("21:1/101", june, 5));
+    const auto report = league::ImportInbound(alpha, june);
+    EXPECT_EQ(report.imported, 0);
+    ASSERT_FALSE(report.lines.empty());
+    EXPECT_NE(report.lines[0].find("damaged"), std::string::npos);
+    EXPECT_EQ(dir.Read(league::kTableFileName), "VEXLEAGUE 1\nown-sequence x\n");
+    EXPECT_EQ(Entries(alpha.inbound), std::vector<std::string>{"vxl_21_1_101_202606.vlp"});
+}
+
+TEST_F(LeagueImport, PublishingWritesThePacketAndOurRowsWithAGrowingSequence) {
+    const std::vector<league::Standing> rows = {{"Pat Player", 300, 2, 200, "06-15-2026"}};
+    EXPECT_TRUE(league::PublishStandings(alpha, june, rows).empty());
+    const fs::path packet = fs::path(alpha.outbound) / league::PacketFileName(alpha.board, june);
+    ASSERT_TRUE(fs::exists(packet));
+    // Beta reads what Alpha wrote.
+    const league::Settings beta = As(alpha, "21:1/101");
+    std::string bytes = dir.Read(fs::relative(packet, dir.path()).string());
+    auto first = league::ReadPacket(bytes, [&] {
+        league::Settings s = beta;
+        s.members = {{alpha.board, "Alpha BBS"}};
+        return s;
+    }());
+    ASSERT_EQ(first.refusal, league::Refusal::None) << league::RefusalText(first.refusal);
+    EXPECT_EQ(first.packet->rows, rows);
+    EXPECT_TRUE(league::PublishStandings(alpha, june, rows).empty());
+    bytes = dir.Read(fs::relative(packet, dir.path()).string());
+    const auto second = league::ReadPacket(bytes, [&] {
+        league::Settings s = beta;
+        s.members = {{alpha.board, "Alpha BBS"}};
+        return s;
+    }());
+    EXPECT_GT(second.packet->sequence, first.packet->sequence);
+    const auto table = league::LoadLeagueTable(nullptr);
+    EXPECT_EQ(table->Find(alpha.board, june)->rows, rows);
+}
+
+TEST(LeagueBso, FlowFilesAreNamedByNetAndNodeInHex) {
+    league::Settings s = Settings("/door");
+    s.transport = league::Transport::Bso;
+    s.outbound = "/spool/outb";
+    EXPECT_EQ(league::FlowFilePath(s, *league::ParseFtnAddress("21:1/101")), "/spool/outb/00010065.flo");
+    EXPECT_EQ(league::FlowFilePath(s, *league::ParseFtnAddress("21:300/4095")), "/spool/outb/012c0fff.flo");
+    EXPECT_EQ(league::FlowFilePath(s, *league::ParseFtnAddress("2:5020/999")), "/spool/outb.002/139c03e7.flo");
+    EXPECT_EQ(league::FlowFilePath(s, *league::ParseFtnAddress("21:1/101.7")),
+              "/spool/outb/00010065.pnt/00000007.flo");
+}
+
+TEST_F(LeagueImport, BsoAttachesThePacketOnceForEveryMember) {
+    alpha.transport = league::Transport::Bso;
+    const fs::path beta = league::FlowFilePath(alpha, *league::ParseFtnAddress("21:1/101"));
+    fs::create_directories(beta.parent_path());
+    std::ofstream(beta) << "^/spool/outb/mail.su0\n";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(league::PublishStandings(alpha, june, {{"Pat", 1, 1, 1, "06-15-2026"}}).empty());
+    }
+    const std::string packet = (fs::path(alpha.packets) / league::PacketFileName(alpha.board, june)).string();
+    EXPECT_TRUE(fs::exists(packet));
+    std::ifstream in(beta);
+    std::string all((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(all, "^/spool/outb/mail.su0\n" + packet + "\n");
+    std::ifstream gamma(league::FlowFilePath(alpha, *league::ParseFtnAddress("21:1/102")));
+    std::string other((std::istreambuf_iterator<char>(gamma)), {});
+    EXPECT_EQ(other, packet + "\n");
+    // The busy flags are gone again.
+    for (const auto& e : fs::directory_iterator(beta.parent_path())) EXPECT_NE(e.path().extension(), ".bsy");
+}
+
+// Two nodes import at the same moment: each packet enters the table once, and neither node
+// takes the other's half-done work for a replay.
+TEST_F(LeagueImport, TwoNodesImportingAtOnceMergeOnce) {
+    for (int round = 0; round < 5; ++round) {
+        for (int n = 0; n < 20; ++n) {
+            const std::string board = n % 2 ? "21:1/101" : "21:1/102";
+            char name[32];
+            std::snprintf(name, sizeof name, "vxl_%d_%02d.vlp", round, n);
+            Drop(name,
+                 Packet(board, june, static_cast<std::uint64_t>(1000 * round + n + 1)));
+        }
+        pid_t children[2];
+        for (pid_t& child : children) {
+            child = ::fork();
+            if (child == 0) {
+                const auto report = league::ImportInbound(alpha, june);
+                ::_exit(report.refused > 0 ? 3 : 0);
+            }
+        }
+        for (pid_t child : children) {
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a node refused a packet";
+        }
+        const auto table = league::LoadLeagueTable(nullptr);
+        ASSERT_TRUE(table);
+        EXPECT_EQ(table->Find(*league::ParseFtnAddress("21:1/101"), june)->sequence, 1000u * round + 20);
+        EXPECT_EQ(Entries(alpha.inbound).size(), 0u) << "round " << round;
+    }
+}
+
+// A kill -9 at any moment of an import leaves the old league table or the new one, whole.
+TEST_F(LeagueImport, AKillDuringTheImportLeavesTheOldOrTheNewTable) {
+    Drop("vxl_21_1_101_202606.vlp", Packet("21:1/101", june, 5));
+    ASSERT_EQ(league::ImportInbound(alpha, june).imported, 1);
+    const std::string old = TableBytes();
+    std::set<std::string> seen;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        for (int n = 0; n < 30; ++n) {
+            Drop("vxl_k" + std::to_string(n) + ".vlp",
+                 Packet(n % 2 ? "21:1/101" : "21:1/102", june, static_cast<std::uint64_t>(100 + attempt * 100 + n)));
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            league::ImportInbound(alpha, june);
+            ::_exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(250 * attempt));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        const std::string now = TableBytes();
+        std::string error;
+        ASSERT_TRUE(league::DecodeTable(now, &error)) << "attempt " << attempt << ": " << error;
+        seen.insert(now == old ? "old" : "new");
+        // What a killed import left is taken up by the next one.
+        league::ImportInbound(alpha, june);
+        fs::remove_all(fs::path(alpha.inbound) / "bad");
+    }
+    EXPECT_TRUE(seen.count("new"));
+}
+
+TEST(LeagueTable, EncodesAndDecodesAndRanksBoards) {
+    const league::Settings s = Settings("/door");
+    league::LeagueTable table;
+    table.ownSequence = 77;
+    table.Put({s.board, {2026, 6}, 77, {{"Pat", 500, 2, 300, "06-15-2026"}}});
+    table.Put({*league::ParseFtnAddress("21:1/101"), {2026, 6}, 3, SamplePacket().rows});
+    table.Put({*league::ParseFtnAddress("21:1/101"), {2026, 4}, 1, {}});
+    table.KeepFrom({2026, 6});
+    EXPECT_EQ(table.standings.size(), 2u);
+    std::string error;
+    const auto back = league::DecodeTable(league::EncodeTable(table), &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(league::EncodeTable(*back), league::EncodeTable(table));
+    const auto boards = league::RankBoards(*back, {2026, 6}, s);
+    ASSERT_EQ(boards.size(), 3u);
+    EXPECT_EQ(boards[0].board.Text(), "21:1/101");
+    EXPECT_EQ(boards[0].total, 2034);
+    EXPECT_EQ(boards[0].average, 1017);
+    EXPECT_EQ(boards[2].players, 0);
+    for (const char* damaged : {"", "VEXLEAGUE 1\n", "VEXLEAGUE 1\nown-sequence 1\nstandings 21:1/101 2026-06 1 2\nrow 1 1 1 06-01-2026 A\n"}) {
+        EXPECT_FALSE(league::DecodeTable(damaged, nullptr)) << damaged;
+    }
+}
+
+}  // namespace
