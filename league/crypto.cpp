@@ -1,6 +1,11 @@
 // league/crypto.cpp — HMAC-SHA256 and SHA-256 through libcrypto.
+//
+// libcrypto is loaded the first time the league needs it, not by the dynamic loader at every
+// start: most boards run no league, and loading it costs each call about half a millisecond
+// before the caller sees the first screen. The Debian package depends on it all the same.
 #include "league/crypto.h"
 
+#include <dlfcn.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -8,21 +13,61 @@
 #include <stdexcept>
 
 namespace league {
+namespace {
+
+constexpr const char* kLibcrypto = "libcrypto.so.3";
+
+struct Libcrypto {
+    decltype(&::HMAC) hmac = nullptr;
+    decltype(&::EVP_sha256) sha256 = nullptr;
+    decltype(&::EVP_Digest) digest = nullptr;
+    decltype(&::CRYPTO_memcmp) memcmp = nullptr;
+};
+
+template <typename Function>
+void Find(void* library, const char* name, Function* function) {
+    *function = reinterpret_cast<Function>(::dlsym(library, name));
+    if (*function == nullptr) throw std::runtime_error(std::string(kLibcrypto) + " has no " + name);
+}
+
+Libcrypto Load() {
+    void* library = ::dlopen(kLibcrypto, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        const char* why = ::dlerror();
+        throw std::runtime_error(std::string("the league needs ") + kLibcrypto + " (Debian: libssl3): " +
+                                 (why ? why : "not found"));
+    }
+    Libcrypto lib;
+    Find(library, "HMAC", &lib.hmac);
+    Find(library, "EVP_sha256", &lib.sha256);
+    Find(library, "EVP_Digest", &lib.digest);
+    Find(library, "CRYPTO_memcmp", &lib.memcmp);
+    return lib;  // stays loaded until the program ends
+}
+
+const Libcrypto& Crypto() {
+    static const Libcrypto lib = Load();
+    return lib;
+}
+
+}  // namespace
 
 Digest HmacSha256(std::span<const std::uint8_t> key, std::string_view message) {
+    const Libcrypto& lib = Crypto();
     Digest out{};
     unsigned int length = 0;
     const unsigned char* done =
-        HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-             reinterpret_cast<const unsigned char*>(message.data()), message.size(), out.data(), &length);
+        lib.hmac(lib.sha256(), key.data(), static_cast<int>(key.size()),
+                 reinterpret_cast<const unsigned char*>(message.data()), message.size(), out.data(), &length);
     if (!done || length != out.size()) throw std::runtime_error("HMAC-SHA256 failed in libcrypto");
     return out;
 }
 
 Digest Sha256(std::string_view bytes) {
+    const Libcrypto& lib = Crypto();
     Digest out{};
     unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), out.data(), &length, EVP_sha256(), nullptr) != 1 ||
+    if (lib.digest(bytes.data(), bytes.size(), out.data(), &length, lib.sha256(), nullptr) != 1 ||
         length != out.size()) {
         throw std::runtime_error("SHA-256 failed in libcrypto");
     }
@@ -62,6 +107,6 @@ std::optional<std::vector<std::uint8_t>> FromHex(std::string_view text) {
     return bytes;
 }
 
-bool SameDigest(const Digest& a, const Digest& b) { return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0; }
+bool SameDigest(const Digest& a, const Digest& b) { return Crypto().memcmp(a.data(), b.data(), a.size()) == 0; }
 
 }  // namespace league

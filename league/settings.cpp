@@ -4,6 +4,7 @@
 #include <charconv>
 #include <filesystem>
 
+#include "doorkit/falsewarnings.h"
 #include "league/crypto.h"
 
 namespace league {
@@ -52,7 +53,9 @@ std::optional<int> Bounded(const std::string& text, int low, int high) {
 
 std::string FtnAddress::Text() const {
     std::string text = std::to_string(zone) + ":" + std::to_string(net) + "/" + std::to_string(node);
+    VEXLO_FALSE_RESTRICT_BEGIN
     if (point != 0) text += "." + std::to_string(point);
+    VEXLO_FALSE_RESTRICT_END
     return text;
 }
 

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "game/atomicfile.h"
+#include "doorkit/falsewarnings.h"
 #include "league/league.h"
 #include "league/transport.h"
 
@@ -41,7 +42,9 @@ std::pair<fs::path, std::string> FlowPlace(const Settings& settings, const FtnAd
         // outb -> outb.015 for zone 21, beside the default zone's directory.
         dir = fs::path(settings.outbound).lexically_normal();
         if (!dir.has_filename()) dir = dir.parent_path();
+        VEXLO_FALSE_RESTRICT_BEGIN
         dir += "." + Hex(member.zone, 3);
+        VEXLO_FALSE_RESTRICT_END
     }
     const std::string netNode = Hex(member.net, 4) + Hex(member.node, 4);
     if (member.point != 0) return {dir / (netNode + ".pnt"), "0000" + Hex(member.point, 4)};
@@ -127,7 +130,9 @@ bool AttachForMember(const Settings& settings, const FtnAddress& member, const s
 std::string PacketFileName(const FtnAddress& board, const Month& month) {
     std::string name = "vxl_" + std::to_string(board.zone) + "_" + std::to_string(board.net) + "_" +
                        std::to_string(board.node);
+    VEXLO_FALSE_RESTRICT_BEGIN
     if (board.point != 0) name += "_" + std::to_string(board.point);
+    VEXLO_FALSE_RESTRICT_END
     char ym[8];
     std::snprintf(ym, sizeof ym, "%04d%02d", month.year, month.month);
     return name + "_" + ym + ".vlp";

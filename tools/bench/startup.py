@@ -13,7 +13,7 @@ import tty
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import benchcall  # noqa: E402
 
-RUNS = 40
+RUNS = 100
 MAINTENANCE_RUNS = 10
 START_GOAL = 1.5
 MAINTENANCE_GOAL_MS = 50.0
