@@ -15,6 +15,7 @@
 #include "doorkit/falsewarnings.h"
 #include "doorkit/log.h"
 #include "doorkit/platform/platform.h"
+#include "doorkit/textnumber.h"
 
 namespace doorkit {
 namespace {
@@ -35,15 +36,11 @@ enum DropKind : int {
 
 // ---- Small text helpers ------------------------------------------------------------------------
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 std::string UpperCased(std::string_view text) {
     std::string upper(text);
     for (char& c : upper) c = UpperAscii(c);
     return upper;
 }
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view TrimBlanks(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -80,33 +77,6 @@ std::string WithoutControlBytes(std::string_view text) {
     }
     return clean;
 }
-
-// The number a text starts with, read the way the BBSes' own tools read it: blanks skipped, an
-// optional sign, digits, an optional fraction; no digits give 0.
-double LeadingNumber(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    double value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
-    if (i < text.size() && text[i] == '.') {
-        double scale = 0.1;
-        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, scale /= 10)
-            value += (text[i] - '0') * scale;
-    }
-    return negative ? -value : value;
-}
-
-// Rounded to the nearest whole number, held within 32 bits so a garbled line cannot overflow.
-long RoundedWhole(double value) {
-    constexpr double kLimit = 2147483647.0;
-    if (!(value > -kLimit)) return -2147483647L;
-    if (!(value < kLimit)) return 2147483647L;
-    return std::lround(value);
-}
-
-long LeadingInteger(std::string_view text) { return RoundedWhole(std::trunc(LeadingNumber(text))); }
 
 // A node number as the drop file gives it: the digits of the line, blanks around them dropped;
 // anything else (an empty line, a garbled one) gives no node.
@@ -267,7 +237,7 @@ void ReadDobbsBat(const DropLines& line) {
 // Graphics terminals understand ANSI, which is what they get; an unknown code gets plain ASCII,
 // which every terminal shows.
 std::string Door32Emulation(const std::string& codeLine) {
-    switch (LeadingInteger(codeLine)) {
+    switch (LeadingWhole(codeLine)) {
         case 1: case 3: case 4: return "1";
         case 2: return "2";
         default: return "0";
@@ -275,8 +245,8 @@ std::string Door32Emulation(const std::string& codeLine) {
 }
 
 void ReadDoor32Sys(const DropLines& line) {
-    callerInfo.commType = static_cast<int>(LeadingInteger(line[1]));
-    callerInfo.commHandle = static_cast<int>(LeadingInteger(line[2]));
+    callerInfo.commType = static_cast<int>(LeadingWhole(line[1]));
+    callerInfo.commHandle = static_cast<int>(LeadingWhole(line[2]));
     // The link decides the channel from the comm type and handle; the port text only says
     // whether the call is local.
     callerInfo.commPort = callerInfo.commType == 0 ? "0" : "1";

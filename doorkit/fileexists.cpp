@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "doorkit/doorkit.h"
+#include "doorkit/textnumber.h"
 
 namespace doorkit {
 namespace {
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool HasWildcards(std::string_view pattern) {
     return pattern.find_first_of("*?") != std::string_view::npos;

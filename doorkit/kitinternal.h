@@ -7,11 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "doorkit/textnumber.h"
+
 namespace doorkit {
 
 // Blanks skipped, an optional "-", then decimal digits up to the first non-digit ("&H" brings
 // hexadecimal digits); no digits give 0.
-int LeadingInteger(std::string_view text);
 
 // Ticks from `from` to `to` on the tick counter, across its midnight wrap.
 int32_t TicksBetween(int32_t from, int32_t to);

@@ -22,29 +22,6 @@ int DetectFossil() { return 0; }
 
 }  // namespace
 
-int LeadingInteger(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
-    bool negative = false;
-    if (i < text.size() && text[i] == '-') {
-        negative = true;
-        ++i;
-    }
-    // Absurdly long numbers saturate instead of overflowing.
-    constexpr long kLimit = 999'999'999L;
-    long value = 0;
-    if (i + 1 < text.size() && text[i] == '&' && (text[i + 1] == 'H' || text[i + 1] == 'h')) {
-        for (i += 2; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); ++i) {
-            const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
-            value = std::min(kLimit, value * 16 + (c <= '9' ? c - '0' : c - 'A' + 10));
-        }
-    } else {
-        for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
-            value = std::min(kLimit, value * 10 + (text[i] - '0'));
-    }
-    return static_cast<int>(negative ? -value : value);
-}
-
 void SetEndReason(std::string_view reason) {
     if (endReason.empty()) endReason = reason;
 }

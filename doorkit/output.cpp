@@ -7,6 +7,7 @@
 
 #include "doorkit/cp437.h"
 #include "doorkit/doorkit.h"
+#include "doorkit/textnumber.h"
 #include "doorkit/falsewarnings.h"
 #include "doorkit/emulator.h"
 #include "doorkit/platform/platform.h"
@@ -105,8 +106,6 @@ bool StartsNamePart(char previous) {
     return previous == '\'' || previous == ' ' || previous == '-' || previous == '.';
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
 

@@ -35,12 +35,6 @@ std::string UpperCased(std::string text) {
     return text;
 }
 
-// The nearest whole number, kept well inside int so a line of "1e30" cannot overflow.
-int RoundedWhole(double value) {
-    const double limited = std::clamp(value, -1.0e6, 1.0e6);
-    return static_cast<int>(std::lround(limited));
-}
-
 // Blanks a sysop's editor left at the end of the line are no part of a directory's name.
 std::string DictionaryDirFrom(std::string line) {
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
@@ -49,38 +43,7 @@ std::string DictionaryDirFrom(std::string line) {
     return doorkit::AddBackslash(line);
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 }  // namespace
-
-double LeadingNumber(const std::string& text) {
-    // The scanner walks: blanks, sign, whole digits, fraction digits, exponent. It stops at the
-    // first character that cannot continue the number.
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    const size_t start = i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    size_t digits = 0;
-    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
-    }
-    if (digits == 0) return 0;
-    std::string number = text.substr(start, i - start);
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
-        size_t j = i + 1;
-        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-        const size_t expStart = j;
-        while (j < text.size() && IsDigit(text[j])) ++j;
-        if (j > expStart) {
-            number += 'e';
-            number.append(text, i + 1, j - i - 1);
-        }
-    }
-    const double value = std::strtod(number.c_str(), nullptr);
-    return std::isfinite(value) ? value : 0;
-}
 
 Config ParseConfigLines(const std::vector<std::string>& lines) {
     auto line = [&lines](int n) -> std::string {
@@ -89,10 +52,10 @@ Config ParseConfigLines(const std::vector<std::string>& lines) {
     Config config;
     config.bbsName = line(2);
     config.sysopName = WithoutTrailingBlanks(line(3)) + " " + WithoutTrailingBlanks(line(4));
-    config.gamesPerDay = std::clamp(RoundedWhole(LeadingNumber(line(6))), 1, 3);
+    config.gamesPerDay = static_cast<int>(std::clamp(doorkit::RoundedWhole(LeadingNumber(line(6))), 1L, 3L));
     // 1 or less allows no further day; below 0 means the same as 0.
-    config.daysPerCall = std::clamp(RoundedWhole(LeadingNumber(line(7))), 0, 3);
-    config.letterSet = std::clamp(RoundedWhole(LeadingNumber(line(9))), 1, 5);
+    config.daysPerCall = static_cast<int>(std::clamp(doorkit::RoundedWhole(LeadingNumber(line(7))), 0L, 3L));
+    config.letterSet = static_cast<int>(std::clamp(doorkit::RoundedWhole(LeadingNumber(line(9))), 1L, 5L));
     config.bulletinPath1 = line(10);
     config.bulletinPath2 = line(11);
     config.localSound = UpperCased(line(12));

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "doorkit/textnumber.h"
 #include "game/gamestate.h"
 
 namespace game {
@@ -15,6 +16,6 @@ Config ParseConfigLines(const std::vector<std::string>& lines);
 // file is missing or has fewer than 13 lines.
 bool ReadConfigFile(const std::string& dir, Config& config, std::string* error);
 // The leading number of a text ("  12abc" gives 12, "2.5" gives 2.5); 0 when there is none.
-double LeadingNumber(const std::string& text);
+using doorkit::LeadingNumber;
 
 }  // namespace game

@@ -72,27 +72,6 @@ SlotLetters LoadLetterSet(int letterSet) {
     return slots;
 }
 
-double LeadingNumber(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    double sign = 1;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        if (text[i] == '-') sign = -1;
-        ++i;
-    }
-    auto isDigit = [&](std::size_t at) {
-        return at < text.size() && text[at] >= '0' && text[at] <= '9';
-    };
-    double value = 0;
-    while (isDigit(i)) value = value * 10 + (text[i++] - '0');
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        double scale = 0.1;
-        for (; isDigit(i); ++i, scale /= 10) value += (text[i] - '0') * scale;
-    }
-    return sign * value;
-}
-
 int LetterSetFromLine(const std::string& line9) {
     double chosen = std::clamp(LeadingNumber(line9), 1.0, static_cast<double>(kLetterSets));
     double toSkip = chosen - 1;

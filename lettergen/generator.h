@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "doorkit/textnumber.h"
 #include "lettergen/letterfile.h"
 
 namespace lettergen {
@@ -29,9 +30,9 @@ using SlotLetters = std::array<std::array<char, kAlternatives>, kSlots>;
 // The slots of letter set `letterSet`, limited to 1..5.
 SlotLetters LoadLetterSet(int letterSet);
 
-// The leading number of a text, as a sysop writes it in VEXLO.CFG: blanks, an optional sign,
-// digits with an optional fraction ("  12abc" gives 12, "2.5" gives 2.5); 0 when there is none.
-double LeadingNumber(const std::string& text);
+// The leading number of a text, read as the game reads VEXLO.CFG ("  12abc" gives 12, "2.5"
+// gives 2.5); 0 when there is none.
+using doorkit::LeadingNumber;
 // The letter set that configuration line 9 selects: its leading number limited to 1..5, then
 // the sets to skip (that number less one) rounded half to even, so "2.5" is set 3, "1.5" set 1.
 int LetterSetFromLine(const std::string& line9);

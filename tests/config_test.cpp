@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lettergen/generator.h"
 #include "tests/rules_fixture.h"
 
 namespace {
@@ -64,6 +65,13 @@ struct TextCase {
     std::string line;
     std::string expected;
 };
+
+// vexldat draws from the letter set the game reads from line 9: one reader, exponents and all.
+TEST(ParseConfigLines, VexldatReadsLineNineAsTheGameDoes) {
+    for (const std::string line : {"3", " 2.4", "2e0", "1e1", "4D0", "+5", "-2", "x", "", "1e999"}) {
+        EXPECT_EQ(WithLine(9, line).letterSet, lettergen::LetterSetFromLine(line)) << '"' << line << '"';
+    }
+}
 
 TEST(ParseConfigLines, DictionaryDirectoryEndsInASlashAndHomeMeansTheDoorDirectory) {
     const TextCase cases[] = {
