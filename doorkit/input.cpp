@@ -26,25 +26,21 @@ constexpr int kExceededColumn = 70;
 // An idle wait looks at the clock at least once a minute, whatever falls due later.
 constexpr int32_t kLongestIdleWaitTicks = kTicksPerMinute;
 
-// The tick counter at the previous look, to see it pass midnight.
-int32_t lastTickSeen = 0;
-bool inTimeLimit = false;
-
 TickClock& Clock() { return *ThePlatform().clock; }
 
 // The minutes the BBS allowed (text 35), as the 16-bit number they always were, so the tick
 // arithmetic cannot overflow whatever a drop file says.
-int MinutesAllowed() { return std::clamp(LeadingInteger(kit.texts[35]), -32768, 32767); }
+int MinutesAllowed() { return std::clamp(LeadingInteger(kit.texts[kTextMinutesLeft]), -32768, 32767); }
 
-uint8_t StatusAttr() { return static_cast<uint8_t>(kit.settings[8]); }
+uint8_t StatusAttr() { return static_cast<uint8_t>(kit.settings[kSetStatusAttr]); }
 
 // now + midnight correction − clock start, noticing midnight on the way. Midnight is the tick
 // counter reading lower than before; a negative elapsed time alone is not midnight, since the
 // sysop's Alt-= can legitimately move the clock start past now.
 int32_t ElapsedTicks() {
     const int32_t now = Clock().Now();
-    if (now < lastTickSeen) kit.midnightCorrection += kMidnightCorrection;
-    lastTickSeen = now;
+    if (now < kit.lastTickSeen) kit.midnightCorrection += kMidnightCorrection;
+    kit.lastTickSeen = now;
     return now + kit.midnightCorrection - kit.clockStart;
 }
 
@@ -62,19 +58,19 @@ void WriteStatusCells(int row, int col, const std::string& text) {
 
 void WriteClockField(long secondsLeft) {
     VEXLO_FALSE_RESTRICT_BEGIN
-    const std::string field = kit.settings[9] == 1
-                                  ? " " + NumText(secondsLeft / 60 + 1) + kit.texts[37]
-                                  : kit.texts[25];
+    const std::string field = kit.settings[kSetClockCounts] == 1
+                                  ? " " + NumText(secondsLeft / 60 + 1) + kit.texts[kTextMinutes]
+                                  : kit.texts[kTextPaused];
                                   VEXLO_FALSE_RESTRICT_END
     WriteStatusCells(kScreenRows, kClockFieldColumn, field);
 }
 
 [[noreturn]] void TimeLimitExceeded() {
-    inTimeLimit = true;
+    kit.inTimeLimit = true;
     SetEndReason("time limit");
-    ScreenWriteRaw(kit.lastWindowRow + 1, kExceededColumn, kit.texts[18], StatusAttr());
+    ScreenWriteRaw(kit.lastWindowRow + 1, kExceededColumn, kit.texts[kTextExceeded], StatusAttr());
     DoorBeep();
-    DoorPrintNoCheck(kit.texts[19]);
+    DoorPrintNoCheck(kit.texts[kTextTimeLimitExceeded]);
     DoorHangUp();
     DoorExit();
 }
@@ -83,7 +79,7 @@ void WriteClockField(long secondsLeft) {
 // DoorCheckTime uses: the field shows (seconds left) \ 60 + 1, seconds left = round((limit −
 // elapsed) × 10 / 182). 0 when the field does not count (paused, or the time already gone).
 int32_t TicksUntilClockFieldChanges(int32_t elapsed) {
-    if (kit.settings[9] != 1) return 0;
+    if (kit.settings[kSetClockCounts] != 1) return 0;
     const int64_t left = kit.timeLimit - elapsed;
     const long seconds = std::lround(static_cast<double>(left) * 10.0 / 182.0);
     if (seconds < 0) return 0;
@@ -107,7 +103,7 @@ int IdleWaitTicks(bool warned) {
     // The limit is exceeded once the seconds left round to −2: 28 ticks past it.
     const int32_t elapsed = now + kit.midnightCorrection - kit.clockStart;
     wait = std::min(wait, std::max<int32_t>(1, kit.timeLimit + 28 - elapsed));
-    if (ThePlatform().console && kit.settings[17] != 0) {
+    if (ThePlatform().console && kit.settings[kSetStatusShown] != 0) {
         if (const int32_t field = TicksUntilClockFieldChanges(elapsed); field > 0) wait = std::min(wait, field);
     }
     return static_cast<int>(wait);
@@ -138,10 +134,10 @@ std::optional<std::string> TakeOrdinaryLocalKey() {
 void DoorStartClock() {
     // Measured the way ElapsedTicks measures, so a restart after midnight (the end of a chat)
     // starts from zero too.
-    lastTickSeen = Clock().Now();
-    kit.clockStart = lastTickSeen + kit.midnightCorrection;
+    kit.lastTickSeen = Clock().Now();
+    kit.clockStart = kit.lastTickSeen + kit.midnightCorrection;
     kit.timeLimit = MinutesAllowed() * kTicksPerMinute - 18;
-    inTimeLimit = false;
+    kit.inTimeLimit = false;
 }
 
 int DoorMinutesLeft() {
@@ -157,16 +153,16 @@ void DoorCheckTime(int mode) {
     if (!kit.open) return;
     const int32_t elapsed = ElapsedTicks();
     const long secondsLeft = std::lround((kit.timeLimit - elapsed) * 10.0 / 182.0);
-    if (kit.settings[17] != 0) WriteClockField(secondsLeft);
+    if (kit.settings[kSetStatusShown] != 0) WriteClockField(secondsLeft);
     // Once the call is ending (or ending because of the clock), the save and the farewell run
     // without being cut short again.
-    if (kit.exiting || inTimeLimit) return;
+    if (kit.exiting || kit.inTimeLimit) return;
     if (secondsLeft < -1) TimeLimitExceeded();
-    const int warnAt = kit.settings[13];
+    const int warnAt = kit.settings[kSetTimeWarningSeconds];
     if (warnAt > 0 && warnAt > secondsLeft && !kit.timeWarningGiven) {
         kit.timeWarningGiven = true;
         DoorBeep();
-        DoorPrintNoCheck("\r\n" + kit.texts[29] + "\r\n");
+        DoorPrintNoCheck("\r\n" + kit.texts[kTextTimeWarning] + "\r\n");
     }
 }
 
@@ -204,12 +200,12 @@ void DoorWaitInput() {
         const int32_t idle = kit.idleNow - kit.idleStart;
         if (idle > kit.inactivityLimit - 30 && !warned) {
             DoorBeep();
-            DoorPrintLine(kit.texts[7]);
+            DoorPrintLine(kit.texts[kTextInactivityWarning]);
             warned = true;
         }
         if (idle <= kit.inactivityLimit) continue;
         SetEndReason("inactivity");
-        DoorPrintLine(kit.texts[8]);
+        DoorPrintLine(kit.texts[kTextInactivityHangUp]);
         WaitTickChanges(kInactivityHangUpTicks);
         DoorHangUp();
         DoorExit();
@@ -263,8 +259,8 @@ std::string DoorReadLine(std::string_view prompt, int fg, int bg, int maxLen) {
 
 void DoorCarrierLost() {
     SetEndReason("dropped line");
-    DoorStatusMessage(kit.texts[15]);
-    WaitTickChanges(kit.settings[4]);
+    DoorStatusMessage(kit.texts[kTextCarrierLost]);
+    WaitTickChanges(kit.settings[kSetCarrierLostTicks]);
     DoorExit();
 }
 

@@ -14,8 +14,6 @@
 namespace doorkit {
 namespace {
 
-std::string endReason;
-
 // The FOSSIL driver's answer to its detection call when it is present; nothing on Linux answers.
 constexpr int kFossilSignature = 0x1954;
 int DetectFossil() { return 0; }
@@ -23,12 +21,12 @@ int DetectFossil() { return 0; }
 }  // namespace
 
 void SetEndReason(std::string_view reason) {
-    if (endReason.empty()) endReason = reason;
+    if (kit.endReason.empty()) kit.endReason = reason;
 }
 
 std::string TakeEndReason() {
-    std::string reason = endReason.empty() ? "normal" : endReason;
-    endReason.clear();
+    std::string reason = kit.endReason.empty() ? "normal" : kit.endReason;
+    kit.endReason.clear();
     return reason;
 }
 
@@ -36,17 +34,17 @@ void DoorOpen(const DoorTexts& texts, const DoorSettings& settings, int selector
     LocalScreen().Clear(7);
     kit.texts = texts;
     kit.settings = settings;
-    kit.lastWindowRow = kit.settings[6];
+    kit.lastWindowRow = kit.settings[kSetLastWindowRow];
     if (kit.lastWindowRow > 24) {
         kit.lastWindowRow = 25;
-        kit.settings[17] = 0;
+        kit.settings[kSetStatusShown] = 0;
     }
     DetectMultitasker();
     EmulatorReset(1, 1, kScreenCols, kit.lastWindowRow);
-    kit.inactivityLimit = kit.settings[3];
-    kit.portNumber = LeadingInteger(kit.texts[33]);
-    kit.Emulation = static_cast<int16_t>(LeadingInteger(kit.texts[34]));
-    kit.localAvatar = kit.settings[19] != 0;
+    kit.inactivityLimit = kit.settings[kSetInactivitySeconds];
+    kit.portNumber = LeadingInteger(kit.texts[kTextCommPort]);
+    kit.Emulation = static_cast<int16_t>(LeadingInteger(kit.texts[kTextEmulation]));
+    kit.localAvatar = kit.settings[kSetLocalAvatar] != 0;
     EmulatorSetAvatar(kit.localAvatar);
     kit.LocalMode = kit.portNumber == 0;
     if (kit.LocalMode) selector = -1;
@@ -63,7 +61,7 @@ void DoorOpen(const DoorTexts& texts, const DoorSettings& settings, int selector
         kit.CommMode = -1;
         if (!kit.LocalMode) channel.Close();
     }
-    endReason.clear();
+    kit.endReason.clear();
     kit.exiting = false;
     kit.timeWarningGiven = false;
     kit.midnightCorrection = 0;
@@ -82,12 +80,12 @@ void DoorFlushInput() {
 }
 
 void DoorHangUp() {
-    DoorStatusMessage(kit.texts[14]);
+    DoorStatusMessage(kit.texts[kTextHangingUp]);
     DoorLog("hanging up");
     if (kit.LocalMode) return;
     CallerChannel& channel = *ThePlatform().channel;
     channel.SetDtr(false);
-    WaitTickChanges(kit.settings[1]);
+    WaitTickChanges(kit.settings[kSetHangUpTicks]);
     channel.SetDtr(true);
 }
 
@@ -112,7 +110,7 @@ void DoorExit() {
             EmulatorMoveTo(1, 1);
             LocalScreen().Clear(7);
         } else {
-            DoorStatusMessage(kit.texts[17]);
+            DoorStatusMessage(kit.texts[kTextReturningToBbs]);
         }
         if (kit.CommMode == 0 || kit.CommMode == 1) ThePlatform().channel->Close();
         PresentLocalScreen();

@@ -36,10 +36,7 @@ constexpr int kChatLineLength = 80;
 constexpr int kNodeColumn = 61;
 constexpr int kNodeLastColumn = 70;
 
-uint64_t presentedGeneration = 0;
-bool presentedOnce = false;
-
-uint8_t StatusAttr() { return static_cast<uint8_t>(kit.settings[8]); }
+uint8_t StatusAttr() { return static_cast<uint8_t>(kit.settings[kSetStatusAttr]); }
 
 int KeyCode(const std::string& bytes) {
     if (bytes.size() == 2 && bytes[0] == '\0') return -static_cast<unsigned char>(bytes[1]);
@@ -66,18 +63,18 @@ void MoveLocalCursor(int row, int col) {
 void RunDosShell() {
     kit.inShell = true;
     DoorLog("sysop shell started");
-    DoorPrintLine("\r\n" + kit.texts[26]);
+    DoorPrintLine("\r\n" + kit.texts[kTextShellNotice]);
     LocalScreen().Clear(7);
     EmulatorMoveTo(1, 1);
-    LocalWrite("\r\n" + kit.texts[27]);
-    MoveLocalCursor(kit.settings[11], 1);
+    LocalWrite("\r\n" + kit.texts[kTextShellBanner]);
+    MoveLocalCursor(kit.settings[kSetShellCursorRow], 1);
     PresentLocalScreen();
     if (Console* console = ThePlatform().console.get()) {
         // The shell runs on the console's own terminal, so the hint goes there too, once the
         // console has given the terminal back.
         console->Suspend();
         console->Message("");
-        std::string_view hint = kit.texts[27];
+        std::string_view hint = kit.texts[kTextShellBanner];
         for (size_t end; (end = hint.find("\r\n")) != std::string_view::npos; hint.remove_prefix(end + 2))
             console->Message(hint.substr(0, end));
         console->Message(hint);
@@ -86,17 +83,17 @@ void RunDosShell() {
         // The call clock keeps running and the line stays open meanwhile.
         RunChildProgram({program}, true);
     }
-    kit.settings[15] = 1;
+    kit.settings[kSetAfterChatOrShell] = 1;
     DoorRedrawStatus();
     DoorCheckTime(0);
     MoveLocalCursor(1, 1);
-    DoorPrintLine("\r\n" + kit.texts[28] + "\r\n");
+    DoorPrintLine("\r\n" + kit.texts[kTextShellReturned] + "\r\n");
     DoorLog("sysop shell ended");
     kit.inShell = false;
 }
 
 void ChangeCallerTime(int32_t ticks) {
-    if (kit.settings[14] != 1 || kit.settings[9] == 0) return;
+    if (kit.settings[kSetSysopMayChangeTime] != 1 || kit.settings[kSetClockCounts] == 0) return;
     DoorResetIdle();
     // Later start, more time left.
     kit.clockStart += ticks;
@@ -107,7 +104,7 @@ void HandleSysopKey(int code) {
     switch (code) {
     case kAltR:
     case kAltX:
-        if (kit.settings[12] == 1) {
+        if (kit.settings[kSetSysopMayEnd] == 1) {
             SetEndReason("sysop");
             DoorExit();
         }
@@ -127,7 +124,7 @@ void HandleSysopKey(int code) {
         break;
     case kAltC:
         DoorResetIdle();
-        if (kit.settings[16] == 0) DoorChat();
+        if (kit.settings[kSetChatRunning] == 0) DoorChat();
         break;
     default:
         break;  // any other Alt key just disappears
@@ -177,22 +174,22 @@ void PresentLocalScreen() {
     Console* console = ThePlatform().console.get();
     if (!console) return;
     const ScreenBuffer& screen = LocalScreen();
-    if (presentedOnce && screen.generation == presentedGeneration) return;
+    if (kit.presentedOnce && screen.generation == kit.presentedGeneration) return;
     console->Present(screen);
-    presentedGeneration = screen.generation;
-    presentedOnce = true;
+    kit.presentedGeneration = screen.generation;
+    kit.presentedOnce = true;
 }
 
 void DoorRedrawStatus() {
-    if (kit.settings[17] == 0) return;
+    if (kit.settings[kSetStatusShown] == 0) return;
     const uint8_t attr = StatusAttr();
     const std::string blanks(kScreenCols, ' ');
     for (int row = kit.lastWindowRow + 1; row <= kScreenRows; ++row) ScreenWriteRaw(row, 1, blanks, attr);
-    ScreenWriteRaw(kScreenRows, 2, kit.texts[30], attr);
-    const std::string& speed = kit.LocalMode ? kit.texts[36] : kit.texts[32];
-    ScreenWriteRaw(kScreenRows, kit.settings[18], speed, attr);
-    WriteNodeLabel(kit.settings[18], speed.size());
-    if (kit.lastWindowRow < 24) ScreenWriteRaw(24, 1, kit.texts[24], attr);
+    ScreenWriteRaw(kScreenRows, 2, kit.texts[kTextUserName], attr);
+    const std::string& speed = kit.LocalMode ? kit.texts[kTextLocalMode] : kit.texts[kTextConnectSpeed];
+    ScreenWriteRaw(kScreenRows, kit.settings[kSetSpeedColumn], speed, attr);
+    WriteNodeLabel(kit.settings[kSetSpeedColumn], speed.size());
+    if (kit.lastWindowRow < 24) ScreenWriteRaw(24, 1, kit.texts[kTextBanner], attr);
     DoorCheckTime(0);
     PresentLocalScreen();
 }
@@ -207,7 +204,7 @@ void DoorStatusMessage(std::string_view text) {
 
 void DoorPoll() {
     Platform& platform = ThePlatform();
-    bool lost = kit.settings[7] == 1 && platform.channel->CarrierLost();
+    bool lost = kit.settings[kSetWatchCarrier] == 1 && platform.channel->CarrierLost();
     // SIGTERM, SIGHUP, SIGINT or SIGQUIT: the BBS or the system wants the call over; it ends
     // as a dropped line does, with the before-exit save.
     if (const int signalNumber = EndSignalReceived()) {
@@ -225,14 +222,14 @@ void DoorPoll() {
 
 void DoorChat() {
     const int savedMinutes = DoorMinutesLeft();
-    kit.settings[9] = 0;
-    kit.settings[16] = 1;
+    kit.settings[kSetClockCounts] = 0;
+    kit.settings[kSetChatRunning] = 1;
     DoorLog("chat started");
     Typist last = Typist::kNone;
     std::string line;
-    DoorPrintLine(kit.texts[1]);
-    LocalWrite(kit.texts[2]);
-    DoorPrintLine(kit.texts[3]);
+    DoorPrintLine(kit.texts[kTextChatEntered]);
+    LocalWrite(kit.texts[kTextChatEscHint]);
+    DoorPrintLine(kit.texts[kTextChatGreeting]);
     DoorFlushInput();
     for (;;) {
         DoorPoll();
@@ -243,10 +240,10 @@ void DoorChat() {
             continue;
         }
         if (key->fromSysop && last != Typist::kSysop) {
-            DoorPrint(kit.texts[4]);
+            DoorPrint(kit.texts[kTextSysopTypes]);
             last = Typist::kSysop;
         } else if (!key->fromSysop && last != Typist::kCaller) {
-            DoorPrint(kit.texts[5]);
+            DoorPrint(kit.texts[kTextCallerTypes]);
             last = Typist::kCaller;
         }
         if (key->bytes.size() != 1) continue;  // an extended key
@@ -265,13 +262,13 @@ void DoorChat() {
             ChatTypeByte(line, byte);
         }
     }
-    DoorPrintLine(kit.texts[6]);
-    kit.settings[15] = 1;
-    kit.settings[16] = 0;
+    DoorPrintLine(kit.texts[kTextChatEnded]);
+    kit.settings[kSetAfterChatOrShell] = 1;
+    kit.settings[kSetChatRunning] = 0;
     // The chat's time is given back: the clock starts again from the minutes saved.
-    kit.texts[35] = NumText(savedMinutes);
+    kit.texts[kTextMinutesLeft] = NumText(savedMinutes);
     DoorStartClock();
-    kit.settings[9] = 1;
+    kit.settings[kSetClockCounts] = 1;
     DoorResetIdle();
     DoorCheckTime(0);  // the clock field shows minutes again at once
     DoorLog("chat ended");

@@ -26,7 +26,6 @@ namespace game {
 namespace {
 
 inline constexpr const char* kHomeDir = "HOME/";
-inline constexpr int kFirstListRow = 5;
 inline constexpr int kLastListRow = 17;   // row 18 is the prompt row
 inline constexpr int kMainListColumn = 60;
 inline constexpr int kLeftListColumn1 = 2;

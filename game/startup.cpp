@@ -249,52 +249,74 @@ std::string MakeBanner(const std::string& emulation, int multitasker) {
 }
 
 doorkit::DoorTexts MakeDoorTexts(const doorkit::CallerInfo& caller, int multitasker) {
+    using namespace doorkit;
     const std::string crlf = "\r\n";
     const std::string ff = "\f";
     doorkit::DoorTexts t{};
-    t[1] = ff + crlf + crlf + "Sysop Chat Mode Entered...";
-    t[2] = std::string(1, '\xFE') + " ESC to End Chat Mode" + crlf;
-    t[3] = crlf + "Hello " + caller.userName + ", this is the Sysop." + crlf;
-    t[4] = "";
-    t[5] = "";
-    t[6] = crlf + crlf + "Sysop Chat Mode Ended." + crlf;
-    t[7] = crlf + crlf + "**** Warning - User inactivity timeout in 30 seconds.";
-    t[8] = crlf + "**** User inactivity timeout, Hanging Up...";
-    t[9] = "ERROR: ";
-    t[10] = ff + "Press S to Stop or P to Pause" + crlf;
-    t[11] = ff + "Press P to Pause" + crlf;
-    t[12] = "P";
-    t[13] = "S";
-    t[14] = " Hanging Up...";
-    t[15] = "No Carrier, Communication Lost.";
-    t[16] = crlf + crlf + "Data file not found." + crlf;
-    t[17] = "  Returning to BBS...";
-    t[18] = "Exceeded  ";
-    t[19] = crlf + crlf + "**** Time Limit Exceeded. Call Back Tomorrow ****" + crlf + crlf;
-    t[20] = std::string("More ") + "Y" + "/" + "N" + " ? ";
-    t[21] = "Y";
-    t[22] = "N";
-    t[23] = std::string(12, '\b');
-    t[24] = MakeBanner(caller.emulation, multitasker);
-    t[25] = " Paused   ";
-    t[26] = crlf + "The Sysop has shelled to DOS...";
-    t[27] = "Sysop DOS Shell Function:" + crlf + crlf + "Type EXIT to return to door";
-    t[28] = crlf + "The Sysop has Returned from DOS, Thanks for Waiting!";
-    t[29] = crlf + "**** Warning: Less than 2 minutes remaining this call." + crlf;
-    t[30] = caller.userName;
-    t[31] = "Nowhere";
-    t[32] = caller.connectSpeed;
-    t[33] = caller.commPort;
-    t[34] = caller.emulation;
-    t[35] = caller.minutesLeft;
-    t[36] = "Local Mode";
-    t[37] = " min. ";
+    t[kTextChatEntered] = ff + crlf + crlf + "Sysop Chat Mode Entered...";
+    t[kTextChatEscHint] = std::string(1, '\xFE') + " ESC to End Chat Mode" + crlf;
+    t[kTextChatGreeting] = crlf + "Hello " + caller.userName + ", this is the Sysop." + crlf;
+    t[kTextSysopTypes] = "";
+    t[kTextCallerTypes] = "";
+    t[kTextChatEnded] = crlf + crlf + "Sysop Chat Mode Ended." + crlf;
+    t[kTextInactivityWarning] = crlf + crlf + "**** Warning - User inactivity timeout in 30 seconds.";
+    t[kTextInactivityHangUp] = crlf + "**** User inactivity timeout, Hanging Up...";
+    t[kTextError] = "ERROR: ";
+    t[kTextStopOrPause] = ff + "Press S to Stop or P to Pause" + crlf;
+    t[kTextPause] = ff + "Press P to Pause" + crlf;
+    t[kTextPauseKey] = "P";
+    t[kTextStopKey] = "S";
+    t[kTextHangingUp] = " Hanging Up...";
+    t[kTextCarrierLost] = "No Carrier, Communication Lost.";
+    t[kTextDataFileNotFound] = crlf + crlf + "Data file not found." + crlf;
+    t[kTextReturningToBbs] = "  Returning to BBS...";
+    t[kTextExceeded] = "Exceeded  ";
+    t[kTextTimeLimitExceeded] = crlf + crlf + "**** Time Limit Exceeded. Call Back Tomorrow ****" + crlf + crlf;
+    t[kTextMorePrompt] = std::string("More ") + "Y" + "/" + "N" + " ? ";
+    t[kTextYesKey] = "Y";
+    t[kTextNoKey] = "N";
+    t[kTextBackspaces] = std::string(12, '\b');
+    t[kTextBanner] = MakeBanner(caller.emulation, multitasker);
+    t[kTextPaused] = " Paused   ";
+    t[kTextShellNotice] = crlf + "The Sysop has shelled to DOS...";
+    t[kTextShellBanner] = "Sysop DOS Shell Function:" + crlf + crlf + "Type EXIT to return to door";
+    t[kTextShellReturned] = crlf + "The Sysop has Returned from DOS, Thanks for Waiting!";
+    t[kTextTimeWarning] = crlf + "**** Warning: Less than 2 minutes remaining this call." + crlf;
+    t[kTextUserName] = caller.userName;
+    t[kTextNowhere] = "Nowhere";
+    t[kTextConnectSpeed] = caller.connectSpeed;
+    t[kTextCommPort] = caller.commPort;
+    t[kTextEmulation] = caller.emulation;
+    t[kTextMinutesLeft] = caller.minutesLeft;
+    t[kTextLocalMode] = "Local Mode";
+    t[kTextMinutes] = " min. ";
     return t;
 }
 
 doorkit::DoorSettings MakeDoorSettings() {
-    return doorkit::DoorSettings{0,  55, 15, 600, 18, 72, 23, 1, 31, 1, 0,
-                                 5,  1,  0,  1,   0,  0,  1,  42, 1, 1};
+    using namespace doorkit;
+    DoorSettings s{};
+    s[kSetHangUpTicks] = 55;
+    s[kSetUnused2] = 15;
+    s[kSetInactivitySeconds] = 600;
+    s[kSetCarrierLostTicks] = 18;
+    s[kSetUnused5] = 72;
+    s[kSetLastWindowRow] = 23;
+    s[kSetWatchCarrier] = 1;
+    s[kSetStatusAttr] = 31;  // white on blue
+    s[kSetClockCounts] = 1;
+    s[kSetUnused10] = 0;
+    s[kSetShellCursorRow] = 5;
+    s[kSetSysopMayEnd] = 1;
+    s[kSetTimeWarningSeconds] = 0;
+    s[kSetSysopMayChangeTime] = 1;
+    s[kSetAfterChatOrShell] = 0;
+    s[kSetChatRunning] = 0;
+    s[kSetStatusShown] = 1;
+    s[kSetSpeedColumn] = 42;
+    s[kSetLocalAvatar] = 1;
+    s[kSetGiveIdleTime] = 1;
+    return s;
 }
 
 std::string LetterGeneratorPath() {

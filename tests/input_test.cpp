@@ -44,14 +44,14 @@ INSTANTIATE_TEST_SUITE_P(Table, ClockFieldTest,
 
 TEST(ClockField, PausedWhenSetting9IsNotOne) {
     auto settings = kitfixture::GameSettings();
-    settings[9] = 0;
+    settings[doorkit::kSetClockCounts] = 0;
     OpenCall({}, settings);
     EXPECT_EQ(ClockField(), " Paused  ");
 }
 
 TEST(ClockField, NotWrittenWithoutStatusLine) {
     auto settings = kitfixture::GameSettings();
-    settings[6] = 25;  // no status line
+    settings[doorkit::kSetLastWindowRow] = 25;  // no status line
     OpenCall({}, settings);
     doorkit::DoorCheckTime(0);
     EXPECT_EQ(doorkit::LocalScreen().at(25, 72).attr, 7);
@@ -107,7 +107,7 @@ TEST(TimeLimit, ExceededSequenceWarnsHangsUpAndLeaves) {
 
 TEST(TimeWarning, GivenOnceBelowSetting13Seconds) {
     auto settings = kitfixture::GameSettings();
-    settings[13] = 120;
+    settings[doorkit::kSetTimeWarningSeconds] = 120;
     auto fake = OpenCall({.minutes = "3"}, settings);  // 3258 ticks, 179 s
     fake.clock->Advance(1000);                          // 124 s left
     doorkit::DoorCheckTime(0);
@@ -243,7 +243,7 @@ TEST(Carrier, LostDuringASendDropsTheTextAndTheNextWaitEnds) {
 
 TEST(Carrier, NotWatchedWithSetting7Zero) {
     auto settings = kitfixture::GameSettings();
-    settings[7] = 0;
+    settings[doorkit::kSetWatchCarrier] = 0;
     auto fake = OpenCall({}, settings);
     fake.caller->DropCarrierAtTick(10);
     fake.caller->TypeLater(50, "q");
@@ -315,7 +315,7 @@ TEST_P(CallerBytesTest, ArriveAsOrdinaryKeys) {
         }
     }));
     EXPECT_EQ(received, bytes);
-    EXPECT_EQ(doorkit::kit.settings[16], 0);  // no chat started
+    EXPECT_EQ(doorkit::kit.settings[doorkit::kSetChatRunning], 0);  // no chat started
     EXPECT_EQ(fake.console->suspends, 0);     // no shell started
 }
 

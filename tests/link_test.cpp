@@ -54,14 +54,14 @@ TEST(Open, CopiesTheTablesAndSetsTheWindow) {
     auto texts = kitfixture::GameTexts("Jane", "2400 BAUD", "2", "2", "45");
     auto settings = kitfixture::GameSettings();
     doorkit::DoorOpen(texts, settings, 0);
-    texts[30] = "Changed";
-    settings[3] = 1;
-    EXPECT_EQ(kit.texts[30], "Jane");
+    texts[doorkit::kTextUserName] = "Changed";
+    settings[doorkit::kSetInactivitySeconds] = 1;
+    EXPECT_EQ(kit.texts[doorkit::kTextUserName], "Jane");
     EXPECT_EQ(kit.inactivityLimit, 600);
     EXPECT_EQ(kit.Emulation, 2);
     EXPECT_EQ(kit.portNumber, 2);
     EXPECT_EQ(kit.lastWindowRow, 23);
-    EXPECT_EQ(kit.texts[32], "2400 BAUD");  // never " (Fossil)" here
+    EXPECT_EQ(kit.texts[doorkit::kTextConnectSpeed], "2400 BAUD");  // never " (Fossil)" here
     EXPECT_NE(Row(25).find("2400 BAUD"), std::string::npos);
     EXPECT_NE(Row(25).find(" 45 min. "), std::string::npos);
 }
@@ -110,7 +110,7 @@ TEST(FlushInput, DiscardsTheCallersBytesAndTheLocalKeys) {
 
 TEST(HangUp, RemoteDropsDtrForSetting1Ticks) {
     auto settings = kitfixture::GameSettings();
-    settings[1] = 30;
+    settings[doorkit::kSetHangUpTicks] = 30;
     auto fake = OpenCall({}, settings);
     bool dtrLowDuringWait = false;
     fake.clock->onAdvance = [&] { dtrLowDuringWait = fake.caller->dtrChanges == std::vector<bool>{false}; };

@@ -42,14 +42,14 @@ public:
 // The kit's tables as the game fills them, for a call on port 1 (or a local one).
 doorkit::DoorTexts CallTexts(int emulation, bool local) {
     doorkit::DoorTexts texts{};
-    texts[24] = std::string(80, ' ');
-    texts[30] = "Test Caller";
-    texts[32] = "38400 Baud";
-    texts[33] = local ? "0" : "1";
-    texts[34] = std::to_string(emulation);
-    texts[35] = "60";
-    texts[36] = "Local Mode";
-    texts[37] = " min. ";
+    texts[doorkit::kTextBanner] = std::string(80, ' ');
+    texts[doorkit::kTextUserName] = "Test Caller";
+    texts[doorkit::kTextConnectSpeed] = "38400 Baud";
+    texts[doorkit::kTextCommPort] = local ? "0" : "1";
+    texts[doorkit::kTextEmulation] = std::to_string(emulation);
+    texts[doorkit::kTextMinutesLeft] = "60";
+    texts[doorkit::kTextLocalMode] = "Local Mode";
+    texts[doorkit::kTextMinutes] = " min. ";
     return texts;
 }
 

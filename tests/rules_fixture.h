@@ -36,15 +36,15 @@ inline bool LocalScreenFollowsAnsi() {
 inline void OpenTestDoor() {
     doorkit::DoorTexts texts{};
     doorkit::DoorSettings settings{};
-    texts[30] = "Test Caller";
-    texts[32] = "38400";
-    texts[33] = "1";
-    texts[34] = "1";
-    texts[35] = "60";
-    settings[3] = 600;
-    settings[6] = 23;
-    settings[7] = 1;
-    settings[20] = 1;
+    texts[doorkit::kTextUserName] = "Test Caller";
+    texts[doorkit::kTextConnectSpeed] = "38400";
+    texts[doorkit::kTextCommPort] = "1";
+    texts[doorkit::kTextEmulation] = "1";
+    texts[doorkit::kTextMinutesLeft] = "60";
+    settings[doorkit::kSetInactivitySeconds] = 600;
+    settings[doorkit::kSetLastWindowRow] = 23;
+    settings[doorkit::kSetWatchCarrier] = 1;
+    settings[doorkit::kSetGiveIdleTime] = 1;
     doorkit::DoorOpen(texts, settings, 0);
 }
 

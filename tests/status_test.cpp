@@ -70,9 +70,9 @@ TEST(StatusLine, NodeLabelGivesWayToALongSpeedText) {
 
 TEST(StatusLine, NothingWithoutStatusLineButMessagesStillShow) {
     auto settings = kitfixture::GameSettings();
-    settings[6] = 25;
+    settings[doorkit::kSetLastWindowRow] = 25;
     auto fake = OpenCall({}, settings);
-    EXPECT_EQ(kit.settings[17], 0);
+    EXPECT_EQ(kit.settings[doorkit::kSetStatusShown], 0);
     EXPECT_EQ(kit.lastWindowRow, 25);
     doorkit::DoorRedrawStatus();
     EXPECT_EQ(doorkit::LocalScreen().at(25, 2).attr, 7);
@@ -237,7 +237,7 @@ TEST(SysopKeys, DosShellRunsTheShellOnTheConsoleAndComesBack) {
     // The hint is also written on the terminal the shell runs on.
     EXPECT_EQ(fake.console->messages,
               (std::vector<std::string>{"", "Sysop DOS Shell Function:", "", "Type EXIT to return to door"}));
-    EXPECT_EQ(kit.settings[15], 1);
+    EXPECT_EQ(kit.settings[doorkit::kSetAfterChatOrShell], 1);
     EXPECT_FALSE(kit.inShell);
     EXPECT_NE(Row(25).find("Jane Caller"), std::string::npos);  // status redrawn afterwards
 }
@@ -281,7 +281,7 @@ TEST(Chat, GreetsTypesAndEndsOnTheSysopsEsc) {
     fake.caller->TypeLater(4, "yo\r");
     fake.console->Press("\x1b", false, 10);
     fake.clock->onAdvance = [&] {
-        if (kit.settings[16] == 1) {
+        if (kit.settings[doorkit::kSetChatRunning] == 1) {
             EXPECT_EQ(Row(25).substr(71, 9), " Paused  ");
         }
     };
@@ -300,9 +300,9 @@ TEST(Chat, GreetsTypesAndEndsOnTheSysopsEsc) {
     EXPECT_TRUE(start < hello && hello < typed && typed < end);
     EXPECT_EQ(sent.find("lost"), std::string::npos);
     EXPECT_EQ(sent.find("ESC to End Chat Mode"), std::string::npos);  // the sysop's hint only
-    EXPECT_EQ(kit.settings[16], 0);
-    EXPECT_EQ(kit.settings[15], 1);
-    EXPECT_EQ(kit.settings[9], 1);
+    EXPECT_EQ(kit.settings[doorkit::kSetChatRunning], 0);
+    EXPECT_EQ(kit.settings[doorkit::kSetAfterChatOrShell], 1);
+    EXPECT_EQ(kit.settings[doorkit::kSetClockCounts], 1);
     EXPECT_EQ(Row(25).substr(71, 9), " 30 min. ");
 }
 

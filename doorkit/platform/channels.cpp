@@ -161,7 +161,6 @@ protected:
     // A serial line's carrier detect; a byte stream has none.
     virtual bool LineDown() { return false; }
     bool Gone() const { return lost_ || hungUp_; }
-    void MarkLost() { lost_ = true; }
     int in_;
     int out_;
 
