@@ -38,22 +38,6 @@ def spawn_on_pty(argv, cwd):
     return pid, master, start
 
 
-def read_for(master, seconds, until=None):
-    """Reads until `until` has come (or, without it, until the line is quiet for `seconds`)."""
-    data = b""
-    while until is None or until not in data:
-        if not select.select([master], [], [], seconds)[0]:
-            break
-        try:
-            chunk = os.read(master, 65536)
-        except OSError:
-            break
-        if not chunk:
-            break
-        data += chunk
-    return data
-
-
 def first_byte_ms(argv, cwd):
     pid, master, start = spawn_on_pty(argv, cwd)
     try:
@@ -69,7 +53,7 @@ def finish(pid, master):
         os.kill(pid, 15)
     except ProcessLookupError:
         pass
-    read_for(master, 0.2)
+    benchcall.read_until(master, lambda d: False, 0.2)  # whatever it still says, as it ends
     os.close(master)
     os.waitpid(pid, 0)
 
@@ -77,7 +61,7 @@ def finish(pid, master):
 def title_bytes(door):
     pid, master, _ = spawn_on_pty([benchcall.VEXLO, "--io=stdio", "DORINFO1.DEF"], door)
     try:
-        return read_for(master, 5, until=b"Your Choice")
+        return benchcall.read_until(master, lambda d: b"Your Choice" in d, 5)
     finally:
         finish(pid, master)
 
@@ -107,7 +91,7 @@ def maintenance_ms(door):
             os.remove(os.path.join(door, name))
     pid, master, _ = spawn_on_pty([benchcall.VEXLO, "--io=stdio", "DORINFO1.DEF"], door)
     try:
-        read_for(master, 5, until=b"Please Wait")
+        benchcall.read_until(master, lambda d: b"Please Wait" in d, 5)
         begun = time.perf_counter_ns()
         select.select([master], [], [], 5)
         return (time.perf_counter_ns() - begun) / 1e6
