@@ -5,7 +5,7 @@ JOBS    ?= $(shell nproc)
 PREFIX  ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all build deps play test test-asan bench install clean
+.PHONY: all build deps play test test-asan bench fuzz install clean
 
 all: build
 
@@ -37,6 +37,15 @@ test-asan:
 
 bench: deps
 	@bash tools/bench.sh
+
+# Coverage-guided fuzzing of every reader of outside input, FUZZ_SECONDS per target, in a clang
+# build of its own (the corpora are replayed by `make test` in every build).
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
+		-DVEXLO_FUZZ=ON >/dev/null
+	cmake --build $(BUILD)-fuzz -j $(JOBS) --target vexlo_fuzzers
+	bash tools/fuzz.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
 
 install: build
 	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null

@@ -3,7 +3,8 @@
 # Runs apt-get only as root; otherwise it says what to install and carries on.
 set -euo pipefail
 needed=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev
-        libcli11-dev libtelnet-dev python3 python3-pyte faketime socat telnet tmux)
+        libcli11-dev libtelnet-dev python3 python3-pyte faketime socat telnet tmux
+        clang-14 libclang-rt-14-dev)
 missing=()
 for p in "${needed[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
