@@ -4,7 +4,8 @@
 # and the findings. New inputs go to <build>/corpus/<target>/ (the seeds in fuzz/corpus/ are
 # read, not written); crashes, leaks and time-outs to <build>/crashes/<target>/. A finding is
 # mended in the code and its input copied into fuzz/corpus/<target>/, where `make test`
-# replays it. Usage: tools/fuzz.sh BUILD_DIR [SECONDS] [TARGET...]
+# replays it. FUZZ_ARGS adds libFuzzer flags (e.g. -fork=4 for one slow target).
+# Usage: tools/fuzz.sh BUILD_DIR [SECONDS] [TARGET...]
 set -uo pipefail
 build=${1:?usage: tools/fuzz.sh BUILD_DIR [SECONDS] [TARGET...]}
 seconds=${2:-${FUZZ_SECONDS:-60}}
@@ -24,8 +25,11 @@ run_one() {
   mkdir -p "$work" "$crashes" "$build/logs"
   local options=()
   [ -f "$source_dir/fuzz/options/$name" ] && read -r -a options < "$source_dir/fuzz/options/$name"
+  local extra=()
+  [ -n "${FUZZ_ARGS:-}" ] && read -r -a extra <<<"$FUZZ_ARGS"
   "$build/fuzz/vexlo_fuzz_$name" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-    -artifact_prefix="$crashes" "${options[@]}" "$work" "$source_dir/fuzz/corpus/$name" > "$log" 2>&1
+    -artifact_prefix="$crashes" "${options[@]}" "${extra[@]}" "$work" "$source_dir/fuzz/corpus/$name" \
+    > "$log" 2>&1
   echo "$?" > "$build/logs/$name.status"
 }
 export -f run_one
@@ -39,6 +43,8 @@ failed=0
     log="$build/logs/$name.log"
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
     last=$(grep -E '^#[0-9]+' "$log" | tail -1)
+    # With -fork=N the final statistics are not printed; the last status line counts the runs.
+    [ -n "$runs" ] || runs=$(grep -oE '^#[0-9]+' <<<"$last" | tr -d '#')
     cov=$(grep -o 'cov: [0-9]*' <<<"$last" | grep -o '[0-9]*')
     ft=$(grep -o 'ft: [0-9]*' <<<"$last" | grep -o '[0-9]*')
     corpus=$(grep -o 'corp: [0-9]*' <<<"$last" | grep -o '[0-9]*')

@@ -8,7 +8,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from doorcall import Call, Checks, make_door, remove_door, write_dropfile  # noqa: E402
-from calltools import ByteScript, day_marks, set_game_letters, write_player_file  # noqa: E402
+from calltools import (ByteScript, day_marks, quit_game, set_game_letters,  # noqa: E402
+                       write_player_file)
 
 NAME = "Jane Caller"
 ARROWS = [b"\x1b[C", b"\x1b[D", b"\x1b[A", b"\x1bOA", b"\x1bOC", b"\x1b[1;5C"]
@@ -23,8 +24,11 @@ set_game_letters(door, 10, 1, "*" + "ABCDEFGHIJKLMNOPRSTUVWXYSTONEAREAQZ" + "QZ"
 dropfile = write_dropfile(door, "DORINFO")
 
 
-def nothing_new(call, s, what, quiet=0.6):
-    call.settle(quiet)
+def typed_at_prompt(s, call, keys, what):
+    """Sends keys once the prompt has settled; they must bring nothing at all."""
+    call.settle(0.3)
+    s.send(keys)
+    call.settle(0.6)
     got = call.received[s.mark:]
     checks.check(not got, f"{what} (got {got[:80]!r})")
 
@@ -35,29 +39,19 @@ try:
     call.expect("Your Choice")
     s.send("3")
     s.expect("Wildcard - User Choice ... Pick a letter ( A to Z )  ")
-    call.settle(0.3)
-    s.send(b"".join(ARROWS))
-    nothing_new(call, s, "arrows at the wildcard prompt pick no letter")
+    typed_at_prompt(s, call, b"".join(ARROWS), "arrows at the wildcard prompt pick no letter")
     s.send("E")
     s.expect("Put letter in Grid, Save or Discard ? (G S or D)  ?  ")
     s.send("G")
     s.expect("Grid Column (A-F)  ?  ")
-    call.settle(0.3)
-    s.send(b"\x1b[C")
-    nothing_new(call, s, "ESC [ C at the column prompt picks no column C")
-    s.send(b"".join(ARROWS))
-    nothing_new(call, s, "no arrow picks a column")
+    typed_at_prompt(s, call, b"\x1b[C", "ESC [ C at the column prompt picks no column C")
+    typed_at_prompt(s, call, b"".join(ARROWS), "no arrow picks a column")
     s.send("A")
     s.expect("Grid Row  (1-6) ? ")
     s.send("1")
     s.expect("Sure  (Y/N)   ? ")
     s.send("Y")
-    s.expect("Put letter in Grid, Save or Discard ? (G S or D)  ?  ")
-    s.send("Q")
-    s.expect("Sure")
-    s.send("Y")
-    s.expect("Really Quit")
-    s.send("Y")
+    quit_game(call)
     s.expect("Play another Game? Y/N", 15)
     s.send("N")
     s.expect("Play Another Day ? (Y/N)", 10)
@@ -77,8 +71,7 @@ try:
     s.send(b"\x1b")
     s.expect(b"\b \b", 5)
     checks.check(True, "a lone ESC clears the field by itself")
-    s.send(b"\x1b[D")
-    nothing_new(call, s, "a cursor key in the day field is neither typed nor echoed")
+    typed_at_prompt(s, call, b"\x1b[D", "a cursor key in the day field is neither typed nor echoed")
     s.send("Q\r")
     s.expect("View The Top 12 Scores? ", 15)
     checks.check(True, "the field holds just Q after DEL, ESC and a cursor key")
