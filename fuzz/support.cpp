@@ -1,6 +1,7 @@
 // fuzz/support.cpp — the fuzz targets' scratch directory and silent console.
 #include "fuzz/support.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -39,25 +40,38 @@ void RemoveScratch() {
 
 }  // namespace
 
-void EnterScratchDir() {
-    if (!scratch.empty()) return;
-    std::string pattern = (fs::temp_directory_path() / "vexlo-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) Broken("cannot make a scratch directory");
-    scratch = pattern;
-    if (chdir(scratch.c_str()) != 0) Broken("cannot enter the scratch directory");
-    std::atexit(RemoveScratch);
-    doorkit::ThePlatform().console = std::make_unique<SilentConsole>();
+const std::string& ScratchDir() {
+    static const std::string path = [] {
+        std::string pattern = (fs::temp_directory_path() / "vexlo-fuzz-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) Broken("cannot make a scratch directory");
+        scratch = fs::absolute(pattern);
+        std::atexit(RemoveScratch);
+        doorkit::ThePlatform().console = std::make_unique<SilentConsole>();
+        return scratch.string();
+    }();
+    return path;
 }
 
+std::string ScratchPath(const std::string& name) { return (fs::path(ScratchDir()) / name).string(); }
+
 void WriteScratchFile(const std::string& name, std::string_view bytes) {
-    std::ofstream out(scratch / name, std::ios::binary | std::ios::trunc);
+    std::ofstream out(ScratchPath(name), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) Broken("cannot write a scratch file");
 }
 
+InScratchDir::InScratchDir() : previous_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (previous_ < 0 || chdir(ScratchDir().c_str()) != 0) Broken("cannot enter the scratch directory");
+}
+
+InScratchDir::~InScratchDir() {
+    if (fchdir(previous_) != 0) Broken("cannot go back from the scratch directory");
+    close(previous_);
+}
+
 void ClearScratchDir() {
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(scratch, ec)) fs::remove_all(entry.path(), ec);
+    for (const auto& entry : fs::directory_iterator(ScratchDir(), ec)) fs::remove_all(entry.path(), ec);
 }
 
 void Broken(const char* what) {

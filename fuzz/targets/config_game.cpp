@@ -5,11 +5,10 @@
 #include "game/config.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzzsupport::EnterScratchDir();
     fuzzsupport::WriteScratchFile("VEXLO.CFG", fuzzsupport::AsText(data, size));
     game::Config config;
     std::string error;
-    if (game::ReadConfigFile(".", config, &error)) {
+    if (game::ReadConfigFile(fuzzsupport::ScratchDir(), config, &error)) {
         fuzzsupport::Require(error.empty(), "no message when the file is read");
     } else {
         fuzzsupport::Require(!error.empty(), "a refused file comes with a message");

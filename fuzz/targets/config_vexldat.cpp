@@ -7,11 +7,10 @@
 #include "lettergen/generator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzzsupport::EnterScratchDir();
     fuzzsupport::WriteScratchFile(lettergen::kConfigFileName, fuzzsupport::AsText(data, size));
     std::vector<std::string> lines;
     std::string error;
-    if (lettergen::ReadConfigLines(".", lines, &error) != lettergen::ConfigStatus::Ok) return 0;
+    if (lettergen::ReadConfigLines(fuzzsupport::ScratchDir(), lines, &error) != lettergen::ConfigStatus::Ok) return 0;
     fuzzsupport::Require(lines.size() >= static_cast<size_t>(lettergen::kConfigLines), "13 lines read");
     const int set = lettergen::LetterSetFromLine(lines[lettergen::kLetterSetLine - 1]);
     fuzzsupport::Require(set >= 1 && set <= lettergen::kLetterSets, "a letter set of 1..5");

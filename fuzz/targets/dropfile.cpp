@@ -19,8 +19,10 @@ const char* const kDropFileName = VEXLO_FUZZ_NAME_OF(VEXLO_FUZZ_DROPFILE_NAME);
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzzsupport::EnterScratchDir();
     fuzzsupport::WriteScratchFile(kDropFileName, fuzzsupport::AsText(data, size));
+    // By its name in the current directory, as a BBS names it: the kind rules look at the
+    // whole path, which must not be the scratch directory's.
+    const fuzzsupport::InScratchDir inScratch;
     try {
         doorkit::ReadDropFile(kDropFileName);
     } catch (const doorkit::DoorExitSignal&) {

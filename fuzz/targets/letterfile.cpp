@@ -7,13 +7,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    fuzzsupport::EnterScratchDir();
     const int games = 1 + data[0] % lettergen::kSegments;
     fuzzsupport::WriteScratchFile(lettergen::kLetterFileName, fuzzsupport::AsText(data + 1, size - 1));
     lettergen::DayLines lines{};
     std::string error;
     const auto status =
-        lettergen::ReadLetterFile(lettergen::kLetterFileName, lines, lettergen::kSegmentLength * games, &error);
+        lettergen::ReadLetterFile(fuzzsupport::ScratchPath(lettergen::kLetterFileName), lines, lettergen::kSegmentLength * games, &error);
     if (status != lettergen::ReadStatus::Ok) return 0;
     for (int day = 1; day <= lettergen::kDays; ++day) {
         for (int segment = 1; segment <= lettergen::kSegments; ++segment) {

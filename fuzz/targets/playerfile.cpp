@@ -7,8 +7,8 @@
 #include "game/players.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzzsupport::EnterScratchDir();
     fuzzsupport::WriteScratchFile(game::kPlayerFileName, fuzzsupport::AsText(data, size));
+    const fuzzsupport::InScratchDir inScratch;  // the player file is the door directory's
     game::ResetWorld();
     std::string error;
     if (!game::LoadPlayerTable(&error)) return 0;
