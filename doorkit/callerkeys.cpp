@@ -45,7 +45,7 @@ void CallerKeyDecoder::Feed(uint8_t byte, int32_t now) {
     case State::kCsi:
         if (IsCsiParameterOrIntermediate(byte)) {
             lastByteTick_ = now;
-            if (++length_ > kMaxSequenceBytes) state_ = State::kGround;  // dropped
+            if (++length_ > kMaxSequenceBytes) state_ = State::kGround;  // given up
             return;
         }
         state_ = State::kGround;

@@ -16,7 +16,8 @@ namespace doorkit {
 // About half a second: a terminal sends a whole sequence at once, even across a slow line,
 // while a person takes longer than that between ESC and the next key.
 inline constexpr int32_t kEscapeTimeoutTicks = 9;
-// Parameter and intermediate bytes a sequence may hold; a longer one is noise and is dropped.
+// Parameter and intermediate bytes a sequence may hold; a longer one is noise and is given up,
+// the bytes after it being keys again.
 inline constexpr size_t kMaxSequenceBytes = 32;
 // What a swallowed sequence becomes: an extended key, which every prompt passes over.
 inline const std::string kIgnoredKey("\0\0", 2);
