@@ -8,7 +8,7 @@ PREFIX  ?= /usr/local
 DESTDIR ?=
 DICT_OPTS ?=
 
-.PHONY: all build deps play test test-asan bench dict install deb clean
+.PHONY: all build deps play test test-asan bench dict fuzz install deb clean
 
 all: build
 
@@ -50,6 +50,15 @@ bench: deps
 # The installer also brings the npm word lists the builder reads up to their lockfile.
 dict: deps
 	python3 tools/builddict.py $(DICT_OPTS)
+
+# Coverage-guided fuzzing of every reader of outside input, FUZZ_SECONDS per target, in a clang
+# build of its own (the corpora are replayed by `make test` in every build).
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
+		-DVEXLO_FUZZ=ON >/dev/null
+	cmake --build $(BUILD)-fuzz -j $(JOBS) --target vexlo_fuzzers
+	bash tools/fuzz.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
 
 install: build
 	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null

@@ -68,7 +68,8 @@ void SetBeforeExit(std::function<void()> callback);
 
 // ---- Input -----------------------------------------------------------------------------------
 
-std::string DoorPollKey();   // "", one byte, or NUL + scan code
+// "", one byte, or NUL + scan code (a caller's cursor or function key: NUL + 0, kIgnoredKey)
+std::string DoorPollKey();
 std::string DoorGetKey();
 int DoorInputReady();
 void DoorWaitInput();

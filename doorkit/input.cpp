@@ -1,6 +1,7 @@
 // doorkit/input.cpp — the caller's and the sysop's keys, the call clock and the inactivity timer.
 // Local keys win over the caller's bytes. Alt keys from the console are sysop keys and are left
-// for DoorPoll; bytes from the caller are always ordinary keys, whatever they look like.
+// for DoorPoll; bytes from the caller are always ordinary keys, whatever they look like, and
+// reach the prompts through the caller's key decoder, so a cursor key is one ignored key.
 // Time is in ticks of 1/18.2 s (1092 a minute); "\" in the comments is truncating division.
 #include <algorithm>
 #include <cmath>
@@ -106,6 +107,8 @@ int IdleWaitTicks(bool warned) {
     if (ThePlatform().console && kit.settings[kSetStatusShown] != 0) {
         if (const int32_t field = TicksUntilClockFieldChanges(elapsed); field > 0) wait = std::min(wait, field);
     }
+    // A lone ESC becomes the ESC key when its time-out passes, not at the next wake-up.
+    if (const auto due = kit.callerKeys.TicksUntilDue(now)) wait = std::min(wait, std::max<int32_t>(1, *due));
     return static_cast<int>(wait);
 }
 
@@ -115,7 +118,23 @@ std::string FoldToUpper(std::string key) {
     return key;
 }
 
+// Feeds the caller's waiting bytes to the key decoder until it has a key, then settles a
+// sequence that has waited out its time-out.
+void PumpCallerKeys() {
+    CallerChannel& channel = *ThePlatform().channel;
+    CallerKeyDecoder& decoder = kit.callerKeys;
+    const int32_t now = Clock().Now();
+    while (!decoder.KeyReady() && channel.CharsWaiting())
+        decoder.Feed(static_cast<uint8_t>(channel.ReadChar()), now);
+    decoder.Expire(now);
+}
+
 }  // namespace
+
+std::string TakeCallerKey() {
+    PumpCallerKeys();
+    return kit.callerKeys.TakeKey();
+}
 
 std::optional<std::string> PeekOrdinaryLocalKey() {
     Console* console = ThePlatform().console.get();
@@ -173,15 +192,17 @@ void DoorResetIdle() {
 std::string DoorPollKey() {
     DoorCheckTime(0);
     if (auto key = TakeOrdinaryLocalKey(); key && !key->empty()) return *key;
-    CallerChannel& channel = *ThePlatform().channel;
-    if (channel.CharsWaiting()) return std::string(1, static_cast<char>(channel.ReadChar()));
-    return {};
+    return TakeCallerKey();
 }
 
 int DoorInputReady() {
     DoorPoll();
     if (PeekOrdinaryLocalKey()) return 1;
-    return ThePlatform().channel->CharsWaiting() ? 2 : 0;
+    // The caller's bytes stay on the line until a key is taken. A byte that only continues an
+    // escape sequence makes this report a key that is not there yet; the read then finds none
+    // and the wait goes on, with the line empty.
+    kit.callerKeys.Expire(Clock().Now());
+    return kit.callerKeys.KeyReady() || ThePlatform().channel->CharsWaiting() ? 2 : 0;
 }
 
 void DoorWaitInput() {
@@ -242,7 +263,7 @@ std::string DoorReadLine(std::string_view prompt, int fg, int bg, int maxLen) {
         if (first == 27) {
             DoorBackspaces(static_cast<int>(result.size()));
             result.clear();
-        } else if (first == 8) {
+        } else if (first == 8 || first == 127) {  // most terminals send DEL for Backspace
             if (!result.empty()) {
                 result.pop_back();
                 DoorBackspaces(1);

@@ -45,4 +45,8 @@ std::optional<std::string> PeekOrdinaryLocalKey();
 // Takes the key PeekOrdinaryLocalKey showed.
 std::optional<std::string> TakeOrdinaryLocalKey();
 
+// The caller's next key (one byte, or the ignored key of an escape sequence), or empty when
+// none is ready: the line's bytes go through the caller's key decoder first.
+std::string TakeCallerKey();
+
 }  // namespace doorkit

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "doorkit/callerkeys.h"
+
 namespace doorkit {
 
 struct CallerInfo {
@@ -111,6 +113,8 @@ struct KitState {
     // The caller's terminal speaks UTF-8: CP437 texts are converted on their way to the line
     // (the local screen still gets the CP437 bytes).
     bool utf8Caller = false;
+    // The caller's bytes as keys: escape sequences of cursor and function keys held together.
+    CallerKeyDecoder callerKeys;
 
     // Call clock.
     int32_t clockStart = 0;

@@ -74,6 +74,7 @@ void DoorOpen(const DoorTexts& texts, const DoorSettings& settings, int selector
 
 void DoorFlushInput() {
     ThePlatform().channel->FlushInput();
+    kit.callerKeys.Reset();
     if (Console* console = ThePlatform().console.get()) {
         while (console->PeekKey()) console->DropKey();
     }

@@ -140,9 +140,8 @@ struct ChatKey {
 };
 
 std::optional<ChatKey> NextChatKey() {
-    CallerChannel& channel = *ThePlatform().channel;
     std::optional<std::string> remote;
-    if (channel.CharsWaiting()) remote = std::string(1, static_cast<char>(channel.ReadChar()));
+    if (std::string key = TakeCallerKey(); !key.empty()) remote = std::move(key);
     if (auto local = TakeOrdinaryLocalKey(); local && !local->empty()) return ChatKey{*local, true};
     if (remote) return ChatKey{*remote, false};
     return std::nullopt;

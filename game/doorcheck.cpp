@@ -14,6 +14,8 @@
 #include "game/atomicfile.h"
 #include "game/config.h"
 #include "game/doorini.h"
+#include "game/leaguelink.h"
+#include "league/league.h"
 #include "game/players.h"
 #include "game/startup.h"
 #include "lettergen/generator.h"
@@ -310,6 +312,35 @@ void CheckGenerator(Report& report) {
 
 // --- VEXLO.INI ----------------------------------------------------------------------------------
 
+void CheckLeagueDirectory(Report& report, const std::string& what, const std::string& dir) {
+    std::error_code ec;
+    if (dir.empty()) return;
+    if (!fs::is_directory(dir, ec)) {
+        report.Warn("league", what + " " + Quoted(dir) + " does not exist yet");
+    } else if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+        report.Error("league", what + " " + Quoted(dir) + " is not writable");
+    }
+}
+
+// The [league] section as a call takes it up: the board plays in the league only when it is
+// whole, so every problem is an error.
+void CheckLeague(Report& report, const DoorIni& ini) {
+    std::vector<std::string> notes;
+    const auto league = LeagueFrom(ini, notes);
+    for (const std::string& note : notes) report.Error("league", note);
+    if (!league) return;
+    report.Ok("league", Quoted(league->name) + ": this board " + league->board.Text() + ", " +
+                            std::to_string(league->members.size()) + " other members, transport " +
+                            (league->transport == league::Transport::Bso ? "bso" : "dir") + ", letter set " +
+                            std::to_string(league->letterSet) + ", " + std::to_string(league->gamesPerDay) +
+                            " games a day");
+    CheckLeagueDirectory(report, "the inbound", league->inbound);
+    CheckLeagueDirectory(report, "the outbound", league->outbound);
+    if (league->transport == league::Transport::Bso) CheckLeagueDirectory(report, "the packet directory", league->packets);
+    std::string error;
+    if (!league::LoadLeagueTable(&error)) report.Error("league", error);
+}
+
 void CheckIni(Report& report) {
     const DoorIni ini = ReadDoorIni(".");
     if (!ini.present) {
@@ -322,9 +353,10 @@ void CheckIni(Report& report) {
     for (const IniKey& key : KnownIniKeys()) holdsSecret = holdsSecret || (key.secret && ini.Has(key.section, key.key));
     if (holdsSecret && ini.readableByOthers) {
         report.Error(kDoorIniName, ini.path + " holds the league key and others may read it: chmod 600 " + ini.path);
-    } else if (holdsSecret) {
-        report.Ok(kDoorIniName, "the league key is readable by its owner only");
+        return;
     }
+    if (holdsSecret) report.Ok(kDoorIniName, "the league key is readable by its owner only");
+    if (ini.HasSection("league")) CheckLeague(report, ini);
 }
 
 // --- the drop file ------------------------------------------------------------------------------

@@ -19,33 +19,14 @@
 namespace game {
 namespace {
 
-// A league event for the sysop: on the console (or stderr) and in the log.
-void LeagueNote(const std::string& line) {
-    SysopNote(line);
-    doorkit::DoorLog("league: " + line);
-}
+// A league event for the sysop: a note, which also goes into the log.
+void LeagueNote(const std::string& line) { SysopNote("league: " + line); }
 
 int NumberAt(const std::string& text, size_t pos, size_t len) {
     if (text.size() < pos + len) return 0;
     return std::atoi(text.substr(pos, len).c_str());
 }
 
-// The league from a VEXLO.INI, or nullopt with the notes that say why not.
-std::optional<league::Settings> LeagueFrom(const DoorIni& ini, std::vector<std::string>& notes) {
-    if (!ini.HasSection("league")) return std::nullopt;
-    if (ini.readableByOthers && ini.Has("league", "key")) {
-        notes.push_back(ini.path + " holds the league key but others than its owner may read it (chmod 600 " +
-                        ini.path + "); this board plays outside the league until then.");
-        return std::nullopt;
-    }
-    std::error_code ec;
-    const std::string doorDir = std::filesystem::current_path(ec).string();
-    auto result = league::ParseSettings([&](std::string_view key) { return ini.Values("league", key); },
-                                        ec ? std::string(".") : doorDir);
-    for (const std::string& problem : result.problems) notes.push_back(problem);
-    if (!result.settings) notes.push_back("This board plays outside the league until [league] is mended.");
-    return result.settings;
-}
 
 std::vector<league::Standing> StandingsOf(const PlayerTable& table) {
     std::vector<league::Standing> rows;
@@ -69,6 +50,22 @@ void ReportImport(const league::ImportReport& report) {
 }
 
 }  // namespace
+
+std::optional<league::Settings> LeagueFrom(const DoorIni& ini, std::vector<std::string>& notes) {
+    if (!ini.HasSection("league")) return std::nullopt;
+    if (ini.readableByOthers && ini.Has("league", "key")) {
+        notes.push_back(ini.path + " holds the league key but others than its owner may read it (chmod 600 " +
+                        ini.path + "); this board plays outside the league until then.");
+        return std::nullopt;
+    }
+    std::error_code ec;
+    const std::string doorDir = std::filesystem::current_path(ec).string();
+    auto result = league::ParseSettings([&](std::string_view key) { return ini.Values("league", key); },
+                                        ec ? std::string(".") : doorDir);
+    for (const std::string& problem : result.problems) notes.push_back(problem);
+    if (!result.settings) notes.push_back("This board plays outside the league until [league] is mended.");
+    return result.settings;
+}
 
 league::Month CurrentMonth() {
     auto& date = doorkit::ThePlatform().date;

@@ -3,11 +3,14 @@
 // board's standings published after every save. A board without a league passes through each
 // of these without a trace.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game/gamestate.h"
+#include "game/doorini.h"
 #include "league/packet.h"
+#include "league/settings.h"
 
 namespace game {
 
@@ -16,6 +19,9 @@ namespace game {
 // outside the league, with a sysop note. In a league, the league's games per day replace
 // VEXLO.CFG's (one note when they differ, or when the letter set does).
 void SetUpLeague();
+// The league a VEXLO.INI describes, or nullopt (no [league], a key others may read, a section
+// that is incomplete) with the notes that say why; the notes never hold the key.
+std::optional<league::Settings> LeagueFrom(const DoorIni& ini, std::vector<std::string>& notes);
 // The arguments vexldat gets beyond its name: the month's seed and the letter set in a league.
 std::vector<std::string> LetterGeneratorArguments();
 // Merges what has come in; cheap when nothing has. The league bulletins follow a merge.

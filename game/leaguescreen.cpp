@@ -61,9 +61,7 @@ std::string MonthText(const league::Month& month) {
 Page PlayersPage(const league::LeagueTable& table, const league::Month& month, const league::Settings& s) {
     Page page;
     page.title = "V E X L O - " + s.name;
-    // A board that left the league leaves its screen at once, though the table still holds it.
-    auto players = league::RankPlayers(table, month);
-    std::erase_if(players, [&](const league::RankedPlayer& p) { return p.board != s.board && !s.FindMember(p.board); });
+    const auto players = league::RankPlayers(table, month, s);
     const auto boards = league::RankBoards(table, month, s);
     if (!boards.empty() && boards.front().total > 0) {
         page.banner = "  Leading Board: " + s.BoardName(boards.front().board) + " With " +
@@ -175,14 +173,14 @@ void WriteLeagueBulletin(const std::string& configured, const std::string& text)
     if (!WriteFileAtomically(path, text, &why)) SysopNote("League bulletin " + configured + " skipped: " + why);
 }
 
-std::optional<league::LeagueTable> TableOrNote() {
+}  // namespace
+
+std::optional<league::LeagueTable> LeagueTableOrNote() {
     std::string error;
     auto table = league::LoadLeagueTable(&error);
     if (!table) SysopNote(error);
     return table;
 }
-
-}  // namespace
 
 std::string PlainLeagueBulletin(const league::LeagueTable& table, const league::Month& month,
                                 const league::Settings& settings) {
@@ -194,14 +192,34 @@ std::string ColourLeagueBulletin(const league::LeagueTable& table, const league:
     return ColourBox(PlayersPage(table, month, settings)) + kEol + ColourBox(BoardsPage(table, month, settings));
 }
 
-void WriteLeagueBulletins() {
+bool LeagueBulletinsWanted() {
     const World& w = TheWorld();
-    if (!w.league || (w.league->bulletin1.empty() && w.league->bulletin2.empty())) return;
-    const auto table = TableOrNote();
-    if (!table) return;
+    return w.league && (!w.league->bulletin1.empty() || !w.league->bulletin2.empty());
+}
+
+void WriteLeagueBulletins(const league::LeagueTable& table) {
+    if (!LeagueBulletinsWanted()) return;
+    const league::Settings& s = *TheWorld().league;
     const league::Month month = CurrentMonth();
-    WriteLeagueBulletin(w.league->bulletin1, PlainLeagueBulletin(*table, month, *w.league));
-    WriteLeagueBulletin(w.league->bulletin2, ColourLeagueBulletin(*table, month, *w.league));
+    WriteLeagueBulletin(s.bulletin1, PlainLeagueBulletin(table, month, s));
+    WriteLeagueBulletin(s.bulletin2, ColourLeagueBulletin(table, month, s));
+}
+
+void WriteLeagueBulletins() {
+    if (!LeagueBulletinsWanted()) return;
+    if (const auto table = LeagueTableOrNote()) WriteLeagueBulletins(*table);
+}
+
+WebLeague WebLeagueOf(const league::LeagueTable& table, const league::Month& month, const league::Settings& s) {
+    WebLeague web;
+    web.name = s.name;
+    for (const league::RankedPlayer& p : league::RankPlayers(table, month, s)) {
+        web.rows.push_back({p.name, s.BoardName(p.board), p.total, p.days, p.average});
+    }
+    for (const league::RankedBoard& b : league::RankBoards(table, month, s)) {
+        web.boards.push_back({b.board.Text(), s.BoardName(b.board), league::LastHeard(table, b.board)});
+    }
+    return web;
 }
 
 void ShowLeagueScores(const league::LeagueTable& table, const league::Month& month,
@@ -222,7 +240,7 @@ void OfferLeagueScores(bool scoresShown) {
     doorkit::DoorPrintAt(Blanks(74), row, 3, 0, 0);
     doorkit::DoorPrintAt("View The League Scores? ", row, 3, 12, 0);
     if (GetChoiceKey("YN") == 'N') return;
-    const auto table = TableOrNote();
+    const auto table = LeagueTableOrNote();
     const league::LeagueTable shown = table.value_or(league::LeagueTable{});
     const league::Month month = CurrentMonth();
     ShowLeagueScores(shown, month, *w.league);

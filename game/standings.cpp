@@ -1,6 +1,8 @@
 // game/standings.cpp — publishing the month's standings after each save.
 #include "game/standings.h"
 
+#include <optional>
+
 #include "game/bulletins.h"
 #include "game/leaguelink.h"
 #include "game/leaguescreen.h"
@@ -9,12 +11,21 @@
 namespace game {
 
 void PublishStandings(const PlayerTable& table) {
+    const World& w = TheWorld();
     WriteBulletins(table);
-    PublishWebFiles(table, TheWorld());
-    // In a league: this board's packet follows the player file save by save, and the league's
-    // bulletins show this board's part of it at once.
+    // In a league: this board's packet follows the player file save by save, and its rows go
+    // into the league table before anything shows that table, so the league bulletins and the
+    // web files' league block show this board's part at once. One read of the table serves both;
+    // a damaged one is a note, and the web files then go out without their league block.
     PublishLeagueStandings(table);
-    WriteLeagueBulletins();
+    std::optional<WebLeague> webLeague;
+    if (w.league && (LeagueBulletinsWanted() || WebFilesWanted(w))) {
+        if (const auto leagueTable = LeagueTableOrNote()) {
+            WriteLeagueBulletins(*leagueTable);
+            webLeague = WebLeagueOf(*leagueTable, TableMonth(table), *w.league);
+        }
+    }
+    PublishWebFiles(table, w, webLeague ? &*webLeague : nullptr);
 }
 
 }  // namespace game

@@ -315,10 +315,14 @@ std::string WebJson(const PlayerTable& table, const WebFacts& facts) {
     return out;
 }
 
+bool WebFilesWanted(const World& world) {
+    return !world.ini.Value("web", "html").empty() || !world.ini.Value("web", "json").empty();
+}
+
 void PublishWebFiles(const PlayerTable& table, const World& world, const WebLeague* league) {
+    if (!WebFilesWanted(world)) return;
     const std::string html = world.ini.Value("web", "html");
     const std::string json = world.ini.Value("web", "json");
-    if (html.empty() && json.empty()) return;
     WebFacts facts;
     facts.bbsName = world.config.bbsName;
     facts.month = world.date.curMonth;

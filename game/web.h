@@ -69,5 +69,7 @@ std::string WebJson(const PlayerTable& table, const WebFacts& facts);
 // only with a table that has just been saved. A file that cannot be written is a sysop note; the
 // call goes on.
 void PublishWebFiles(const PlayerTable& table, const World& world, const WebLeague* league = nullptr);
+// Whether [web] names a file to write.
+bool WebFilesWanted(const World& world);
 
 }  // namespace game

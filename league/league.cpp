@@ -144,6 +144,16 @@ std::optional<LeagueTable> LoadLeagueTable(std::string* error) {
     return table;
 }
 
+namespace {
+
+std::string MonthFirstDay(const Month& month) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d-01-%04d", month.month, month.year);
+    return text;
+}
+
+}  // namespace
+
 std::vector<std::string> PublishStandings(const Settings& settings, const Month& month,
                                           const std::vector<Standing>& rows) {
     game::DoorDirLock lock(".");
@@ -166,6 +176,9 @@ std::vector<std::string> PublishStandings(const Settings& settings, const Month&
         clean.total = std::clamp(clean.total, 0, kMaxPoints);
         clean.best = std::clamp(clean.best, 0, kMaxPoints);
         clean.days = std::clamp(clean.days, 0, 31);
+        // A slot whose date was damaged reads as no date; the row still counts, dated the 1st
+        // of the month, since a packet row without a date would be refused by every member.
+        if (!IsPacketDate(clean.lastOn)) clean.lastOn = MonthFirstDay(month);
         packet.rows.push_back(clean);
     }
 

@@ -30,7 +30,9 @@ std::optional<T> WholeNumber(std::string_view text, T low, T high) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool IsDate(std::string_view d) {
+}  // namespace
+
+bool IsPacketDate(std::string_view d) {
     if (d.size() != 10 || d[2] != '-' || d[5] != '-') return false;
     for (size_t i : {0, 1, 3, 4, 6, 7, 8, 9})
         if (!IsDigit(d[i])) return false;
@@ -38,6 +40,8 @@ bool IsDate(std::string_view d) {
     const int day = (d[3] - '0') * 10 + (d[4] - '0');
     return month >= 1 && month <= 12 && day >= 1 && day <= 31;
 }
+
+namespace {
 
 // Splits off the next blank-separated word.
 std::string_view NextWord(std::string_view& rest) {
@@ -87,7 +91,7 @@ std::optional<Standing> ParseRow(std::string_view text) {
     const auto days = WholeNumber<int>(NextWord(text), 0, 31);
     const auto best = WholeNumber<std::int32_t>(NextWord(text), 0, kMaxPoints);
     const std::string_view date = NextWord(text);
-    if (!total || !days || !best || !IsDate(date)) return std::nullopt;
+    if (!total || !days || !best || !IsPacketDate(date)) return std::nullopt;
     row.total = *total;
     row.days = *days;
     row.best = *best;

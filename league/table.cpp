@@ -123,6 +123,12 @@ std::vector<RankedPlayer> RankPlayers(const LeagueTable& table, const Month& mon
     return players;
 }
 
+std::vector<RankedPlayer> RankPlayers(const LeagueTable& table, const Month& month, const Settings& settings) {
+    auto players = RankPlayers(table, month);
+    std::erase_if(players, [&](const RankedPlayer& p) { return p.board != settings.board && !settings.FindMember(p.board); });
+    return players;
+}
+
 std::vector<RankedBoard> RankBoards(const LeagueTable& table, const Month& month, const Settings& settings) {
     std::vector<RankedBoard> boards;
     boards.push_back({settings.board});
@@ -139,6 +145,24 @@ std::vector<RankedBoard> RankBoards(const LeagueTable& table, const Month& month
     std::stable_sort(boards.begin(), boards.end(),
                      [](const RankedBoard& a, const RankedBoard& b) { return a.total > b.total; });
     return boards;
+}
+
+std::string LastHeard(const LeagueTable& table, const FtnAddress& board) {
+    // mm-dd-yyyy orders as yyyymmdd; anything else is no day at all.
+    auto sortable = [](const std::string& d) {
+        const bool date = d.size() == 10 && d[2] == '-' && d[5] == '-' &&
+                          std::all_of(d.begin(), d.end(), [](char c) { return c == '-' || (c >= '0' && c <= '9'); });
+        return date ? d.substr(6, 4) + d.substr(0, 2) + d.substr(3, 2) : std::string();
+    };
+    std::string latest;
+    for (const BoardMonth& entry : table.standings) {
+        if (entry.board != board) continue;
+        for (const Standing& row : entry.rows) {
+            const std::string day = sortable(row.lastOn);
+            if (!day.empty() && day > sortable(latest)) latest = row.lastOn;
+        }
+    }
+    return latest;
 }
 
 }  // namespace league

@@ -52,6 +52,9 @@ struct RankedPlayer {
 };
 // Every player of the month on every board, best total first.
 std::vector<RankedPlayer> RankPlayers(const LeagueTable& table, const Month& month);
+// The same ranking of only this board's players and the current members': a board that left the
+// league leaves every ranking at once, though the table still holds its standings.
+std::vector<RankedPlayer> RankPlayers(const LeagueTable& table, const Month& month, const Settings& settings);
 
 struct RankedBoard {
     FtnAddress board;
@@ -61,6 +64,10 @@ struct RankedBoard {
 };
 // This board and every member, most points first; a board not heard from this month has 0.
 std::vector<RankedBoard> RankBoards(const LeagueTable& table, const Month& month, const Settings& settings);
+
+// mm-dd-yyyy of the latest day a player of `board` played, over every month the table holds of
+// it: when the league last heard of play there. Empty when the table holds no player of it.
+std::string LastHeard(const LeagueTable& table, const FtnAddress& board);
 
 // The average the score screen shows: points over days played, the points when no day is
 // marked, 0 for no points.

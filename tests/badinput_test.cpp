@@ -572,6 +572,16 @@ std::string Junk(std::mt19937& random, const std::string& allowed, size_t pieces
     return junk;
 }
 
+// Junk typed right before an answer must not leave an escape sequence open: the answer would
+// be taken as its last byte, as a terminal's ESC "[" "A" is one cursor key. A CAN ends it (and
+// is a key no prompt takes).
+std::string Closed(std::string junk) {
+    doorkit::CallerKeyDecoder decoder;
+    for (char c : junk) decoder.Feed(static_cast<uint8_t>(c), 0);
+    if (decoder.state() != doorkit::CallerKeyDecoder::State::kGround) junk.push_back('\x18');
+    return junk;
+}
+
 struct Answer {
     std::string allowed;  // what the prompt takes
     std::string key;
@@ -611,7 +621,7 @@ TEST_F(BadInputTest, JunkAtEveryPromptChangesNothing) {
         WriteDoor();
         std::mt19937 random(seed);
         std::string keys;
-        for (const Answer& a : OneGame()) keys += Junk(random, a.allowed, 1 + random() % 6) + a.key;
+        for (const Answer& a : OneGame()) keys += Closed(Junk(random, a.allowed, 1 + random() % 6)) + a.key;
         std::string failure;
         ASSERT_TRUE(Call("DORINFO1.DEF", keys, &failure)) << failure;
         EXPECT_TRUE(NoSysopAction("normal"));

@@ -298,35 +298,45 @@ TEST(Keys, InputReadyTellsLocalFromRemote) {
     EXPECT_EQ(doorkit::DoorPollKey(), "l");  // not consumed by the test
 }
 
-// Whatever bytes the caller sends, they arrive one by one as ordinary keys and never act as a
-// sysop key: not NUL + a scan code, not ESC + a letter.
-class CallerBytesTest : public testing::TestWithParam<std::string> {};
+// Whatever bytes the caller sends, they arrive as ordinary keys and never act as a sysop key:
+// not NUL + a scan code, not ESC + a letter. A whole escape sequence (a cursor key with Alt held)
+// is one ignored key, NUL + 0, which no prompt takes.
+struct CallerBytesCase {
+    std::string bytes;
+    std::vector<std::string> keys;
+};
+
+class CallerBytesTest : public testing::TestWithParam<CallerBytesCase> {};
 
 TEST_P(CallerBytesTest, ArriveAsOrdinaryKeys) {
     auto fake = OpenCall({});
-    const std::string bytes = GetParam();
-    fake.caller->Type(bytes);
-    std::string received;
+    const CallerBytesCase& c = GetParam();
+    fake.caller->Type(c.bytes);
+    std::vector<std::string> received;
     EXPECT_FALSE(EndsCall([&] {
-        for (size_t i = 0; i < bytes.size(); ++i) {
-            const std::string key = doorkit::DoorGetKey();
-            ASSERT_EQ(key.size(), 1u);
-            received += key;
-        }
+        for (size_t i = 0; i < c.keys.size(); ++i) received.push_back(doorkit::DoorGetKey());
     }));
-    EXPECT_EQ(received, bytes);
+    EXPECT_EQ(received, c.keys);
     EXPECT_EQ(doorkit::kit.settings[doorkit::kSetChatRunning], 0);  // no chat started
     EXPECT_EQ(fake.console->suspends, 0);     // no shell started
 }
 
+// Each byte of `bytes` as a key of its own.
+CallerBytesCase ByteByByte(const std::string& bytes) {
+    CallerBytesCase c{bytes, {}};
+    for (char b : bytes) c.keys.emplace_back(1, b);
+    return c;
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, CallerBytesTest,
-                         testing::Values(std::string("\0\x2D", 2),   // NUL + Alt-X
-                                         std::string("\0\x13", 2),   // NUL + Alt-R
-                                         std::string("\0\x23", 2),   // NUL + Alt-H
-                                         std::string("\0\x24", 2),   // NUL + Alt-J
-                                         std::string("\0\x2E", 2),   // NUL + Alt-C
-                                         std::string("\x1bx\x1bh\x1bj\x1b" "c"),
-                                         std::string("\x1b[1;3A\x1b-\x1b=")));
+                         testing::Values(ByteByByte(std::string("\0\x2D", 2)),   // NUL + Alt-X
+                                         ByteByByte(std::string("\0\x13", 2)),   // NUL + Alt-R
+                                         ByteByByte(std::string("\0\x23", 2)),   // NUL + Alt-H
+                                         ByteByByte(std::string("\0\x24", 2)),   // NUL + Alt-J
+                                         ByteByByte(std::string("\0\x2E", 2)),   // NUL + Alt-C
+                                         ByteByByte("\x1bx\x1bh\x1bj\x1b" "c"),
+                                         CallerBytesCase{"\x1b[1;3A\x1b-\x1b=",
+                                                         {doorkit::kIgnoredKey, "\x1b", "-", "\x1b", "="}}));
 
 // ---- Line input ------------------------------------------------------------------------------
 
@@ -360,7 +370,10 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"NulIgnored", std::string("a\0b\r", 4), 5, "ab"},
                     LineCase{"ControlBytesAccepted", "a\x01\tb\r", 5, "a\x01\tb"},
                     LineCase{"EmptyLine", "\r", 5, ""},
-                    LineCase{"LfIsALetter", "\n\r", 5, "\n"}),
+                    LineCase{"LfIsALetter", "\n\r", 5, "\n"},
+                    LineCase{"DelDropsLastLikeBackspace", "ab\x7f" "c\r", 5, "ac"},
+                    LineCase{"DelOnEmpty", "\x7fx\r", 5, "x"},
+                    LineCase{"CursorKeysIgnored", "a\x1b[Db\x1bOC\x1b[3~\r", 5, "ab"}),
     [](const testing::TestParamInfo<LineCase>& p) { return p.param.name; });
 
 TEST(ReadLine, DrawsTheFieldAndEchoesAndRubsOut) {
@@ -374,6 +387,36 @@ TEST(ReadLine, DrawsTheFieldAndEchoesAndRubsOut) {
     const size_t echo = sent.find("ab\b \b\b \bc", field);
     EXPECT_NE(echo, std::string::npos) << sent;
     EXPECT_NE(sent.find("\r\n", echo), std::string::npos);
+}
+
+TEST(ReadLine, LoneEscClearsOnceItsTimeOutPasses) {
+    auto fake = OpenCall({});
+    auto recording = std::make_unique<RecordingCaller>(fake.clock);
+    RecordingCaller* caller = recording.get();
+    doorkit::ThePlatform().channel = std::move(recording);
+    caller->Type("ab\x1b");
+    caller->TypeLater(40, "c\r");
+    EXPECT_EQ(doorkit::DoorReadLine("> ", 15, 1, 5), "c");
+    // The field is rubbed out when nothing has followed the ESC for the time-out, not when the
+    // next key comes.
+    EXPECT_EQ(caller->TickOf("\b \b"), doorkit::kEscapeTimeoutTicks);
+}
+
+TEST(Keys, ACursorKeyFromTheCallerIsOneIgnoredKey) {
+    auto fake = OpenCall({});
+    fake.caller->Type("\x1b[C" "C");
+    EXPECT_EQ(doorkit::DoorGetKey(), doorkit::kIgnoredKey);
+    EXPECT_EQ(doorkit::DoorGetKey(), "C");
+    EXPECT_EQ(fake.clock->totalWaited, 0);
+}
+
+TEST(Keys, FlushedInputTakesAnOpenSequenceAlong) {
+    auto fake = OpenCall({});
+    fake.caller->Type("\x1b[");
+    EXPECT_EQ(doorkit::DoorPollKey(), "");  // the sequence is open: no key yet
+    doorkit::DoorFlushInput();
+    fake.caller->Type("C");
+    EXPECT_EQ(doorkit::DoorGetKey(), "C");
 }
 
 TEST(ReadLine, LocalKeysTypeToo) {

@@ -364,6 +364,24 @@ TEST_F(LeagueImport, PublishingWritesThePacketAndOurRowsWithAGrowingSequence) {
     EXPECT_EQ(table->Find(alpha.board, june)->rows, rows);
 }
 
+TEST_F(LeagueImport, ARowWithoutADateOrWithDamagedFiguresStillMakesAPacketEveryMemberReads) {
+    // What a damaged player slot gives: no last-on date, a total below zero.
+    const std::vector<league::Standing> rows = {{"Dee Damaged", -5, 40, 300, "          "},
+                                                {"Pat Player", 300, 2, 200, "06-15-2026"}};
+    EXPECT_TRUE(league::PublishStandings(alpha, june, rows).empty());
+    const fs::path packet = fs::path(alpha.outbound) / league::PacketFileName(alpha.board, june);
+    league::Settings beta = As(alpha, "21:1/101");
+    beta.members = {{alpha.board, "Alpha BBS"}};
+    const auto read = league::ReadPacket(dir.Read(fs::relative(packet, dir.path()).string()), beta);
+    ASSERT_EQ(read.refusal, league::Refusal::None) << league::RefusalText(read.refusal) << " " << read.detail;
+    ASSERT_EQ(read.packet->rows.size(), 2u);
+    EXPECT_EQ(read.packet->rows[0].lastOn, "06-01-2026");
+    EXPECT_EQ(read.packet->rows[0].total, 0);
+    EXPECT_EQ(read.packet->rows[0].days, 31);
+    std::string error;
+    ASSERT_TRUE(league::LoadLeagueTable(&error)) << "our own table stays readable: " << error;
+}
+
 TEST(LeagueBso, FlowFilesAreNamedByNetAndNodeInHex) {
     league::Settings s = Settings("/door");
     s.transport = league::Transport::Bso;

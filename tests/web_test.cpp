@@ -1,12 +1,13 @@
 // tests/web_test.cpp — the web page and VEXLO.JSON: how caller texts are made safe for them, what
 // they hold, and when they are written (after a save that reached the file, never after a refused
-// one, never without [web]).
+// one, never without [web]), and in a league the league's block drawn from the league table.
 #include "game/web.h"
 
 #include <filesystem>
 
 #include "game/players.h"
 #include "game/scores.h"
+#include "league/league.h"
 #include "tests/rules_fixture.h"
 
 namespace {
@@ -332,6 +333,109 @@ TEST_F(WebFilesTest, AnExistingFileUnderAnotherCaseIsReplaced) {
     EXPECT_NE(dir.Read("vexlo.htm").find(">Ann Ray<"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "VEXLO.HTM") &&
                  !std::filesystem::equivalent(dir.path() / "VEXLO.HTM", dir.path() / "vexlo.htm"));
+}
+
+// ---- In a league -----------------------------------------------------------------------------------
+
+class WebLeagueTest : public WebFilesTest {
+protected:
+    void SetUp() override {
+        WebFilesTest::SetUp();
+        std::filesystem::create_directory(dir.path() / "out");
+        std::filesystem::create_directory(dir.path() / "in");
+        league::Settings s;
+        s.name = "Northern <Lights>";
+        s.board = {21, 1, 100, 0};
+        s.boardName = "Test BBS";
+        s.key.assign(32, 7);
+        s.members = {{{21, 1, 101, 0}, "Beta & Co"}, {{21, 1, 102, 0}, "Gamma BBS"}};
+        s.outbound = (dir.path() / "out").string();
+        s.inbound = (dir.path() / "in").string();
+        TheWorld().league = s;
+        SetWeb("[web]\nhtml = VEXLO.HTM\njson = VEXLO.JSON\n");
+    }
+};
+
+TEST_F(WebLeagueTest, TheSaveWritesTheLeaguesRankingWithPacketNamesAsText) {
+    // The league table as imports left it: hostile names a member's packet brought, a board heard
+    // from only last month, one that has left the league, and this board's rows of an earlier save.
+    league::LeagueTable table;
+    table.Put({{21, 1, 101, 0}, {2026, 6}, 9, {{"<script>alert(1)</script>", 5000, 9, 900, "06-14-2026"},
+                                               {"\"><img src=x onerror=f()>", 95, 1, 95, "06-13-2026"}}});
+    table.Put({{21, 1, 102, 0}, {2026, 5}, 4, {{"May Player", 10, 1, 10, "05-30-2026"}}});
+    table.Put({{21, 1, 999, 0}, {2026, 6}, 4, {{"Gone Player", 9999, 7, 300, "06-14-2026"}}});
+    table.Put({{21, 1, 100, 0}, {2026, 6}, 1, {{"Ann Ray", 60, 1, 60, "06-09-2026"}}});
+    dir.Write(league::kTableFileName, league::EncodeTable(table));
+
+    CallerFinishedAGame();
+    game::UpdateScores();
+
+    // This save's rows (Ann Ray 120, Jane Caller 90) are in the block, not the earlier save's.
+    const std::string json = dir.Read("VEXLO.JSON");
+    const std::string want =
+        "  \"league\": {\n"
+        "    \"name\": \"Northern \\u003cLights\\u003e\",\n"
+        "    \"ranking\": [\n"
+        "      {\"rank\": 1, \"name\": \"\\u003cscript\\u003ealert(1)\\u003c/script\\u003e\", \"board\": "
+        "\"Beta \\u0026 Co\", \"total\": 5000, \"games\": 9, \"average\": 555},\n"
+        "      {\"rank\": 2, \"name\": \"Ann Ray\", \"board\": \"Test BBS\", \"total\": 120, \"games\": 2, "
+        "\"average\": 60},\n"
+        "      {\"rank\": 3, \"name\": \"\\\"\\u003e\\u003cimg src=x onerror=f()\\u003e\", \"board\": "
+        "\"Beta \\u0026 Co\", \"total\": 95, \"games\": 1, \"average\": 95},\n"
+        "      {\"rank\": 4, \"name\": \"Jane Caller\", \"board\": \"Test BBS\", \"total\": 90, \"games\": 1, "
+        "\"average\": 90}\n"
+        "    ],\n"
+        "    \"boards\": [\n"
+        "      {\"id\": \"21:1/101\", \"name\": \"Beta \\u0026 Co\", \"last_heard\": \"2026-06-14\"},\n"
+        "      {\"id\": \"21:1/100\", \"name\": \"Test BBS\", \"last_heard\": \"2026-06-15\"},\n"
+        "      {\"id\": \"21:1/102\", \"name\": \"Gamma BBS\", \"last_heard\": \"2026-05-30\"}\n"
+        "    ]\n"
+        "  }\n"
+        "}\n";
+    ASSERT_GE(json.size(), want.size());
+    EXPECT_EQ(json.substr(json.size() - want.size()), want) << json;
+
+    const std::string page = dir.Read("VEXLO.HTM");
+    const size_t block = page.find("<section class=\"league\">");
+    ASSERT_NE(block, std::string::npos);
+    EXPECT_NE(page.find("<h2>League: Northern &lt;Lights&gt;</h2>"), std::string::npos);
+    const std::string league = page.substr(block);
+    const char* inOrder[] = {"<td class=\"name\">&lt;script&gt;alert(1)&lt;/script&gt;</td><td class=\"board\">Beta "
+                             "&amp; Co</td><td class=\"num points\">5000</td>",
+                             "<td class=\"name\">Ann Ray</td><td class=\"board\">Test BBS</td>",
+                             "<td class=\"name\">&quot;&gt;&lt;img src=x onerror=f()&gt;</td>",
+                             "<td class=\"name\">Jane Caller</td><td class=\"board\">Test BBS</td>",
+                             "<td class=\"board\">21:1/101</td><td class=\"name\">Beta &amp; Co</td>",
+                             "<td class=\"board\">21:1/100</td>",
+                             "<td class=\"board\">21:1/102</td><td class=\"name\">Gamma BBS</td><td class=\"date\">"
+                             "<time datetime=\"2026-05-30\">05-30-2026</time></td>"};
+    size_t at = 0;
+    for (const char* piece : inOrder) {
+        const size_t found = league.find(piece, at);
+        EXPECT_NE(found, std::string::npos) << piece;
+        if (found != std::string::npos) at = found;
+    }
+    EXPECT_EQ(Count(page, "<script"), 0u);
+    EXPECT_EQ(Count(page, "<img"), 0u);
+    EXPECT_EQ(page.find("Gone Player"), std::string::npos);
+    EXPECT_EQ(page.find("May Player"), std::string::npos) << "last month's players are not this month's ranking";
+    EXPECT_TRUE(fake.console->messages.empty()) << fake.console->messages[0];
+}
+
+TEST_F(WebLeagueTest, ADamagedLeagueTableIsANoteAndThePageGoesOutWithoutTheBlock) {
+    dir.Write(league::kTableFileName, "VEXLEAGUE 1\nown-sequence x\n");
+    CallerFinishedAGame();
+    game::UpdateScores();
+    const std::string json = dir.Read("VEXLO.JSON");
+    const std::string page = dir.Read("VEXLO.HTM");
+    EXPECT_NE(json.find("\"name\": \"Jane Caller\""), std::string::npos);
+    EXPECT_NE(json.find("  \"league\": null\n}\n"), std::string::npos) << json;
+    EXPECT_NE(page.find(">Jane Caller<"), std::string::npos);
+    EXPECT_EQ(page.find("League:"), std::string::npos);
+    EXPECT_EQ(dir.Read(league::kTableFileName), "VEXLEAGUE 1\nown-sequence x\n") << "the table is left for the sysop";
+    ASSERT_FALSE(fake.console->messages.empty());
+    for (const std::string& note : fake.console->messages) EXPECT_NE(note.find("is damaged"), std::string::npos) << note;
+    EXPECT_EQ(fake.caller->sent.find("damaged"), std::string::npos);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ public:
     virtual void Bell() = 0;
     virtual void Suspend() = 0;  // give the terminal back (shell, child program)
     virtual void Resume() = 0;   // take it again and redraw everything
-    virtual void Redraw() = 0;   // another program wrote over the screen: draw all of it again
+    virtual void Redraw() {}     // another program wrote over the screen: draw all of it again
     virtual int PollFd() const = 0;
     virtual void Message(std::string_view line) = 0;  // a line for the sysop outside the window
     // True once the console's terminal has gone away (hung up, closed, read at its end): the kit

@@ -78,7 +78,14 @@ def play_with_junk(seed):
         def answer(prompt, allowed, key):
             call.expect(prompt, 15)
             if rng:
-                call.send(junk(rng, allowed, rng.randint(1, 6)))
+                noise = junk(rng, allowed, rng.randint(1, 6))
+                call.send(noise)
+                if b"\x1b" in noise:
+                    # An escape sequence the junk leaves open would take the answer typed right
+                    # behind it as its last byte, as a terminal's ESC [ A is one cursor key;
+                    # past the time-out (half a second, a twentieth at ten times the speed) it
+                    # is over.
+                    call.pump(0.15)
             call.send(key)
 
         answer("Play Game", "1234", "3")

@@ -2,7 +2,10 @@
 packet for the others in its binkley-style outbound, three binkd servers on free ports carry the
 packets when each board's mailer polls (binkd -p), `vexlo --league-import` merges them, and every
 board then shows one league ranking with all three boards' players; all three drew the same
-letters for the month from the league key."""
+letters for the month from the league key. Each board's web page and VEXLO.JSON carry the league's
+block: after the import, the next save on every board shows all three boards' players there
+(read back from Chromium's DOM where Chromium is installed, else from the page's own text)."""
+import json
 import os
 import shutil
 import signal
@@ -16,10 +19,13 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from doorcall import Call, Checks, play_full_game, remove_door, write_dropfile
 from calltools import run_parallel
 from leaguecall import KEY, league_import, make_league_door, table_standings
+import webtools as wt
 
 FAKETIME = "@2026-06-15 12:00:00"
 BOARDS = [("21:1/100", "Alpha BBS", "Joe Smith"), ("21:1/101", "Beta BBS", "Joe Smith"),
           ("21:1/102", "Gamma BBS", "Greta Gamma")]
+NEWCOMERS = ["Nina Alpha", "Nils Beta", "Nora Gamma"]
+WEB = ("[web]", "html = VEXLO.HTM", "json = VEXLO.JSON")
 PASSWORD = "league-link"
 BINKD = shutil.which("binkd") or "/usr/sbin/binkd"
 
@@ -77,6 +83,25 @@ def play(door, caller, cfg_differs):
     return scenario
 
 
+def web_league(door):
+    """The league block of a board's VEXLO.JSON, and the league ranking's (name, board) rows and
+    the boards' ids as the page shows them."""
+    with open(os.path.join(door, "VEXLO.JSON"), encoding="utf-8") as f:
+        block = json.load(f)["league"]
+    page = os.path.join(door, "VEXLO.HTM")
+    html = wt.dump_dom(page) if wt.find_chromium() else open(page, encoding="utf-8").read()
+    root = wt.parse_dom(html)
+    rows, boards = [], []
+    for table in root.find_all("table", "league-ranking"):
+        for tr in table.find_all("tr"):
+            cells = {td.classes()[-1]: td.all_text() for td in tr.find_all("td")}
+            if "name" in cells:
+                rows.append((cells["name"], cells["board"]))
+    for table in root.find_all("table", "league-boards"):
+        boards += [td.all_text() for td in table.find_all("td", "board")]
+    return block, rows, boards
+
+
 def league_screen(door, caller):
     """A caller who already played today asks for the league's screens; their text."""
     dropfile = write_dropfile(door, "DORINFO", name=caller)
@@ -104,7 +129,7 @@ def league_screen(door, caller):
 
 
 doors = [make_league_door(b[:2], [(o[0], o[1]) for o in BOARDS], transport="bso", outbound="outb",
-                          inbound="inb", games=3 if i == 2 else 1)
+                          inbound="inb", games=3 if i == 2 else 1, extra=WEB)
          for i, b in enumerate(BOARDS)]
 ports = [free_port() for _ in BOARDS]
 servers = []
@@ -155,6 +180,37 @@ try:
                      f"{b[1]}: the league table holds all three boards' players ({names})")
         checks.check(os.path.exists(os.path.join(d, "LEAGUE1.TXT")) and os.path.exists(os.path.join(d, "LEAGUE2.TXT")),
                      f"{b[1]}: both league bulletins written")
+
+    # The web files follow the saves: before the boards exchanged packets, each one's league
+    # block held its own player only.
+    for d, b in zip(doors, BOARDS):
+        block, _, _ = web_league(d)
+        checks.check(block is not None and [(r["name"], r["board"]) for r in block["ranking"]] == [(b[2], b[1])],
+                     f"{b[1]}: before the exchange VEXLO.JSON's league holds this board's player ({block})")
+
+    # The next save on every board, a newcomer's game, publishes from the merged table.
+    run_parallel(checks, [(b[1], play(d, n, i == 2)) for i, (d, b, n) in enumerate(zip(doors, BOARDS, NEWCOMERS))])
+    if not wt.find_chromium():
+        print("the page is read from its text: chromium is not installed "
+              "(tools/install-deps.sh installs the Debian package as root)")
+    for d, b, newcomer in zip(doors, BOARDS, NEWCOMERS):
+        block, rows, board_ids = web_league(d)
+        want = {(o[2], o[1]) for o in BOARDS} | {(newcomer, b[1])}
+        ranking = block["ranking"] if block else []
+        got = [(r["name"], r["board"]) for r in ranking]
+        checks.check(set(got) == want and len(got) == len(want),
+                     f"{b[1]}: VEXLO.JSON's league ranks all three boards' players and the newcomer ({got})")
+        standings = table_standings(d)
+        from_table = {(name, o[1]) for o in BOARDS for name in standings.get((o[0], "2026-06"), [])}
+        checks.check(set(got) == from_table, f"{b[1]}: the league block is the league table's ({from_table})")
+        totals = [r["total"] for r in ranking]
+        checks.check(totals == sorted(totals, reverse=True) and [r["rank"] for r in ranking] == list(range(1, len(got) + 1)),
+                     f"{b[1]}: ranked best first ({totals})")
+        heard = {x["id"]: x["last_heard"] for x in block["boards"]} if block else {}
+        checks.check(heard == {o[0]: "2026-06-15" for o in BOARDS},
+                     f"{b[1]}: every board with the day it was last heard ({heard})")
+        checks.check(rows == got, f"{b[1]}: the page's league ranking is the JSON's ({rows})")
+        checks.check(sorted(board_ids) == sorted(o[0] for o in BOARDS), f"{b[1]}: the page lists the boards ({board_ids})")
 
     for d, b in zip(doors, BOARDS):
         players, boards = league_screen(d, b[2])

@@ -18,6 +18,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import doorcall as dc  # noqa: E402
 import faultcall as fc  # noqa: E402
+import leaguecall as lc  # noqa: E402
 from calltools import day_marks, write_player_file  # noqa: E402
 
 TODAY = time.strftime("%m-%d-%Y")
@@ -162,6 +163,40 @@ def check_broken_doors(checks):
             checks.check(snapshot(door) == before, f"{what}: nothing written")
         finally:
             dc.remove_door(door)
+
+
+def league_door(**ini):
+    """A good door in a league of three boards, its directories made."""
+    door = good_door()
+    with open(os.path.join(door, "VEXLO.INI"), "w") as f:
+        f.write(lc.ini_text(("21:1/100", "Alpha"), [("21:1/101", "Beta"), ("21:1/102", "Gamma")],
+                            letter_set=1, games=3, **ini))
+    os.chmod(os.path.join(door, "VEXLO.INI"), 0o600)
+    for sub in ("in", "out"):
+        os.makedirs(os.path.join(door, sub), exist_ok=True)
+    return door
+
+
+def check_league_doors(checks):
+    door = league_door()
+    try:
+        before = snapshot(door)
+        result = vexlo("check", door=door)
+        checks.check(result.returncode == 0 and not lines_of(result, "error"),
+                     f"a good league door checks out:\n{result.stdout}")
+        checks.check(any('"Northern Lights": this board 21:1/100, 2 other members, transport dir' in line
+                         for line in lines_of(result, "ok")), f"the league is described:\n{result.stdout}")
+        checks.check(lc.KEY not in result.stdout + result.stderr, "the key is never shown")
+        checks.check(snapshot(door) == before, "nothing written")
+    finally:
+        dc.remove_door(door)
+    door = league_door(key="abcd")
+    try:
+        result = vexlo("check", door=door)
+        checks.check(result.returncode == 1 and any("league" in line for line in lines_of(result, "error")),
+                     f"a key too short is an error of the league:\n{result.stdout}")
+    finally:
+        dc.remove_door(door)
 
 
 def check_without_vexldat(checks):
@@ -371,7 +406,7 @@ def check_letters(checks):
 
 def main():
     checks = dc.Checks("sysop tools")
-    for case in (check_good_door, check_broken_doors, check_without_vexldat, check_players, check_edits,
+    for case in (check_good_door, check_broken_doors, check_league_doors, check_without_vexldat, check_players, check_edits,
                  check_edits_while_calls_save, check_killed_edit, check_reset_month, check_letters):
         case(checks)
     checks.finish()

@@ -1,4 +1,4 @@
-// fuzz/league_packet_fuzz.cpp — libFuzzer target for the league's packet reader: any bytes a
+// fuzz/targets/league_packet.cpp — libFuzzer target for the league's packet reader: any bytes a
 // mailer may deliver go through ReadPacket, which must refuse or accept them without a crash,
 // a hang or a read out of bounds; what it accepts must write back to a packet it accepts again.
 #include <cstddef>

@@ -1,0 +1,24 @@
+// fuzz/targets/playerfile.cpp — VEXLO.ply as a call loads it, then ranked, searched and written
+// back to an image: whatever was read, the image is 50 whole slots and reads back as itself.
+#include <cstdint>
+
+#include "fuzz/support.h"
+#include "game/gamestate.h"
+#include "game/players.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzsupport::WriteScratchFile(game::kPlayerFileName, fuzzsupport::AsText(data, size));
+    const fuzzsupport::InScratchDir inScratch;  // the player file is the door directory's
+    game::ResetWorld();
+    std::string error;
+    if (!game::LoadPlayerTable(&error)) return 0;
+    game::PlayerTable table = game::TheWorld().playerTable;
+    game::SortPlayerTable(table);
+    const int row = game::FindPlayerRow(table, "Pat Player");
+    fuzzsupport::Require(row == 0 || (row >= 2 && row <= 50), "the caller's row is 2..50 or none");
+    const std::string image = game::EncodePlayerTable(table);
+    fuzzsupport::Require(image.size() == 50 * 84, "the image is 50 slots of 84 bytes");
+    fuzzsupport::Require(game::EncodePlayerTable(game::DecodePlayerTable(image)) == image,
+                         "a written image reads back as itself");
+    return 0;
+}
