@@ -144,7 +144,19 @@ ParseOutcome ParseDoorOptions(int argc, const char* const* argv, DoorOptions& op
         ->check(CheckDir);
     app.add_option("dropfile", options.dropFile, "the BBS drop file (DORINFO1.DEF, DOOR.SYS, ...)")
         ->type_name("DROPFILE");
+    if (const ParseOutcome outcome = ParseCommandLine(app, argc, argv, out, err, UsageLine() + "\n");
+        outcome != ParseOutcome::kRun) {
+        return outcome;
+    }
+    if (telnetOn) options.telnet = true;
+    if (telnetOff) options.telnet = false;
+    return ParseOutcome::kRun;
+}
+
+ParseOutcome ParseCommandLine(CLI::App& app, int argc, const char* const* argv, std::ostream& out,
+                              std::ostream& err, std::string_view usage) {
     try {
+        // CLI11 takes the arguments last first.
         std::vector<std::string> args;
         for (int i = argc - 1; i >= 1; --i) args.emplace_back(argv[i]);
         app.parse(args);
@@ -153,11 +165,9 @@ ParseOutcome ParseDoorOptions(int argc, const char* const* argv, DoorOptions& op
             app.exit(error, out, err);
             return ParseOutcome::kExitSuccess;
         }
-        err << "vexlo: " << error.what() << "\n" << UsageLine() << "\n";
+        err << "vexlo: " << error.what() << "\n" << usage;
         return ParseOutcome::kExitFailure;
     }
-    if (telnetOn) options.telnet = true;
-    if (telnetOff) options.telnet = false;
     return ParseOutcome::kRun;
 }
 

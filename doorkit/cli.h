@@ -9,8 +9,13 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "doorkit/kitstate.h"
+
+namespace CLI {
+class App;
+}
 
 namespace doorkit {
 
@@ -34,6 +39,10 @@ enum class ParseOutcome { kRun, kExitSuccess, kExitFailure };
 ParseOutcome ParseDoorOptions(int argc, const char* const* argv, DoorOptions& options,
                               std::ostream& out, std::ostream& err);
 std::string UsageLine();
+// Runs `app` (CLI11) over argv[1..]: --help and --version print to `out` (kExitSuccess); a bad
+// command line prints "vexlo: " and the reason, then `usage`, to `err` (kExitFailure).
+ParseOutcome ParseCommandLine(CLI::App& app, int argc, const char* const* argv, std::ostream& out,
+                              std::ostream& err, std::string_view usage);
 
 // What InstallPlatform will set up, decided without opening anything.
 struct LinkPlan {

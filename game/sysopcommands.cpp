@@ -9,6 +9,7 @@
 #include <iomanip>
 #include <ostream>
 
+#include "doorkit/cli.h"
 #include "doorkit/doorkit.h"
 #include "doorkit/platform/platform.h"
 #include "game/atomicfile.h"
@@ -208,17 +209,10 @@ int RunSysopCommand(int argc, const char* const* argv, std::ostream& out, std::o
     auto* letters = withDir(app.add_subcommand("letters", "the letter streams of a day of this month"));
     letters->add_option("DAY", day, "the day of the month (default: today)")->check(CLI::Range(1, 31));
 
-    try {
-        std::vector<std::string> args;
-        for (int i = argc - 1; i >= 1; --i) args.emplace_back(argv[i]);
-        app.parse(args);
-    } catch (const CLI::ParseError& error) {
-        if (error.get_exit_code() == 0) {
-            app.exit(error, out, err);
-            return 0;
-        }
-        err << "vexlo: " << error.what() << "\n" << SysopCommandsHelp();
-        return 2;
+    switch (doorkit::ParseCommandLine(app, argc, argv, out, err, SysopCommandsHelp())) {
+    case doorkit::ParseOutcome::kExitSuccess: return 0;
+    case doorkit::ParseOutcome::kExitFailure: return 2;
+    case doorkit::ParseOutcome::kRun: break;
     }
     if (!EnterDirectory(dir, err)) return 1;
     doorkit::Platform& platform = doorkit::ThePlatform();
