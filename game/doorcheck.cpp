@@ -363,6 +363,15 @@ void CheckIni(Report& report) {
 
 void CheckDropFile(Report& report, const doorkit::DoorOptions& options) {
     const std::string subject = "drop file";
+    // What the kit would only say on stderr is said here, on the check's own line.
+    if (doorkit::ResolveFileName(options.dropFile).empty()) {
+        report.Error(subject, Quoted(options.dropFile) + " not found");
+        return;
+    }
+    if (doorkit::DropFileKindOf(options.dropFile) < 0) {
+        report.Error(subject, Quoted(options.dropFile) + " is of no known kind (DORINFOn.DEF, DOOR.SYS, DOOR32.SYS, ...)");
+        return;
+    }
     try {
         doorkit::ReadDropFile(options.dropFile);
     } catch (const doorkit::DoorExitSignal&) {

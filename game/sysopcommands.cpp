@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <iomanip>
 #include <ostream>
 
@@ -213,6 +214,11 @@ int RunSysopCommand(int argc, const char* const* argv, std::ostream& out, std::o
     case doorkit::ParseOutcome::kExitSuccess: return 0;
     case doorkit::ParseOutcome::kExitFailure: return 2;
     case doorkit::ParseOutcome::kRun: break;
+    }
+    // A relative drop file is where the sysop named it from, as for a call.
+    if (!dir.empty() && !dropOptions.dropFile.empty()) {
+        std::error_code ec;
+        dropOptions.dropFile = doorkit::FromStartDirectory(dropOptions.dropFile, std::filesystem::current_path(ec).string());
     }
     if (!EnterDirectory(dir, err)) return 1;
     doorkit::Platform& platform = doorkit::ThePlatform();

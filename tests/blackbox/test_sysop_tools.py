@@ -65,9 +65,13 @@ def lines_of(result, level):
 def check_good_door(checks):
     door = good_door()
     try:
-        dropfile = dc.write_dropfile(door, "DOOR32", name="Jane Caller")
+        node = tempfile.mkdtemp(prefix="vexlo-node-")
+        dropfile = dc.write_dropfile(node, "DOOR32", name="Jane Caller")
         before = snapshot(door)
-        result = vexlo("check", "--dir", door, dropfile, door=tempfile.gettempdir())
+        # As a BBS would give them: the door directory, and the drop file from where it starts.
+        result = vexlo("check", "--dir", door, os.path.join(os.path.basename(node), dropfile),
+                       door=os.path.dirname(node))
+        shutil.rmtree(node, ignore_errors=True)
         checks.check(result.returncode == 0, f"check of a good door exits 0:\n{result.stdout}{result.stderr}")
         checks.check(not lines_of(result, "error") and not lines_of(result, "warning"),
                      f"a good door has only ok lines:\n{result.stdout}")
@@ -144,6 +148,8 @@ BROKEN = [
     ("a player file without its month's date", damaged_player_file, (), "does not carry the month's date"),
     ("a league key anyone may read", open_league_key, (), "chmod 600"),
     ("a drop file that is not there", lambda door: None, ("DOOR.SYS",), '"DOOR.SYS" not found'),
+    ("a drop file of no known kind", lambda door: dc.write_lines(os.path.join(door, "CALLER.TXT"), ["Joe"]),
+     ("CALLER.TXT",), "no known kind"),
     ("a drop file without a caller's name",
      lambda door: dc.write_dropfile(door, "DOOR32", name=""), ("DOOR32.SYS",), "names no caller"),
 ]
