@@ -250,7 +250,8 @@ void DoorChat() {
         if (byte == '\r') {
             line.clear();
             DoorNewLines(1);
-        } else if (byte == 8) {
+        } else if (byte == 8 || byte == 127) {
+            // Most terminals send DEL for the Backspace key; both rub out.
             if (!line.empty()) {
                 line.pop_back();
                 DoorBackspaces(1);

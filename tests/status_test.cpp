@@ -306,6 +306,20 @@ TEST(Chat, GreetsTypesAndEndsOnTheSysopsEsc) {
     EXPECT_EQ(Row(25).substr(71, 9), " 30 min. ");
 }
 
+TEST(Chat, BackspaceAndDelBothRubOut) {
+    for (const char* rubOut : {"\b", "\x7f"}) {
+        auto fake = OpenCall({.minutes = "30"});
+        fake.console->PressAlt(46);
+        fake.caller->TypeLater(2, std::string("yox") + rubOut + "o\r");
+        fake.console->Press("\x1b", false, 10);
+        fake.caller->sent.clear();
+        doorkit::DoorPoll();
+        const std::string& sent = fake.caller->sent;
+        EXPECT_NE(sent.find("yox\b \bo\r\n"), std::string::npos) << int(rubOut[0]) << ": " << sent;
+        EXPECT_EQ(sent.find('\x7f'), std::string::npos) << "DEL is never echoed";
+    }
+}
+
 TEST(Chat, GivesBackTheTimeItTook) {
     auto fake = OpenCall({.minutes = "30"});
     fake.clock->Advance(5 * 1092 + 10);  // 25 minutes left (DoorMinutesLeft says 25)
