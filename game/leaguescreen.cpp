@@ -43,11 +43,6 @@ struct Page {
     std::vector<Line> lines;  // kListed
 };
 
-std::string Trimmed(const std::string& text) {
-    const size_t end = text.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
-
 std::string Centered(const std::string& text, size_t width) {
     const std::string cut = text.substr(0, width);
     const size_t left = (width - cut.size()) / 2;
@@ -55,7 +50,7 @@ std::string Centered(const std::string& text, size_t width) {
 }
 
 std::string MonthText(const league::Month& month) {
-    return Trimmed(MonthName(month.month)) + " " + std::to_string(month.year);
+    return WithoutPadding(MonthName(month.month)) + " " + std::to_string(month.year);
 }
 
 Page PlayersPage(const league::LeagueTable& table, const league::Month& month, const league::Settings& s) {

@@ -97,7 +97,7 @@ EditResult RemovePlayer(const std::string& name) {
         if (row == 0) return {false, "No player named \"" + name + "\" this month."};
         const std::string total = doorkit::NumText(TableNumber(table[row].monthScore));
         RemoveRow(table, row);
-        return {true, "Removed " + StoredName(name).substr(0, StoredName(name).find_last_not_of(' ') + 1) +
+        return {true, "Removed " + WithoutPadding(StoredName(name)) +
                           " (" + total + " points) from this month's table."};
     });
 }
@@ -116,7 +116,7 @@ EditResult RenamePlayer(const std::string& oldName, const std::string& newName) 
             return {false, "There already is a player named \"" + newName + "\" this month."};
         }
         table[row].playerName = stored;
-        return {true, "Renamed \"" + oldName + "\" to \"" + stored.substr(0, stored.find_last_not_of(' ') + 1) + "\"."};
+        return {true, "Renamed \"" + oldName + "\" to \"" + WithoutPadding(stored) + "\"."};
     });
 }
 

@@ -29,11 +29,6 @@ namespace {
 
 constexpr std::array kCommands = {"check", "players", "remove-player", "rename-player", "reset-month", "letters"};
 
-std::string Trimmed(const std::string& text) {
-    const size_t end = text.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
-
 // The door directory of a subcommand, as a call takes it.
 bool EnterDirectory(const std::string& dir, std::ostream& err) {
     if (dir.empty() || ::chdir(dir.c_str()) == 0) return true;
@@ -75,10 +70,10 @@ int PrintPlayers(bool json, std::ostream& out, std::ostream& err) {
     const PlayerRow& champion = table[1];
     if (json) {
         out << "{\"version\": 1, \"month\": " << JsonString(IsoDate(champion.playedDate).substr(0, 7))
-            << ", \"champion\": {\"name\": " << JsonString(Trimmed(champion.playerName))
+            << ", \"champion\": {\"name\": " << JsonString(WithoutPadding(champion.playerName))
             << ", \"points\": " << TableNumber(champion.bestGame) << "}, \"players\": [";
     } else {
-        out << "Last month's champion: " << Trimmed(champion.playerName) << " with "
+        out << "Last month's champion: " << WithoutPadding(champion.playerName) << " with "
             << TableNumber(champion.bestGame) << " points\n";
         out << "Rank  Name                         Total  Plays   Best  Last on     Day marks\n";
     }
@@ -88,7 +83,7 @@ int PrintPlayers(bool json, std::ostream& out, std::ostream& err) {
         if (r.playerName.starts_with("No One")) break;
         ++rank;
         if (json) {
-            out << (rank > 1 ? ", " : "") << "{\"rank\": " << rank << ", \"name\": " << JsonString(Trimmed(r.playerName))
+            out << (rank > 1 ? ", " : "") << "{\"rank\": " << rank << ", \"name\": " << JsonString(WithoutPadding(r.playerName))
                 << ", \"score\": " << TableNumber(r.monthScore) << ", \"plays\": " << CountPlayedDays(r.dayMarks)
                 << ", \"best\": " << TableNumber(r.bestGame) << ", \"last_on\": " << JsonString(IsoDate(r.lastOnDate))
                 << ", \"day_marks\": " << JsonString(r.dayMarks) << "}";
@@ -154,7 +149,7 @@ int ResetMonth(std::ostream& out, std::ostream& err) {
         err << "vexlo: the month was not started over: " << error << "\n";
         return 1;
     }
-    out << "A new month has begun; last month's champion: " << Trimmed(world.caller.championName) << " with "
+    out << "A new month has begun; last month's champion: " << WithoutPadding(world.caller.championName) << " with "
         << world.caller.championPoints << " points.\n";
     return 0;
 }

@@ -56,11 +56,6 @@ footer { margin-top: 16px; color: #AAAAAA; font-size: 0.85em; }
 
 bool IsControlByte(unsigned char b) { return b < 32 || b == 127; }
 
-std::string TrimmedRight(std::string_view text) {
-    const size_t end = text.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
-}
-
 // One player of the month, as both files show it.
 struct WebPlayer {
     std::string name;    // CP437, trailing blanks gone
@@ -79,8 +74,8 @@ std::vector<WebPlayer> PlayersOf(const PlayerTable& table) {
         const PlayerRow& row = table[t];
         if (FitField(row.playerName, kNameWidth) == empty) continue;
         WebPlayer p;
-        p.name = TrimmedRight(row.playerName);
-        p.lastOn = TrimmedRight(row.lastOnDate);
+        p.name = WithoutPadding(row.playerName);
+        p.lastOn = WithoutPadding(row.lastOnDate);
         p.score = TableNumber(row.monthScore);
         p.best = TableNumber(row.bestGame);
         p.plays = CountPlayedDays(row.dayMarks);
@@ -98,7 +93,7 @@ struct Champion {
 
 // Slot 1 holds the champion's total where a player's best game lies, and the other way round.
 Champion ChampionOf(const PlayerTable& table) {
-    return {TrimmedRight(table[1].playerName), TableNumber(table[1].bestGame), TableNumber(table[1].monthScore)};
+    return {WithoutPadding(table[1].playerName), TableNumber(table[1].bestGame), TableNumber(table[1].monthScore)};
 }
 
 std::string MonthTitle(const WebFacts& facts) {
@@ -140,7 +135,7 @@ std::string LeagueHtml(const WebLeague& league) {
     out += "</thead>\n<tbody>\n";
     if (league.rows.empty()) out += "<tr><td class=\"none\" colspan=\"5\">No scores from the league yet</td></tr>\n";
     for (const WebLeagueRow& r : league.rows) {
-        out += "<tr>" + Cell("name", HtmlEscape(TrimmedRight(r.name))) + Cell("board", HtmlEscape(r.board)) +
+        out += "<tr>" + Cell("name", HtmlEscape(WithoutPadding(r.name))) + Cell("board", HtmlEscape(r.board)) +
                NumberCell("points", r.total) + NumberCell("days", r.games) + NumberCell("average", r.average) +
                "</tr>\n";
     }
@@ -167,7 +162,7 @@ std::string LeagueJson(const WebLeague& league) {
     for (size_t i = 0; i < league.rows.size(); ++i) {
         const WebLeagueRow& r = league.rows[i];
         out += i ? ",\n" : "\n";
-        out += "      {\"rank\": " + std::to_string(i + 1) + ", \"name\": " + JsonString(TrimmedRight(r.name)) +
+        out += "      {\"rank\": " + std::to_string(i + 1) + ", \"name\": " + JsonString(WithoutPadding(r.name)) +
                ", \"board\": " + JsonString(r.board) + ", \"total\": " + std::to_string(r.total) +
                ", \"games\": " + std::to_string(r.games) + ", \"average\": " + std::to_string(r.average) + "}";
     }
@@ -258,7 +253,7 @@ std::string IsoDate(std::string_view d) {
 std::string WebPage(const PlayerTable& table, const WebFacts& facts) {
     const Champion champion = ChampionOf(table);
     const std::vector<WebPlayer> players = PlayersOf(table);
-    const std::string bbs = HtmlEscape(TrimmedRight(facts.bbsName));
+    const std::string bbs = HtmlEscape(WithoutPadding(facts.bbsName));
     const std::string month = MonthTitle(facts);
 
     std::string out;
@@ -295,7 +290,7 @@ std::string WebJson(const PlayerTable& table, const WebFacts& facts) {
     std::string out = "{\n";
     out += "  \"version\": " + std::to_string(kWebJsonVersion) + ",\n";
     out += "  \"game\": \"VEXLO\",\n";
-    out += "  \"bbs\": " + JsonString(TrimmedRight(facts.bbsName)) + ",\n";
+    out += "  \"bbs\": " + JsonString(WithoutPadding(facts.bbsName)) + ",\n";
     out += "  \"month\": \"" + IsoMonth(facts) + "\",\n";
     out += "  \"written\": " + JsonDate(facts.today) + ",\n";
     out += "  \"champion\": {\"name\": " + JsonString(champion.name) + ", \"points\": " +
