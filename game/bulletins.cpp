@@ -48,8 +48,6 @@ ListedRow Listed(const PlayerRow& row) {
     return listed;
 }
 
-bool IsNone(const std::string& path) { return path == "NONE" || path == "none"; }
-
 void WriteBulletin(const std::string& configured, const std::string& text) {
     std::string path = doorkit::ResolveFileName(configured);
     if (path.empty()) path = configured;
@@ -67,6 +65,8 @@ void WriteBulletin(const std::string& configured, const std::string& text) {
 
 
 }  // namespace
+
+bool IsNoBulletin(const std::string& path) { return path == "NONE" || path == "none"; }
 
 int CountPlayedDays(const std::string& marks) {
     int days = 0;
@@ -128,8 +128,8 @@ void WriteBulletins(const PlayerTable& table) {
     const Config& config = TheWorld().config;
     const std::string& name = table[1].playerName;
     const long points = TableNumber(table[1].bestGame);
-    if (!IsNone(config.bulletinPath1)) WriteBulletin(config.bulletinPath1, PlainBulletin(table, name, points));
-    if (IsNone(config.bulletinPath2)) return;
+    if (!IsNoBulletin(config.bulletinPath1)) WriteBulletin(config.bulletinPath1, PlainBulletin(table, name, points));
+    if (IsNoBulletin(config.bulletinPath2)) return;
     WriteBulletin(config.bulletinPath2, ColourBulletin(table, name, points));
 }
 

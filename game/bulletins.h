@@ -6,6 +6,8 @@
 
 namespace game {
 
+// Lines 10 and 11 say NONE (or none) for a bulletin that is not written.
+bool IsNoBulletin(const std::string& path);
 int CountPlayedDays(const std::string& marks);
 // Points per day played, the fraction dropped; the points themselves when no day is marked.
 long AverageScore(long points, int days);

@@ -12,6 +12,7 @@
 #include "doorkit/platform/host.h"
 #include "doorkit/platform/platform.h"
 #include "game/atomicfile.h"
+#include "game/bulletins.h"
 #include "game/config.h"
 #include "game/doorini.h"
 #include "game/leaguelink.h"
@@ -41,8 +42,6 @@ private:
 };
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-bool IsNonePath(const std::string& path) { return path == "NONE" || path == "none"; }
 
 // --- VEXLO.CFG --------------------------------------------------------------------------------
 
@@ -190,7 +189,7 @@ void CheckPlayerFile(Report& report, const std::string& today) {
     }
     const PlayerTable table = DecodePlayerTable(bytes);
     int players = 0;
-    for (int row = 2; row <= kPlayerSlots; ++row) players += table[row].playerName.starts_with("No One") ? 0 : 1;
+    for (int row = 2; row <= kPlayerSlots; ++row) players += IsEmptyRow(table[row]) ? 0 : 1;
     report.Ok(subject, path + ": " + std::to_string(players) + " of " + std::to_string(kPlayerSlots - 1) +
                            " slots hold players");
     if (SameMonth(table[1].playedDate, today)) {
@@ -269,7 +268,7 @@ void CheckDictionary(Report& report, const Config& config) {
 // --- the bulletins ------------------------------------------------------------------------------
 
 void CheckBulletin(Report& report, const std::string& which, const std::string& configured) {
-    if (IsNonePath(configured)) {
+    if (IsNoBulletin(configured)) {
         report.Ok(which, "NONE: not written");
         return;
     }

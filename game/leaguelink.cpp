@@ -32,7 +32,7 @@ std::vector<league::Standing> StandingsOf(const PlayerTable& table) {
     std::vector<league::Standing> rows;
     for (int n = 2; n <= kPlayerSlots; ++n) {
         const PlayerRow& row = table[n];
-        if (row.playerName.starts_with("No One")) continue;
+        if (IsEmptyRow(row)) continue;
         league::Standing s;
         s.name = row.playerName;
         s.total = TableNumber(row.monthScore);

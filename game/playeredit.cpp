@@ -26,8 +26,6 @@ std::string StoredName(const std::string& name) {
     return FitField(doorkit::ProperName(clean), kNameWidth);
 }
 
-bool IsEmptySlot(const PlayerRow& row) { return row.playerName.starts_with("No One"); }
-
 // Takes a row out and closes the gap, so the empty slots stay behind every player: a call looks
 // for its row only up to the first empty slot.
 void RemoveRow(PlayerTable& table, int row) {
@@ -85,7 +83,7 @@ bool LoadDoorSetup(std::string* error) {
 int FindListedPlayer(const PlayerTable& table, const std::string& name) {
     const std::string wanted = StoredName(name);
     for (int row = 2; row <= kPlayerSlots; ++row) {
-        if (IsEmptySlot(table[row])) return 0;
+        if (IsEmptyRow(table[row])) return 0;
         if (table[row].playerName == wanted) return row;
     }
     return 0;

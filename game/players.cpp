@@ -222,6 +222,8 @@ PlayerRow EmptyPlayerRow() {
     return row;
 }
 
+bool IsEmptyRow(const PlayerRow& row) { return row.playerName.starts_with("No One"); }
+
 int DaysInMonth(int month, int year) {
     switch (month) {
         case 4: case 6: case 9: case 11:
@@ -343,7 +345,7 @@ int FindPlayerRow(const PlayerTable& table, const std::string& callerName) {
     for (int row = 2; row <= kPlayerSlots; ++row) {
         const std::string& name = table[row].playerName;
         if (name == wanted) return row;
-        if (name.starts_with("No One")) return row;
+        if (IsEmptyRow(table[row])) return row;
     }
     return 0;
 }

@@ -24,6 +24,9 @@ std::string WithoutPadding(std::string_view field);
 int32_t TableNumber(const std::string& text);
 // A row without a player: "No One Yet", blank dates, 0 points, 31 open day marks.
 PlayerRow EmptyPlayerRow();
+// A row without a player: every empty slot's name begins "No One", and a call looks for its row
+// only up to the first such one.
+bool IsEmptyRow(const PlayerRow& row);
 
 int DaysInMonth(int month, int year);        // Gregorian
 std::string FreshDayMarks(int month, int year);

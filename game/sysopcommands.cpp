@@ -80,7 +80,7 @@ int PrintPlayers(bool json, std::ostream& out, std::ostream& err) {
     int rank = 0;
     for (int row = 2; row <= kPlayerSlots; ++row) {
         const PlayerRow& r = table[row];
-        if (r.playerName.starts_with("No One")) break;
+        if (IsEmptyRow(r)) break;
         ++rank;
         if (json) {
             out << (rank > 1 ? ", " : "") << "{\"rank\": " << rank << ", \"name\": " << JsonString(WithoutPadding(r.playerName))
