@@ -137,14 +137,9 @@ void CheckLetterFile(Report& report, const Config& config, const std::string& to
         report.Error(subject, path + " is short: " + (error.empty() ? "fewer than 31 full lines" : error));
         return;
     }
-    for (int day = 1; day <= lettergen::kDays; ++day) {
-        const std::string& line = lines[day];
-        const auto stray = std::find_if(line.begin(), line.begin() + needed,
-                                        [](char c) { return !((c >= 'A' && c <= 'Z') || c == '*'); });
-        if (stray != line.begin() + needed) {
-            report.Error(subject, path + " holds a stray character on line " + std::to_string(day));
-            return;
-        }
+    if (const int day = lettergen::FirstDayWithStrayCharacter(lines, needed); day != 0) {
+        report.Error(subject, path + " holds a stray character on line " + std::to_string(day));
+        return;
     }
     report.Ok(subject, path + ": 31 days of letters, well formed");
     const std::string changed = ChangedOn(path);

@@ -151,8 +151,6 @@ int BeginNewMonth() {
     return generator;
 }
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || c == '*'; }
-
 // Reads VEXLO.DAT (under any case). Lines must carry the segments of every configured game, and
 // those segments only capitals and "*".
 lettergen::ReadStatus ReadLetters(lettergen::DayLines& lines, std::string* error) {
@@ -168,14 +166,9 @@ lettergen::ReadStatus ReadLetters(lettergen::DayLines& lines, std::string* error
         if (error->empty()) *error = std::string("the letter file ") + path + " is too short";
         return status;
     }
-    for (int day = 1; day <= lettergen::kDays; ++day) {
-        for (int i = 0; i < needed; ++i) {
-            if (!IsLetter(lines[day][static_cast<size_t>(i)])) {
-                *error = std::string("the letter file ") + path + " holds a stray character on line " +
-                         std::to_string(day);
-                return lettergen::ReadStatus::Short;
-            }
-        }
+    if (const int day = lettergen::FirstDayWithStrayCharacter(lines, needed); day != 0) {
+        *error = std::string("the letter file ") + path + " holds a stray character on line " + std::to_string(day);
+        return lettergen::ReadStatus::Short;
     }
     return lettergen::ReadStatus::Ok;
 }

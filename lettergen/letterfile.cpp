@@ -191,4 +191,15 @@ bool WriteLetterFileAtomic(const std::string& path, const DayLines& lines, std::
     return WriteFileAtomic(path, FormatLetterFile(lines), error);
 }
 
+int FirstDayWithStrayCharacter(const DayLines& lines, int length) {
+    for (int day = 1; day <= kDays; ++day) {
+        const std::string& line = lines[static_cast<size_t>(day)];
+        for (int i = 0; i < length && i < static_cast<int>(line.size()); ++i) {
+            const char c = line[static_cast<size_t>(i)];
+            if (!((c >= 'A' && c <= 'Z') || c == '*')) return day;
+        }
+    }
+    return 0;
+}
+
 }  // namespace lettergen

@@ -28,6 +28,10 @@ ReadStatus ReadLetterFile(const std::string& path, DayLines& lines, int minLineL
 
 // Segment `segment` (1..7) of a day line: 38 characters, fewer when the line is short.
 std::string Segment(const std::string& line, int segment);
+// The first day (1..31) whose first `length` characters hold something other than "A".."Z" and
+// "*", or 0 when every day is letters only. The lines must hold `length` characters (as
+// ReadLetterFile with that minimum leaves them).
+int FirstDayWithStrayCharacter(const DayLines& lines, int length);
 
 // The letter file in `dir` under whatever case it has there, as the game finds it (the name
 // spelt exactly wins, else the first in byte order); `dir`/VEXLO.DAT when there is none. vexldat

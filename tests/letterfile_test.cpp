@@ -266,4 +266,17 @@ TEST(LetterFilePathIn, TheFileUnderTheCaseItHas) {
     EXPECT_EQ(lettergen::LetterFilePathIn("."), "VEXLO.DAT");
 }
 
+TEST(FirstDayWithStrayCharacter, LooksOnlyAtTheLettersTheGamesUse) {
+    DayLines lines;
+    for (int day = 1; day <= lettergen::kDays; ++day) lines[day] = std::string(lettergen::kLineLength, 'A');
+    EXPECT_EQ(lettergen::FirstDayWithStrayCharacter(lines, 38), 0);
+    lines[9][37] = '*';  // a wildcard is a letter of the file
+    EXPECT_EQ(lettergen::FirstDayWithStrayCharacter(lines, 38), 0);
+    lines[12][40] = 'a';  // in the second game's letters
+    EXPECT_EQ(lettergen::FirstDayWithStrayCharacter(lines, 38), 0);
+    EXPECT_EQ(lettergen::FirstDayWithStrayCharacter(lines, 76), 12);
+    lines[3][0] = '#';
+    EXPECT_EQ(lettergen::FirstDayWithStrayCharacter(lines, 76), 3);
+}
+
 }  // namespace
