@@ -46,11 +46,8 @@ EditResult EditPlayerFile(const Edit& edit) {
     World& world = TheWorld();
 
     DoorDirLock lock;
-    std::string path = doorkit::ResolveFileName(kPlayerFileName);
-    if (path.empty()) return {false, std::string("There is no player file ") + kPlayerFileName + " here."};
     std::string bytes;
-    if (ReadWholeFile(path, bytes, &error) != ReadResult::Ok) return {false, "The player file cannot be read: " + error};
-    if (!LoadPlayerTable(&error)) return {false, error};
+    if (!LoadPlayerTable(&error, &bytes)) return {false, error};
 
     PlayerTable table = world.playerTable;
     EditResult result = edit(table);

@@ -290,7 +290,7 @@ void ResetPlayerFile(const PlayerTable& lastMonth, const std::string& today) {
     CommitTableOrTellSysop(table);
 }
 
-bool LoadPlayerTable(std::string* error) {
+bool LoadPlayerTable(std::string* error, std::string* image) {
     const std::string path = PlayerFilePath();
     std::string bytes;
     std::string why;
@@ -316,6 +316,7 @@ bool LoadPlayerTable(std::string* error) {
                   " bytes); its missing slots are read as empty.");
     }
     TheWorld().playerTable = DecodePlayerTable(bytes, ThisMonthsFreshMarks());
+    if (image) *image = std::move(bytes);
     return true;
 }
 

@@ -43,8 +43,9 @@ void CreatePlayerFile(const std::string& today);
 void ResetPlayerFile(const PlayerTable& lastMonth, const std::string& today);
 // Loads VEXLO.ply into TheWorld().playerTable. False with a message when it cannot be read, or
 // when it is no player file (empty, shorter than a slot, no date in slot 1): such a file is left
-// for the sysop and the table stays as it was.
-bool LoadPlayerTable(std::string* error);
+// for the sysop and the table stays as it was. `image`, when given, receives the bytes read (the
+// sysop's edits keep them as the backup).
+bool LoadPlayerTable(std::string* error, std::string* image = nullptr);
 // The one write of the player file: under the door directory's lock (taken again if the caller
 // holds it already), leftover temporaries cleared, the table written whole, then published
 // (bulletins, web files). False with the reason when it could not be written; nothing is
