@@ -1,5 +1,5 @@
 // doorkit/textnumber.h — numbers read from the start of a text, the way drop files, VEXLO.CFG and
-// the player file write them, and ASCII case. Header only, so that vexldat reads its line of
+// the player file write them, the mm-dd-yyyy dates of the door's files, and ASCII case. Header only, so that vexldat reads its line of
 // VEXLO.CFG exactly as the game does without linking anything of the door kit.
 #pragma once
 #include <algorithm>
@@ -81,6 +81,24 @@ inline int LeadingInteger(std::string_view text) {
             value = std::min(kLimit, value * 10 + (text[i] - '0'));
     }
     return static_cast<int>(negative ? -value : value);
+}
+
+// A date as the door's files hold it, mm-dd-yyyy, with a month of 1..12 and a day of 1..31.
+inline bool IsDateText(std::string_view d) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (d.size() != 10 || d[2] != '-' || d[5] != '-') return false;
+    for (size_t i : {0, 1, 3, 4, 6, 7, 8, 9})
+        if (!digit(d[i])) return false;
+    const int month = (d[0] - '0') * 10 + (d[1] - '0');
+    const int day = (d[3] - '0') * 10 + (d[4] - '0');
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+// The number in characters pos .. pos+len-1 of a fixed-width text such as a date (month at 0,
+// day at 3, year at 6); 0 where the text is shorter or holds no number there.
+inline int FieldNumber(std::string_view text, size_t pos, size_t len) {
+    if (pos >= text.size()) return 0;
+    return std::atoi(std::string(text.substr(pos, len)).c_str());
 }
 
 }  // namespace doorkit

@@ -9,6 +9,7 @@
 #include "doorkit/doorkit.h"
 #include "doorkit/log.h"
 #include "doorkit/platform/platform.h"
+#include "doorkit/textnumber.h"
 #include "game/bulletins.h"
 #include "game/doorini.h"
 #include "game/leaguescreen.h"
@@ -22,10 +23,7 @@ namespace {
 // A league event for the sysop: a note, which also goes into the log.
 void LeagueNote(const std::string& line) { SysopNote("league: " + line); }
 
-int NumberAt(const std::string& text, size_t pos, size_t len) {
-    if (text.size() < pos + len) return 0;
-    return std::atoi(text.substr(pos, len).c_str());
-}
+using doorkit::FieldNumber;
 
 
 std::vector<league::Standing> StandingsOf(const PlayerTable& table) {
@@ -70,13 +68,13 @@ std::optional<league::Settings> LeagueFrom(const DoorIni& ini, std::vector<std::
 league::Month CurrentMonth() {
     auto& date = doorkit::ThePlatform().date;
     const std::string today = date ? date->Today() : doorkit::MakeSystemDate()->Today();
-    return {NumberAt(today, 6, 4), NumberAt(today, 0, 2)};
+    return {FieldNumber(today, 6, 4), FieldNumber(today, 0, 2)};
 }
 
 league::Month TableMonth(const PlayerTable& table) {
     const std::string& stamp = table[1].playedDate;
-    const int month = NumberAt(stamp, 0, 2);
-    const int year = NumberAt(stamp, 6, 4);
+    const int month = FieldNumber(stamp, 0, 2);
+    const int year = FieldNumber(stamp, 6, 4);
     if (month >= 1 && month <= 12 && year >= 1000) return {year, month};
     return CurrentMonth();
 }
@@ -116,7 +114,7 @@ void PublishLeagueStandings(const PlayerTable& table) {
     const World& w = TheWorld();
     if (!w.league) return;
     // A table just created has no month yet and no players: nothing to tell the league.
-    if (NumberAt(table[1].playedDate, 0, 2) == 0) return;
+    if (FieldNumber(table[1].playedDate, 0, 2) == 0) return;
     for (const std::string& note : league::PublishStandings(*w.league, TableMonth(table), StandingsOf(table))) {
         LeagueNote(note);
     }

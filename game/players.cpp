@@ -21,6 +21,7 @@
 #include <limits>
 
 #include "doorkit/doorkit.h"
+#include "doorkit/textnumber.h"
 #include "game/atomicfile.h"
 #include "game/config.h"
 #include "game/doorlock.h"
@@ -78,17 +79,7 @@ std::string CleanText(std::string_view raw) {
     return text;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// mm-dd-yyyy with a month of 1..12 and a day of 1..31.
-bool IsDateField(std::string_view field) {
-    if (field.size() != kDateWidth || field[2] != '-' || field[5] != '-') return false;
-    for (size_t i : {0, 1, 3, 4, 6, 7, 8, 9})
-        if (!IsDigit(field[i])) return false;
-    const int month = (field[0] - '0') * 10 + (field[1] - '0');
-    const int day = (field[3] - '0') * 10 + (field[4] - '0');
-    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
-}
+using doorkit::IsDateText;
 
 bool IsDayMark(char c) { return c == '0' || c == '1' || c == '2'; }
 
@@ -97,7 +88,7 @@ bool IsDayMark(char c) { return c == '0' || c == '1' || c == '2'; }
 // save, so it is neither shown nor written back.
 std::string CheckedDate(std::string_view field) {
     const std::string text = CleanText(field);
-    if (IsDateField(text) || text.find_first_not_of(' ') == std::string::npos) return text;
+    if (IsDateText(text) || text.find_first_not_of(' ') == std::string::npos) return text;
     return std::string(kDateWidth, ' ');
 }
 
@@ -187,7 +178,7 @@ std::string DamageOf(std::string_view image) {
     if (image.size() < static_cast<size_t>(kSlotSize))
         return image.empty() ? "is empty" : "is too short to hold the champion's slot";
     const std::string_view stamp = image.substr(kPlayedDateOffset, kDateWidth);
-    if (IsDateField(stamp) || stamp == std::string_view("          ")) return {};
+    if (IsDateText(stamp) || stamp == std::string_view("          ")) return {};
     return "does not carry the month's date in its first slot";
 }
 

@@ -15,18 +15,19 @@
 #include "doorkit/doorkit.h"
 #include "doorkit/log.h"
 #include "doorkit/platform/platform.h"
+#include "doorkit/textnumber.h"
 #include "game/atomicfile.h"
 #include "game/bulletins.h"
 #include "game/config.h"
 #include "game/doorini.h"
 #include "game/doorlock.h"
-#include "game/sysopnote.h"
 #include "game/flow.h"
 #include "game/leaguelink.h"
 #include "game/menu.h"
 #include "game/players.h"
 #include "game/prompt.h"
 #include "game/scores.h"
+#include "game/sysopnote.h"
 #include "game/sysopnote.h"
 #include "game/title.h"
 #include "lettergen/letterfile.h"
@@ -63,10 +64,7 @@ std::string Fit(const std::string& text, size_t width) {
     return fitted;
 }
 
-int NumberAt(const std::string& text, size_t pos, size_t len) {
-    if (pos >= text.size()) return 0;
-    return std::atoi(text.substr(pos, len).c_str());
-}
+using doorkit::FieldNumber;
 
 int32_t WholeNumber(const std::string& text) {
     return static_cast<int32_t>(std::lround(LeadingNumber(text)));
@@ -332,7 +330,7 @@ bool MaintenanceDone() {
     // The month and the year: a door left unused for exactly a year must still start afresh.
     const World& w = TheWorld();
     const std::string& stamp = w.playerTable[1].playedDate;
-    return NumberAt(stamp, 0, 2) == w.date.curMonth && NumberAt(stamp, 6, 4) == w.date.curYear;
+    return FieldNumber(stamp, 0, 2) == w.date.curMonth && FieldNumber(stamp, 6, 4) == w.date.curYear;
 }
 
 void RunMonthlyMaintenance() {
@@ -362,10 +360,10 @@ void RunMonthlyMaintenance() {
 void TakeToday() {
     DateState& date = TheWorld().date;
     date.today = doorkit::ThePlatform().date->Today();
-    date.curMonth = NumberAt(date.today, 0, 2);
-    date.playDay = NumberAt(date.today, 3, 2);
+    date.curMonth = FieldNumber(date.today, 0, 2);
+    date.playDay = FieldNumber(date.today, 3, 2);
     date.realDay = date.playDay;
-    date.curYear = NumberAt(date.today, 6, 4);
+    date.curYear = FieldNumber(date.today, 6, 4);
 }
 
 bool StartMonthOver(std::string* error) {

@@ -20,6 +20,7 @@
 #include <filesystem>
 
 #include "doorkit/doorkit.h"
+#include "doorkit/textnumber.h"
 #include "game/atomicfile.h"
 #include "game/doorlock.h"
 #include "league/crypto.h"
@@ -178,7 +179,7 @@ std::vector<std::string> PublishStandings(const Settings& settings, const Month&
         clean.days = std::clamp(clean.days, 0, 31);
         // A slot whose date was damaged reads as no date; the row still counts, dated the 1st
         // of the month, since a packet row without a date would be refused by every member.
-        if (!IsPacketDate(clean.lastOn)) clean.lastOn = MonthFirstDay(month);
+        if (!doorkit::IsDateText(clean.lastOn)) clean.lastOn = MonthFirstDay(month);
         packet.rows.push_back(clean);
     }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <set>
 
+#include "doorkit/textnumber.h"
 #include "league/crypto.h"
 
 namespace league {
@@ -32,14 +33,6 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-bool IsPacketDate(std::string_view d) {
-    if (d.size() != 10 || d[2] != '-' || d[5] != '-') return false;
-    for (size_t i : {0, 1, 3, 4, 6, 7, 8, 9})
-        if (!IsDigit(d[i])) return false;
-    const int month = (d[0] - '0') * 10 + (d[1] - '0');
-    const int day = (d[3] - '0') * 10 + (d[4] - '0');
-    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
-}
 
 namespace {
 
@@ -91,7 +84,7 @@ std::optional<Standing> ParseRow(std::string_view text) {
     const auto days = WholeNumber<int>(NextWord(text), 0, 31);
     const auto best = WholeNumber<std::int32_t>(NextWord(text), 0, kMaxPoints);
     const std::string_view date = NextWord(text);
-    if (!total || !days || !best || !IsPacketDate(date)) return std::nullopt;
+    if (!total || !days || !best || !doorkit::IsDateText(date)) return std::nullopt;
     row.total = *total;
     row.days = *days;
     row.best = *best;

@@ -37,9 +37,6 @@ struct Month {
 std::optional<Month> ParseMonth(std::string_view text);
 
 // One player's month on a board.
-// mm-dd-yyyy with a month of 1..12 and a day of 1..31, the only dates a packet row carries.
-bool IsPacketDate(std::string_view date);
-
 struct Standing {
     std::string name;    // cleaned, at most 25 characters
     std::int32_t total = 0;
