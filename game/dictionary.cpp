@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "doorkit/doorkit.h"
+#include "doorkit/log.h"
 #include "game/prompt.h"
-#include "game/sysopnote.h"
 
 namespace game {
 namespace {
@@ -38,7 +38,7 @@ void NoteMissingFile(const std::string& path, char initial, const std::string& w
     std::error_code ec;
     const std::string key = std::filesystem::absolute(path, ec).string();
     if (!noted.insert(ec ? path : key).second) return;
-    SysopNote("Dictionary file " + path + " " + why + ": no word beginning with " +
+    doorkit::DoorSysopNote("Dictionary file " + path + " " + why + ": no word beginning with " +
               std::string(1, initial) + " is found.");
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "doorkit/doorkit.h"
-#include "game/config.h"
+#include "formats/config.h"
 #include "game/prompt.h"
 
 namespace game {

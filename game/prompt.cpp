@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "doorkit/doorkit.h"
-#include "game/gamestate.h"
+#include "state/gamestate.h"
 
 namespace game {
 

@@ -7,10 +7,11 @@
 #include "doorkit/doorkit.h"
 #include "doorkit/log.h"
 #include "doorkit/platform/platform.h"
-#include "game/players.h"
+#include "formats/playerfile.h"
 #include "game/prompt.h"
-#include "game/sysopnote.h"
 #include "game/wordlist.h"
+#include "store/playerstore.h"
+#include "game/topscores.h"
 
 namespace game {
 namespace {
@@ -53,7 +54,7 @@ SaveOutcome SaveCallerRow(World& world) {
     // Figures that a write failure kept out stay marked unsaved, so the save on the way out tries
     // once more; last month's figures can never enter the new month, so no second try.
     if (outcome == SaveOutcome::MonthClosed) world.caller.scoresUnsaved = false;
-    SysopNote("The scores of " + WithoutPadding(world.caller.callerName) + " were not saved: " + why);
+    doorkit::DoorSysopNote("The scores of " + WithoutPadding(world.caller.callerName) + " were not saved: " + why);
     return outcome;
 }
 
@@ -95,7 +96,7 @@ void SaveEarnedScores() {
     } catch (...) {
         // On the way out nothing may stop the door from ending; the sysop hears of it.
         try {
-            SysopNote("The scores of this call could not be saved on the way out.");
+            doorkit::DoorSysopNote("The scores of this call could not be saved on the way out.");
         } catch (...) {
         }
     }

@@ -1,6 +1,6 @@
 // game/wordlist.h — the 74 candidate words of a full grid and the game's score.
 #pragma once
-#include "game/gamestate.h"
+#include "state/gamestate.h"
 
 namespace game {
 

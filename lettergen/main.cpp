@@ -22,7 +22,7 @@
 
 #include "lettergen/genconfig.h"
 #include "lettergen/generator.h"
-#include "lettergen/letterfile.h"
+#include "formats/letterfile.h"
 
 namespace {
 
