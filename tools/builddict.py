@@ -312,9 +312,10 @@ def orphan_forms(words, known, clipped, alone):
     SCOWL files as an abbreviation: TECH for TECHS). `alone` are the reviewed forms that stand by
     themselves."""
     found = []
+    known = known | words
     for form in sorted(words - alone):
         bases = base_forms(form)
-        if bases and not bases & (known | words):
+        if bases and not bases & known:
             found += [(form, base) for base in sorted(bases & clipped)]
     return found
 
