@@ -19,8 +19,9 @@
 #include <vector>
 
 #include "doorkit/doorkit.h"
+#include "doorkit/log.h"
 #include "game/prompt.h"
-#include "game/sysopnote.h"
+#include "rules/scoring.h"
 
 namespace game {
 namespace {
@@ -38,7 +39,7 @@ void NoteMissingFile(const std::string& path, char initial, const std::string& w
     std::error_code ec;
     const std::string key = std::filesystem::absolute(path, ec).string();
     if (!noted.insert(ec ? path : key).second) return;
-    SysopNote("Dictionary file " + path + " " + why + ": no word beginning with " +
+    doorkit::DoorSysopNote("Dictionary file " + path + " " + why + ": no word beginning with " +
               std::string(1, initial) + " is found.");
 }
 
@@ -186,14 +187,6 @@ private:
     bool eof_ = false;
 };
 
-int PointsFor(int entry, size_t length) {
-    switch (length) {
-        case 4: return 10;
-        case 5: return 25;
-        case 6: return entry <= 2 ? 100 : 50;
-        default: return 0;
-    }
-}
 
 // The line k (3..14) whose five- and four-letter stretches lie inside a found word, or 0.
 void CancelInside(GameState& game, int entry) {
@@ -258,7 +251,7 @@ void CheckCandidates(bool show) {
                 break;
             }
             case Lookup::PassedItsPlace:
-                game.wordPoints[i] = -5;
+                game.wordPoints[i] = kCancelled;
                 break;
             case Lookup::EndOfFile:
             case Lookup::NoFile:
@@ -291,7 +284,7 @@ Lookup LookUpWord(const std::string& dictionaryDir, const std::string& word) {
 
 void ValidateWords() {
     ClearPromptLine();
-    doorkit::DoorPrintAt("@X0C  Validating words list... please wait..       ", 18, 3, 15, 0);
+    doorkit::DoorPrintAt("@X0C  Validating words list... please wait..       ", kPromptRow, kPromptColumn, 15, 0);
     CheckCandidates(true);
 }
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "game/gamestate.h"
+#include "state/gamestate.h"
 
 namespace game {
 

@@ -1,5 +1,5 @@
 // tests/config_test.cpp — VEXLO.CFG: its 13 lines and the settings derived from them.
-#include "game/config.h"
+#include "formats/config.h"
 
 #include <gtest/gtest.h>
 
