@@ -31,6 +31,7 @@
 #include "formats/letterfile.h"
 #include "store/playerstore.h"
 #include "rules/days.h"
+#include "rules/timegate.h"
 #include "game/topscores.h"
 #include "common/version.h"
 
@@ -39,9 +40,6 @@ namespace {
 
 constexpr const char* kMarkerFileName = "VEXLMAKE.DAT";
 constexpr const char* kGeneratorName = "vexldat";
-// Fewer than 21 minutes (20 minutes 20 seconds, as the tick arithmetic rounds) is not enough for
-// a day's turn.
-constexpr long kSecondsNeeded = 1220;
 constexpr int kNameField = 25;
 
 // A file the door cannot do without is missing or broken: the sysop is told what and where, the
@@ -499,7 +497,7 @@ void RunGame() {
     w.ini = ReadDoorIni(".");
     for (const std::string& note : w.ini.notes) doorkit::DoorSysopNote(note);
     SetUpLeague();
-    if (static_cast<long>(doorkit::DoorMinutesLeft()) * 60 < kSecondsNeeded) NotEnoughTime();
+    if (!EnoughTimeForTurn(doorkit::DoorMinutesLeft())) NotEnoughTime();
     doorkit::DoorClearScreen();
     AnsiGate(caller.emulation);
     TakeToday();
