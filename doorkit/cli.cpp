@@ -74,6 +74,11 @@ std::string CheckNode(const std::string& node) {
     return "--node must be a node number (got \"" + node + "\")";
 }
 
+LineTelnet TelnetOf(const LinkPlan& plan) {
+    if (plan.telnet) return LineTelnet::kNegotiating;
+    return plan.telnetPassive ? LineTelnet::kPassive : LineTelnet::kNone;
+}
+
 }  // namespace
 
 std::string UsageLine() {
@@ -126,8 +131,11 @@ ParseOutcome ParseDoorOptions(int argc, const char* const* argv, DoorOptions& op
         ->check(CheckIo);
     bool telnetOn = false;
     bool telnetOff = false;
-    auto* telnet = app.add_flag("--telnet", telnetOn, "the line speaks telnet (on by default for a DOOR32.SYS socket)");
-    app.add_flag("--no-telnet", telnetOff, "the line does not speak telnet")->excludes(telnet);
+    auto* telnet = app.add_flag("--telnet", telnetOn,
+                                "nothing in front of the line speaks telnet: the door negotiates it itself "
+                                "(a socket's telnet commands are stripped without it)");
+    app.add_flag("--no-telnet", telnetOff, "the line carries no telnet at all: 0xFF is an ordinary byte")
+        ->excludes(telnet);
     app.add_flag("--utf8", options.utf8, "the caller's terminal speaks UTF-8 instead of CP437");
     app.add_option("--console", options.console,
                    "the sysop console: auto (own terminal in a local call), none, or a terminal device")
@@ -205,9 +213,14 @@ LinkPlan PlanLink(const DoorOptions& options, const CallerInfo& caller,
         plan.inFd = 0;
         plan.outFd = 1;
     }
+    // A BBS's socket usually has the BBS's own telnet in front of it (Synchronet's is a passthru
+    // that would show our commands to the caller as text), or is the BBS's raw telnet socket,
+    // already negotiated: we only strip what arrives. --telnet: nothing in front speaks it.
     const bool onDoor32Socket = door32Socket && plan.line == LinkPlan::Line::kStream &&
                                 plan.inFd == caller.commHandle;
-    plan.telnet = options.telnet.value_or(onDoor32Socket);
+    const bool onInheritedSocket = plan.line == LinkPlan::Line::kStream && DescriptorOf(options.io) >= 0;
+    plan.telnet = options.telnet.value_or(false);
+    plan.telnetPassive = !options.telnet.has_value() && (onDoor32Socket || onInheritedSocket);
     return plan;
 }
 
@@ -242,7 +255,7 @@ bool InstallPlatform(const DoorOptions& options, const CallerInfo& caller, std::
             if (error) *error = "descriptor " + std::to_string(plan.inFd) + " for the caller's line is not open";
             return false;
         }
-        channel = MakeStreamChannel(plan.inFd, plan.outFd, plan.telnet);
+        channel = MakeStreamChannel(plan.inFd, plan.outFd, TelnetOf(plan));
         lineFds = {plan.inFd, plan.outFd};
         break;
     case LinkPlan::Line::kDevice:
@@ -253,7 +266,7 @@ bool InstallPlatform(const DoorOptions& options, const CallerInfo& caller, std::
         // Once connected, the socket is a byte stream like an inherited one, and ends the same way.
         const int fd = ConnectToBbs(plan.connectHost, plan.connectPort, error);
         if (fd < 0) return false;
-        channel = MakeStreamChannel(fd, fd, plan.telnet);
+        channel = MakeStreamChannel(fd, fd, TelnetOf(plan));
         lineFds = {fd};
         break;
     }
@@ -299,6 +312,7 @@ std::string DescribeCall(const CallerInfo& caller, const LinkPlan& plan) {
     case LinkPlan::Line::kConnect: line = "connect:" + plan.connectHost + ":" + plan.connectPort; break;
     }
     if (plan.telnet) line += " telnet";
+    if (plan.telnetPassive) line += " telnet-passive";
     if (plan.utf8) line += " utf8";
     std::string console = "none";
     if (plan.console == LinkPlan::ConsoleAt::kOwnTerminal) console = "own terminal";

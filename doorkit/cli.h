@@ -22,7 +22,7 @@ namespace doorkit {
 struct DoorOptions {
     std::string io;                // "" (decide from the drop file), "stdio", "fd:N",
                                    // "connect:HOST:PORT" or a device
-    std::optional<bool> telnet;    // --telnet / --no-telnet; unset: on for a DOOR32.SYS socket
+    std::optional<bool> telnet;    // --telnet / --no-telnet; unset: passive on a BBS's socket
     bool utf8 = false;             // the caller's terminal speaks UTF-8 rather than CP437
     std::string console = "auto";  // "auto", "none" or a terminal device
     std::string node;              // --node N, shown on the status line and in the log
@@ -54,7 +54,8 @@ struct LinkPlan {
     std::string device;
     std::string connectHost;  // kConnect: the door dials HOST:PORT, where the BBS listens
     std::string connectPort;
-    bool telnet = false;
+    bool telnet = false;         // we negotiate telnet ourselves (--telnet)
+    bool telnetPassive = false;  // a BBS's socket: telnet arriving is stripped, none is sent
     bool utf8 = false;
     ConsoleAt console = ConsoleAt::kNone;
     std::string consoleDevice;
@@ -62,8 +63,10 @@ struct LinkPlan {
 
 // A local call (port 0 and no --io) has no line and the console on the program's own terminal
 // unless --console says otherwise. A remote call: --io wins; else a DOOR32.SYS telnet call (comm
-// type 2) whose handle is an open socket uses that socket, speaking telnet; anything else uses
-// stdio. A remote call has a console only when --console names a terminal.
+// type 2) whose handle is an open socket uses that socket; anything else uses stdio. A remote
+// call has a console only when --console names a terminal. The door negotiates telnet only with
+// --telnet; on the DOOR32.SYS socket and on fd:N it strips what telnet arrives (passive) unless
+// --no-telnet says the line has none.
 LinkPlan PlanLink(const DoorOptions& options, const CallerInfo& caller,
                   const std::function<bool(int)>& isSocket);
 
