@@ -231,6 +231,44 @@ bool ApplyNamedLine(const DoorOptions& options, CallerInfo& caller) {
     return true;
 }
 
+std::string GuessLineFromArguments(int argc, const char* const* argv) {
+    std::string io;
+    std::string logPath;
+    bool dropFile = false;
+    bool local = false;
+    const std::vector<std::string_view> withValue{"--io", "--console", "--node", "--log", "--dir"};
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const size_t equals = arg.find('=');
+        const std::string_view name = arg.substr(0, equals);
+        std::string_view value;
+        bool isValueFlag = false;
+        for (const std::string_view flag : withValue) isValueFlag = isValueFlag || name == flag;
+        if (isValueFlag) {
+            if (equals != std::string_view::npos) value = arg.substr(equals + 1);
+            else if (i + 1 < argc) value = argv[++i];
+            if (name == "--io") io = value;
+            if (name == "--log") logPath = value;
+        } else if (arg == "--local") {
+            local = true;
+        } else if (!arg.empty() && arg.front() != '-') {
+            dropFile = true;
+        }
+    }
+    if (const int fd = DescriptorOf(io); fd >= 0) {
+        SetCallerLine({fd}, "");
+    } else if (IsDevicePath(io) && std::string_view(io).substr(0, kConnectPrefix.size()) != kConnectPrefix) {
+        SetCallerLine({}, io);
+    } else if (io == "stdio" || (io.empty() && dropFile && !local)) {
+        // Started with a drop file and no line named, a door's line is its standard I/O when
+        // that is a terminal or a socket (a BBS running it on a pty or a socket).
+        const bool lineLike = isatty(STDIN_FILENO) || isatty(STDOUT_FILENO) || IsSocketFd(STDIN_FILENO) ||
+                              IsSocketFd(STDOUT_FILENO);
+        if (io == "stdio" || lineLike) SetCallerLine({STDIN_FILENO, STDOUT_FILENO}, "");
+    }
+    return logPath;
+}
+
 void NoteNamedLine(const DoorOptions& options) {
     if (options.io == "stdio") SetCallerLine({0, 1}, "");
     else if (const int fd = DescriptorOf(options.io); fd >= 0) SetCallerLine({fd}, "");

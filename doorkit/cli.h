@@ -79,6 +79,12 @@ bool ApplyNamedLine(const DoorOptions& options, CallerInfo& caller);
 // go there), and the terminal --console names is where an early error goes.
 void NoteNamedLine(const DoorOptions& options);
 
+// For a command line that did not parse: which line is probably the caller's, from what the
+// arguments seem to say (--io, or a drop file without --local: standard I/O when it is a
+// terminal or a socket), put in place with SetCallerLine so that the reason and the usage text
+// do not land on it. Returns the --log path it names, if any.
+std::string GuessLineFromArguments(int argc, const char* const* argv);
+
 // Puts the clock, the date, the line and the console into ThePlatform() as the plan says. A
 // console that would sit on the caller's line is not opened (the sysop is told why). On
 // failure says why in `error` and returns false; nothing has reached the caller then.
