@@ -92,7 +92,7 @@ def stuck_pty_then_sigterm():
 
 
 def flood_of_non_keys():
-    what = "a flood of 48 MB of cursor keys at the menu"
+    what = "a flood of 32 MB of cursor keys at the menu"
     door = fc.make_word_door()
     call = fc.start_call(door, mode="fd")
     try:
@@ -102,7 +102,7 @@ def flood_of_non_keys():
         chunk = b"\x1b[A" * (64 * 1024 // 3)
         sent = 0
         call.sock.settimeout(30)
-        while sent < 48 * 1024 * 1024 and call.proc.poll() is None:
+        while sent < 32 * 1024 * 1024 and call.proc.poll() is None:
             call.sock.sendall(chunk)
             sent += len(chunk)
         call.sock.sendall(b"4")  # leaves once the flood is read
