@@ -17,10 +17,10 @@
 
 #include "doorkit/cli.h"
 #include "doorkit/doorkit.h"
-#include "doorkit/falsewarnings.h"
+#include "common/falsewarnings.h"
 #include "doorkit/log.h"
 #include "doorkit/platform/platform.h"
-#include "doorkit/textnumber.h"
+#include "common/textnumber.h"
 
 namespace doorkit {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "doorkit/doorkit.h"
-#include "doorkit/textnumber.h"
+#include "common/textnumber.h"
 
 namespace doorkit {
 namespace {

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "doorkit/doorkit.h"
-#include "doorkit/falsewarnings.h"
+#include "common/falsewarnings.h"
 #include "doorkit/emulator.h"
 #include "doorkit/kitinternal.h"
 #include "doorkit/log.h"

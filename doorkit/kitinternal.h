@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "doorkit/textnumber.h"
+#include "common/textnumber.h"
 
 namespace doorkit {
 

@@ -7,8 +7,8 @@
 
 #include "doorkit/cp437.h"
 #include "doorkit/doorkit.h"
-#include "doorkit/textnumber.h"
-#include "doorkit/falsewarnings.h"
+#include "common/textnumber.h"
+#include "common/falsewarnings.h"
 #include "doorkit/emulator.h"
 #include "doorkit/platform/platform.h"
 #include "doorkit/screen.h"

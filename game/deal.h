@@ -1,6 +1,6 @@
 // game/deal.h — dealing the 38 letters of a game and placing them.
 #pragma once
-#include "game/gamestate.h"
+#include "state/gamestate.h"
 
 namespace game {
 

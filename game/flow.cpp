@@ -2,12 +2,13 @@
 // A loop rather than calls nested in calls, so a call of many games and days keeps a flat stack.
 #include "game/flow.h"
 
-#include "game/bulletins.h"
+#include "publish/bulletins.h"
 #include "game/deal.h"
 #include "game/menu.h"
 #include "game/moredays.h"
 #include "game/scores.h"
 #include "game/wordlist.h"
+#include "game/topscores.h"
 
 namespace game {
 

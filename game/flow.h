@@ -1,6 +1,6 @@
 // game/flow.h — runs the steps of a call until the farewell.
 #pragma once
-#include "game/gamestate.h"
+#include "state/gamestate.h"
 
 namespace game {
 

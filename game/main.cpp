@@ -14,9 +14,10 @@
 #include "doorkit/log.h"
 #include "doorkit/platform/host.h"
 #include "doorkit/platform/platform.h"
-#include "game/leaguelink.h"
+#include "publish/standings.h"
+#include "store/leaguelink.h"
 #include "game/startup.h"
-#include "game/sysopcommands.h"
+#include "sysop/sysopcommands.h"
 
 namespace {
 
@@ -86,6 +87,8 @@ bool TakeLeagueImportFlag(int& argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+    // Every save, by a call or a sysop command, publishes the bulletins, web files and packets.
+    game::InstallPublisher();
     if (argc > 1 && game::IsSysopCommand(argv[1])) return game::RunSysopCommand(argc, argv, std::cout, std::cerr);
     const bool leagueImport = TakeLeagueImportFlag(argc, argv);
     doorkit::DoorOptions options;

@@ -7,9 +7,10 @@
 
 #include "doorkit/doorkit.h"
 #include "doorkit/platform/platform.h"
-#include "game/bulletins.h"
+#include "publish/bulletins.h"
 #include "game/prompt.h"
 #include "game/title.h"
+#include "game/topscores.h"
 
 namespace game {
 namespace {

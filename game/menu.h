@@ -1,6 +1,6 @@
 // game/menu.h — the main menu and the two farewells.
 #pragma once
-#include "game/gamestate.h"
+#include "state/gamestate.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 // game/moredays.h — further days of a call: makeup and play-ahead.
 #pragma once
-#include "game/gamestate.h"
+#include "state/gamestate.h"
 
 namespace game {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "doorkit/doorkit.h"
-#include "game/gamestate.h"
+#include "state/gamestate.h"
 
 namespace game {
 namespace {
@@ -26,7 +26,6 @@ constexpr char kCross = '\xC5';  // ┼
 constexpr char kBotR = '\xD9';   // ┘
 constexpr char kTopL = '\xDA';   // ┌
 
-constexpr int kNameWidth = 25;
 constexpr int kScoreWidth = 7;
 constexpr int kMessageWidth = 42;
 

@@ -7,10 +7,11 @@
 #include "doorkit/doorkit.h"
 #include "doorkit/log.h"
 #include "doorkit/platform/platform.h"
-#include "game/players.h"
+#include "formats/playerfile.h"
 #include "game/prompt.h"
-#include "game/sysopnote.h"
 #include "game/wordlist.h"
+#include "store/playerstore.h"
+#include "game/topscores.h"
 
 namespace game {
 namespace {
@@ -53,7 +54,7 @@ SaveOutcome SaveCallerRow(World& world) {
     // Figures that a write failure kept out stay marked unsaved, so the save on the way out tries
     // once more; last month's figures can never enter the new month, so no second try.
     if (outcome == SaveOutcome::MonthClosed) world.caller.scoresUnsaved = false;
-    SysopNote("The scores of " + WithoutPadding(world.caller.callerName) + " were not saved: " + why);
+    doorkit::DoorSysopNote("The scores of " + WithoutPadding(world.caller.callerName) + " were not saved: " + why);
     return outcome;
 }
 
@@ -62,7 +63,7 @@ SaveOutcome SaveCallerRow(World& world) {
 Step UpdateScores() {
     World& world = TheWorld();
     ClearPromptLine();
-    doorkit::DoorPrintAt("Updating Score Files...  ", 18, 3, 2, 0);
+    doorkit::DoorPrintAt("Updating Score Files...  ", kPromptRow, kPromptColumn, 2, 0);
     doorkit::DoorPause(3);
     // The bulletins are written by the save itself, from the table it wrote.
     const SaveOutcome outcome = SaveCallerRow(world);
@@ -75,13 +76,13 @@ Step UpdateScores() {
     if (outcome == SaveOutcome::MonthClosed) {
         // Another node has begun a new month: nothing this call plays can count any more.
         ClearPromptLine();
-        doorkit::DoorPrintAt(kMonthClosedLine, 18, 3, 12, 0);
+        doorkit::DoorPrintAt(kMonthClosedLine, kPromptRow, kPromptColumn, 12, 0);
         doorkit::DoorPause(3);
         return Step::OfferTopScores;
     }
     if (world.game.endOfGameMode == 3) return Step::ChooseDay;
     ClearPromptLine();
-    doorkit::DoorPrintAt(" Writing Bulletins ...   ", 18, 3, 10, 0);
+    doorkit::DoorPrintAt(" Writing Bulletins ...   ", kPromptRow, kPromptColumn, 10, 0);
     return Step::OfferTopScores;
 }
 
@@ -95,7 +96,7 @@ void SaveEarnedScores() {
     } catch (...) {
         // On the way out nothing may stop the door from ending; the sysop hears of it.
         try {
-            SysopNote("The scores of this call could not be saved on the way out.");
+            doorkit::DoorSysopNote("The scores of this call could not be saved on the way out.");
         } catch (...) {
         }
     }

@@ -1,6 +1,6 @@
 // game/scores.h — storing the caller's figures, ranking and saving the table.
 #pragma once
-#include "game/gamestate.h"
+#include "state/gamestate.h"
 
 namespace game {
 

@@ -15,22 +15,24 @@
 #include "doorkit/doorkit.h"
 #include "doorkit/log.h"
 #include "doorkit/platform/platform.h"
-#include "doorkit/textnumber.h"
-#include "game/atomicfile.h"
-#include "game/bulletins.h"
-#include "game/config.h"
-#include "game/doorini.h"
-#include "game/doorlock.h"
+#include "common/textnumber.h"
+#include "common/atomicfile.h"
+#include "publish/bulletins.h"
+#include "formats/config.h"
+#include "formats/doorini.h"
+#include "common/doorlock.h"
 #include "game/flow.h"
-#include "game/leaguelink.h"
+#include "store/leaguelink.h"
 #include "game/menu.h"
-#include "game/players.h"
+#include "formats/playerfile.h"
 #include "game/prompt.h"
 #include "game/scores.h"
-#include "game/sysopnote.h"
-#include "game/sysopnote.h"
 #include "game/title.h"
-#include "lettergen/letterfile.h"
+#include "formats/letterfile.h"
+#include "store/playerstore.h"
+#include "rules/days.h"
+#include "game/topscores.h"
+#include "common/version.h"
 
 namespace game {
 namespace {
@@ -47,7 +49,7 @@ constexpr int kNameField = 25;
 // says more about the board than a caller needs to know). The call ends in order; nothing saved
 // is touched.
 [[noreturn]] void FailStartup(const std::string& text) {
-    SysopNote(text);
+    doorkit::DoorSysopNote(text);
     doorkit::DoorPrintLine("");
     doorkit::DoorPrintLine("Sorry, VEXLO cannot run right now.");
     doorkit::DoorPrintLine("Please let the sysop know.");
@@ -70,7 +72,6 @@ int32_t WholeNumber(const std::string& text) {
     return static_cast<int32_t>(std::lround(LeadingNumber(text)));
 }
 
-bool PlayerFileExists() { return !doorkit::ResolveFileName(kPlayerFileName).empty(); }
 
 void LoadTableOrFail() {
     std::string error;
@@ -100,13 +101,13 @@ int RunLetterGenerator() {
     }
     const std::string path = LetterGeneratorPath();
     if (path.empty()) {
-        SysopNote(std::string("cannot find ") + kGeneratorName + " beside vexlo or in the door directory");
+        doorkit::DoorSysopNote(std::string("cannot find ") + kGeneratorName + " beside vexlo or in the door directory");
         return -1;
     }
     std::vector<std::string> argv{path};
     for (std::string& argument : LetterGeneratorArguments()) argv.push_back(std::move(argument));
     const int status = doorkit::RunShownProgram(argv);
-    if (status < 0) SysopNote("cannot start " + path);
+    if (status < 0) doorkit::DoorSysopNote("cannot start " + path);
     return status;
 }
 
@@ -205,13 +206,6 @@ void TakeChampion() {
 
 }  // namespace
 
-const char* MonthName(int month) {
-    static const char* const kNames[] = {"January   ", "February  ", "March     ", "April     ",
-                                         "May       ", "June      ", "July      ", "August    ",
-                                         "September ", "October  ",  "November ",  "December "};
-    if (month < 1 || month > 12) return "";
-    return kNames[month - 1];
-}
 
 std::string MakeBanner(const std::string& emulation, int multitasker) {
     std::string banner(80, ' ');
@@ -220,7 +214,7 @@ std::string MakeBanner(const std::string& emulation, int multitasker) {
     };
     put(2, "Kestrix Software Door Kit");
     put(44, "VEXLO");
-    put(53, "v 1.01");
+    put(53, std::string("v ") + common::kVersion);
     if (emulation == "0") {
         put(66, "(ASCII)");
     } else if (emulation == "1") {
@@ -337,7 +331,7 @@ void RunMonthlyMaintenance() {
     World& w = TheWorld();
     // Two nodes starting at a new month take turns here; the second finds the work done.
     DoorDirLock lock(".");
-    if (PlayerFileExists()) {
+    if (doorkit::FileExists(kPlayerFileName)) {
         LoadTableOrFail();
         if (MaintenanceDone()) return;
     } else {
@@ -370,7 +364,7 @@ bool StartMonthOver(std::string* error) {
     World& w = TheWorld();
     TakeToday();
     DoorDirLock lock(".");
-    if (!PlayerFileExists()) CreatePlayerFile(w.date.today);
+    if (!doorkit::FileExists(kPlayerFileName)) CreatePlayerFile(w.date.today);
     if (!LoadPlayerTable(error)) return false;
     BeginNewMonth();
     if (!LoadPlayerTable(error)) return false;
@@ -405,13 +399,13 @@ void LoadMonthLetters() {
             lines = lettergen::DayLines{};
             error.clear();
             if (ReadLetters(lines, &error) != lettergen::ReadStatus::Ok) {
-                if (!kept.empty()) SysopNote(damage + "; it was kept as " + kept + ".");
+                if (!kept.empty()) doorkit::DoorSysopNote(damage + "; it was kept as " + kept + ".");
                 FailStartup(error);
             }
             if (!kept.empty()) {
                 const std::string note = damage + "; it was kept as " + kept + " and the month's letters were drawn afresh (" +
                                          GeneratorStatusText(generator) + "): callers from now on get other letters.";
-                SysopNote(note);
+                doorkit::DoorSysopNote(note);
                 doorkit::DoorLog("letter file redrawn: " + note);
             }
         }
@@ -503,14 +497,14 @@ void RunGame() {
                     "drop file");
     }
     w.ini = ReadDoorIni(".");
-    for (const std::string& note : w.ini.notes) SysopNote(note);
+    for (const std::string& note : w.ini.notes) doorkit::DoorSysopNote(note);
     SetUpLeague();
     if (static_cast<long>(doorkit::DoorMinutesLeft()) * 60 < kSecondsNeeded) NotEnoughTime();
     doorkit::DoorClearScreen();
     AnsiGate(caller.emulation);
     TakeToday();
 
-    if (!PlayerFileExists()) RunMonthlyMaintenance();
+    if (!doorkit::FileExists(kPlayerFileName)) RunMonthlyMaintenance();
     LoadTableOrFail();
     if (!MaintenanceDone()) {
         RunMonthlyMaintenance();

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "doorkit/kitstate.h"
-#include "game/gamestate.h"
+#include "state/gamestate.h"
 
 namespace game {
 
@@ -27,7 +27,6 @@ bool StartMonthOver(std::string* error);
 void TakeToday();
 // Fills monthLetters from VEXLO.DAT, running vexldat once when the file is missing or short.
 void LoadMonthLetters();
-const char* MonthName(int month);
 
 // The kit's tables as this game fills them.
 doorkit::DoorTexts MakeDoorTexts(const doorkit::CallerInfo& caller, int multitasker);

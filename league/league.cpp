@@ -20,9 +20,9 @@
 #include <filesystem>
 
 #include "doorkit/doorkit.h"
-#include "doorkit/textnumber.h"
-#include "game/atomicfile.h"
-#include "game/doorlock.h"
+#include "common/textnumber.h"
+#include "common/atomicfile.h"
+#include "common/doorlock.h"
 #include "league/crypto.h"
 #include "league/transport.h"
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <set>
 
-#include "doorkit/textnumber.h"
+#include "common/textnumber.h"
 #include "league/crypto.h"
 
 namespace league {

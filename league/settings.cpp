@@ -4,7 +4,7 @@
 #include <charconv>
 #include <filesystem>
 
-#include "doorkit/falsewarnings.h"
+#include "common/falsewarnings.h"
 #include "league/crypto.h"
 
 namespace league {

@@ -19,8 +19,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "game/atomicfile.h"
-#include "doorkit/falsewarnings.h"
+#include "common/atomicfile.h"
+#include "common/falsewarnings.h"
 #include "league/league.h"
 #include "league/transport.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "doorkit/textnumber.h"
-#include "lettergen/letterfile.h"
+#include "common/textnumber.h"
+#include "formats/letterfile.h"
 
 namespace lettergen {
 

@@ -1,6 +1,6 @@
 // tests/atomicfile_test.cpp — whole-file writes through a temporary file and a rename, and the
 // clearing of temporaries that writers killed mid-write left behind.
-#include "game/atomicfile.h"
+#include "common/atomicfile.h"
 
 #include <gtest/gtest.h>
 

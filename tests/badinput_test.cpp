@@ -18,19 +18,21 @@
 #include <string>
 #include <vector>
 
-#include "doorkit/falsewarnings.h"
+#include "common/falsewarnings.h"
 #include "doorkit/doorkit.h"
 #include "doorkit/emulator.h"
 #include "doorkit/log.h"
 #include "doorkit/platform/host.h"
 #include "doorkit/platform/telnet.h"
-#include "game/config.h"
+#include "formats/config.h"
 #include "game/dictionary.h"
-#include "game/players.h"
+#include "formats/playerfile.h"
 #include "game/playscreen.h"
 #include "game/startup.h"
-#include "lettergen/letterfile.h"
+#include "formats/letterfile.h"
 #include "tests/callsetup.h"
+#include "store/playerstore.h"
+#include "rules/ranking.h"
 
 namespace {
 

@@ -1,10 +1,12 @@
 // tests/bulletins_test.cpp — the plain and the colour-coded bulletin byte for byte, which of
 // them are written, and the top-twelve score screen.
-#include "game/bulletins.h"
+#include "publish/bulletins.h"
 
-#include "game/doorlock.h"
-#include "game/players.h"
+#include "common/doorlock.h"
+#include "formats/playerfile.h"
 #include "tests/rules_fixture.h"
+#include "rules/days.h"
+#include "game/topscores.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "doorkit/falsewarnings.h"
+#include "common/falsewarnings.h"
 #include "doorkit/doorkit.h"
 #include "doorkit/screen.h"
-#include "game/gamestate.h"
+#include "state/gamestate.h"
 #include "game/startup.h"
 #include "tests/fakes/fakes.h"
 

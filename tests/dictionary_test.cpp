@@ -1,6 +1,6 @@
 // tests/dictionary_test.cpp — the dictionary files and the check of a grid's 74 candidates:
 // the forward scan, the dictionary directory, missing files, cancelling, and the found-word list.
-#include "doorkit/falsewarnings.h"
+#include "common/falsewarnings.h"
 #include "game/dictionary.h"
 
 #include <random>

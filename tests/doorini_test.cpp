@@ -1,5 +1,5 @@
 // tests/doorini_test.cpp — VEXLO.INI: known keys, notes for the sysop, the file's permissions.
-#include "game/doorini.h"
+#include "formats/doorini.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

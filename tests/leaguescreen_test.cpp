@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/leaguescreen.h"
+#include "publish/leaguestandings.h"
 
 namespace {
 

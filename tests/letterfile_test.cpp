@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "lettergen/generator.h"
-#include "lettergen/letterfile.h"
+#include "formats/letterfile.h"
 #include "tests/fakes/fakes.h"
 
 namespace {

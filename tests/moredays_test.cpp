@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "doorkit/falsewarnings.h"
+#include "common/falsewarnings.h"
 #include "game/moredays.h"
 #include "tests/callsetup.h"
 

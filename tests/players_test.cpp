@@ -1,7 +1,7 @@
 // tests/players_test.cpp — VEXLO.ply: the slot format, loading, finding the caller's row, the
 // ranking, the day marks, and saving under the lock so that two nodes keep each other's scores.
-#include "doorkit/falsewarnings.h"
-#include "game/players.h"
+#include "common/falsewarnings.h"
+#include "formats/playerfile.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,8 +9,11 @@
 #include <algorithm>
 #include <random>
 
-#include "game/doorlock.h"
+#include "common/doorlock.h"
 #include "tests/rules_fixture.h"
+#include "store/playerstore.h"
+#include "rules/days.h"
+#include "rules/ranking.h"
 
 namespace {
 

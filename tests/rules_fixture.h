@@ -10,7 +10,7 @@
 #include "doorkit/doorkit.h"
 #include "doorkit/emulator.h"
 #include "doorkit/screen.h"
-#include "game/gamestate.h"
+#include "state/gamestate.h"
 #include "tests/fakes/fakes.h"
 
 namespace rules_test {

@@ -2,8 +2,10 @@
 // way out of a call, however it ends.
 #include "game/scores.h"
 
-#include "game/players.h"
+#include "formats/playerfile.h"
 #include "tests/rules_fixture.h"
+#include "store/playerstore.h"
+#include "game/topscores.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include "game/startup.h"
 #include "tests/callsetup.h"
+#include "game/topscores.h"
 
 namespace {
 

@@ -1,14 +1,15 @@
 // tests/web_test.cpp — the web page and VEXLO.JSON: how caller texts are made safe for them, what
 // they hold, and when they are written (after a save that reached the file, never after a refused
 // one, never without [web]), and in a league the league's block drawn from the league table.
-#include "game/web.h"
+#include "publish/web.h"
 
 #include <filesystem>
 
-#include "game/players.h"
+#include "formats/playerfile.h"
 #include "game/scores.h"
 #include "league/league.h"
 #include "tests/rules_fixture.h"
+#include "store/playerstore.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // hand-made dictionaries, the overlap rule, and what follows the end of a game.
 #include "game/wordlist.h"
 
-#include "game/players.h"
+#include "formats/playerfile.h"
 #include "tests/rules_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "fuzz/support.h"
-#include "game/config.h"
+#include "formats/config.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::WriteScratchFile("VEXLO.CFG", fuzzsupport::AsText(data, size));

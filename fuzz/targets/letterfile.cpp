@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "fuzz/support.h"
-#include "lettergen/letterfile.h"
+#include "formats/letterfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;

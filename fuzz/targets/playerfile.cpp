@@ -3,8 +3,10 @@
 #include <cstdint>
 
 #include "fuzz/support.h"
-#include "game/gamestate.h"
-#include "game/players.h"
+#include "state/gamestate.h"
+#include "formats/playerfile.h"
+#include "store/playerstore.h"
+#include "rules/ranking.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::WriteScratchFile(game::kPlayerFileName, fuzzsupport::AsText(data, size));

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "doorkit/kitstate.h"
+#include "publish/standings.h"
 
 namespace fakes {
 
@@ -222,3 +223,13 @@ std::string ScreenText(const doorkit::ScreenBuffer& screen) {
 }
 
 }  // namespace fakes
+
+namespace {
+
+// The program installs its publisher in main; the tests' saves publish as a call's do.
+const bool kPublisherInstalled = [] {
+    game::InstallPublisher();
+    return true;
+}();
+
+}  // namespace

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/dictionary.h"
-#include "game/gamestate.h"
+#include "state/gamestate.h"
 #include "game/wordlist.h"
 
 namespace {

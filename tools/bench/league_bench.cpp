@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include "game/doorini.h"
-#include "game/gamestate.h"
-#include "game/leaguelink.h"
+#include "formats/doorini.h"
+#include "state/gamestate.h"
+#include "store/leaguelink.h"
 #include "league/crypto.h"
 #include "league/league.h"
 

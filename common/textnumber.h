@@ -1,0 +1,104 @@
+// common/textnumber.h — numbers read from the start of a text, the way drop files, VEXLO.CFG and
+// the player file write them, the mm-dd-yyyy dates of the door's files, and ASCII case. Header only, so that vexldat reads its line of
+// VEXLO.CFG exactly as the game does without linking anything of the door kit.
+#pragma once
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace doorkit {
+
+inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A text's numeric value: blanks skipped, an optional sign, digits, an optional fraction and an
+// optional exponent (E or D, as BASIC wrote them); it stops at the first character that cannot
+// go on the number. No digits, or a number too large to hold, give 0.
+inline double LeadingNumber(std::string_view text) {
+    const auto isDigit = [&text](size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+    size_t i = 0;
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    const size_t start = i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t digits = 0;
+    for (; isDigit(i); ++i) ++digits;
+    if (i < text.size() && text[i] == '.') {
+        for (++i; isDigit(i); ++i) ++digits;
+    }
+    if (digits == 0) return 0;
+    std::string number(text.substr(start, i - start));
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
+        size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+        const size_t exponentStart = j;
+        while (isDigit(j)) ++j;
+        if (j > exponentStart) {
+            number += 'e';
+            number.append(text.substr(i + 1, j - i - 1));
+        }
+    }
+    const double value = std::strtod(number.c_str(), nullptr);
+    return std::isfinite(value) ? value : 0;
+}
+
+// The nearest whole number, held within 32 bits so a garbled line cannot overflow what it feeds.
+inline long RoundedWhole(double value) {
+    constexpr double kLimit = 2147483647.0;
+    if (!(value > -kLimit)) return -2147483647L;
+    if (!(value < kLimit)) return 2147483647L;
+    return std::lround(value);
+}
+
+// The numeric value with its fraction dropped ("2.7" gives 2), in 32 bits.
+inline long LeadingWhole(std::string_view text) { return RoundedWhole(std::trunc(LeadingNumber(text))); }
+
+// A text's leading integer, as the door kit reads the port, emulation and minutes texts: blanks
+// skipped, an optional "-", then decimal digits up to the first non-digit ("&H" introduces
+// hexadecimal digits); no digits give 0. Absurdly long numbers stop at 999,999,999.
+inline int LeadingInteger(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    bool negative = false;
+    if (i < text.size() && text[i] == '-') {
+        negative = true;
+        ++i;
+    }
+    constexpr long kLimit = 999'999'999L;
+    long value = 0;
+    const auto hexValue = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        c = UpperAscii(c);
+        return (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+    };
+    if (i + 1 < text.size() && text[i] == '&' && UpperAscii(text[i + 1]) == 'H') {
+        for (i += 2; i < text.size() && hexValue(text[i]) >= 0; ++i)
+            value = std::min(kLimit, value * 16 + hexValue(text[i]));
+    } else {
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+            value = std::min(kLimit, value * 10 + (text[i] - '0'));
+    }
+    return static_cast<int>(negative ? -value : value);
+}
+
+// A date as the door's files hold it, mm-dd-yyyy, with a month of 1..12 and a day of 1..31.
+inline bool IsDateText(std::string_view d) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (d.size() != 10 || d[2] != '-' || d[5] != '-') return false;
+    for (size_t i : {0, 1, 3, 4, 6, 7, 8, 9})
+        if (!digit(d[i])) return false;
+    const int month = (d[0] - '0') * 10 + (d[1] - '0');
+    const int day = (d[3] - '0') * 10 + (d[4] - '0');
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+// The number in characters pos .. pos+len-1 of a fixed-width text such as a date (month at 0,
+// day at 3, year at 6); 0 where the text is shorter or holds no number there.
+inline int FieldNumber(std::string_view text, size_t pos, size_t len) {
+    if (pos >= text.size()) return 0;
+    return std::atoi(std::string(text.substr(pos, len)).c_str());
+}
+
+}  // namespace doorkit

@@ -1,0 +1,205 @@
+// formats/letterfile.cpp — reading and writing VEXLO.DAT, the month's letters.
+//
+// The writer never leaves half a month behind: it writes a temporary file beside the target,
+// flushes it to disk and renames it over the target, so a reader sees either the old file or the
+// new one. The reader takes CR LF or bare LF line ends, since a sysop may have edited the file.
+#include "formats/letterfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace lettergen {
+
+namespace {
+
+void SetError(std::string* error, const std::string& text) {
+    if (error) *error = text;
+}
+
+std::string SystemError(const std::string& what, const std::string& path, int err) {
+    return what + " " + path + ": " + std::strerror(err);
+}
+
+// Splits the file's bytes into lines; a line end is LF with an optional CR before it. A last
+// line without a line end still counts, as a text reader would take it.
+std::vector<std::string> SplitLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        std::size_t next = (end == std::string::npos) ? bytes.size() : end + 1;
+        if (end == std::string::npos) end = bytes.size();
+        std::size_t length = end - start;
+        if (length > 0 && bytes[end - 1] == '\r') --length;
+        lines.push_back(bytes.substr(start, length));
+        start = next;
+    }
+    return lines;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    return parent.empty() ? std::string(".") : parent.string();
+}
+
+// The mode a freshly created file would get: the old file's when there is one, else the usual
+// 0666 less the umask (mkstemp alone would give 0600, which a game run under another user
+// could not read).
+mode_t ModeForNewFile(const std::string& path) {
+    struct stat old {};
+    if (stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) return old.st_mode & 07777;
+    mode_t mask = umask(0);
+    umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// After the rename the directory entry itself must reach the disk too.
+void SyncDirectory(const std::string& dir) {
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string* error) {
+    std::string dir = DirectoryOf(path);
+    std::string pattern = path + kTemporaryInfix + "XXXXXX";
+    int fd = mkstemp(pattern.data());
+    if (fd < 0) {
+        SetError(error, SystemError("cannot create a temporary file in", dir, errno));
+        return false;
+    }
+    const std::string& temp = pattern;
+    auto fail = [&](const std::string& what) {
+        int err = errno;
+        if (fd >= 0) close(fd);
+        unlink(temp.c_str());
+        SetError(error, SystemError(what, path, err));
+        return false;
+    };
+    if (fchmod(fd, ModeForNewFile(path)) != 0) return fail("cannot set the mode of");
+    if (!WriteAll(fd, bytes)) return fail("cannot write");
+    if (fsync(fd) != 0) return fail("cannot flush");
+    int closing = fd;
+    fd = -1;
+    if (close(closing) != 0) return fail("cannot close");
+    if (rename(temp.c_str(), path.c_str()) != 0) return fail("cannot replace");
+    SyncDirectory(dir);
+    return true;
+}
+
+}  // namespace
+
+std::string FormatLetterFile(const DayLines& lines) {
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(kDays) * (kLineLength + 2));
+    for (int day = 1; day <= kDays; ++day) {
+        bytes += lines[day];
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+ReadStatus ReadLetterFile(const std::string& path, DayLines& lines, int minLineLength,
+                          std::string* error) {
+    for (auto& line : lines) line.clear();
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        SetError(error, "the letter file " + path + " is a directory");
+        return ReadStatus::Missing;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        SetError(error, SystemError("cannot open the letter file", path, errno));
+        return ReadStatus::Missing;
+    }
+    std::ostringstream all;
+    all << in.rdbuf();
+    std::vector<std::string> read = SplitLines(all.str());
+
+    int count = static_cast<int>(std::min<std::size_t>(read.size(), kDays));
+    for (int day = 1; day <= count; ++day) lines[day] = std::move(read[day - 1]);
+    if (count < kDays) {
+        SetError(error, "the letter file " + path + " has " + std::to_string(count) + " of " +
+                            std::to_string(kDays) + " lines");
+        return ReadStatus::Short;
+    }
+    for (int day = 1; day <= kDays; ++day) {
+        if (static_cast<int>(lines[day].size()) < minLineLength) {
+            SetError(error, "line " + std::to_string(day) + " of the letter file " + path +
+                                " has " + std::to_string(lines[day].size()) +
+                                " letters, at least " + std::to_string(minLineLength) +
+                                " are needed");
+            return ReadStatus::Short;
+        }
+    }
+    return ReadStatus::Ok;
+}
+
+std::string Segment(const std::string& line, int segment) {
+    if (segment < 1 || segment > kSegments) return {};
+    std::size_t start = static_cast<std::size_t>(segment - 1) * kSegmentLength;
+    if (start >= line.size()) return {};
+    return line.substr(start, kSegmentLength);
+}
+
+std::string LetterFilePathIn(const std::string& dir) {
+    namespace fs = std::filesystem;
+    const std::string wanted = kLetterFileName;
+    auto upper = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return text;
+    };
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code statusError;
+        if (upper(name) != wanted || it->is_directory(statusError)) continue;
+        found.push_back(name);
+    }
+    std::sort(found.begin(), found.end());
+    std::string chosen = wanted;
+    if (!found.empty() && std::find(found.begin(), found.end(), wanted) == found.end()) chosen = found.front();
+    return dir.empty() || dir == "." ? chosen : (fs::path(dir) / chosen).string();
+}
+
+bool WriteLetterFileAtomic(const std::string& path, const DayLines& lines, std::string* error) {
+    return WriteFileAtomic(path, FormatLetterFile(lines), error);
+}
+
+int FirstDayWithStrayCharacter(const DayLines& lines, int length) {
+    for (int day = 1; day <= kDays; ++day) {
+        const std::string& line = lines[static_cast<size_t>(day)];
+        for (int i = 0; i < length && i < static_cast<int>(line.size()); ++i) {
+            const char c = line[static_cast<size_t>(i)];
+            if (!((c >= 'A' && c <= 'Z') || c == '*')) return day;
+        }
+    }
+    return 0;
+}
+
+}  // namespace lettergen

@@ -1,0 +1,116 @@
+// publish/bulletins.cpp — the two bulletin files for the BBS (one drawn with CP437 box characters,
+// one with @X colour codes) and the top-twelve score screen. Both show last month's champion and
+// table rows 2..13, twelve lines whatever the number of players. Bulletin lines end in CR LF.
+#include "publish/bulletins.h"
+
+#include <filesystem>
+
+#include "doorkit/doorkit.h"
+#include "doorkit/log.h"
+#include "common/atomicfile.h"
+#include "publish/boxdraw.h"
+#include "formats/playerfile.h"
+#include "rules/days.h"
+#include "rules/ranking.h"
+
+namespace game {
+namespace {
+
+using namespace box;
+
+// A bulletin's write takes milliseconds; a temporary file this old is nobody's write any more.
+inline constexpr std::chrono::seconds kBulletinTemporaryAge{10 * 60};
+
+// Blanks that fill the champion line to the box edge after the points text.
+std::string ChampionFill(const std::string& pointsText) {
+    return pointsText.size() < 17 ? Blanks(17 - pointsText.size()) : std::string();
+}
+
+void WriteBulletin(const std::string& configured, const std::string& text) {
+    std::string path = doorkit::ResolveFileName(configured);
+    if (path.empty()) path = configured;
+    // A bulletin the sysop has linked into the BBS's text directory stays a link: the new text
+    // replaces the file it points to, beside which the temporary file is made.
+    path = FinalLinkTarget(path);
+    // Only a temporary file too old to be a write in progress counts as left behind by a killed
+    // writer: a bulletin path may be shared with another door directory, whose lock is not ours.
+    RemoveLeftoverTemporaries(path, kBulletinTemporaryAge);
+    std::string why;
+    if (WriteFileAtomically(path, text, &why)) return;
+    doorkit::DoorLog("bulletin " + configured + " skipped: " + why);
+    doorkit::DoorSysopNote("Bulletin " + configured + " skipped: " + why);
+}
+
+
+}  // namespace
+
+ListedRow Listed(const PlayerRow& row) {
+    ListedRow listed;
+    listed.name = FitField(row.playerName, kNameWidth);
+    listed.date = FitField(row.lastOnDate, kDateWidth);
+    listed.points = TableNumber(row.monthScore);
+    listed.days = CountPlayedDays(row.dayMarks);
+    listed.average = AverageScore(listed.points, listed.days);
+    return listed;
+}
+
+
+bool IsNoBulletin(const std::string& path) { return path == "NONE" || path == "none"; }
+
+std::string PlainBulletin(const PlayerTable& table, const std::string& championName, long championPoints) {
+    const std::string pointsText = doorkit::SignedNumText(championPoints);
+    const std::string bar(1, kVertical);
+    std::string out;
+    out += Rule(kTopLeft, kTopRight) + kEol;
+    out += kMargin + bar + Blanks(19) + " V E X L O  - Last Month Champ" + Blanks(19) + bar + kEol;
+    out += Rule(kLeftTee, kRightTee) + kEol;
+    out += kMargin + bar + Blanks(10) + FitField(championName, kNameWidth) + " With " + pointsText +
+           "  Points !" + ChampionFill(pointsText) + bar + kEol;
+    out += ColumnRule(kLeftTee, kDownTee, kRightTee) + kEol;
+    out += kMargin + bar + FitField("  Player's Name", 27) + bar + "  Last On!  " + bar + " Scores  " + bar +
+           "No.Days " + bar + "Average " + bar + kEol;
+    out += ColumnRule(kLeftTee, kCross, kRightTee) + kEol;
+    for (int t = kFirstListedRow; t <= kLastListedRow; ++t) {
+        const ListedRow r = Listed(table[t]);
+        out += kMargin + bar + " " + r.name + " " + bar + " " + r.date + " " + bar + NumberField(r.points, 8) + " " +
+               bar + NumberField(r.days, 7) + " " + bar + NumberField(r.average, 7) + " " + bar + " " + kEol;
+    }
+    out += ColumnRule(kBottomLeft, kUpTee, kBottomRight) + kEol;
+    return out;
+}
+
+std::string ColourBulletin(const PlayerTable& table, const std::string& championName, long championPoints) {
+    const std::string pointsText = doorkit::SignedNumText(championPoints);
+    const std::string bar(1, kVertical);
+    std::string out;
+    out += "@X0B    " + (kTopLeft + Dashes(kInside) + kTopRight) + kEol;
+    out += "@X0B    " + bar + "@X4F" + Blanks(20) + "V E X L O - Last Month Champ" + Blanks(20) + "@X0B" + bar + kEol;
+    out += Rule(kLeftTee, kRightTee) + kEol;
+    out += "@X0B    " + bar + " @X0C" + Blanks(9) + FitField(championName, kNameWidth) + " With " + pointsText + "  Points !@X0B" +
+           ChampionFill(pointsText) + bar + kEol;
+    out += ColumnRule(kLeftTee, kDownTee, kRightTee) + kEol;
+    out += "@X0B    " + bar + "@X0D" + FitField("  Name", 27) + "@X0B" + bar + "@X0D  Last On!  @X0B" + bar +
+           "@X0D Scores  @X0B" + bar + "@X0DNo.Plays@X0B" + bar + "@X0DAverage @X0B" + bar + kEol;
+    out += ColumnRule(kLeftTee, kCross, kRightTee) + kEol;
+    for (int t = kFirstListedRow; t <= kLastListedRow; ++t) {
+        const ListedRow r = Listed(table[t]);
+        out += "    @X0B" + bar + " @X0C" + r.name + " @X0B" + bar + " @X0B" + r.date + "@X0B " + bar +
+               ColouredNumberField(r.points, 8, "@X0F") + "@X0B " + bar + ColouredNumberField(r.days, 7, "@X0D") + "@X0B " + bar +
+               ColouredNumberField(r.average, 7, "@X0A") + " @X0B" + bar + " " + kEol;
+    }
+    out += ColumnRule(kBottomLeft, kUpTee, kBottomRight) + kEol;
+    return out;
+}
+
+void WriteBulletins(const PlayerTable& table) {
+    const Config& config = TheWorld().config;
+    const std::string& name = table[1].playerName;
+    const long points = TableNumber(table[1].bestGame);
+    if (!IsNoBulletin(config.bulletinPath1)) WriteBulletin(config.bulletinPath1, PlainBulletin(table, name, points));
+    if (IsNoBulletin(config.bulletinPath2)) return;
+    WriteBulletin(config.bulletinPath2, ColourBulletin(table, name, points));
+}
+
+
+
+}  // namespace game

@@ -1,0 +1,34 @@
+// publish/bulletins.h — the two bulletin files, plain and @X colour-coded.
+#pragma once
+#include <string>
+
+#include "state/gamestate.h"
+
+namespace game {
+
+// The rows the bulletins and the top-twelve screen list.
+inline constexpr int kFirstListedRow = 2;
+inline constexpr int kLastListedRow = 13;
+
+// One listed row as the bulletins and the top-twelve screen show it.
+struct ListedRow {
+    std::string name;   // 25 characters
+    std::string date;   // 10 characters
+    long points;
+    int days;
+    long average;
+};
+
+ListedRow Listed(const PlayerRow& row);
+
+// Lines 10 and 11 say NONE (or none) for a bulletin that is not written.
+bool IsNoBulletin(const std::string& path);
+std::string PlainBulletin(const PlayerTable& table, const std::string& championName,
+                          long championPoints);
+std::string ColourBulletin(const PlayerTable& table, const std::string& championName,
+                           long championPoints);
+// Writes the bulletins of the configured paths from `table`; its row 1 is last month's champion.
+// Called by the publisher, under the door's lock, right after the table was saved.
+void WriteBulletins(const PlayerTable& table);
+
+}  // namespace game

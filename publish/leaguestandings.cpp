@@ -1,0 +1,184 @@
+// publish/leaguestandings.cpp — the league's standings as pages, bulletins and the web files' block.
+//
+// The top-players screen keeps the top-twelve screen's columns, with the player's board where
+// that one has the date: name (columns 6-30), board (35-44), points (47-54), days (57-63),
+// average (66-72). The boards' screen lists each board with its players' points, their number
+// and the points per player.
+#include "publish/leaguestandings.h"
+
+#include "doorkit/doorkit.h"
+#include "doorkit/log.h"
+#include "common/atomicfile.h"
+#include "publish/boxdraw.h"
+#include "state/gamestate.h"
+#include "store/leaguelink.h"
+#include "formats/playerfile.h"
+#include "rules/days.h"
+#include "league/league.h"
+
+namespace game {
+namespace {
+
+using namespace box;
+
+constexpr size_t kBoardColumn = 10;
+constexpr std::chrono::seconds kBulletinTemporaryAge{10 * 60};
+
+std::string MonthText(const league::Month& month) {
+    return WithoutPadding(MonthName(month.month)) + " " + std::to_string(month.year);
+}
+
+
+
+std::string PlainBox(const Page& page) {
+    const std::string bar(1, kVertical);
+    std::string out;
+    out += Rule(kTopLeft, kTopRight) + kEol;
+    out += kMargin + bar + Centered(page.title, kInside) + bar + kEol;
+    out += Rule(kLeftTee, kRightTee) + kEol;
+    out += kMargin + bar + FitField(page.banner, kInside) + bar + kEol;
+    out += ColumnRule(kLeftTee, kDownTee, kRightTee) + kEol;
+    out += kMargin + bar + FitField(page.plainHeadings[0], 27) + bar + FitField(page.plainHeadings[1], 12) + bar +
+           FitField(page.plainHeadings[2], 9) + bar + FitField(page.plainHeadings[3], 8) + bar +
+           FitField(page.plainHeadings[4], 8) + bar + kEol;
+    out += ColumnRule(kLeftTee, kCross, kRightTee) + kEol;
+    for (const Line& l : page.lines) {
+        out += kMargin + bar + " " + l.name + " " + bar + " " + l.second + " " + bar + NumberField(l.points, 8) + " " +
+               bar + NumberField(l.count, 7) + " " + bar + NumberField(l.average, 7) + " " + bar + " " + kEol;
+    }
+    out += ColumnRule(kBottomLeft, kUpTee, kBottomRight) + kEol;
+    return out;
+}
+
+std::string ColourBox(const Page& page) {
+    const std::string bar(1, kVertical);
+    std::string out;
+    out += "@X0B    " + (kTopLeft + Dashes(kInside) + kTopRight) + kEol;
+    out += "@X0B    " + bar + "@X4F" + Centered(page.title, kInside) + "@X0B" + bar + kEol;
+    out += Rule(kLeftTee, kRightTee) + kEol;
+    out += "@X0B    " + bar + "@X0C" + FitField(page.banner, kInside) + "@X0B" + bar + kEol;
+    out += ColumnRule(kLeftTee, kDownTee, kRightTee) + kEol;
+    out += "@X0B    " + bar + "@X0D" + FitField(page.headings[0], 27) + "@X0B" + bar + "@X0D" +
+           FitField(page.headings[1], 12) + "@X0B" + bar + "@X0D" + FitField(page.headings[2], 9) + "@X0B" + bar +
+           "@X0D" + FitField(page.headings[3], 8) + "@X0B" + bar + "@X0D" + FitField(page.headings[4], 8) + "@X0B" +
+           bar + kEol;
+    out += ColumnRule(kLeftTee, kCross, kRightTee) + kEol;
+    for (const Line& l : page.lines) {
+        out += "    @X0B" + bar + " @X0C" + l.name + " @X0B" + bar + " @X0B" + l.second + "@X0B " + bar +
+               ColouredNumberField(l.points, 8, "@X0F") + "@X0B " + bar + ColouredNumberField(l.count, 7, "@X0D") + "@X0B " + bar +
+               ColouredNumberField(l.average, 7, "@X0A") + " @X0B" + bar + " " + kEol;
+    }
+    out += ColumnRule(kBottomLeft, kUpTee, kBottomRight) + kEol;
+    return out;
+}
+
+void WriteLeagueBulletin(const std::string& configured, const std::string& text) {
+    if (configured.empty()) return;
+    std::string path = doorkit::ResolveFileName(configured);
+    if (path.empty()) path = configured;
+    RemoveLeftoverTemporaries(path, kBulletinTemporaryAge);
+    std::string why;
+    if (!WriteFileAtomically(path, text, &why)) doorkit::DoorSysopNote("League bulletin " + configured + " skipped: " + why);
+}
+
+}  // namespace
+
+Page PlayersPage(const league::LeagueTable& table, const league::Month& month, const league::Settings& s) {
+    Page page;
+    page.title = "V E X L O - " + s.name;
+    const auto players = league::RankPlayers(table, month, s);
+    const auto boards = league::RankBoards(table, month, s);
+    if (!boards.empty() && boards.front().total > 0) {
+        page.banner = "  Leading Board: " + s.BoardName(boards.front().board) + " With " +
+                      doorkit::SignedNumText(static_cast<long>(boards.front().total)) + "  Points !";
+    } else {
+        page.banner = "  " + MonthText(month) + ": no scores from the league yet";
+    }
+    const std::string headings[5] = {"  Name ", "  Board ", " Scores ", "No.Plays", "Average"};
+    const std::string plain[5] = {"  Player's Name", "  Board", " Scores", "No.Days", "Average"};
+    std::copy(std::begin(headings), std::end(headings), page.headings);
+    std::copy(std::begin(plain), std::end(plain), page.plainHeadings);
+    for (int i = 0; i < kListed; ++i) {
+        Line line;
+        if (i < static_cast<int>(players.size())) {
+            const auto& p = players[static_cast<size_t>(i)];
+            line = {FitField(p.name, kNameWidth), FitField(s.BoardName(p.board), kBoardColumn), p.total, p.days,
+                    p.average};
+        } else {
+            line = {FitField(kEmptyName, kNameWidth), Blanks(kBoardColumn), 0, 0, 0};
+        }
+        page.lines.push_back(line);
+    }
+    return page;
+}
+
+Page BoardsPage(const league::LeagueTable& table, const league::Month& month, const league::Settings& s) {
+    Page page;
+    page.title = "V E X L O - " + s.name + " Boards";
+    page.banner = "  Standings of the boards for " + MonthText(month);
+    const std::string headings[5] = {"  Board ", " Address", " Scores ", "Players ", "Average"};
+    const std::string plain[5] = {"  Board", " Address", " Scores", "Players", "Average"};
+    std::copy(std::begin(headings), std::end(headings), page.headings);
+    std::copy(std::begin(plain), std::end(plain), page.plainHeadings);
+    const auto boards = league::RankBoards(table, month, s);
+    for (int i = 0; i < kListed && i < static_cast<int>(boards.size()); ++i) {
+        const auto& b = boards[static_cast<size_t>(i)];
+        page.lines.push_back({FitField(s.BoardName(b.board), kNameWidth), FitField(b.board.Text(), kBoardColumn),
+                              static_cast<long>(b.total), b.players, b.average});
+    }
+    return page;
+}
+
+
+
+std::optional<league::LeagueTable> LeagueTableOrNote() {
+    std::string error;
+    auto table = league::LoadLeagueTable(&error);
+    if (!table) doorkit::DoorSysopNote(error);
+    return table;
+}
+
+std::string PlainLeagueBulletin(const league::LeagueTable& table, const league::Month& month,
+                                const league::Settings& settings) {
+    return PlainBox(PlayersPage(table, month, settings)) + kEol + PlainBox(BoardsPage(table, month, settings));
+}
+
+std::string ColourLeagueBulletin(const league::LeagueTable& table, const league::Month& month,
+                                 const league::Settings& settings) {
+    return ColourBox(PlayersPage(table, month, settings)) + kEol + ColourBox(BoardsPage(table, month, settings));
+}
+
+bool LeagueBulletinsWanted() {
+    const World& w = TheWorld();
+    return w.league && (!w.league->bulletin1.empty() || !w.league->bulletin2.empty());
+}
+
+void WriteLeagueBulletins(const league::LeagueTable& table) {
+    if (!LeagueBulletinsWanted()) return;
+    const league::Settings& s = *TheWorld().league;
+    const league::Month month = CurrentMonth();
+    WriteLeagueBulletin(s.bulletin1, PlainLeagueBulletin(table, month, s));
+    WriteLeagueBulletin(s.bulletin2, ColourLeagueBulletin(table, month, s));
+}
+
+void WriteLeagueBulletins() {
+    if (!LeagueBulletinsWanted()) return;
+    if (const auto table = LeagueTableOrNote()) WriteLeagueBulletins(*table);
+}
+
+WebLeague WebLeagueOf(const league::LeagueTable& table, const league::Month& month, const league::Settings& s) {
+    WebLeague web;
+    web.name = s.name;
+    for (const league::RankedPlayer& p : league::RankPlayers(table, month, s)) {
+        web.rows.push_back({p.name, s.BoardName(p.board), p.total, p.days, p.average});
+    }
+    for (const league::RankedBoard& b : league::RankBoards(table, month, s)) {
+        web.boards.push_back({b.board.Text(), s.BoardName(b.board), league::LastHeard(table, b.board)});
+    }
+    return web;
+}
+
+
+
+
+}  // namespace game

@@ -1,0 +1,58 @@
+// publish/leaguestandings.h — the league's ranking for callers and the BBS: "View The League
+// Scores? ", its two screens (the top players across boards, then the boards' standings), the
+// two league bulletins, plain and @X, and the league's block of the web files. The screens are
+// drawn in the frame and colours of the top-twelve screen; all of it is shown only on a board
+// that plays in a league.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "publish/web.h"
+#include "league/table.h"
+
+namespace game {
+
+// The rows a league page lists.
+inline constexpr int kListed = 12;
+
+// One table line: name, second column, points, count, average.
+struct Line {
+    std::string name;    // 25
+    std::string second;  // 10
+    long points = 0;
+    long count = 0;
+    long average = 0;
+};
+
+struct Page {
+    std::string title;   // the band of row 2
+    std::string banner;  // row 4
+    std::string headings[5];
+    std::string plainHeadings[5];
+    std::vector<Line> lines;  // kListed
+};
+
+// The two pages of the league's standings: its top players across boards, then its boards.
+Page PlayersPage(const league::LeagueTable& table, const league::Month& month, const league::Settings& s);
+Page BoardsPage(const league::LeagueTable& table, const league::Month& month, const league::Settings& s);
+
+// The plain and the @X bulletin of the league table for `month`.
+std::string PlainLeagueBulletin(const league::LeagueTable& table, const league::Month& month,
+                                const league::Settings& settings);
+std::string ColourLeagueBulletin(const league::LeagueTable& table, const league::Month& month,
+                                 const league::Settings& settings);
+// VEXLEAGUE.DAT; nullopt after a sysop note when it is damaged.
+std::optional<league::LeagueTable> LeagueTableOrNote();
+// Whether [league] names a bulletin to write; false without a league.
+bool LeagueBulletinsWanted();
+// Writes the bulletins [league] names, from `table` or from VEXLEAGUE.DAT; nothing without a league.
+void WriteLeagueBulletins(const league::LeagueTable& table);
+void WriteLeagueBulletins();
+// The league's block of the web files for `month`: every player of this board and the current
+// members in the league screen's order, and the boards as their screen ranks them, each with the
+// day it was last heard of.
+WebLeague WebLeagueOf(const league::LeagueTable& table, const league::Month& month,
+                      const league::Settings& settings);
+
+}  // namespace game

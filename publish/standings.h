@@ -1,0 +1,23 @@
+// publish/standings.h — what the door publishes from the month's table for the BBS to show: the
+// plain and the colour-coded bulletin, the web page and JSON file VEXLO.INI names, and in a league
+// this board's score packet and the league bulletins. Everything
+// published is written at the same moments and from the same table, so it all tells one story.
+#pragma once
+#include "state/gamestate.h"
+
+namespace game {
+
+// Writes everything published from `table`, the table the player file has just been given.
+// Called only from the one write of the player file (store/playerstore.cpp), which every save goes
+// through (the score update, the save on the way out of a call, the monthly maintenance), with
+// the door directory's lock held and only after the write succeeded. So the last save's
+// standings are the ones that stay, and nothing is published from a table that was refused or
+// not written. Something else to publish (another file, a packet) is one more call here. A piece
+// that cannot be written is skipped with a note for the sysop; nothing here ends the call.
+void PublishStandings(const PlayerTable& table);
+
+// Makes PublishStandings the store's publisher, and the league bulletins what follows a merge of
+// other boards' packets. Every program that writes the player file calls it once at start.
+void InstallPublisher();
+
+}  // namespace game

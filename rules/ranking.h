@@ -1,0 +1,13 @@
+// rules/ranking.h — the order of the month's table and the figures shown beside each player.
+// No I/O.
+#pragma once
+#include "formats/playerfile.h"
+
+namespace game {
+
+// Stable ranking of rows 2..50 by month total, best first; row 1 never moves.
+void SortPlayerTable(PlayerTable& table);
+// Points per day played, the fraction dropped; the points themselves when no day is marked.
+long AverageScore(long points, int days);
+
+}  // namespace game

@@ -1,0 +1,99 @@
+// state/gamestate.h — the word game's program-wide state: configuration, date, the month's
+// letters, the player table with the caller's figures, and the game in progress. Plain structs,
+// reachable from one place, each with a reset for tests.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "formats/config.h"
+#include "formats/doorini.h"
+#include "formats/playerfile.h"
+#include "league/settings.h"
+
+namespace game {
+
+struct DateState {
+    int curMonth = 1;
+    int curYear = 2000;
+    int playDay = 1;   // the day being played
+    int realDay = 1;   // today while playDay holds another day
+    std::string today; // mm-dd-yyyy as read at start
+};
+
+inline constexpr int kMaxDays = 31;
+inline constexpr int kSegmentsPerDay = 7;
+inline constexpr int kLettersPerGame = 38;
+
+// monthLetters[day][game], day 1..31, game 1..7 (index 0 unused).
+using MonthLetters = std::array<std::array<std::string, kSegmentsPerDay + 1>, kMaxDays + 1>;
+
+struct CallerState {
+    int playerRow = 0;
+    std::string callerName;
+    int32_t callerTotal = 0;
+    int32_t callerBest = 0;
+    std::string callerMarks;
+    std::string lastOnDate;
+    int makeupDay = 0;
+    std::string championName;
+    int32_t championPoints = 0;
+    bool scoresUnsaved = false;  // a game has ended since the last save
+};
+
+inline constexpr int kWordCount = 74;
+
+struct GameState {
+    std::array<std::string, kLettersPerGame + 1> gameLetters{};  // 1..38, one character each
+    std::array<std::string, 40> cells{};   // 1..36 grid, 37/38 discards, 39 holding; "" = free
+    int letterIndex = 1;
+    std::array<std::string, kWordCount + 1> wordList{};
+    std::array<int, kWordCount + 1> wordPoints{};
+    int wordCount = 0;
+    int listRow = 4;      // found-word list: last row written
+    int listColumn = 60;
+
+    // Call state shared by the menu, the game, the further days and the score update.
+    int gamesThisCall = 0;
+    int gamesBeforeToday = 0;  // games of earlier days in this call: the day's game number is
+                               // gamesThisCall - gamesBeforeToday
+    int32_t gamePoints = 0;
+    int endOfDayMode = 0;   // 0 play goes on, 1 game abandoned, 2 no further day
+    int endOfGameMode = 0;  // 0, or 3 when a further day follows the score update
+    bool gameInProgress = false;
+};
+
+// The whole of the game's state.
+struct World {
+    Config config;
+    DateState date;
+    MonthLetters monthLetters;
+    PlayerTable playerTable;
+    CallerState caller;
+    GameState game;
+    DoorIni ini;  // VEXLO.INI: empty when the board has none
+    std::optional<league::Settings> league;  // set when the board plays in a league
+};
+
+World& TheWorld();
+void ResetWorld();
+
+// The steps of a call after the daily-turn gate. Each step returns the next one; RunCall loops,
+// so a call of many games and days never deepens the stack.
+enum class Step {
+    MainMenu,
+    StartGame,       // deal and place one game's letters, then EndGame
+    EndGame,         // check, score, offer another game
+    FurtherDays,     // "Play Another Day ?"
+    UpdateScores,    // store, rank, save; then ChooseDay or the bulletins
+    ChooseDay,       // calendar and the day question
+    OfferTopScores,  // "View The Top 12 Scores? "
+    Farewell,
+};
+
+// CellRow(r), CellCol(c) of the play screen, r and c 1..6.
+inline constexpr std::array<int, 7> kCellRow = {0, 5, 7, 9, 11, 13, 15};
+inline constexpr std::array<int, 7> kCellCol = {0, 29, 34, 39, 44, 49, 54};
+
+}  // namespace game

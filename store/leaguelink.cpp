@@ -1,0 +1,148 @@
+// store/leaguelink.cpp — the game's side of the league: settings from VEXLO.INI, the league's
+// letters and games, importing at call start, publishing after each save.
+#include "store/leaguelink.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "doorkit/doorkit.h"
+#include "doorkit/log.h"
+#include "doorkit/platform/platform.h"
+#include "common/textnumber.h"
+#include "formats/doorini.h"
+#include "rules/days.h"
+#include "store/publisher.h"
+#include "formats/playerfile.h"
+#include "league/league.h"
+
+namespace game {
+namespace {
+
+// A league event for the sysop: a note, which also goes into the log.
+void LeagueNote(const std::string& line) { doorkit::DoorSysopNote("league: " + line); }
+
+using doorkit::FieldNumber;
+
+
+std::vector<league::Standing> StandingsOf(const PlayerTable& table) {
+    std::vector<league::Standing> rows;
+    for (int n = 2; n <= kPlayerSlots; ++n) {
+        const PlayerRow& row = table[n];
+        if (IsEmptyRow(row)) continue;
+        league::Standing s;
+        s.name = row.playerName;
+        s.total = TableNumber(row.monthScore);
+        s.best = TableNumber(row.bestGame);
+        s.days = CountPlayedDays(row.dayMarks);
+        s.lastOn = row.lastOnDate;
+        rows.push_back(s);
+    }
+    return rows;
+}
+
+void ReportImport(const league::ImportReport& report) {
+    for (const std::string& line : report.lines) LeagueNote(line);
+    if (report.imported > 0) PublishLeagueMerge();
+}
+
+}  // namespace
+
+std::optional<league::Settings> LeagueFrom(const DoorIni& ini, std::vector<std::string>& notes) {
+    if (!ini.HasSection("league")) return std::nullopt;
+    if (ini.readableByOthers && ini.Has("league", "key")) {
+        notes.push_back(ini.path + " holds the league key but others than its owner may read it (chmod 600 " +
+                        ini.path + "); this board plays outside the league until then.");
+        return std::nullopt;
+    }
+    std::error_code ec;
+    const std::string doorDir = std::filesystem::current_path(ec).string();
+    auto result = league::ParseSettings([&](std::string_view key) { return ini.Values("league", key); },
+                                        ec ? std::string(".") : doorDir);
+    for (const std::string& problem : result.problems) notes.push_back(problem);
+    if (!result.settings) notes.push_back("This board plays outside the league until [league] is mended.");
+    return result.settings;
+}
+
+league::Month CurrentMonth() {
+    auto& date = doorkit::ThePlatform().date;
+    const std::string today = date ? date->Today() : doorkit::MakeSystemDate()->Today();
+    return {FieldNumber(today, 6, 4), FieldNumber(today, 0, 2)};
+}
+
+league::Month TableMonth(const PlayerTable& table) {
+    const std::string& stamp = table[1].playedDate;
+    const int month = FieldNumber(stamp, 0, 2);
+    const int year = FieldNumber(stamp, 6, 4);
+    if (month >= 1 && month <= 12 && year >= 1000) return {year, month};
+    return CurrentMonth();
+}
+
+void SetUpLeague() {
+    World& w = TheWorld();
+    std::vector<std::string> notes;
+    w.league = LeagueFrom(w.ini, notes);
+    for (const std::string& note : notes) LeagueNote(note);
+    if (!w.league) return;
+    const league::Settings& s = *w.league;
+    if (w.config.gamesPerDay != s.gamesPerDay || w.config.letterSet != s.letterSet) {
+        LeagueNote("VEXLO.CFG says " + std::to_string(w.config.gamesPerDay) + " games a day and letter set " +
+                   std::to_string(w.config.letterSet) + "; the league " + s.name + " plays " +
+                   std::to_string(s.gamesPerDay) + " games a day with letter set " + std::to_string(s.letterSet) +
+                   ", and so does this board.");
+    }
+    w.config.gamesPerDay = s.gamesPerDay;
+    w.config.letterSet = s.letterSet;
+}
+
+std::vector<std::string> LetterGeneratorArguments() {
+    const World& w = TheWorld();
+    if (!w.league) return {};
+    const league::Month month{w.date.curYear, w.date.curMonth};
+    return {"--seed", std::to_string(league::MonthSeed(*w.league, month)), "--letter-set",
+            std::to_string(w.league->letterSet)};
+}
+
+void ImportLeaguePackets() {
+    const World& w = TheWorld();
+    if (!w.league) return;
+    ReportImport(league::ImportInbound(*w.league, {w.date.curYear, w.date.curMonth}));
+}
+
+void PublishLeagueStandings(const PlayerTable& table) {
+    const World& w = TheWorld();
+    if (!w.league) return;
+    // A table just created has no month yet and no players: nothing to tell the league.
+    if (FieldNumber(table[1].playedDate, 0, 2) == 0) return;
+    for (const std::string& note : league::PublishStandings(*w.league, TableMonth(table), StandingsOf(table))) {
+        LeagueNote(note);
+    }
+}
+
+int RunLeagueImport() {
+    World& w = TheWorld();
+    w.ini = ReadDoorIni(".");
+    std::vector<std::string> notes = w.ini.notes;
+    w.league = LeagueFrom(w.ini, notes);
+    for (const std::string& note : notes) {
+        std::cerr << "vexlo: " << note << "\n";
+        doorkit::DoorLog("league: " + note);
+    }
+    if (!w.league) {
+        if (!w.ini.HasSection("league")) std::cerr << "vexlo: no [league] in VEXLO.INI; nothing to import\n";
+        return 1;
+    }
+    const league::Month month = CurrentMonth();
+    w.date.curYear = month.year;
+    w.date.curMonth = month.month;
+    const league::ImportReport report = league::ImportInbound(*w.league, month);
+    for (const std::string& line : report.lines) {
+        std::cout << "vexlo: " << line << "\n";
+        doorkit::DoorLog("league: " + line);
+    }
+    if (report.imported > 0) PublishLeagueMerge();
+    std::cout << "vexlo: league import: " << report.imported << " imported, " << report.refused << " refused\n";
+    return 0;
+}
+
+}  // namespace game

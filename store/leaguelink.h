@@ -1,0 +1,39 @@
+// store/leaguelink.h — where the game meets the league: the [league] section taken up at call
+// start, the league's letters and games, the import of the other boards' packets, and this
+// board's standings published after every save. A board without a league passes through each
+// of these without a trace.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "state/gamestate.h"
+#include "formats/doorini.h"
+#include "league/packet.h"
+#include "league/settings.h"
+
+namespace game {
+
+// Reads [league] of TheWorld().ini into TheWorld().league. A section that is incomplete, or a
+// VEXLO.INI that others than its owner may read while it holds the key, leaves the board
+// outside the league, with a sysop note. In a league, the league's games per day replace
+// VEXLO.CFG's (one note when they differ, or when the letter set does).
+void SetUpLeague();
+// The league a VEXLO.INI describes, or nullopt (no [league], a key others may read, a section
+// that is incomplete) with the notes that say why; the notes never hold the key.
+std::optional<league::Settings> LeagueFrom(const DoorIni& ini, std::vector<std::string>& notes);
+// The arguments vexldat gets beyond its name: the month's seed and the letter set in a league.
+std::vector<std::string> LetterGeneratorArguments();
+// Merges what has come in; cheap when nothing has. The league bulletins follow a merge.
+void ImportLeaguePackets();
+// After a save of the player file, inside its lock: `table` as written.
+void PublishLeagueStandings(const PlayerTable& table);
+// The month a player table belongs to: its maintenance stamp (row 1), else today's.
+league::Month TableMonth(const PlayerTable& table);
+// The month of today's date.
+league::Month CurrentMonth();
+// `vexlo --league-import`: the import alone, for the BBS's timed events. Exit status 0 when it
+// ran (refused packets included), 1 when the board has no usable league.
+int RunLeagueImport();
+
+}  // namespace game

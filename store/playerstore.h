@@ -1,0 +1,43 @@
+// store/playerstore.h — the month's player table on disk: created, loaded, and saved under the
+// door directory's lock, with everything published from it following each write.
+#pragma once
+#include <string>
+
+#include "formats/playerfile.h"
+#include "state/gamestate.h"
+
+namespace game {
+
+// A new player file: every slot empty, dated `today`.
+void CreatePlayerFile(const std::string& today);
+// Slot 1 = the leader of table row 2 as last month's champion; slots 2..50 empty.
+void ResetPlayerFile(const PlayerTable& lastMonth, const std::string& today);
+// Loads VEXLO.ply into TheWorld().playerTable. False with a message when it cannot be read, or
+// when it is no player file (empty, shorter than a slot, no date in slot 1): such a file is left
+// for the sysop and the table stays as it was. `image`, when given, receives the bytes read (the
+// sysop's edits keep them as the backup).
+bool LoadPlayerTable(std::string* error, std::string* image = nullptr);
+// The one write of the player file: under the door directory's lock (taken again if the caller
+// holds it already), leftover temporaries cleared, the table written whole, then published
+// (bulletins, web files). False with the reason when it could not be written; nothing is
+// published then.
+bool CommitTable(const PlayerTable& table, std::string* error);
+
+// The caller's row (2..50), the first empty row when none matches, or 0 when rows 2..50 hold
+// 49 other players.
+int FindPlayerRow(const PlayerTable& table, const std::string& callerName);
+enum class SaveOutcome {
+    Saved,
+    MonthClosed,  // another node began a new month during the call; its scores are refused
+    NotWritten,   // the file could not be read or written (disk full, a file-size limit, ...)
+};
+// Stores the caller's row into a fresh read of the file under the door directory's lock, ranks,
+// and writes the file atomically. Updates TheWorld().playerTable to what was written.
+//
+// Every write of the player file (this save, the before-exit save, CreatePlayerFile and the
+// monthly maintenance's ResetPlayerFile) goes through one step that, still under the lock and
+// only once the file is written, hands the table just written to the publisher
+// (store/publisher.h). A refused or failed save publishes nothing.
+bool SavePlayerTable(std::string* error, SaveOutcome* outcome = nullptr);
+
+}  // namespace game

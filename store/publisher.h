@@ -1,0 +1,24 @@
+// store/publisher.h — what the store tells whoever publishes from its files: a player table has
+// just been written (under the door's lock, once it is on the disk), or the league table has taken
+// in other boards' packets. The store knows nothing of bulletins, web files or packets' bulletins;
+// the program installs its publisher once at start (publish/standings.h), and a program or test
+// that installs none publishes nothing.
+#pragma once
+#include <functional>
+
+#include "formats/playerfile.h"
+
+namespace game {
+
+struct Publisher {
+    std::function<void(const PlayerTable&)> tableWritten;
+    std::function<void()> leagueMerged;
+};
+
+void SetPublisher(Publisher publisher);
+// Hands `table`, the table the player file has just been given, to the publisher.
+void PublishTable(const PlayerTable& table);
+// Tells the publisher that the league table changed.
+void PublishLeagueMerge();
+
+}  // namespace game

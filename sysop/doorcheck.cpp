@@ -1,0 +1,419 @@
+// sysop/doorcheck.cpp — the checks of `vexlo check`, in the order a call meets the files.
+#include "sysop/doorcheck.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+
+#include "doorkit/doorkit.h"
+#include "doorkit/platform/host.h"
+#include "doorkit/platform/platform.h"
+#include "common/atomicfile.h"
+#include "publish/bulletins.h"
+#include "formats/config.h"
+#include "formats/dictionaryfile.h"
+#include "formats/doorini.h"
+#include "store/leaguelink.h"
+#include "league/league.h"
+#include "formats/playerfile.h"
+#include "game/startup.h"
+#include "lettergen/generator.h"
+#include "formats/letterfile.h"
+
+namespace game {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Report {
+public:
+    void Ok(const std::string& subject, const std::string& detail) { Add(CheckLevel::Ok, subject, detail); }
+    void Warn(const std::string& subject, const std::string& detail) { Add(CheckLevel::Warning, subject, detail); }
+    void Error(const std::string& subject, const std::string& detail) { Add(CheckLevel::Error, subject, detail); }
+    std::vector<CheckItem> Take() { return std::move(items_); }
+
+private:
+    void Add(CheckLevel level, const std::string& subject, const std::string& detail) {
+        items_.push_back({level, subject, detail});
+    }
+    std::vector<CheckItem> items_;
+};
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// --- VEXLO.CFG --------------------------------------------------------------------------------
+
+bool CheckConfig(Report& report, Config& config) {
+    std::string error;
+    if (!ReadConfigFile(".", config, &error)) {
+        report.Error("VEXLO.CFG", error.empty() ? "missing or shorter than 13 lines" : error);
+        return false;
+    }
+    report.Ok("VEXLO.CFG", "line 2, the BBS's name: " + Quoted(config.bbsName));
+    report.Ok("VEXLO.CFG", "lines 3-4, the sysop's name: " + Quoted(config.sysopName));
+    report.Ok("VEXLO.CFG", "line 6, games per day: " + std::to_string(config.gamesPerDay));
+    report.Ok("VEXLO.CFG", "line 7, days per call: " + std::to_string(config.daysPerCall));
+    report.Ok("VEXLO.CFG", "line 9, letter set: " + std::to_string(config.letterSet));
+    report.Ok("VEXLO.CFG", "line 10, plain bulletin: " + Quoted(config.bulletinPath1));
+    report.Ok("VEXLO.CFG", "line 11, colour bulletin: " + Quoted(config.bulletinPath2));
+    report.Ok("VEXLO.CFG", "line 12, local sound: " + Quoted(config.localSound));
+    report.Ok("VEXLO.CFG", "line 13, dictionary directory: " + Quoted(config.dictionaryDir));
+    return true;
+}
+
+// --- the letter file ----------------------------------------------------------------------------
+
+// Whether `stream` could have been drawn from `slots`: every letter from a slot of its own. A
+// small bipartite matching (38 letters against 38 slots).
+bool DrawnFrom(const std::string& stream, const lettergen::SlotLetters& slots) {
+    const int n = lettergen::kSlots;
+    if (static_cast<int>(stream.size()) != n) return false;
+    std::vector<int> slotOwner(n, -1);
+    std::function<bool(int, std::vector<bool>&)> place = [&](int letter, std::vector<bool>& seen) {
+        for (int s = 0; s < n; ++s) {
+            if (seen[s]) continue;
+            const auto& alternatives = slots[static_cast<size_t>(s)];
+            if (std::find(alternatives.begin(), alternatives.end(), stream[static_cast<size_t>(letter)]) ==
+                alternatives.end())
+                continue;
+            seen[s] = true;
+            if (slotOwner[s] < 0 || place(slotOwner[s], seen)) {
+                slotOwner[s] = letter;
+                return true;
+            }
+        }
+        return false;
+    };
+    for (int letter = 0; letter < n; ++letter) {
+        std::vector<bool> seen(n, false);
+        if (!place(letter, seen)) return false;
+    }
+    return true;
+}
+
+std::string SetsDrawnFrom(const lettergen::DayLines& lines) {
+    std::string sets;
+    for (int set = 1; set <= lettergen::kLetterSets; ++set) {
+        const auto slots = lettergen::LoadLetterSet(set);
+        bool all = true;
+        for (int day = 1; day <= lettergen::kDays && all; ++day) {
+            for (int segment = 1; segment <= lettergen::kSegments && all; ++segment) {
+                all = DrawnFrom(lettergen::Segment(lines[day], segment), slots);
+            }
+        }
+        if (all) sets += (sets.empty() ? "" : " or ") + std::to_string(set);
+    }
+    return sets;
+}
+
+// mm-dd-yyyy of a file's last change, in local time.
+std::string ChangedOn(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return {};
+    std::tm local{};
+    localtime_r(&info.st_mtime, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%m-%d-%Y", &local);
+    return text;
+}
+
+bool SameMonth(const std::string& a, const std::string& b) {
+    return a.size() >= 10 && b.size() >= 10 && a.substr(0, 2) == b.substr(0, 2) && a.substr(6, 4) == b.substr(6, 4);
+}
+
+void CheckLetterFile(Report& report, const Config& config, const std::string& today) {
+    const std::string subject = "letter file";
+    const std::string path = doorkit::ResolveFileName(lettergen::kLetterFileName);
+    if (path.empty()) {
+        report.Warn(subject, "missing; the next call draws one with vexldat");
+        return;
+    }
+    lettergen::DayLines lines;
+    std::string error;
+    const int needed = lettergen::kSegmentLength * config.gamesPerDay;
+    if (lettergen::ReadLetterFile(path, lines, needed, &error) != lettergen::ReadStatus::Ok) {
+        report.Error(subject, path + " is short: " + (error.empty() ? "fewer than 31 full lines" : error));
+        return;
+    }
+    if (const int day = lettergen::FirstDayWithStrayCharacter(lines, needed); day != 0) {
+        report.Error(subject, path + " holds a stray character on line " + std::to_string(day));
+        return;
+    }
+    report.Ok(subject, path + ": 31 days of letters, well formed");
+    const std::string changed = ChangedOn(path);
+    if (SameMonth(changed, today)) {
+        report.Ok(subject, "drawn this month (" + changed + ")");
+    } else {
+        report.Warn(subject, "last drawn on " + changed + ", not this month");
+    }
+    const std::string sets = SetsDrawnFrom(lines);
+    if (sets.empty()) {
+        report.Warn(subject, "its letters fit none of the built-in letter sets");
+    } else if (sets.find(std::to_string(config.letterSet)) == std::string::npos) {
+        report.Warn(subject, "drawn from letter set " + sets + ", but VEXLO.CFG line 9 says " +
+                                 std::to_string(config.letterSet));
+    } else {
+        report.Ok(subject, "drawn from letter set " + sets);
+    }
+}
+
+// --- the player file ----------------------------------------------------------------------------
+
+void CheckPlayerFile(Report& report, const std::string& today) {
+    const std::string subject = "player file";
+    const std::string path = doorkit::ResolveFileName(kPlayerFileName);
+    if (path.empty()) {
+        report.Warn(subject, "missing; the next call starts a new month");
+        return;
+    }
+    std::string bytes;
+    std::string error;
+    if (ReadWholeFile(path, bytes, &error) != ReadResult::Ok) {
+        report.Error(subject, "cannot be read: " + error);
+        return;
+    }
+    if (const std::string damage = PlayerFileDamage(bytes); !damage.empty()) {
+        report.Error(subject, path + " " + damage + "; a call refuses it");
+        return;
+    }
+    if (bytes.size() < static_cast<size_t>(kPlayerFileSize)) {
+        report.Warn(subject, path + " is short (" + std::to_string(bytes.size()) + " of " +
+                                 std::to_string(kPlayerFileSize) + " bytes); its missing slots read as empty");
+    }
+    const PlayerTable table = DecodePlayerTable(bytes);
+    int players = 0;
+    for (int row = 2; row <= kPlayerSlots; ++row) players += IsEmptyRow(table[row]) ? 0 : 1;
+    report.Ok(subject, path + ": " + std::to_string(players) + " of " + std::to_string(kPlayerSlots - 1) +
+                           " slots hold players");
+    if (SameMonth(table[1].playedDate, today)) {
+        report.Ok(subject, "this month's (started " + table[1].playedDate + ")");
+    } else {
+        report.Warn(subject, "of another month (" + table[1].playedDate + "); the next call starts a new month");
+    }
+    const std::vector<int> damaged = DamagedPlayerSlots(bytes);
+    if (!damaged.empty()) {
+        std::string list;
+        for (int slot : damaged) list += (list.empty() ? "" : ", ") + std::to_string(slot);
+        report.Warn(subject, "slots " + list + " hold dates or day marks the door does not write");
+    }
+}
+
+// --- the dictionary -----------------------------------------------------------------------------
+
+void CheckDictionary(Report& report, const Config& config) {
+    const std::string dir = DictionaryLookupDir(config.dictionaryDir);
+    const std::string shownDir = dir.empty() ? std::string("./") : dir;
+    int found = 0;
+    uintmax_t bytes = 0;
+    std::string missing;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const std::string path = DictionaryFilePath(dir, letter);
+        if (path.empty()) {
+            missing += letter;
+            continue;
+        }
+        std::string text;
+        std::string error;
+        if (ReadWholeFile(path, text, &error) != ReadResult::Ok) {
+            report.Error("dictionary", path + " cannot be read: " + error);
+            continue;
+        }
+        ++found;
+        bytes += text.size();
+        std::string previous;
+        int words = 0;
+        size_t pos = 0;
+        while (pos < text.size()) {
+            size_t end = text.find('\n', pos);
+            if (end == std::string::npos) end = text.size();
+            // The word as a call's lookup reads the line.
+            const std::string word(DictionaryItem(std::string_view(text).substr(pos, end - pos)));
+            pos = end + 1;
+            if (word.empty()) continue;
+            if (word[0] != letter || word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos) {
+                report.Error("dictionary", path + ": " + Quoted(word) + " is no capital word beginning with " + letter);
+                break;
+            }
+            if (!previous.empty() && word <= previous) {
+                report.Error("dictionary", path + ": " + Quoted(word) + " follows " + Quoted(previous) +
+                                               "; the file must be in ascending order");
+                break;
+            }
+            previous = word;
+            ++words;
+        }
+        if (words == 0) report.Warn("dictionary", path + " holds no word");
+    }
+    if (!missing.empty()) {
+        report.Error("dictionary", "no file for " + missing + " in " + Quoted(shownDir) +
+                                       ": no word beginning with those letters is found");
+    }
+    if (found > 0) {
+        report.Ok("dictionary", std::to_string(found) + " of 26 files in " + Quoted(shownDir) + ", " +
+                                    std::to_string(bytes / 1024) + " KB");
+    }
+}
+
+// --- the bulletins ------------------------------------------------------------------------------
+
+void CheckBulletin(Report& report, const std::string& which, const std::string& configured) {
+    if (IsNoBulletin(configured)) {
+        report.Ok(which, "NONE: not written");
+        return;
+    }
+    std::string path = doorkit::ResolveFileName(configured);
+    if (path.empty()) path = configured;
+    std::error_code ec;
+    fs::path parent = fs::path(path).parent_path();
+    if (parent.empty()) parent = ".";
+    if (!fs::is_directory(parent, ec)) {
+        report.Error(which, Quoted(configured) + ": the directory " + parent.string() + " does not exist");
+        return;
+    }
+    // Written through a temporary file beside it, so its directory must take new files.
+    if (::access(parent.c_str(), W_OK | X_OK) != 0) {
+        report.Error(which, Quoted(configured) + ": the directory " + parent.string() + " is not writable");
+        return;
+    }
+    if (fs::exists(path, ec) && !fs::is_regular_file(path, ec)) {
+        report.Error(which, Quoted(configured) + " is not a plain file");
+        return;
+    }
+    report.Ok(which, Quoted(path) + " can be written");
+}
+
+// --- vexldat ------------------------------------------------------------------------------------
+
+void CheckGenerator(Report& report) {
+    const std::string path = LetterGeneratorPath();
+    if (path.empty()) {
+        report.Error("vexldat", "not found beside vexlo or in the door directory; no new month can start");
+        return;
+    }
+    const int status = doorkit::RunChildProgram({path, "--version"}, false);
+    if (status != 0) {
+        report.Error("vexldat", path + " does not run (status " + std::to_string(status) + ")");
+        return;
+    }
+    report.Ok("vexldat", path + " runs");
+}
+
+// --- VEXLO.INI ----------------------------------------------------------------------------------
+
+void CheckLeagueDirectory(Report& report, const std::string& what, const std::string& dir) {
+    std::error_code ec;
+    if (dir.empty()) return;
+    if (!fs::is_directory(dir, ec)) {
+        report.Warn("league", what + " " + Quoted(dir) + " does not exist yet");
+    } else if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+        report.Error("league", what + " " + Quoted(dir) + " is not writable");
+    }
+}
+
+// The [league] section as a call takes it up: the board plays in the league only when it is
+// whole, so every problem is an error.
+void CheckLeague(Report& report, const DoorIni& ini) {
+    std::vector<std::string> notes;
+    const auto league = LeagueFrom(ini, notes);
+    for (const std::string& note : notes) report.Error("league", note);
+    if (!league) return;
+    report.Ok("league", Quoted(league->name) + ": this board " + league->board.Text() + ", " +
+                            std::to_string(league->members.size()) + " other members, transport " +
+                            (league->transport == league::Transport::Bso ? "bso" : "dir") + ", letter set " +
+                            std::to_string(league->letterSet) + ", " + std::to_string(league->gamesPerDay) +
+                            " games a day");
+    CheckLeagueDirectory(report, "the inbound", league->inbound);
+    CheckLeagueDirectory(report, "the outbound", league->outbound);
+    if (league->transport == league::Transport::Bso) CheckLeagueDirectory(report, "the packet directory", league->packets);
+    std::string error;
+    if (!league::LoadLeagueTable(&error)) report.Error("league", error);
+}
+
+void CheckIni(Report& report) {
+    const DoorIni ini = ReadDoorIni(".");
+    if (!ini.present) {
+        report.Ok(kDoorIniName, "none: no league, no web files");
+        return;
+    }
+    for (const std::string& note : ini.notes) report.Warn(kDoorIniName, note);
+    report.Ok(kDoorIniName, ini.path + ": " + std::to_string(ini.entries.size()) + " settings read");
+    bool holdsSecret = false;
+    for (const IniKey& key : KnownIniKeys()) holdsSecret = holdsSecret || (key.secret && ini.Has(key.section, key.key));
+    if (holdsSecret && ini.readableByOthers) {
+        report.Error(kDoorIniName, ini.path + " holds the league key and others may read it: chmod 600 " + ini.path);
+        return;
+    }
+    if (holdsSecret) report.Ok(kDoorIniName, "the league key is readable by its owner only");
+    if (ini.HasSection("league")) CheckLeague(report, ini);
+}
+
+// --- the drop file ------------------------------------------------------------------------------
+
+void CheckDropFile(Report& report, const doorkit::DoorOptions& options) {
+    const std::string subject = "drop file";
+    // What the kit would only say on stderr is said here, on the check's own line.
+    if (doorkit::ResolveFileName(options.dropFile).empty()) {
+        report.Error(subject, Quoted(options.dropFile) + " not found");
+        return;
+    }
+    if (doorkit::DropFileKindOf(options.dropFile) < 0) {
+        report.Error(subject, Quoted(options.dropFile) + " is of no known kind (DORINFOn.DEF, DOOR.SYS, DOOR32.SYS, ...)");
+        return;
+    }
+    try {
+        doorkit::ReadDropFile(options.dropFile);
+    } catch (const doorkit::DoorExitSignal&) {
+        report.Error(subject, Quoted(options.dropFile) + " not found or of no known kind");
+        return;
+    }
+    const doorkit::CallerInfo& caller = doorkit::callerInfo;
+    report.Ok(subject, "kind " + std::to_string(caller.dropFileKind) + ", caller " + Quoted(caller.userName) +
+                           ", minutes " + Quoted(caller.minutesLeft) + ", emulation " + Quoted(caller.emulation) +
+                           ", port " + Quoted(caller.commPort) + ", speed " + Quoted(caller.connectSpeed));
+    if (caller.userName.find_first_not_of(' ') == std::string::npos) report.Error(subject, "it names no caller");
+    const doorkit::LinkPlan plan = doorkit::PlanLink(options, caller, doorkit::IsSocketFd);
+    std::string line = "local (no line)";
+    if (plan.line == doorkit::LinkPlan::Line::kStream) {
+        line = plan.inFd == 0 && plan.outFd == 1 ? "stdio" : "descriptor " + std::to_string(plan.inFd);
+    } else if (plan.line == doorkit::LinkPlan::Line::kDevice) {
+        line = plan.device;
+    }
+    if (plan.telnet) line += ", telnet";
+    std::string console = "none";
+    if (plan.console == doorkit::LinkPlan::ConsoleAt::kOwnTerminal) console = "this terminal";
+    if (plan.console == doorkit::LinkPlan::ConsoleAt::kDevice) console = plan.consoleDevice;
+    report.Ok(subject, "a call would use the line " + line + " and the console " + console);
+}
+
+}  // namespace
+
+const char* LevelName(CheckLevel level) {
+    switch (level) {
+        case CheckLevel::Ok: return "ok";
+        case CheckLevel::Warning: return "warning";
+        case CheckLevel::Error: return "error";
+    }
+    return "";
+}
+
+std::vector<CheckItem> CheckDoorDirectory(const doorkit::DoorOptions& options) {
+    Report report;
+    const std::string today = doorkit::ThePlatform().date->Today();
+    Config config;
+    if (CheckConfig(report, config)) {
+        CheckLetterFile(report, config, today);
+        CheckDictionary(report, config);
+        CheckBulletin(report, "plain bulletin", config.bulletinPath1);
+        CheckBulletin(report, "colour bulletin", config.bulletinPath2);
+    }
+    CheckPlayerFile(report, today);
+    CheckGenerator(report);
+    CheckIni(report);
+    if (!options.dropFile.empty()) CheckDropFile(report, options);
+    return report.Take();
+}
+
+}  // namespace game

@@ -1,0 +1,31 @@
+// sysop/playeredit.h — the sysop's edits of the month's player file from the command line: remove
+// a player, rename one, start the month over. Each edit runs under the door directory's lock,
+// reads the file fresh, keeps the previous file as VEXLO.ply.bak, writes the new one atomically
+// and rewrites the bulletins from it, exactly as a call's save would.
+#pragma once
+#include <string>
+
+#include "state/gamestate.h"
+
+namespace game {
+
+inline constexpr const char* kPlayerBackupName = "VEXLO.ply.bak";
+
+// The table row (2..50) holding `name` as a call would match it (the drop file's name as the
+// call shows it, cut or filled to 25 characters), or 0.
+int FindListedPlayer(const PlayerTable& table, const std::string& name);
+
+// Reads what a save publishes by: VEXLO.CFG, VEXLO.INI and, in a league, the league's settings
+// (its games per day and letter set, its packets). False with the reason when VEXLO.CFG cannot
+// be read.
+bool LoadDoorSetup(std::string* error);
+
+struct EditResult {
+    bool ok = false;
+    std::string message;  // what was done, or why nothing was
+};
+
+EditResult RemovePlayer(const std::string& name);
+EditResult RenamePlayer(const std::string& oldName, const std::string& newName);
+
+}  // namespace game

@@ -1,0 +1,241 @@
+// sysop/sysopcommands.cpp — parsing the subcommands and printing what they found.
+#include "sysop/sysopcommands.h"
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <iomanip>
+#include <ostream>
+
+#include "doorkit/cli.h"
+#include "doorkit/doorkit.h"
+#include "doorkit/platform/platform.h"
+#include "common/atomicfile.h"
+#include "publish/bulletins.h"
+#include "formats/config.h"
+#include "sysop/doorcheck.h"
+#include "formats/doorini.h"
+#include "sysop/playeredit.h"
+#include "formats/playerfile.h"
+#include "game/startup.h"
+#include "publish/web.h"
+#include "formats/letterfile.h"
+#include "store/playerstore.h"
+#include "rules/days.h"
+
+namespace game {
+namespace {
+
+constexpr std::array kCommands = {"check", "players", "remove-player", "rename-player", "reset-month", "letters"};
+
+// The door directory of a subcommand, as a call takes it.
+bool EnterDirectory(const std::string& dir, std::ostream& err) {
+    if (dir.empty() || ::chdir(dir.c_str()) == 0) return true;
+    err << "vexlo: cannot change into the door directory " << dir << ": " << std::strerror(errno) << "\n";
+    return false;
+}
+
+// Reads the configuration and the player table as a call would; false with the reason told.
+bool LoadForSysop(std::ostream& err) {
+    std::string error;
+    World& world = TheWorld();
+    if (!ReadConfigFile(".", world.config, &error) || !LoadPlayerTable(&error)) {
+        err << "vexlo: " << (error.empty() ? "the door directory cannot be read" : error) << "\n";
+        return false;
+    }
+    return true;
+}
+
+// --- check --------------------------------------------------------------------------------------
+
+int RunCheck(const doorkit::DoorOptions& options, std::ostream& out) {
+    int errors = 0;
+    int warnings = 0;
+    int oks = 0;
+    for (const CheckItem& item : CheckDoorDirectory(options)) {
+        out << std::left << std::setw(8) << LevelName(item.level) << item.subject << ": " << item.detail << "\n";
+        (item.level == CheckLevel::Error ? errors : item.level == CheckLevel::Warning ? warnings : oks)++;
+    }
+    out << "check: " << oks << " ok, " << warnings << (warnings == 1 ? " warning, " : " warnings, ") << errors
+        << (errors == 1 ? " error" : " errors") << "\n";
+    return errors == 0 ? 0 : 1;
+}
+
+// --- players ------------------------------------------------------------------------------------
+
+int PrintPlayers(bool json, std::ostream& out, std::ostream& err) {
+    if (!LoadForSysop(err)) return 1;
+    const PlayerTable& table = TheWorld().playerTable;
+    const PlayerRow& champion = table[1];
+    if (json) {
+        out << "{\"version\": 1, \"month\": " << JsonString(IsoDate(champion.playedDate).substr(0, 7))
+            << ", \"champion\": {\"name\": " << JsonString(WithoutPadding(champion.playerName))
+            << ", \"points\": " << TableNumber(champion.bestGame) << "}, \"players\": [";
+    } else {
+        out << "Last month's champion: " << WithoutPadding(champion.playerName) << " with "
+            << TableNumber(champion.bestGame) << " points\n";
+        out << "Rank  Name                         Total  Plays   Best  Last on     Day marks\n";
+    }
+    int rank = 0;
+    for (int row = 2; row <= kPlayerSlots; ++row) {
+        const PlayerRow& r = table[row];
+        if (IsEmptyRow(r)) break;
+        ++rank;
+        if (json) {
+            out << (rank > 1 ? ", " : "") << "{\"rank\": " << rank << ", \"name\": " << JsonString(WithoutPadding(r.playerName))
+                << ", \"score\": " << TableNumber(r.monthScore) << ", \"plays\": " << CountPlayedDays(r.dayMarks)
+                << ", \"best\": " << TableNumber(r.bestGame) << ", \"last_on\": " << JsonString(IsoDate(r.lastOnDate))
+                << ", \"day_marks\": " << JsonString(r.dayMarks) << "}";
+        } else {
+            out << std::right << std::setw(4) << rank << "  " << std::left << std::setw(kNameWidth) << r.playerName
+                << std::right << std::setw(9) << TableNumber(r.monthScore) << std::setw(7) << CountPlayedDays(r.dayMarks)
+                << std::setw(7) << TableNumber(r.bestGame) << "  " << r.lastOnDate << "  " << r.dayMarks << "\n";
+        }
+    }
+    if (json) {
+        out << "]}\n";
+    } else if (rank == 0) {
+        out << "No one has played this month.\n";
+    }
+    return 0;
+}
+
+// --- letters ------------------------------------------------------------------------------------
+
+int PrintLetters(int day, std::ostream& out, std::ostream& err) {
+    std::string error;
+    Config config;
+    if (!ReadConfigFile(".", config, &error)) {
+        err << "vexlo: " << error << "\n";
+        return 1;
+    }
+    const std::string today = doorkit::ThePlatform().date->Today();
+    if (day == 0) day = std::atoi(today.substr(3, 2).c_str());
+    const std::string path = doorkit::ResolveFileName(lettergen::kLetterFileName);
+    if (path.empty()) {
+        err << "vexlo: there is no letter file " << lettergen::kLetterFileName << " here\n";
+        return 1;
+    }
+    lettergen::DayLines lines;
+    if (lettergen::ReadLetterFile(path, lines, lettergen::kSegmentLength * config.gamesPerDay, &error) !=
+        lettergen::ReadStatus::Ok) {
+        err << "vexlo: the letter file " << path << " is short" << (error.empty() ? "" : ": " + error) << "\n";
+        return 1;
+    }
+    out << "Letters of day " << day << " of " << today.substr(0, 2) << "-" << today.substr(6, 4) << " (" << path
+        << "); games 1-" << config.gamesPerDay << " are a day's games (VEXLO.CFG line 6)\n";
+    for (int segment = 1; segment <= lettergen::kSegments; ++segment) {
+        out << "game " << segment << "  " << lettergen::Segment(lines[static_cast<size_t>(day)], segment) << "\n";
+    }
+    return 0;
+}
+
+// --- the edits ----------------------------------------------------------------------------------
+
+int Report(const EditResult& result, std::ostream& out, std::ostream& err) {
+    (result.ok ? out : err) << (result.ok ? "" : "vexlo: ") << result.message << "\n";
+    return result.ok ? 0 : 1;
+}
+
+int ResetMonth(std::ostream& out, std::ostream& err) {
+    std::string error;
+    World& world = TheWorld();
+    if (!LoadDoorSetup(&error)) {
+        err << "vexlo: " << error << "\n";
+        return 1;
+    }
+    if (!StartMonthOver(&error)) {
+        err << "vexlo: the month was not started over: " << error << "\n";
+        return 1;
+    }
+    out << "A new month has begun; last month's champion: " << WithoutPadding(world.caller.championName) << " with "
+        << world.caller.championPoints << " points.\n";
+    return 0;
+}
+
+}  // namespace
+
+bool IsSysopCommand(std::string_view firstArgument) {
+    return std::find(kCommands.begin(), kCommands.end(), firstArgument) != kCommands.end();
+}
+
+const char* SysopCommandsHelp() {
+    return "Sysop commands (run from a shell, never by the BBS):\n"
+           "  vexlo check [--dir DIR] [DROPFILE]   check the door directory (and a drop file)\n"
+           "  vexlo players [--dir DIR] [--json]   the month's players\n"
+           "  vexlo remove-player NAME             take a player out of the month's table\n"
+           "  vexlo rename-player OLD NEW          change a player's name\n"
+           "  vexlo reset-month --yes              run the monthly maintenance now\n"
+           "  vexlo letters [DAY] [--dir DIR]      the letters of a day of this month\n"
+           "  vexlo COMMAND --help                 more about one of them\n";
+}
+
+int RunSysopCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    CLI::App app{"VEXLO sysop commands", "vexlo"};
+    app.require_subcommand(1);
+    std::string dir;
+    auto withDir = [&dir](CLI::App* command) {
+        command->add_option("--dir", dir, "the door directory (default: the current one)")->type_name("DIR");
+        return command;
+    };
+    doorkit::DoorOptions dropOptions;
+    auto* check = withDir(app.add_subcommand("check", "check the door directory without a caller; writes nothing"));
+    check->add_option("dropfile", dropOptions.dropFile, "a drop file to read as a call would")->type_name("DROPFILE");
+    check->add_option("--io", dropOptions.io, "the line the call would be given")->type_name("LINE");
+    check->add_option("--console", dropOptions.console, "the console the call would be given")->type_name("TTY");
+
+    bool json = false;
+    auto* players = withDir(app.add_subcommand("players", "the month's table: rank, name, total, plays, best game, last on, day marks"));
+    players->add_flag("--json", json, "as JSON, for scripts");
+
+    std::string name;
+    std::string newName;
+    auto* remove = withDir(app.add_subcommand("remove-player", "take a player out of the month's table"));
+    remove->add_option("NAME", name, "the player's name as the table shows it")->required();
+    auto* rename = withDir(app.add_subcommand("rename-player", "change a player's name in the month's table"));
+    rename->add_option("OLD", name, "the name as the table shows it")->required();
+    rename->add_option("NEW", newName, "the new name (25 characters at most)")->required();
+
+    bool yes = false;
+    auto* reset = withDir(app.add_subcommand("reset-month", "run the monthly maintenance now: a new champion, new letters, an empty table"));
+    reset->add_flag("--yes", yes, "yes, start the month over");
+
+    int day = 0;
+    auto* letters = withDir(app.add_subcommand("letters", "the letter streams of a day of this month"));
+    letters->add_option("DAY", day, "the day of the month (default: today)")->check(CLI::Range(1, 31));
+
+    switch (doorkit::ParseCommandLine(app, argc, argv, out, err, SysopCommandsHelp())) {
+    case doorkit::ParseOutcome::kExitSuccess: return 0;
+    case doorkit::ParseOutcome::kExitFailure: return 2;
+    case doorkit::ParseOutcome::kRun: break;
+    }
+    // A relative drop file is where the sysop named it from, as for a call.
+    if (!dir.empty() && !dropOptions.dropFile.empty()) {
+        std::error_code ec;
+        dropOptions.dropFile = doorkit::FromStartDirectory(dropOptions.dropFile, std::filesystem::current_path(ec).string());
+    }
+    if (!EnterDirectory(dir, err)) return 1;
+    doorkit::Platform& platform = doorkit::ThePlatform();
+    platform.clock = doorkit::MakeSteadyTickClock();
+    platform.date = doorkit::MakeSystemDate();
+    TakeToday();
+
+    if (check->parsed()) return RunCheck(dropOptions, out);
+    if (players->parsed()) return PrintPlayers(json, out, err);
+    if (letters->parsed()) return PrintLetters(day, out, err);
+    if (remove->parsed()) return Report(RemovePlayer(name), out, err);
+    if (rename->parsed()) return Report(RenamePlayer(name, newName), out, err);
+    if (reset->parsed()) {
+        if (!yes) {
+            err << "vexlo: reset-month ends this month's standings for everyone; run it with --yes to go ahead\n";
+            return 2;
+        }
+        return ResetMonth(out, err);
+    }
+    return 2;
+}
+
+}  // namespace game
