@@ -89,6 +89,11 @@ Platform& ThePlatform();
 std::unique_ptr<TickClock> MakeSteadyTickClock();
 std::unique_ptr<DateSource> MakeSystemDate();
 std::unique_ptr<CallerChannel> MakeClosedChannel();
+// The telnet a byte stream carries: none, passive (strip what arrives, send no command, double
+// 0xFF once the caller has sent one) or negotiating (we offer and answer options ourselves).
+enum class LineTelnet { kNone, kPassive, kNegotiating };
+std::unique_ptr<CallerChannel> MakeStreamChannel(int inFd, int outFd, LineTelnet telnet);
+// `telnet` true: negotiating; false: none.
 std::unique_ptr<CallerChannel> MakeStreamChannel(int inFd, int outFd, bool telnet);
 std::unique_ptr<CallerChannel> MakeTtyChannel(const std::string& device, std::string* error);
 // On failure `error` says why; on success it may hold a note for the sysop (a terminal type
