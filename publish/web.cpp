@@ -61,12 +61,14 @@ td.board { color: #FFFF55; }
 .past li { color: #FF5555; }
 footer { margin-top: 16px; color: #AAAAAA; font-size: 0.85em; }
 @media (max-width: 40em) {
-  main { padding: 8px; }
+  main { padding: 8px 6px; }
   .scroll { overflow-x: visible; }
   table, thead, tbody, caption { display: block; }
-  table { white-space: normal; }
+  table { white-space: normal; border: 0; }
+  thead { border: 2px solid #55FFFF; border-bottom: 0; }
+  tbody { border: 2px solid #55FFFF; border-top: 0; }
   tr { display: block; }
-  tr.row { display: grid; grid-template-columns: 4ch minmax(0, 1fr) 8ch 8ch; column-gap: 1ch;
+  tr.row { display: grid; grid-template-columns: 4ch minmax(0, 1fr) 7ch 7ch; column-gap: 0.5ch;
            border-top: 1px solid #55FFFF; padding: 2px 4px; }
   th, td { display: block; border: 0; padding: 0; }
   .banner { padding: 4px; }
@@ -74,12 +76,11 @@ footer { margin-top: 16px; color: #AAAAAA; font-size: 0.85em; }
   td.name, th.name { min-width: 0; white-space: pre-wrap; overflow-wrap: anywhere; }
   .rank { grid-area: rank; } .name { grid-area: name; } .points { grid-area: points; }
   .date { grid-area: date; } .days { grid-area: days; } .average { grid-area: average; }
-  .players { grid-area: players; } .address { grid-area: address; } .heard { grid-area: heard; }
+  .board { grid-area: board; } .players { grid-area: players; } .address { grid-area: address; }
+  .heard { grid-area: heard; }
   .ranking tr.row { grid-template-areas: "rank name name points" ". date days average"; }
   .league-ranking tr.row { grid-template-areas: "rank name name points" ". board days average"; }
-  .league-ranking .board { grid-area: board; }
   .league-boards tr.row { grid-template-areas: "rank board board points" ". address players average" ". heard heard heard"; }
-  .league-boards .board { grid-area: board; }
   td.none { padding: 4px; }
 }
 )";
