@@ -171,6 +171,9 @@ def check_dom(checks, page, written):
     champion = [s.all_text() for s in root.find_all("span", "champion-name")]
     checks.check(champion == ["Old Champion"], f"DOM: the champion ({champion})")
     rows = [tr for tr in ranking[0].find_all("tr", "row") if "heads" not in tr.classes()]
+    checks.check(len(rows) == len(ORDER), f"DOM: a row of class \"row\" per player ({len(rows)})")
+    if len(rows) != len(ORDER):
+        return
     second = [td.all_text() for td in rows[1].find_all("td")]
     checks.check(second == ["2", "Ann Archer", fc.TODAY, "900", "3", "300"],
                  f"DOM: the second row: rank, name, last on, score, days, average ({second})")

@@ -27,7 +27,7 @@ function chromiumPath() {
   throw new Error('chromium is not installed');
 }
 
-// Every table row of the page with its cells' boxes, in CSS pixels of the layout viewport.
+// Every body row of the page's tables that holds a player or a board, with its cells' boxes, in CSS pixels of the layout viewport.
 function measure() {
   const box = (e) => {
     const r = e.getBoundingClientRect();
@@ -35,7 +35,8 @@ function measure() {
   };
   const rows = [];
   for (const table of document.querySelectorAll('table')) {
-    for (const tr of table.querySelectorAll('tr.row:not(.heads)')) {
+    for (const tr of table.querySelectorAll('tbody tr')) {
+      if (tr.querySelector('td.none')) continue;
       const cells = {};
       for (const td of tr.querySelectorAll('td')) {
         const name = [...td.classList].find((c) => c !== 'num') || '';
