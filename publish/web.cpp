@@ -43,6 +43,7 @@ p { margin: 4px 0 16px; }
 a { color: #55FFFF; }
 ul { margin: 4px 0 16px; padding-left: 2ch; }
 .scroll { overflow-x: auto; max-width: 100%; }
+.scroll + .scroll { margin-top: 16px; }
 table { border-collapse: collapse; border: 2px solid #55FFFF; white-space: nowrap; }
 th, td { border: 1px solid #55FFFF; padding: 2px 8px; font-weight: normal; text-align: left; }
 .banner { background: #AA0000; color: #FFFFFF; text-align: center; padding: 4px 8px; }
