@@ -3,6 +3,7 @@
 // tests can put fakes in its place; `ThePlatform()` holds the ones in use.
 #pragma once
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,12 +70,18 @@ public:
     virtual bool HungUp() { return false; }
 };
 
-// Today's local date as mm-dd-yyyy.
+// Today's local date as mm-dd-yyyy, and the moment itself for what records when it was written.
 class DateSource {
 public:
     virtual ~DateSource() = default;
     virtual std::string Today() = 0;
+    // The local date and time with its offset from UTC (IsoDateTime of the system clock).
+    virtual std::string NowIso();
 };
+
+// `local` as ISO 8601 to the second with its offset from UTC: "2026-03-14T15:04:05-05:00", and
+// "+00:00" for UTC itself.
+std::string IsoDateTime(const std::tm& local);
 
 struct Platform {
     std::unique_ptr<TickClock> clock;
