@@ -17,6 +17,7 @@
 
 #include "doorkit/cli.h"
 #include "doorkit/doorkit.h"
+#include "doorkit/kitinternal.h"
 #include "common/falsewarnings.h"
 #include "doorkit/log.h"
 #include "doorkit/platform/platform.h"
@@ -280,17 +281,20 @@ struct TextLayout {
     DropKind kind;
     int lineCount;
     void (*read)(const DropLines&);
+    int passwordLine;  // the line holding the caller's password (from 1), 0 for none
 };
 
 const TextLayout kTextLayouts[] = {
-    {kDorinfo, 12, ReadDorinfo},     {kDoorSys, 20, ReadDoorSys},   {kInfoBbs, 9, ReadInfoBbs},
-    {kCallInfo, 29, ReadCallInfo},   {kSfDoors, 11, ReadSfDoors},   {kChainTxt, 32, ReadChainTxt},
-    {kDobbsBat, 1, ReadDobbsBat},    {kDoor32Sys, 11, ReadDoor32Sys},
+    {kDorinfo, 12, ReadDorinfo, 0},     {kDoorSys, 20, ReadDoorSys, 14},
+    {kInfoBbs, 9, ReadInfoBbs, 0},      {kCallInfo, 29, ReadCallInfo, 7},
+    {kSfDoors, 11, ReadSfDoors, 3},     {kChainTxt, 32, ReadChainTxt, 0},
+    {kDobbsBat, 1, ReadDobbsBat, 0},    {kDoor32Sys, 11, ReadDoor32Sys, 0},
 };
 
 // PCBOARD.SYS: one binary record of 127 bytes; positions count from 1. A short file leaves the
-// fields it does not reach empty, and the minutes 0 unless both of their bytes are there.
-constexpr size_t kPcBoardRecordSize = 127;
+// fields it does not reach empty, and the minutes 0 unless both of their bytes are there. The
+// caller's password is bytes 41-52.
+constexpr ByteRange kPcBoardPassword{40, 12};
 
 bool ReadPcBoardSys(const std::string& path) {
     errno = 0;
@@ -404,6 +408,18 @@ std::string DropFileHint(std::string_view typedPath) {
                "GAP (extended) DOOR.SYS";
     }
     return {};
+}
+
+int DropFilePasswordLine(int kind) {
+    for (const TextLayout& layout : kTextLayouts) {
+        if (layout.kind == kind) return layout.passwordLine;
+    }
+    return 0;
+}
+
+std::optional<ByteRange> DropFilePasswordBytes(int kind) {
+    if (kind == kPcBoardSys) return kPcBoardPassword;
+    return std::nullopt;
 }
 
 int DropFileKindOf(std::string_view path) {

@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "doorkit/doorkit.h"
+#include "doorkit/kitinternal.h"
 #include "doorkit/kitstate.h"
 #include "doorkit/platform/host.h"
 #include "doorkit/platform/platform.h"
@@ -30,24 +31,6 @@ std::string earlyConsole;
 constexpr int kMaxDropFileLines = 200;
 constexpr const char* kHidden = "********";
 
-// The drop-file kinds that carry the caller's password, and where (lines count from 1).
-constexpr int kDoorSysKind = 2;
-constexpr int kCallInfoKind = 4;
-constexpr int kSfDoorsKind = 5;
-constexpr int kPcBoardKind = 7;
-struct PasswordLine {
-    int kind;
-    int line;
-};
-constexpr std::array<PasswordLine, 3> kPasswordLines = {{
-    {kDoorSysKind, 14},
-    {kCallInfoKind, 7},
-    {kSfDoorsKind, 3},
-}};
-// PCBOARD.SYS is one binary record; its password is bytes 41-52.
-constexpr size_t kPcBoardPasswordStart = 40;
-constexpr size_t kPcBoardPasswordLength = 12;
-constexpr size_t kPcBoardRecordSize = 127;
 
 
 std::string Stamp() {
@@ -60,12 +43,6 @@ std::string Stamp() {
     stamp += " vexlo[" + std::to_string(getpid()) + "]";
     if (!callerInfo.nodeNumber.empty()) stamp += " node " + Printable(callerInfo.nodeNumber);
     return stamp;
-}
-
-bool IsPasswordLine(int kind, int line) {
-    for (const PasswordLine& secret : kPasswordLines)
-        if (secret.kind == kind && secret.line == line) return true;
-    return false;
 }
 
 void WriteAll(int fd, std::string_view text) {
@@ -83,14 +60,12 @@ void ToSyslog(std::string_view line) {
     closelog();
 }
 
-void LogPcBoardRecord(const std::string& path) {
+void LogBinaryRecord(const std::string& path, ByteRange password) {
     std::ifstream in(path, std::ios::binary);
     std::string record(kPcBoardRecordSize, '\0');
     in.read(record.data(), static_cast<std::streamsize>(record.size()));
     record.resize(static_cast<size_t>(in.gcount()));
-    if (record.size() > kPcBoardPasswordStart) {
-        record.replace(kPcBoardPasswordStart, kPcBoardPasswordLength, kHidden);
-    }
+    if (record.size() > password.start) record.replace(password.start, password.length, kHidden);
     DoorLog("drop file record: " + record);
 }
 
@@ -162,17 +137,18 @@ void DoorLogDropFile(const std::string& path) {
         DoorLog("drop file " + path + ": cannot be read");
         return;
     }
-    if (kind == kPcBoardKind) {
-        LogPcBoardRecord(path);
+    if (const auto password = DropFilePasswordBytes(kind)) {
+        LogBinaryRecord(path, *password);
         return;
     }
+    const int passwordLine = DropFilePasswordLine(kind);
     std::string line;
     int number = 0;
     while (number < kMaxDropFileLines && std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         ++number;
         DoorLog("drop file line " + std::to_string(number) + ": " +
-                (IsPasswordLine(kind, number) ? std::string(kHidden) : line));
+                (number == passwordLine ? std::string(kHidden) : line));
     }
 }
 
