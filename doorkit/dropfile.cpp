@@ -3,8 +3,13 @@
 // from its upper-cased path alone; the file itself is opened under its real name. A missing file
 // or one of no known kind ends the program with one line for the sysop, before the caller's line
 // is opened, so nothing of it ever reaches the caller.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -19,6 +24,9 @@
 
 namespace doorkit {
 namespace {
+
+// Why the drop file's last open failed (its errno), 0 when it did not fail.
+int openFailure = 0;
 
 enum DropKind : int {
     kNotRecognised = -1,
@@ -146,8 +154,12 @@ int RecogniseKind(const std::string& upperPath) {
 class DropLines {
 public:
     bool Read(const std::string& path, int count) {
+        errno = 0;
         std::ifstream in(path, std::ios::binary);
-        if (!in) return false;
+        if (!in) {
+            openFailure = errno != 0 ? errno : EIO;
+            return false;
+        }
         lines_.assign(static_cast<size_t>(count), std::string());
         for (std::string& line : lines_) {
             if (!std::getline(in, line)) break;
@@ -281,8 +293,12 @@ const TextLayout kTextLayouts[] = {
 constexpr size_t kPcBoardRecordSize = 127;
 
 bool ReadPcBoardSys(const std::string& path) {
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in) {
+        openFailure = errno != 0 ? errno : EIO;
+        return false;
+    }
     std::string record(kPcBoardRecordSize, '\0');
     in.read(record.data(), static_cast<std::streamsize>(record.size()));
     record.resize(static_cast<size_t>(in.gcount()));
@@ -326,14 +342,35 @@ VEXLO_FALSE_RESTRICT_END
 // The caller's line is not open yet, so the sysop is the only one told: on the console (the
 // one in place, or the terminal --console names), and on stderr, which BBSes log, unless stderr
 // is the caller's line.
-[[noreturn]] void DropFileError(const std::string& typedPath) {
-    std::vector<std::string> lines{DropFileErrorLine(typedPath)};
-    if (std::string hint = DropFileHint(typedPath); !hint.empty()) lines.push_back(std::move(hint));
+[[noreturn]] void TellDropFileError(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
         if (Console* console = ThePlatform().console.get()) console->Message(line);
         else DoorEarlyError(line);
     }
     throw DoorExitSignal{0};
+}
+
+[[noreturn]] void DropFileError(const std::string& typedPath) {
+    std::vector<std::string> lines{DropFileErrorLine(typedPath)};
+    if (std::string hint = DropFileHint(typedPath); !hint.empty()) lines.push_back(std::move(hint));
+    TellDropFileError(lines);
+}
+
+// A process out of descriptors (a BBS that leaves many open, a small ulimit -n) cannot list a
+// directory or open a file: the file may well be there, and the sysop must hear the real cause.
+bool OutOfDescriptors() {
+    const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        close(fd);
+        return false;
+    }
+    return errno == EMFILE || errno == ENFILE;
+}
+
+[[noreturn]] void DropFileUnreadable(const std::string& path, int why) {
+    std::string line = "ERROR: cannot read the drop file " + path + ": " + std::strerror(why);
+    if (why == EMFILE || why == ENFILE) line += " (the door was started with too few file descriptors)";
+    TellDropFileError({line});
 }
 
 }  // namespace
@@ -384,10 +421,13 @@ void ReadDropFile(std::string_view commandLine, const std::string& startDir) {
     }
     callerInfo.dropFileKind = kNotRecognised;
     const std::string realPath = ResolveFileName(FromStartDirectory(path, startDir));
+    if (realPath.empty() && OutOfDescriptors()) DropFileUnreadable(path, EMFILE);
     if (realPath.empty()) DropFileError(path);
     callerInfo.dropFileKind = RecogniseKind(upperPath);
     if (callerInfo.dropFileKind == kNotRecognised) DropFileError(path);
+    openFailure = 0;
     callerInfo.dropFileRead = ReadLayout(callerInfo.dropFileKind, realPath);
+    if (!callerInfo.dropFileRead && openFailure != 0) DropFileUnreadable(path, openFailure);
     // The real name: a wildcard on the command line names the node of the file it found.
     if (callerInfo.dropFileKind == kDorinfo) callerInfo.nodeNumber = DorinfoNode(UpperCased(realPath));
     callerInfo.userName = WithoutControlBytes(callerInfo.userName);

@@ -23,6 +23,9 @@ namespace {
 
 int logFd = -1;
 bool logVerbose = false;
+// The last line given to the log did not reach it (the disk is full, say): what it would have
+// told the sysop goes the way it goes without a log.
+bool logFailing = false;
 std::string earlyConsole;
 constexpr int kMaxDropFileLines = 200;
 constexpr const char* kHidden = "********";
@@ -124,6 +127,7 @@ bool OpenDoorLog(const std::string& path, bool verbose, std::string* error) {
         return false;
     }
     logVerbose = verbose;
+    logFailing = false;
     return true;
 }
 
@@ -131,6 +135,7 @@ void CloseDoorLog() {
     if (logFd >= 0) close(logFd);
     logFd = -1;
     logVerbose = false;
+    logFailing = false;
 }
 
 bool DoorLogOpen() { return logFd >= 0; }
@@ -140,7 +145,8 @@ void DoorLog(std::string_view event) {
     if (logFd < 0) return;
     const std::string line = Stamp() + ": " + Printable(event) + "\n";
     // One write per line; a short write on a regular file only happens when the disk is full.
-    [[maybe_unused]] const ssize_t written = write(logFd, line.data(), line.size());
+    const ssize_t written = write(logFd, line.data(), line.size());
+    logFailing = written != static_cast<ssize_t>(line.size());
 }
 
 void DoorLogDropFile(const std::string& path) {
@@ -176,7 +182,7 @@ void DoorSysopNote(std::string_view line) {
         console->Message(line);
         return;
     }
-    if (DoorLogOpen()) return;
+    if (DoorLogOpen() && !logFailing) return;
     if (!IsCallerLine(STDERR_FILENO)) {
         WriteAll(STDERR_FILENO, "vexlo: " + std::string(line) + "\n");
         return;
@@ -203,7 +209,31 @@ void DoorEarlyError(std::string_view line) {
         WriteAll(STDERR_FILENO, std::string(line) + "\n");
         told = true;
     }
-    if (!told && !DoorLogOpen()) ToSyslog(line);
+    if (!told && (!DoorLogOpen() || logFailing)) ToSyslog(line);
+}
+
+void DoorCommandLineError(std::string_view text, const std::string& logPath) {
+    if (!IsCallerLine(STDERR_FILENO)) {
+        WriteAll(STDERR_FILENO, text);
+        return;
+    }
+    // stderr is the caller's terminal: the sysop reads it in the log the line names, else in
+    // syslog, one line at a time.
+    if (!logPath.empty() && !DoorLogOpen()) {
+        std::string ignored;
+        OpenDoorLog(logPath, false, &ignored);
+    }
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(start, end - start);
+        if (!line.empty()) {
+            DoorLog(line);
+            if (!DoorLogOpen() || logFailing) ToSyslog(line);
+        }
+        start = end + 1;
+    }
 }
 
 }  // namespace doorkit
