@@ -545,7 +545,9 @@ TEST(WebFiles, ADateTheTableDoesNotHoldIsBlankInBoth) {
         const std::string page = game::WebPage(table, June());
         const std::string json = game::WebJson(table, June());
         EXPECT_NE(page.find("<td class=\"name\">Ann Ray</td><td class=\"date\"></td>"), std::string::npos) << lastOn;
-        if (lastOn[0] != ' ') EXPECT_EQ(page.find(lastOn), std::string::npos) << lastOn;
+        if (lastOn[0] != ' ') {
+            EXPECT_EQ(page.find(lastOn), std::string::npos) << lastOn;
+        }
         EXPECT_NE(json.find("\"name\": \"Ann Ray\", \"last_on\": \"\","), std::string::npos) << lastOn;
         EXPECT_EQ(json.find("null, \"score\""), std::string::npos) << lastOn;
     }
