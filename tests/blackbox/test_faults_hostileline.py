@@ -48,7 +48,7 @@ def memory_kb(pid, field):
     return 0
 
 
-def stuck_pty_then_sigterm():
+def case_stuck_pty_then_sigterm(checks):
     """The caller has earned 300 points (the grid is full, the 37th letter waits); then the
     caller's side stops reading and the door's screen output fills the pty."""
     what = "a pty nobody reads, then SIGTERM"
@@ -91,7 +91,7 @@ def stuck_pty_then_sigterm():
         dc.remove_door(door)
 
 
-def flood_of_non_keys():
+def case_flood_of_non_keys(checks):
     what = "a flood of 32 MB of cursor keys at the menu"
     door = fc.make_word_door()
     call = fc.start_call(door, mode="fd")
@@ -122,7 +122,7 @@ def flood_of_non_keys():
         dc.remove_door(door)
 
 
-def negotiation_storm_then_hang_up():
+def case_negotiation_storm_then_hang_up(checks):
     what = "a 10 MB telnet negotiation storm, then the hang-up"
     door = fc.make_word_door()
     call = fc.start_call(door, mode="fd", args=["--telnet"])
@@ -189,7 +189,7 @@ SEQUENCES = [
 ]
 
 
-def sequences_at_the_column_prompt():
+def case_sequences_at_the_column_prompt(checks):
     door = fc.make_word_door()
     call = fc.start_call(door, mode="pty")
     try:
@@ -213,7 +213,7 @@ def sequences_at_the_column_prompt():
         dc.remove_door(door)
 
 
-def cr_lf_at_the_day_prompt():
+def case_cr_lf_at_the_day_prompt(checks):
     what = "CR LF at the day prompt"
     players = [{"name": "Jane Caller", "total": 50, "best": 10, "marks": fc.marks_with(range(1, fc.DAY))}]
     door = fc.make_word_door(games=1, days=3, players=players)
@@ -238,7 +238,7 @@ def cr_lf_at_the_day_prompt():
         dc.remove_door(door)
 
 
-def bad_flag_on_the_callers_line():
+def case_bad_flag_on_the_callers_line(checks):
     what = "a bad flag while stderr is the caller's pty"
     door = fc.make_word_door()
     log = os.path.join(door, "door.log")
@@ -258,7 +258,7 @@ def bad_flag_on_the_callers_line():
         dc.remove_door(door)
 
 
-def too_few_descriptors():
+def case_too_few_descriptors(checks):
     what = "too few descriptors (ulimit -n 4, with a log to open)"
     door = fc.make_word_door()
     log = os.path.join(door, "door.log")
@@ -282,7 +282,7 @@ def too_few_descriptors():
         dc.remove_door(door)
 
 
-def log_on_a_full_disk():
+def case_log_on_a_full_disk(checks):
     what = "the log on a full disk"
     door = fc.make_word_door()
     try:
@@ -298,12 +298,4 @@ def log_on_a_full_disk():
         dc.remove_door(door)
 
 
-stuck_pty_then_sigterm()
-flood_of_non_keys()
-negotiation_storm_then_hang_up()
-sequences_at_the_column_prompt()
-cr_lf_at_the_day_prompt()
-bad_flag_on_the_callers_line()
-too_few_descriptors()
-log_on_a_full_disk()
-checks.finish()
+dc.run_cases(checks, globals())
