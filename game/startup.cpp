@@ -410,6 +410,13 @@ void RunGame() {
     AnsiGate(caller.emulation);
     TakeToday();
 
+    // A player file that cannot be saved loses every score of the call: without one to start
+    // from there is no month to play; with one the call goes on and the sysop hears why now.
+    if (const std::string obstacle = PlayerFileSaveObstacle(); !obstacle.empty()) {
+        const std::string why = "the player file cannot be saved here: " + obstacle;
+        if (!doorkit::FileExists(kPlayerFileName)) FailStartup(why);
+        doorkit::DoorSysopNote(why + "; this call's scores will not be kept");
+    }
     if (!doorkit::FileExists(kPlayerFileName)) RunMonthlyMaintenance();
     LoadTableOrFail();
     if (!MaintenanceDone()) {

@@ -288,8 +288,11 @@ std::string PastJson(const std::vector<WebPastMonth>& past) {
 }
 
 void WriteWebFile(const std::string& configured, const std::string& bytes, const char* what) {
-    std::string path = doorkit::ResolveFileName(configured);
-    if (path.empty()) path = configured;
+    const std::string path = BulletinPath(configured);
+    if (const std::string obstacle = WriteObstacle(path, bytes.size()); !obstacle.empty()) {
+        doorkit::DoorSysopNote(std::string(what) + " " + configured + " skipped: " + obstacle);
+        return;
+    }
     RemoveLeftoverTemporaries(path, kWebTemporaryAge);
     std::string why;
     if (!WriteFileAtomically(path, bytes, &why)) doorkit::DoorSysopNote(std::string(what) + " " + configured + " skipped: " + why);

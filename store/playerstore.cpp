@@ -22,11 +22,6 @@
 namespace game {
 namespace {
 
-// The player file under whatever case it has in the directory; VEXLO.ply when there is none.
-std::string PlayerFilePath() {
-    std::string path = doorkit::ResolveFileName(kPlayerFileName);
-    return path.empty() ? std::string(kPlayerFileName) : path;
-}
 
 // A new player's marks for the month being played, for the marks a damaged slot lost.
 std::string ThisMonthsFreshMarks() {
@@ -35,6 +30,14 @@ std::string ThisMonthsFreshMarks() {
 }
 
 }  // namespace
+
+// The player file under whatever case it has in the directory; VEXLO.ply when there is none.
+std::string PlayerFilePath() {
+    std::string path = doorkit::ResolveFileName(kPlayerFileName);
+    return path.empty() ? std::string(kPlayerFileName) : path;
+}
+
+std::string PlayerFileSaveObstacle() { return WriteObstacle(PlayerFilePath(), kPlayerFileSize); }
 
 // The one write of the player file. Under the door's lock: whatever temporary file a killed
 // writer left beside the player file is nobody's any more, and goes before it can pile up; then

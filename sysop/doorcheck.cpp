@@ -22,6 +22,7 @@
 #include "league/league.h"
 #include "formats/playerfile.h"
 #include "store/maintenance.h"
+#include "store/playerstore.h"
 #include "lettergen/generator.h"
 #include "formats/letterfile.h"
 #include "rules/timegate.h"
@@ -168,10 +169,16 @@ void CheckLetterFile(Report& report, const Config& config, const std::string& to
 void CheckPlayerFile(Report& report, const std::string& today) {
     const std::string subject = "player file";
     const std::string path = doorkit::ResolveFileName(kPlayerFileName);
+    const std::string obstacle = PlayerFileSaveObstacle();
     if (path.empty()) {
-        report.Warn(subject, "missing; the next call starts a new month");
+        if (obstacle.empty()) {
+            report.Warn(subject, "missing; the next call starts a new month");
+        } else {
+            report.Error(subject, "cannot be saved here: " + obstacle + "; a call cannot start the month");
+        }
         return;
     }
+    if (!obstacle.empty()) report.Error(subject, "cannot be saved here: " + obstacle + "; a call's scores would not be kept");
     std::string bytes;
     std::string error;
     if (ReadWholeFile(path, bytes, &error) != ReadResult::Ok) {
@@ -262,27 +269,17 @@ void CheckDictionary(Report& report, const Config& config) {
 
 // --- the bulletins ------------------------------------------------------------------------------
 
+// Room enough for a bulletin or a web file, to ask whether the disk would take one.
+constexpr size_t kCheckedSize = 64 * 1024;
+
 void CheckBulletin(Report& report, const std::string& which, const std::string& configured) {
     if (IsNoBulletin(configured)) {
         report.Ok(which, "NONE: not written");
         return;
     }
-    std::string path = doorkit::ResolveFileName(configured);
-    if (path.empty()) path = configured;
-    std::error_code ec;
-    fs::path parent = fs::path(path).parent_path();
-    if (parent.empty()) parent = ".";
-    if (!fs::is_directory(parent, ec)) {
-        report.Error(which, Quoted(configured) + ": the directory " + parent.string() + " does not exist");
-        return;
-    }
-    // Written through a temporary file beside it, so its directory must take new files.
-    if (::access(parent.c_str(), W_OK | X_OK) != 0) {
-        report.Error(which, Quoted(configured) + ": the directory " + parent.string() + " is not writable");
-        return;
-    }
-    if (fs::exists(path, ec) && !fs::is_regular_file(path, ec)) {
-        report.Error(which, Quoted(configured) + " is not a plain file");
+    const std::string path = BulletinPath(configured);
+    if (const std::string obstacle = WriteObstacle(path, kCheckedSize); !obstacle.empty()) {
+        report.Error(which, Quoted(configured) + ": " + obstacle + "; a save skips it with a note");
         return;
     }
     report.Ok(which, Quoted(path) + " can be written");
@@ -335,6 +332,21 @@ void CheckLeague(Report& report, const DoorIni& ini) {
     if (!league::LoadLeagueTable(&error)) report.Error("league", error);
 }
 
+// The web files as a save writes them: the same path, the same question of whether it can be.
+void CheckWebFiles(Report& report, const DoorIni& ini) {
+    for (const char* key : {"html", "json"}) {
+        const std::string configured = ini.Value("web", key);
+        if (configured.empty()) continue;
+        const std::string path = BulletinPath(configured);
+        if (const std::string obstacle = WriteObstacle(path, kCheckedSize); !obstacle.empty()) {
+            report.Error("web", std::string(key) + " = " + Quoted(configured) + ": " + obstacle +
+                                    "; a save skips it with a note");
+        } else {
+            report.Ok("web", std::string(key) + " = " + Quoted(path) + " can be written");
+        }
+    }
+}
+
 void CheckIni(Report& report) {
     const DoorIni ini = ReadDoorIni(".");
     if (!ini.present) {
@@ -351,6 +363,7 @@ void CheckIni(Report& report) {
     }
     if (holdsSecret) report.Ok(kDoorIniName, "the league key is readable by its owner only");
     if (ini.HasSection("league")) CheckLeague(report, ini);
+    if (ini.HasSection("web")) CheckWebFiles(report, ini);
 }
 
 // --- the drop file ------------------------------------------------------------------------------
