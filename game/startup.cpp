@@ -63,8 +63,6 @@ std::string Fit(const std::string& text, size_t width) {
     return fitted;
 }
 
-using doorkit::FieldNumber;
-
 int32_t WholeNumber(const std::string& text) {
     return static_cast<int32_t>(std::lround(LeadingNumber(text)));
 }
