@@ -112,9 +112,8 @@ bool LoadPlayerTable(std::string* error, std::string* image) {
         }
         return false;
     }
-    if (bytes.size() < static_cast<size_t>(kPlayerFileSize)) {
-        doorkit::DoorSysopNote("The player file " + path + " is short (" + std::to_string(bytes.size()) +
-                  " bytes); its missing slots are read as empty.");
+    if (const std::string size = PlayerFileSizeNote(bytes.size()); !size.empty()) {
+        doorkit::DoorSysopNote("The player file " + path + " " + size + ".");
     }
     TheWorld().playerTable = DecodePlayerTable(bytes, ThisMonthsFreshMarks());
     if (image) *image = std::move(bytes);

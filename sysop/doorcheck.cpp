@@ -189,10 +189,7 @@ void CheckPlayerFile(Report& report, const std::string& today) {
         report.Error(subject, path + " " + damage + "; a call refuses it");
         return;
     }
-    if (bytes.size() < static_cast<size_t>(kPlayerFileSize)) {
-        report.Warn(subject, path + " is short (" + std::to_string(bytes.size()) + " of " +
-                                 std::to_string(kPlayerFileSize) + " bytes); its missing slots read as empty");
-    }
+    if (const std::string size = PlayerFileSizeNote(bytes.size()); !size.empty()) report.Warn(subject, path + " " + size);
     const PlayerTable table = DecodePlayerTable(bytes);
     int players = 0;
     for (int row = 2; row <= kPlayerSlots; ++row) players += IsEmptyRow(table[row]) ? 0 : 1;

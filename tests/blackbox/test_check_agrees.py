@@ -6,6 +6,7 @@ error is one a call cannot use.
 Each case lays out a door directory, runs `vexlo check` on it, then plays one whole game whose
 first row spells SHORTS and reads the points the call saved."""
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -178,12 +179,22 @@ def web_page_in_a_missing_directory(door):
     return {}
 
 
+def player_file_longer_than_its_slots(door):
+    seed_player_file(door, TODAY)
+    with open(os.path.join(door, "VEXLO.ply"), "ab") as f:
+        f.write(b"\0" * 100)
+    return {}
+
+
+# (what, lay-out, check's subject, its level, the reason both give, what the caller then sees)
 FILE_CASES = [
-    ("VEXLO.ply is a directory", player_file_is_a_directory, "player file", "VEXLO.ply is a directory",
-     "cannot run right now"),
-    ("line 10 is blank", blank_line_10, "plain bulletin", "no file is named", "Play Game"),
-    ("[web] html names a missing directory", web_page_in_a_missing_directory, "web", "does not exist",
-     "Play Game"),
+    ("VEXLO.ply is a directory", player_file_is_a_directory, "player file", "error",
+     "VEXLO.ply is a directory", "cannot run right now"),
+    ("line 10 is blank", blank_line_10, "plain bulletin", "error", "no file is named", "Play Game"),
+    ("[web] html names a missing directory", web_page_in_a_missing_directory, "web", "error",
+     "does not exist", "Play Game"),
+    ("VEXLO.ply is longer than 50 slots", player_file_longer_than_its_slots, "player file", "warning",
+     "is longer than its 50 slots", "Play Game"),
 ]
 
 
@@ -193,15 +204,15 @@ def check_lines(door):
 
 
 def agree_on_file(checks, lay_out):
-    [(what, subject, reason, screen)] = [(w, s, r, c) for w, fn, s, r, c in FILE_CASES if fn is lay_out]
+    [(what, subject, level, reason, screen)] = [(w, s, v, r, c) for w, fn, s, v, r, c in FILE_CASES
+                                                if fn is lay_out]
     door = make_door(games=1, days=1)
     try:
         config = lay_out(door)
         write_lines(os.path.join(door, "VEXLO.CFG"), config_lines(games=1, days=1, **config))
-        said = [line for line in check_lines(door) if line.split()[1:2] == [subject + ":"] or
-                line.startswith("error") and subject in line]
-        checks.check(any(line.startswith("error") and reason in line for line in said),
-                     f"{what}: check calls {subject} an error because {reason} (said {said})")
+        said = [line for line in check_lines(door) if re.match(r"(ok|warning|error)\s+" + re.escape(subject) + ":", line)]
+        checks.check(any(line.startswith(level) and reason in line for line in said),
+                     f"{what}: check says {level} of the {subject}: {reason} (said {said})")
         call = Call(door, write_dropfile(door, "DORINFO", name=NAME), faketime=FAKETIME)
         try:
             call.expect(screen, 15)
@@ -229,7 +240,11 @@ def case_web_page_in_a_missing_directory(checks):
     agree_on_file(checks, web_page_in_a_missing_directory)
 
 
+def case_player_file_longer_than_its_slots(checks):
+    agree_on_file(checks, player_file_longer_than_its_slots)
+
+
 # A row without its case would never run.
 assert {"case_" + fn.__name__ for _, fn, _, _ in CASES} <= set(globals()), "a row without a case"
-assert {"case_" + fn.__name__ for _, fn, _, _, _ in FILE_CASES} <= set(globals()), "a row without a case"
+assert {"case_" + fn.__name__ for _, fn, _, _, _, _ in FILE_CASES} <= set(globals()), "a row without a case"
 run_cases(checks, globals())
