@@ -29,6 +29,7 @@
 #include "game/scores.h"
 #include "game/title.h"
 #include "formats/letterfile.h"
+#include "store/callmarks.h"
 #include "store/playerstore.h"
 #include "rules/days.h"
 #include "game/topscores.h"
@@ -97,7 +98,8 @@ void DeleteMarkerFile() {
 int RunLetterGenerator() {
     const std::string letters = doorkit::ResolveFileName(lettergen::kLetterFileName);
     for (const std::string& name : {std::string(lettergen::kLetterFileName), letters}) {
-        if (!name.empty()) RemoveLeftoverTemporaries(name, std::chrono::seconds(0), lettergen::kTemporaryInfix);
+        if (name.empty()) continue;
+        RemoveLeftoverTemporaries(name, std::chrono::seconds(0), lettergen::kTemporaryInfix);
     }
     const std::string path = LetterGeneratorPath();
     if (path.empty()) {
@@ -139,15 +141,16 @@ std::string KeepDamagedFile(const std::string& path) {
 
 // The change of month itself, under the door directory's lock: the marker goes, vexldat draws
 // the new letters, and the new month's file replaces the old one whole (the old one is never
-// deleted first). Gives vexldat's exit status (-1 when it did not run).
-int BeginNewMonth() {
+// deleted first). `generator` receives vexldat's exit status (-1 when it did not run). False
+// when the new month's file could not be written: with `error` the reason goes there, else to
+// the sysop.
+bool BeginNewMonth(int& generator, std::string* error = nullptr) {
     World& w = TheWorld();
     DeleteMarkerFile();
-    const int generator = RunLetterGenerator();
+    generator = RunLetterGenerator();
     // The closing month's standings go to the league once more, complete.
     PublishLeagueStandings(w.playerTable);
-    ResetPlayerFile(w.playerTable, w.date.today);
-    return generator;
+    return ResetPlayerFile(w.playerTable, w.date.today, error);
 }
 
 // Reads VEXLO.DAT (under any case). Lines must carry the segments of every configured game, and
@@ -331,6 +334,7 @@ void RunMonthlyMaintenance() {
     World& w = TheWorld();
     // Two nodes starting at a new month take turns here; the second finds the work done.
     DoorDirLock lock(".");
+    if (!lock.held()) FailStartup(lock.error() + "; the monthly maintenance did not run");
     if (PlayerFileExists()) {
         LoadTableOrFail();
         if (MaintenanceDone()) return;
@@ -342,7 +346,8 @@ void RunMonthlyMaintenance() {
     doorkit::DoorPrintAt(std::string("Running Monthly Maintenance for ") + MonthName(w.date.curMonth) +
                              ".. Please Wait",
                          7, 5, 14, 0);
-    const int generator = BeginNewMonth();
+    int generator = -1;
+    BeginNewMonth(generator);
     LoadTableOrFail();
     const PlayerRow& champion = w.playerTable[1];
     doorkit::DoorLog("monthly maintenance for " + WithoutPadding(MonthName(w.date.curMonth)) + " " +
@@ -364,9 +369,16 @@ bool StartMonthOver(std::string* error) {
     World& w = TheWorld();
     TakeToday();
     DoorDirLock lock(".");
-    if (!PlayerFileExists()) CreatePlayerFile(w.date.today);
-    if (!LoadPlayerTable(error)) return false;
-    BeginNewMonth();
+    if (!lock.held()) {
+        if (error) *error = lock.error();
+        return false;
+    }
+    if (!PlayerFileExists() && !CreatePlayerFile(w.date.today, error)) return false;
+    std::string image;
+    if (!LoadPlayerTable(error, &image)) return false;
+    // The month's standings end here for everyone: the file as it was stays beside the new one.
+    if (!KeepPlayerBackup(image, error)) return false;
+    if (int generator = -1; !BeginNewMonth(generator, error)) return false;
     if (!LoadPlayerTable(error)) return false;
     if (!MaintenanceDone()) {
         if (error) *error = std::string("the new month's ") + kPlayerFileName + " could not be written";
@@ -382,6 +394,7 @@ void LoadMonthLetters() {
     std::string error;
     if (ReadLetters(lines, &error) != lettergen::ReadStatus::Ok) {
         DoorDirLock lock(".");
+        if (!lock.held()) FailStartup(error + "; " + lock.error() + ", so no new letters were drawn");
         error.clear();
         // Another node may have made a new file while this one waited for the lock.
         const lettergen::ReadStatus status = ReadLetters(lines, &error);
@@ -390,6 +403,12 @@ void LoadMonthLetters() {
             // one were dealt: it is kept for the sysop before new letters replace it.
             std::string kept;
             const std::string damage = error;
+            // A file that cannot be read holds the letters of the callers before this one all
+            // the same; drawing over it would deal later callers other letters.
+            if (status == lettergen::ReadStatus::Unreadable) {
+                FailStartup(damage + "; it is left as it is and no new letters were drawn (check its owner and "
+                                     "permissions)");
+            }
             if (status == lettergen::ReadStatus::Short) {
                 const std::string damaged = doorkit::ResolveFileName(lettergen::kLetterFileName);
                 kept = damaged.empty() ? std::string() : KeepDamagedFile(damaged);
@@ -495,6 +514,19 @@ void RunGame() {
     if (!HasCallerName(caller.userName)) {
         FailStartup("the drop file gives no caller name, so this call cannot keep scores; check the BBS's "
                     "drop file");
+    }
+    // "No One..." is the door's name for an empty slot: such a caller's row would read as empty
+    // on the next load, be hidden from the standings and taken by the next new caller.
+    if (doorkit::ProperName(caller.userName).starts_with("No One")) {
+        FailStartup("the caller's name \"" + caller.userName + "\" begins \"No One\", the door's name for an empty "
+                    "slot, so this call cannot keep scores; the caller needs another name on the BBS");
+    }
+    // Who is playing, for the sysop's edits; the mark goes when the call ends.
+    struct CallMarkGuard {
+        ~CallMarkGuard() { ClearCallMark(); }
+    } callMark;
+    if (std::string why; !MarkCall(caller.nodeNumber, caller.userName, &why)) {
+        doorkit::DoorLog("the call could not mark its node in the door directory: " + why);
     }
     w.ini = ReadDoorIni(".");
     for (const std::string& note : w.ini.notes) doorkit::DoorSysopNote(note);

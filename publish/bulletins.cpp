@@ -30,12 +30,14 @@ void WriteBulletin(const std::string& configured, const std::string& text) {
     std::string path = doorkit::ResolveFileName(configured);
     if (path.empty()) path = configured;
     // A bulletin the sysop has linked into the BBS's text directory stays a link: the new text
-    // replaces the file it points to, beside which the temporary file is made.
-    path = FinalLinkTarget(path);
+    // replaces the file it points to, beside which the temporary file is made; a link someone
+    // else laid is refused by the write.
+    std::string why;
     // Only a temporary file too old to be a write in progress counts as left behind by a killed
     // writer: a bulletin path may be shared with another door directory, whose lock is not ours.
-    RemoveLeftoverTemporaries(path, kBulletinTemporaryAge);
-    std::string why;
+    if (const std::string target = WriteTarget(path, nullptr); !target.empty()) {
+        RemoveLeftoverTemporaries(target, kBulletinTemporaryAge);
+    }
     if (WriteFileAtomically(path, text, &why)) return;
     doorkit::DoorLog("bulletin " + configured + " skipped: " + why);
     doorkit::DoorSysopNote("Bulletin " + configured + " skipped: " + why);

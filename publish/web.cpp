@@ -180,7 +180,9 @@ std::string LeagueJson(const WebLeague& league) {
 void WriteWebFile(const std::string& configured, const std::string& bytes, const char* what) {
     std::string path = doorkit::ResolveFileName(configured);
     if (path.empty()) path = configured;
-    RemoveLeftoverTemporaries(path, kWebTemporaryAge);
+    if (const std::string target = WriteTarget(path, nullptr); !target.empty()) {
+        RemoveLeftoverTemporaries(target, kWebTemporaryAge);
+    }
     std::string why;
     if (!WriteFileAtomically(path, bytes, &why)) doorkit::DoorSysopNote(std::string(what) + " " + configured + " skipped: " + why);
 }
