@@ -117,7 +117,7 @@ std::string WriteTarget(const std::string& path, std::string* why) {
             struct stat end {};
             if (::stat(current.c_str(), &end) == 0 && end.st_uid != self && end.st_uid != doorOwner) {
                 SetError(why, path + " is a link to " + current.string() + ", which belongs to " + UserName(end.st_uid) +
-                                  ", not to " + UserName(self) + " or the door directory's owner; it was left as it is");
+                                  ", not to " + UserName(self) + " or the door directory's owner; nothing was written");
                 return {};
             }
             return current.string();
