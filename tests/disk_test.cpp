@@ -130,7 +130,7 @@ TEST_P(DiskFailure, TheOldFileStaysWholeOrTheSysopIsTold) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachStep, DiskFailure, ::testing::ValuesIn(kFailures),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(DiskLock, AFailingFlockIsAnErrorNotAnUnlockedSave) {
     fakes::TempDoorDir dir;
@@ -236,10 +236,12 @@ TEST_P(LinkRule, OnlyLinksOfTheDoorsUserOrTheDirectorysOwnerAreWrittenThrough) {
     EXPECT_EQ(game::WriteFileAtomically("door/BULLET.TXT", "bulletin", &error), c.followed) << error;
     EXPECT_TRUE(fs::is_symlink("door/BULLET.TXT")) << "the link stays a link";
     EXPECT_EQ(dir.Read("elsewhere/target.txt"), c.followed ? "bulletin" : "theirs");
-    if (!c.followed) EXPECT_NE(error.find("nothing was written"), std::string::npos) << error;
+    if (!c.followed) {
+        EXPECT_NE(error.find("nothing was written"), std::string::npos) << error;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Owners, LinkRule, ::testing::ValuesIn(kLinks),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
