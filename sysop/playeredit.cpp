@@ -43,7 +43,8 @@ using Edit = std::function<EditResult(PlayerTable&)>;
 // A player in a call saves his own row at the end of it, and would bring back what an edit took
 // out or keep his old name beside the new one.
 std::string PlayingNow(const PlayerRow& row) {
-    const CallMark* call = CallOf(CallsInProgress(), row.playerName);
+    const std::vector<CallMark> calls = CallsInProgress();
+    const CallMark* call = CallOf(calls, row.playerName);
     if (!call) return {};
     return ShownName(WithoutPadding(row.playerName)) + " is playing on node " + call->node +
            " now; try again after the call (or give --force)";
@@ -78,7 +79,7 @@ EditResult EditPlayerFile(const Edit& edit) {
 bool StoredTypedName(const std::string& typed, std::string& cp437, EditResult& refusal) {
     std::string error;
     if (TypedName(typed, cp437, &error)) return true;
-    refusal = {false, "The name \"" + ShownName(typed) + "\" cannot be stored: " + error + "."};
+    refusal = {false, "The name cannot be stored: " + error + "."};
     return false;
 }
 
