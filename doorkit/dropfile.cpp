@@ -244,16 +244,22 @@ std::string Door32Emulation(const std::string& codeLine) {
     }
 }
 
+// WWIV (line 4 "WWIV 5.9.0") writes the time left on line 9 in seconds, minutes times 60.
+bool WrittenByWwiv(std::string_view bbsLine) {
+    const std::string_view id = TrimBlanks(bbsLine);
+    return id.size() > 5 && id.substr(0, 5) == "WWIV " && id[5] >= '0' && id[5] <= '9';
+}
+
 void ReadDoor32Sys(const DropLines& line) {
     callerInfo.commType = static_cast<int>(LeadingWhole(line[1]));
     callerInfo.commHandle = static_cast<int>(LeadingWhole(line[2]));
     // The link decides the channel from the comm type and handle; the port text only says
-    // whether the call is local.
+    // whether the drop file calls the call local.
     callerInfo.commPort = callerInfo.commType == 0 ? "0" : "1";
     callerInfo.connectSpeed = line[3] + " Baud";
     const bool noHandle = TrimBlanks(line[7]).empty();
     callerInfo.userName = noHandle ? line[6] : line[7];
-    callerInfo.minutesLeft = line[9];
+    callerInfo.minutesLeft = WrittenByWwiv(line[4]) ? NumText(LeadingWhole(line[9]) / 60) : line[9];
     callerInfo.emulation = Door32Emulation(line[10]);
     callerInfo.nodeNumber = NodeFromLine(line[11]);
 }
@@ -320,10 +326,13 @@ VEXLO_FALSE_RESTRICT_END
 // The caller's line is not open yet, so the sysop is the only one told: on the console (the
 // one in place, or the terminal --console names), and on stderr, which BBSes log, unless stderr
 // is the caller's line.
-[[noreturn]] void DropFileError(const std::string& upperPath) {
-    const std::string line = "ERROR: " + upperPath + " not found or BBS type not recognized.";
-    if (Console* console = ThePlatform().console.get()) console->Message(line);
-    else DoorEarlyError(line);
+[[noreturn]] void DropFileError(const std::string& typedPath) {
+    std::vector<std::string> lines{DropFileErrorLine(typedPath)};
+    if (std::string hint = DropFileHint(typedPath); !hint.empty()) lines.push_back(std::move(hint));
+    for (const std::string& line : lines) {
+        if (Console* console = ThePlatform().console.get()) console->Message(line);
+        else DoorEarlyError(line);
+    }
     throw DoorExitSignal{0};
 }
 
@@ -344,6 +353,22 @@ std::vector<std::string> SplitText(std::string_view text, int count, char delimi
     return parts;
 }
 
+std::string DropFileErrorLine(std::string_view typedPath) {
+    // The path as the BBS gave it: on Linux an upper-cased path names another file.
+    return "ERROR: " + std::string(TrimBlanks(typedPath)) + " not found or BBS type not recognized.";
+}
+
+std::string DropFileHint(std::string_view typedPath) {
+    // Synchronet's "GAP (original) DOOR.SYS (31 lines)" type writes DOOR.SYS but passes its own
+    // XTRN.DAT as %f.
+    if (UpperCased(BaseName(std::string(TrimBlanks(typedPath)))) == "XTRN.DAT") {
+        return "XTRN.DAT is Synchronet's own file, not a drop file VEXLO reads (Synchronet passes it as %f for "
+               "its 31-line DOOR.SYS type too); choose the BBS Drop File Type DOOR32.SYS or the 52-line "
+               "GAP (extended) DOOR.SYS";
+    }
+    return {};
+}
+
 int DropFileKindOf(std::string_view path) {
     const std::string upperPath = UpperCased(TrimBlanks(path));
     return upperPath.empty() ? kNotRecognised : RecogniseKind(upperPath);
@@ -359,14 +384,14 @@ void ReadDropFile(std::string_view commandLine, const std::string& startDir) {
     }
     callerInfo.dropFileKind = kNotRecognised;
     const std::string realPath = ResolveFileName(FromStartDirectory(path, startDir));
-    if (realPath.empty()) DropFileError(upperPath);
+    if (realPath.empty()) DropFileError(path);
     callerInfo.dropFileKind = RecogniseKind(upperPath);
-    if (callerInfo.dropFileKind == kNotRecognised) DropFileError(upperPath);
+    if (callerInfo.dropFileKind == kNotRecognised) DropFileError(path);
     callerInfo.dropFileRead = ReadLayout(callerInfo.dropFileKind, realPath);
     // The real name: a wildcard on the command line names the node of the file it found.
     if (callerInfo.dropFileKind == kDorinfo) callerInfo.nodeNumber = DorinfoNode(UpperCased(realPath));
     callerInfo.userName = WithoutControlBytes(callerInfo.userName);
-    if (callerInfo.dropFileKind == kLocal || !callerInfo.dropFileRead) DropFileError(upperPath);
+    if (callerInfo.dropFileKind == kLocal || !callerInfo.dropFileRead) DropFileError(path);
 }
 
 }  // namespace doorkit

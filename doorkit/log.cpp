@@ -46,22 +46,6 @@ constexpr size_t kPcBoardPasswordStart = 40;
 constexpr size_t kPcBoardPasswordLength = 12;
 constexpr size_t kPcBoardRecordSize = 127;
 
-std::string Printable(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string shown;
-    shown.reserve(text.size());
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 32 && byte < 127) {
-            shown.push_back(c);
-        } else {
-            shown += "\\x";
-            shown.push_back(kHex[byte >> 4]);
-            shown.push_back(kHex[byte & 15]);
-        }
-    }
-    return shown;
-}
 
 std::string Stamp() {
     const std::time_t now = std::time(nullptr);
@@ -108,6 +92,23 @@ void LogPcBoardRecord(const std::string& path) {
 }
 
 }  // namespace
+
+std::string Printable(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string shown;
+    shown.reserve(text.size());
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 32 && byte < 127) {
+            shown.push_back(c);
+        } else {
+            shown += "\\x";
+            shown.push_back(kHex[byte >> 4]);
+            shown.push_back(kHex[byte & 15]);
+        }
+    }
+    return shown;
+}
 
 bool OpenDoorLog(const std::string& path, bool verbose, std::string* error) {
     CloseDoorLog();

@@ -20,6 +20,9 @@ bool DoorLogVerbose();
 // printable ASCII are written as \xNN, so a name from a file can neither break the log's lines
 // nor put a terminal control into it.
 void DoorLog(std::string_view event);
+// The text with every byte outside printable ASCII as \xNN: what the log writes, and how
+// `vexlo check` shows a text from a file on the sysop's terminal.
+std::string Printable(std::string_view text);
 
 // With --verbose, writes every line of the drop file to the log, its password lines (by the
 // kind the path names) as ********.

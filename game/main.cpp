@@ -14,6 +14,7 @@
 #include "doorkit/log.h"
 #include "doorkit/platform/host.h"
 #include "doorkit/platform/platform.h"
+#include "formats/doorini.h"
 #include "publish/standings.h"
 #include "store/leaguelink.h"
 #include "game/startup.h"
@@ -47,8 +48,8 @@ int RunCall(const doorkit::DoorOptions& options, const std::string& startDir) {
     }
     doorkit::DoorLogDropFile(dropFilePath);
     if (!options.node.empty()) doorkit::callerInfo.nodeNumber = options.node;
-    if (doorkit::ApplyNamedLine(options, doorkit::callerInfo))
-        doorkit::DoorLog("the drop file says local; the call is remote on the line --io names");
+    if (const std::string change = doorkit::ApplyCallKind(options, doorkit::callerInfo); !change.empty())
+        doorkit::DoorLog(change);
     std::string error;
     if (!doorkit::InstallPlatform(options, doorkit::callerInfo, &error)) {
         doorkit::DoorSysopNote("call not started: " + error);
@@ -58,6 +59,17 @@ int RunCall(const doorkit::DoorOptions& options, const std::string& startDir) {
     if (!doorkit::ThePlatform().console) plan.console = doorkit::LinkPlan::ConsoleAt::kNone;
     doorkit::DoorLog(doorkit::DescribeCall(doorkit::callerInfo, plan));
     game::RunGame();
+}
+
+// VEXLO.INI's [door] section fills in what the command line left out, so a BBS's line can stay
+// short. It is read from the door directory (--dir, else where vexlo started) before anything
+// else, because the log it may name is opened first.
+void TakeDoorSection(doorkit::DoorOptions& options, std::vector<std::string>& errors, std::vector<std::string>& notes) {
+    const std::string here = CurrentDirectory();
+    const std::string doorDir = options.dir.empty() ? here : doorkit::FromStartDirectory(options.dir, here);
+    const game::DoorIni ini = game::ReadDoorIni(doorDir);
+    if (!ini.present) return;
+    doorkit::ApplyDoorSettings(game::DoorSectionSettings(ini), doorDir, options, errors, notes);
 }
 
 bool AskedForHelp(int argc, char** argv) {
@@ -101,6 +113,9 @@ int main(int argc, char** argv) {
     case doorkit::ParseOutcome::kExitFailure: return 2;
     case doorkit::ParseOutcome::kRun: break;
     }
+    std::vector<std::string> iniErrors;
+    std::vector<std::string> iniNotes;
+    TakeDoorSection(options, iniErrors, iniNotes);
     doorkit::InstallSignalHandlers();
     doorkit::NoteNamedLine(options);
     // A file-size limit or quota reached while saving then fails the write, which the game
@@ -111,6 +126,13 @@ int main(int argc, char** argv) {
         // The call goes on without a log; the sysop reads why on stderr (which BBSes keep) unless
         // stderr is the caller's line, else in syslog.
         if (!doorkit::OpenDoorLog(options.logFile, options.verbose, &error)) doorkit::DoorSysopNote(error);
+    }
+    for (const std::string& note : iniNotes) doorkit::DoorSysopNote(note);
+    // A wrong setting is refused like a wrong flag: nothing is opened for the caller.
+    if (!iniErrors.empty()) {
+        for (const std::string& error : iniErrors) doorkit::DoorSysopNote("call not started: " + error);
+        doorkit::CloseDoorLog();
+        return 2;
     }
     // The log is opened first, so it is where the sysop's relative path says and it can tell why
     // the door directory could not be entered.

@@ -32,16 +32,15 @@
 #include "store/callmarks.h"
 #include "store/playerstore.h"
 #include "rules/days.h"
+#include "rules/timegate.h"
 #include "game/topscores.h"
+#include "common/version.h"
 
 namespace game {
 namespace {
 
 constexpr const char* kMarkerFileName = "VEXLMAKE.DAT";
 constexpr const char* kGeneratorName = "vexldat";
-// Fewer than 21 minutes (20 minutes 20 seconds, as the tick arithmetic rounds) is not enough for
-// a day's turn.
-constexpr long kSecondsNeeded = 1220;
 constexpr int kNameField = 25;
 
 // A file the door cannot do without is missing or broken: the sysop is told what and where, the
@@ -72,7 +71,6 @@ int32_t WholeNumber(const std::string& text) {
     return static_cast<int32_t>(std::lround(LeadingNumber(text)));
 }
 
-bool PlayerFileExists() { return !doorkit::ResolveFileName(kPlayerFileName).empty(); }
 
 void LoadTableOrFail() {
     std::string error;
@@ -217,7 +215,7 @@ std::string MakeBanner(const std::string& emulation, int multitasker) {
     };
     put(2, "Kestrix Software Door Kit");
     put(44, "VEXLO");
-    put(53, "v 1.01");
+    put(53, std::string("v ") + common::kVersion);
     if (emulation == "0") {
         put(66, "(ASCII)");
     } else if (emulation == "1") {
@@ -335,7 +333,7 @@ void RunMonthlyMaintenance() {
     // Two nodes starting at a new month take turns here; the second finds the work done.
     DoorDirLock lock(".");
     if (!lock.held()) FailStartup(lock.error() + "; the monthly maintenance did not run");
-    if (PlayerFileExists()) {
+    if (doorkit::FileExists(kPlayerFileName)) {
         LoadTableOrFail();
         if (MaintenanceDone()) return;
     } else {
@@ -373,7 +371,7 @@ bool StartMonthOver(std::string* error) {
         if (error) *error = lock.error();
         return false;
     }
-    if (!PlayerFileExists() && !CreatePlayerFile(w.date.today, error)) return false;
+    if (!doorkit::FileExists(kPlayerFileName) && !CreatePlayerFile(w.date.today, error)) return false;
     std::string image;
     if (!LoadPlayerTable(error, &image)) return false;
     // The month's standings end here for everyone: the file as it was stays beside the new one.
@@ -531,12 +529,12 @@ void RunGame() {
     w.ini = ReadDoorIni(".");
     for (const std::string& note : w.ini.notes) doorkit::DoorSysopNote(note);
     SetUpLeague();
-    if (static_cast<long>(doorkit::DoorMinutesLeft()) * 60 < kSecondsNeeded) NotEnoughTime();
+    if (!EnoughTimeForTurn(doorkit::DoorMinutesLeft())) NotEnoughTime();
     doorkit::DoorClearScreen();
     AnsiGate(caller.emulation);
     TakeToday();
 
-    if (!PlayerFileExists()) RunMonthlyMaintenance();
+    if (!doorkit::FileExists(kPlayerFileName)) RunMonthlyMaintenance();
     LoadTableOrFail();
     if (!MaintenanceDone()) {
         RunMonthlyMaintenance();

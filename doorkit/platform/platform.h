@@ -91,6 +91,8 @@ std::unique_ptr<DateSource> MakeSystemDate();
 std::unique_ptr<CallerChannel> MakeClosedChannel();
 std::unique_ptr<CallerChannel> MakeStreamChannel(int inFd, int outFd, bool telnet);
 std::unique_ptr<CallerChannel> MakeTtyChannel(const std::string& device, std::string* error);
+// On failure `error` says why; on success it may hold a note for the sysop (a terminal type
+// without a description, driven as a plain ANSI terminal instead).
 std::unique_ptr<Console> MakeCursesConsole(const std::string& tty, std::string* error);
 
 // Runs a program directly (no shell) and waits for it. With `interactive` it gets the console's

@@ -60,7 +60,8 @@ def main():
     if shutil.which("tmux") is None:
         print("SKIP: tmux is not installed")
         return
-    command = f"{doorcall.VEXLO} DORINFO1.DEF; echo CALL-ENDED"
+    # The sample drop file says local; only --local makes it the sysop's call at this terminal.
+    command = f"{doorcall.VEXLO} --local DORINFO1.DEF; echo CALL-ENDED"
 
     # 80 x 24, a first call of the month: the maintenance runs vexldat on the console.
     door = local_door(with_player_file=False)
