@@ -76,6 +76,11 @@ std::string CheckNode(const std::string& node) {
     return "--node must be a node number (got \"" + node + "\")";
 }
 
+LineTelnet TelnetOf(const LinkPlan& plan) {
+    if (plan.telnet) return LineTelnet::kNegotiating;
+    return plan.telnetPassive ? LineTelnet::kPassive : LineTelnet::kNone;
+}
+
 }  // namespace
 
 std::string UsageLine() {
@@ -200,8 +205,11 @@ ParseOutcome ParseDoorOptions(int argc, const char* const* argv, DoorOptions& op
                    ->check(CheckIo);
     bool telnetOn = false;
     bool telnetOff = false;
-    auto* telnet = app.add_flag("--telnet", telnetOn, "the line speaks telnet (on by default for a DOOR32.SYS socket)");
-    app.add_flag("--no-telnet", telnetOff, "the line does not speak telnet")->excludes(telnet);
+    auto* telnet = app.add_flag("--telnet", telnetOn,
+                                "nothing in front of the line speaks telnet: the door negotiates it itself "
+                                "(a socket's telnet commands are stripped without it)");
+    app.add_flag("--no-telnet", telnetOff, "the line carries no telnet at all: 0xFF is an ordinary byte")
+        ->excludes(telnet);
     app.add_flag("--utf8", options.utf8, "the caller's terminal speaks UTF-8 instead of CP437");
     app.add_option("--console", options.console,
                    "the sysop console: auto (own terminal in a local call), none, or a terminal device")
@@ -293,9 +301,14 @@ LinkPlan PlanLink(const DoorOptions& options, const CallerInfo& caller,
         plan.inFd = 0;
         plan.outFd = 1;
     }
+    // A BBS's socket usually has the BBS's own telnet in front of it (Synchronet's is a passthru
+    // that would show our commands to the caller as text), or is the BBS's raw telnet socket,
+    // already negotiated: we only strip what arrives. --telnet: nothing in front speaks it.
     const bool onDoor32Socket = door32Socket && plan.line == LinkPlan::Line::kStream &&
                                 plan.inFd == caller.commHandle;
-    plan.telnet = options.telnet.value_or(onDoor32Socket);
+    const bool onInheritedSocket = plan.line == LinkPlan::Line::kStream && DescriptorOf(options.io) >= 0;
+    plan.telnet = options.telnet.value_or(false);
+    plan.telnetPassive = !options.telnet.has_value() && (onDoor32Socket || onInheritedSocket);
     return plan;
 }
 
@@ -311,6 +324,44 @@ std::string ApplyCallKind(const DoorOptions& options, CallerInfo& caller) {
     if (LeadingInteger(caller.connectSpeed) == 0) caller.connectSpeed = "Local";
     return options.io.empty() ? "the drop file says local; without --local the call is remote on standard I/O"
                               : "the drop file says local; the call is remote on the line --io names";
+}
+
+std::string GuessLineFromArguments(int argc, const char* const* argv) {
+    std::string io;
+    std::string logPath;
+    bool dropFile = false;
+    bool local = false;
+    const std::vector<std::string_view> withValue{"--io", "--console", "--node", "--log", "--dir"};
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const size_t equals = arg.find('=');
+        const std::string_view name = arg.substr(0, equals);
+        std::string_view value;
+        bool isValueFlag = false;
+        for (const std::string_view flag : withValue) isValueFlag = isValueFlag || name == flag;
+        if (isValueFlag) {
+            if (equals != std::string_view::npos) value = arg.substr(equals + 1);
+            else if (i + 1 < argc) value = argv[++i];
+            if (name == "--io") io = value;
+            if (name == "--log") logPath = value;
+        } else if (arg == "--local") {
+            local = true;
+        } else if (!arg.empty() && arg.front() != '-') {
+            dropFile = true;
+        }
+    }
+    if (const int fd = DescriptorOf(io); fd >= 0) {
+        SetCallerLine({fd}, "");
+    } else if (IsDevicePath(io) && std::string_view(io).substr(0, kConnectPrefix.size()) != kConnectPrefix) {
+        SetCallerLine({}, io);
+    } else if (io == "stdio" || (io.empty() && dropFile && !local)) {
+        // Started with a drop file and no line named, a door's line is its standard I/O when
+        // that is a terminal or a socket (a BBS running it on a pty or a socket).
+        const bool lineLike = isatty(STDIN_FILENO) || isatty(STDOUT_FILENO) || IsSocketFd(STDIN_FILENO) ||
+                              IsSocketFd(STDOUT_FILENO);
+        if (io == "stdio" || lineLike) SetCallerLine({STDIN_FILENO, STDOUT_FILENO}, "");
+    }
+    return logPath;
 }
 
 void NoteNamedLine(const DoorOptions& options) {
@@ -340,7 +391,7 @@ bool InstallPlatform(const DoorOptions& options, const CallerInfo& caller, std::
             if (error) *error = "descriptor " + std::to_string(plan.inFd) + " for the caller's line is not open";
             return false;
         }
-        channel = MakeStreamChannel(plan.inFd, plan.outFd, plan.telnet);
+        channel = MakeStreamChannel(plan.inFd, plan.outFd, TelnetOf(plan));
         lineFds = {plan.inFd, plan.outFd};
         break;
     case LinkPlan::Line::kDevice:
@@ -351,7 +402,7 @@ bool InstallPlatform(const DoorOptions& options, const CallerInfo& caller, std::
         // Once connected, the socket is a byte stream like an inherited one, and ends the same way.
         const int fd = ConnectToBbs(plan.connectHost, plan.connectPort, error);
         if (fd < 0) return false;
-        channel = MakeStreamChannel(fd, fd, plan.telnet);
+        channel = MakeStreamChannel(fd, fd, TelnetOf(plan));
         lineFds = {fd};
         break;
     }
@@ -400,6 +451,7 @@ std::string DescribeCall(const CallerInfo& caller, const LinkPlan& plan) {
     case LinkPlan::Line::kConnect: line = "connect:" + plan.connectHost + ":" + plan.connectPort; break;
     }
     if (plan.telnet) line += " telnet";
+    if (plan.telnetPassive) line += " telnet-passive";
     if (plan.utf8) line += " utf8";
     std::string console = "none";
     if (plan.console == LinkPlan::ConsoleAt::kOwnTerminal) console = "own terminal";

@@ -25,7 +25,7 @@ namespace doorkit {
 struct DoorOptions {
     std::string io;                // "" (decide from the drop file), "stdio", "fd:N",
                                    // "connect:HOST:PORT" or a device
-    std::optional<bool> telnet;    // --telnet / --no-telnet; unset: on for a DOOR32.SYS socket
+    std::optional<bool> telnet;    // --telnet / --no-telnet; unset: passive on a BBS's socket
     bool utf8 = false;             // the caller's terminal speaks UTF-8 rather than CP437
     std::string console = "auto";  // "auto", "none" or a terminal device
     bool local = false;            // --local: the sysop plays at this machine's own keyboard
@@ -77,7 +77,8 @@ struct LinkPlan {
     std::string device;
     std::string connectHost;  // kConnect: the door dials HOST:PORT, where the BBS listens
     std::string connectPort;
-    bool telnet = false;
+    bool telnet = false;         // we negotiate telnet ourselves (--telnet)
+    bool telnetPassive = false;  // a BBS's socket: telnet arriving is stripped, none is sent
     bool utf8 = false;
     ConsoleAt console = ConsoleAt::kNone;
     std::string consoleDevice;
@@ -90,8 +91,10 @@ bool IsSysopAtKeyboard(const DoorOptions& options, const CallerInfo& caller);
 
 // A call of the sysop at the keyboard has no line and the console on the program's own terminal
 // unless --console says otherwise. Any other call is remote: --io wins; else a DOOR32.SYS telnet
-// call (comm type 2) whose handle is an open socket uses that socket, speaking telnet; anything
-// else uses stdio. A remote call has a console only when --console names a terminal.
+// call (comm type 2) whose handle is an open socket uses that socket; anything else uses stdio.
+// A remote call has a console only when --console names a terminal. The door negotiates telnet
+// only with --telnet; on the DOOR32.SYS socket and on fd:N it strips what telnet arrives
+// (passive) unless --no-telnet says the line has none.
 LinkPlan PlanLink(const DoorOptions& options, const CallerInfo& caller,
                   const std::function<bool(int)>& isSocket);
 
@@ -105,6 +108,12 @@ std::string ApplyCallKind(const DoorOptions& options, CallerInfo& caller);
 // go there), and so is standard I/O for a drop file without --io or --local; the terminal
 // --console names is where an early error goes.
 void NoteNamedLine(const DoorOptions& options);
+
+// For a command line that did not parse: which line is probably the caller's, from what the
+// arguments seem to say (--io, or a drop file without --local: standard I/O when it is a
+// terminal or a socket), put in place with SetCallerLine so that the reason and the usage text
+// do not land on it. Returns the --log path it names, if any.
+std::string GuessLineFromArguments(int argc, const char* const* argv);
 
 // Puts the clock, the date, the line and the console into ThePlatform() as the plan says. A
 // console that would sit on the caller's line is not opened (the sysop is told why). On

@@ -26,7 +26,6 @@
 #include "common/atomicfile.h"
 #include "formats/config.h"
 #include "common/doorlock.h"
-#include "publish/standings.h"
 
 namespace game {
 namespace {

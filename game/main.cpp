@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <iostream>
+#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -43,7 +44,7 @@ int RunCall(const doorkit::DoorOptions& options, const std::string& startDir) {
         doorkit::ReadDropFile(options.dropFile, startDir);
     } catch (const doorkit::DoorExitSignal&) {
         doorkit::DoorLogDropFile(dropFilePath);
-        doorkit::DoorLog("call not started: drop file \"" + options.dropFile + "\" not found or of no known kind");
+        doorkit::DoorLog("call not started: drop file \"" + options.dropFile + "\" not found, unreadable or of no known kind");
         throw;
     }
     doorkit::DoorLogDropFile(dropFilePath);
@@ -106,11 +107,19 @@ int main(int argc, char** argv) {
     if (argc > 1 && game::IsSysopCommand(argv[1])) return game::RunSysopCommand(argc, argv, std::cout, std::cerr);
     const bool leagueImport = TakeLeagueImportFlag(argc, argv);
     doorkit::DoorOptions options;
-    switch (doorkit::ParseDoorOptions(argc, argv, options, std::cout, std::cerr)) {
+    std::ostringstream badCommandLine;
+    switch (doorkit::ParseDoorOptions(argc, argv, options, std::cout, badCommandLine)) {
     case doorkit::ParseOutcome::kExitSuccess:
         if (AskedForHelp(argc, argv)) std::cout << "\n" << game::SysopCommandsHelp();
         return 0;
-    case doorkit::ParseOutcome::kExitFailure: return 2;
+    case doorkit::ParseOutcome::kExitFailure: {
+        // A BBS that runs the door on a pty gives it that pty as stderr too: the usage text is
+        // for the sysop, not the caller.
+        const std::string logPath = doorkit::GuessLineFromArguments(argc, argv);
+        doorkit::DoorCommandLineError(badCommandLine.str(), logPath);
+        doorkit::CloseDoorLog();
+        return 2;
+    }
     case doorkit::ParseOutcome::kRun: break;
     }
     std::vector<std::string> iniErrors;

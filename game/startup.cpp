@@ -30,6 +30,7 @@
 #include "game/title.h"
 #include "formats/letterfile.h"
 #include "store/callmarks.h"
+#include "store/maintenance.h"
 #include "store/playerstore.h"
 #include "rules/days.h"
 #include "rules/timegate.h"
@@ -39,8 +40,6 @@
 namespace game {
 namespace {
 
-constexpr const char* kMarkerFileName = "VEXLMAKE.DAT";
-constexpr const char* kGeneratorName = "vexldat";
 constexpr int kNameField = 25;
 
 // A file the door cannot do without is missing or broken: the sysop is told what and where, the
@@ -82,39 +81,8 @@ void LoadTableOrFail() {
 }
 
 
-void DeleteMarkerFile() {
-    const std::string marker = doorkit::ResolveFileName(kMarkerFileName);
-    if (marker.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove(marker, ec);
-}
 
-// vexldat writes its progress to the sysop's console (or nowhere); the caller sees only the
-// maintenance message. Returns vexldat's exit status for the log, or -1 when it did not run.
-// Called under the door's lock, so any temporary file of a vexldat that was killed mid-write is
-// nobody's any more and goes first.
-int RunLetterGenerator() {
-    const std::string letters = doorkit::ResolveFileName(lettergen::kLetterFileName);
-    for (const std::string& name : {std::string(lettergen::kLetterFileName), letters}) {
-        if (name.empty()) continue;
-        RemoveLeftoverTemporaries(name, std::chrono::seconds(0), lettergen::kTemporaryInfix);
-    }
-    const std::string path = LetterGeneratorPath();
-    if (path.empty()) {
-        doorkit::DoorSysopNote(std::string("cannot find ") + kGeneratorName + " beside vexlo or in the door directory");
-        return -1;
-    }
-    std::vector<std::string> argv{path};
-    for (std::string& argument : LetterGeneratorArguments()) argv.push_back(std::move(argument));
-    const int status = doorkit::RunShownProgram(argv);
-    if (status < 0) doorkit::DoorSysopNote("cannot start " + path);
-    return status;
-}
 
-std::string GeneratorStatusText(int status) {
-    return status < 0 ? std::string(kGeneratorName) + " did not run"
-                      : std::string(kGeneratorName) + " exit status " + std::to_string(status);
-}
 
 // yyyy-mm-dd of today, so the kept copies of a damaged file sort by their day.
 std::string SortableToday() {
@@ -137,19 +105,6 @@ std::string KeepDamagedFile(const std::string& path) {
     return {};
 }
 
-// The change of month itself, under the door directory's lock: the marker goes, vexldat draws
-// the new letters, and the new month's file replaces the old one whole (the old one is never
-// deleted first). `generator` receives vexldat's exit status (-1 when it did not run). False
-// when the new month's file could not be written: with `error` the reason goes there, else to
-// the sysop.
-bool BeginNewMonth(int& generator, std::string* error = nullptr) {
-    World& w = TheWorld();
-    DeleteMarkerFile();
-    generator = RunLetterGenerator();
-    // The closing month's standings go to the league once more, complete.
-    PublishLeagueStandings(w.playerTable);
-    return ResetPlayerFile(w.playerTable, w.date.today, error);
-}
 
 // Reads VEXLO.DAT (under any case). Lines must carry the segments of every configured game, and
 // those segments only capitals and "*".
@@ -199,11 +154,6 @@ bool HasCallerName(const std::string& name) {
     return false;
 }
 
-void TakeChampion() {
-    World& w = TheWorld();
-    w.caller.championName = w.playerTable[1].playerName;
-    w.caller.championPoints = WholeNumber(w.playerTable[1].bestGame);
-}
 
 }  // namespace
 
@@ -305,28 +255,7 @@ doorkit::DoorSettings MakeDoorSettings() {
     return s;
 }
 
-std::string LetterGeneratorPath() {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        const fs::path beside = self.parent_path() / kGeneratorName;
-        if (::access(beside.c_str(), X_OK) == 0) return beside.string();
-    }
-    const std::string here = doorkit::ResolveFileName(kGeneratorName);
-    if (!here.empty()) {
-        const fs::path absolute = fs::absolute(here, ec);
-        if (!ec && ::access(absolute.c_str(), X_OK) == 0) return absolute.string();
-    }
-    return {};
-}
 
-bool MaintenanceDone() {
-    // The month and the year: a door left unused for exactly a year must still start afresh.
-    const World& w = TheWorld();
-    const std::string& stamp = w.playerTable[1].playedDate;
-    return FieldNumber(stamp, 0, 2) == w.date.curMonth && FieldNumber(stamp, 6, 4) == w.date.curYear;
-}
 
 void RunMonthlyMaintenance() {
     World& w = TheWorld();
@@ -344,8 +273,7 @@ void RunMonthlyMaintenance() {
     doorkit::DoorPrintAt(std::string("Running Monthly Maintenance for ") + MonthName(w.date.curMonth) +
                              ".. Please Wait",
                          7, 5, 14, 0);
-    int generator = -1;
-    BeginNewMonth(generator);
+    const int generator = BeginNewMonth();
     LoadTableOrFail();
     const PlayerRow& champion = w.playerTable[1];
     doorkit::DoorLog("monthly maintenance for " + WithoutPadding(MonthName(w.date.curMonth)) + " " +
@@ -354,37 +282,7 @@ void RunMonthlyMaintenance() {
                      std::to_string(WholeNumber(champion.bestGame)) + " points");
 }
 
-void TakeToday() {
-    DateState& date = TheWorld().date;
-    date.today = doorkit::ThePlatform().date->Today();
-    date.curMonth = FieldNumber(date.today, 0, 2);
-    date.playDay = FieldNumber(date.today, 3, 2);
-    date.realDay = date.playDay;
-    date.curYear = FieldNumber(date.today, 6, 4);
-}
 
-bool StartMonthOver(std::string* error) {
-    World& w = TheWorld();
-    TakeToday();
-    DoorDirLock lock(".");
-    if (!lock.held()) {
-        if (error) *error = lock.error();
-        return false;
-    }
-    if (!doorkit::FileExists(kPlayerFileName) && !CreatePlayerFile(w.date.today, error)) return false;
-    std::string image;
-    if (!LoadPlayerTable(error, &image)) return false;
-    // The month's standings end here for everyone: the file as it was stays beside the new one.
-    if (!KeepPlayerBackup(image, error)) return false;
-    if (int generator = -1; !BeginNewMonth(generator, error)) return false;
-    if (!LoadPlayerTable(error)) return false;
-    if (!MaintenanceDone()) {
-        if (error) *error = std::string("the new month's ") + kPlayerFileName + " could not be written";
-        return false;
-    }
-    TakeChampion();
-    return true;
-}
 
 void LoadMonthLetters() {
     World& w = TheWorld();

@@ -94,6 +94,8 @@ bool ResetPlayerFile(const PlayerTable& lastMonth, const std::string& today, std
         table[n] = EmptyPlayerRow();
         table[n].playedDate = today;
     }
+    // The closing month is kept first, so the new month's standings can already point to it.
+    PublishMonthClosing(lastMonth);
     return CommitTableOrTell(table, error);
 }
 

@@ -26,7 +26,7 @@
 #include "store/leaguelink.h"
 #include "league/league.h"
 #include "formats/playerfile.h"
-#include "game/startup.h"
+#include "store/maintenance.h"
 #include "lettergen/generator.h"
 #include "formats/letterfile.h"
 #include "rules/timegate.h"

@@ -23,7 +23,7 @@
 #include "formats/doorini.h"
 #include "sysop/playeredit.h"
 #include "formats/playerfile.h"
-#include "game/startup.h"
+#include "store/maintenance.h"
 #include "publish/web.h"
 #include "formats/letterfile.h"
 #include "store/callmarks.h"

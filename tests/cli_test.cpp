@@ -189,9 +189,10 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"RemoteConsoleOnATty", "1", -1, -1, {"--console=/dev/pts/3"}, Line::kStream, 0, false,
                  At::kDevice},
         PlanCase{"RemoteAutoConsoleIsNone", "1", -1, -1, {"--console=auto"}, Line::kStream, 0, false, At::kNone},
-        PlanCase{"Door32Socket", "1", 2, 9, {}, Line::kStream, 9, true, At::kNone},
+        PlanCase{"Door32Socket", "1", 2, 9, {}, Line::kStream, 9, false, At::kNone},
+        PlanCase{"Door32SocketTelnet", "1", 2, 9, {"--telnet"}, Line::kStream, 9, true, At::kNone},
         PlanCase{"Door32SocketNoTelnet", "1", 2, 9, {"--no-telnet"}, Line::kStream, 9, false, At::kNone},
-        PlanCase{"Door32SocketNamedByIo", "1", 2, 9, {"--io=fd:9"}, Line::kStream, 9, true, At::kNone},
+        PlanCase{"Door32SocketNamedByIo", "1", 2, 9, {"--io=fd:9"}, Line::kStream, 9, false, At::kNone},
         PlanCase{"Door32SocketButIoWins", "1", 2, 9, {"--io=stdio"}, Line::kStream, 0, false, At::kNone},
         PlanCase{"Door32NoHandle", "1", 2, -1, {}, Line::kStream, 0, false, At::kNone},
         PlanCase{"Door32DummyHandle", "1", 2, 1234, {}, Line::kStream, 0, false, At::kNone},
@@ -202,6 +203,46 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"ConnectWinsOverDoor32Socket", "1", 2, 9, {"--io=connect:localhost:4000"}, Line::kConnect, -1,
                  false, At::kNone}),
     [](const testing::TestParamInfo<PlanCase>& p) { return p.param.name; });
+
+// Telnet commands are stripped on a BBS's socket (DOOR32.SYS or fd:N) without our own
+// negotiation; --telnet negotiates, --no-telnet takes the bytes as they are, and stdio, a
+// device and a connection the door makes carry none unless --telnet says so.
+TEST(PlanLink, PassiveTelnetOnABbsSocket) {
+    struct Case {
+        std::vector<std::string> args;
+        int commType;
+        bool telnet;
+        bool passive;
+    };
+    const Case cases[] = {
+        {{}, 2, false, true},
+        {{"--io=fd:7"}, -1, false, true},
+        {{"--io=fd:7", "--telnet"}, -1, true, false},
+        {{"--io=fd:7", "--no-telnet"}, -1, false, false},
+        {{"--no-telnet"}, 2, false, false},
+        {{"--telnet"}, 2, true, false},
+        {{}, -1, false, false},
+        {{"--io=stdio"}, 2, false, false},
+        {{"--io=/dev/ttyS0"}, -1, false, false},
+        {{"--io=connect:localhost:4000"}, -1, false, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"vexlo"};
+        for (const auto& arg : c.args) argv.push_back(arg.c_str());
+        DoorOptions options;
+        std::ostringstream out, err;
+        ASSERT_EQ(doorkit::ParseDoorOptions(static_cast<int>(argv.size()), argv.data(), options, out, err),
+                  ParseOutcome::kRun);
+        doorkit::CallerInfo caller;
+        caller.commPort = "1";
+        caller.commType = c.commType;
+        caller.commHandle = c.commType == 2 ? 9 : -1;
+        const LinkPlan plan = doorkit::PlanLink(options, caller, [](int fd) { return fd == 7 || fd == 9; });
+        const std::string what = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_EQ(plan.telnet, c.telnet) << what << " type " << c.commType;
+        EXPECT_EQ(plan.telnetPassive, c.passive) << what << " type " << c.commType;
+    }
+}
 
 // The port the kit goes by agrees with the plan: a remote call whose drop file says "local"
 // gets port 1 (the status line the drop file's speed, or "Local" without one); --local gets 0.

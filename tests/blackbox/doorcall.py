@@ -21,6 +21,9 @@ import time
 
 import pyte
 
+# A script's cases, each its own ctest test; the scripts take run_cases from here.
+from cases import run_cases  # noqa: F401
+
 VEXLO = os.path.abspath(os.environ.get("VEXLO_BIN", "build/vexlo"))
 VEXLDAT = os.path.abspath(os.environ.get("VEXLDAT_BIN", "build/vexldat"))
 SOURCE = os.path.abspath(os.environ.get("VEXLO_SOURCE_DIR", "."))

@@ -13,7 +13,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from doorcall import (DICT, VEXLO, Call, Checks, config_lines, make_door, player,  # noqa: E402
-                      play_full_game, remove_door, seed_player_file, write_dropfile, write_lines)
+                      play_full_game, remove_door, run_cases, seed_player_file, write_dropfile,
+                      write_lines)
 from calltools import grid_letters, set_game_letters  # noqa: E402
 
 FAKETIME = "@2026-06-15 10:00:00 x10"
@@ -109,7 +110,9 @@ def points_of_one_game(door):
     return None if row is None else row["total"]
 
 
-for what, lay_out, verdict, scores in CASES:
+def agree(checks, lay_out):
+    """One row of the table: its door directory through `vexlo check`, then through a call."""
+    [(what, verdict, scores)] = [(w, v, s) for w, fn, v, s in CASES if fn is lay_out]
     door = make_door(games=1, days=1)
     try:
         seed_player_file(door, TODAY)
@@ -128,4 +131,32 @@ for what, lay_out, verdict, scores in CASES:
     finally:
         remove_door(door)
 
-checks.finish()
+
+# Each row of the table is a case of its own.
+def case_upper_case_line_for_lower_case_directory(checks):
+    agree(checks, upper_case_line_for_lower_case_directory)
+
+
+def case_dos_path_with_a_drive(checks):
+    agree(checks, dos_path_with_a_drive)
+
+
+def case_dos_path_from_the_root_with_a_trailing_backslash(checks):
+    agree(checks, dos_path_from_the_root_with_a_trailing_backslash)
+
+
+def case_a_word_line_with_a_trailing_blank(checks):
+    agree(checks, a_word_line_with_a_trailing_blank)
+
+
+def case_the_door_directory_itself(checks):
+    agree(checks, the_door_directory_itself)
+
+
+def case_a_directory_that_is_not_there(checks):
+    agree(checks, a_directory_that_is_not_there)
+
+
+# A row without its case would never run.
+assert {"case_" + fn.__name__ for _, fn, _, _ in CASES} <= set(globals()), "a row without a case"
+run_cases(checks, globals())

@@ -1,10 +1,11 @@
 """The sysop's files stay the sysop's, tried as a board runs: calls as the BBS's own user `bbs`
-(made here with useradd when the machine has none, and removed again), the sysop at a root
+(made here with useradd when the machine has none, and removed by the last case to finish), the sysop at a root
 shell, a web server's group on the page. A rewrite keeps owner, group and mode; links of the
 door's user are written through and links laid by another user are refused; root's edits leave
 the BBS's files; an edit of a player in a call on another node is refused; UTF-8 names round-trip
 through an edit, the call and the page; a letter file the door cannot read is kept; `check` warns
 of what others may do to the door directory, and a lock file that cannot be locked stops saves."""
+import fcntl
 import grp
 import os
 import pwd
@@ -16,37 +17,58 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import doorcall as dc  # noqa: E402
-from calltools import day_marks, quit_game, run_parallel, write_player_file  # noqa: E402
+from calltools import day_marks, quit_game, write_player_file  # noqa: E402
+from cases import run_cases  # noqa: E402
 
 TODAY = time.strftime("%m-%d-%Y")
 MONTH, YEAR, DAY = int(TODAY[:2]), int(TODAY[6:]), int(TODAY[3:5])
 WWW_DATA = 33
-CREATED_USERS = []
+# The users this script makes are shared by its cases, which ctest runs as processes side by
+# side: each holds a shared lock while it runs, and the last one to finish removes what was made.
+USERS_LOCK = "/tmp/vexlo-test-users.lock"
+USERS_MADE = "/tmp/vexlo-test-users.made"
 
 
-def ensure_user(name):
+def take_users():
+    lock = open(USERS_LOCK, "a+")
+    fcntl.flock(lock, fcntl.LOCK_EX)
+    made = open(USERS_MADE).read().split() if os.path.exists(USERS_MADE) else []
+    for name in ("bbs", "vexlo-other"):
+        try:
+            pwd.getpwnam(name)
+        except KeyError:
+            subprocess.run(["useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", name],
+                           check=True, timeout=30)
+            made.append(name)
+    # The sysop gives the BBS's user the web server's group, so the door may keep a page in it.
+    if "bbs" not in grp.getgrgid(WWW_DATA).gr_mem:
+        subprocess.run(["usermod", "-aG", "www-data", "bbs"], check=True, timeout=30)
+        made.append("bbs:www-data")
+    with open(USERS_MADE, "w") as f:
+        f.write("\n".join(made))
+    fcntl.flock(lock, fcntl.LOCK_SH)
+    return lock
+
+
+def release_users(lock):
     try:
-        return pwd.getpwnam(name)
-    except KeyError:
-        subprocess.run(["useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", name],
-                       check=True, timeout=30)
-        CREATED_USERS.append(name)
-        return pwd.getpwnam(name)
+        fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except BlockingIOError:
+        return  # another case still runs; the last one cleans up
+    made = open(USERS_MADE).read().split() if os.path.exists(USERS_MADE) else []
+    for name in reversed(made):
+        if name == "bbs:www-data":
+            subprocess.run(["gpasswd", "-d", "bbs", "www-data"], capture_output=True, timeout=30, check=False)
+        else:
+            subprocess.run(["userdel", name], timeout=30, check=False)
+    if os.path.exists(USERS_MADE):
+        os.remove(USERS_MADE)
+    lock.close()
 
 
-def remove_created_users():
-    if ADDED_TO_WWW_DATA:
-        subprocess.run(["gpasswd", "-d", "bbs", "www-data"], capture_output=True, timeout=30, check=False)
-    for name in CREATED_USERS:
-        subprocess.run(["userdel", name], timeout=30, check=False)
-
-
-BBS = ensure_user("bbs")
-OTHER = ensure_user("vexlo-other")
-# The sysop gives the BBS's user the web server's group, so the door may keep a page in it.
-ADDED_TO_WWW_DATA = "bbs" not in grp.getgrgid(WWW_DATA).gr_mem
-if ADDED_TO_WWW_DATA:
-    subprocess.run(["usermod", "-aG", "www-data", "bbs"], check=True, timeout=30)
+USERS = take_users()
+BBS = pwd.getpwnam("bbs")
+OTHER = pwd.getpwnam("vexlo-other")
 
 
 def as_bbs(groups=()):
@@ -127,7 +149,7 @@ def owner_of(path):
 
 # ---- Owners, groups, modes ---------------------------------------------------------------------
 
-def groups_kept(rec):
+def case_groups_kept(rec):
     """The page, VEXLO.JSON and VEXLO.ply given to the web server's group (0640) stay so across a
     call as the BBS's user (a member of that group) and across a root edit; the backup of the
     edit takes the player file's owner, group and mode."""
@@ -158,7 +180,7 @@ def groups_kept(rec):
         dc.remove_door(door)
 
 
-def links(rec):
+def case_links(rec):
     """VEXLO.ply and the [web] page as links of the door's user into other directories of his
     are written through and stay links; a bulletin link another user laid in the door directory
     is refused with a note, its target untouched, in a call and in a root edit."""
@@ -211,7 +233,7 @@ def links(rec):
         shutil.rmtree(data, ignore_errors=True)
 
 
-def root_edits(rec):
+def case_root_edits(rec):
     """A sysop command run as root leaves the BBS user's files his: the next call as bbs plays.
     And `check` as root sees the directory as bbs does."""
     door = bbs_door()
@@ -236,7 +258,7 @@ def root_edits(rec):
 
 # ---- Exit statuses -----------------------------------------------------------------------------
 
-def reset_month(rec):
+def case_reset_month(rec):
     """reset-month keeps the old file as VEXLO.ply.bak; in a directory the BBS's user cannot
     write it prints no success line and exits 1."""
     door = bbs_door()
@@ -260,7 +282,7 @@ def reset_month(rec):
 
 # ---- Who is playing ----------------------------------------------------------------------------
 
-def edit_during_call(rec):
+def case_edit_during_call(rec):
     """While Player 09 plays on node 2, `who` lists him and removing or renaming him is refused;
     after his call there is one row of his and no one is listed."""
     door = bbs_door()
@@ -299,7 +321,7 @@ def edit_during_call(rec):
 UTF8 = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
 
 
-def utf8_names(rec):
+def case_utf8_names(rec):
     """A name typed in UTF-8 is stored in CP437, found again by remove/rename and by the call whose
     drop file gives it in CP437, and shows on the page; 25 accented characters fit; a character
     CP437 lacks is refused; a caller's bytes that a UTF-8 terminal would take as a right-to-left
@@ -354,7 +376,7 @@ def utf8_names(rec):
 
 # ---- Nothing lost ------------------------------------------------------------------------------
 
-def unreadable_letters(rec):
+def case_unreadable_letters(rec):
     """A letter file the BBS's user cannot read is the month's letters all the same: the call
     stops with a note and nothing draws over it."""
     door = bbs_door()
@@ -378,7 +400,7 @@ def unreadable_letters(rec):
         dc.remove_door(door)
 
 
-def lock_and_leftovers(rec):
+def case_lock_and_leftovers(rec):
     """Temporaries of killed edits go with the next edit; a VEXLO.LCK that cannot be locked (a
     directory) stops the edit and the call's save with a note, and check says it; check warns of
     a door directory every user may write."""
@@ -411,12 +433,7 @@ def lock_and_leftovers(rec):
         dc.remove_door(door)
 
 
-checks = dc.Checks("files: owners, links, root, who is playing, names")
 try:
-    run_parallel(checks, [("groups kept", groups_kept), ("links", links), ("root edits", root_edits),
-                          ("reset-month", reset_month), ("edit during a call", edit_during_call),
-                          ("UTF-8 names", utf8_names), ("unreadable letters", unreadable_letters),
-                          ("lock and leftovers", lock_and_leftovers)])
+    run_cases(dc.Checks("files: owners, links, root, who is playing, names"), globals())
 finally:
-    remove_created_users()
-checks.finish()
+    release_users(USERS)
