@@ -158,6 +158,7 @@ std::string MonthFirstDay(const Month& month) {
 std::vector<std::string> PublishStandings(const Settings& settings, const Month& month,
                                           const std::vector<Standing>& rows) {
     game::DoorDirLock lock(".");
+    if (!lock.held()) return {lock.error() + "; no league packet written."};
     std::string error;
     auto table = LoadLeagueTable(&error);
     if (!table) return {error + "; no league packet written."};
@@ -203,6 +204,10 @@ ImportReport ImportInbound(const Settings& settings, const Month& today) {
     if (!InboundHasPackets(settings)) return report;
 
     game::DoorDirLock lock(".");
+    if (!lock.held()) {
+        report.lines.push_back(lock.error() + "; the inbound's packets wait.");
+        return report;
+    }
     std::string error;
     auto table = LoadLeagueTable(&error);
     if (!table) {

@@ -293,7 +293,9 @@ void WriteWebFile(const std::string& configured, const std::string& bytes, const
         doorkit::DoorSysopNote(std::string(what) + " " + configured + " skipped: " + obstacle);
         return;
     }
-    RemoveLeftoverTemporaries(path, kWebTemporaryAge);
+    if (const std::string target = WriteTarget(path, nullptr); !target.empty()) {
+        RemoveLeftoverTemporaries(target, kWebTemporaryAge);
+    }
     std::string why;
     if (!WriteFileAtomically(path, bytes, &why)) doorkit::DoorSysopNote(std::string(what) + " " + configured + " skipped: " + why);
 }

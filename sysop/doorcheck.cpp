@@ -1,10 +1,14 @@
 // sysop/doorcheck.cpp — the checks of `vexlo check`, in the order a call meets the files.
 #include "sysop/doorcheck.h"
 
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 
@@ -14,6 +18,7 @@
 #include "doorkit/platform/host.h"
 #include "doorkit/platform/platform.h"
 #include "common/atomicfile.h"
+#include "common/doorlock.h"
 #include "publish/bulletins.h"
 #include "formats/config.h"
 #include "formats/dictionaryfile.h"
@@ -279,6 +284,10 @@ void CheckBulletin(Report& report, const std::string& which, const std::string& 
         report.Error(which, Quoted(configured) + ": " + obstacle + "; a save skips it with a note");
         return;
     }
+    if (std::string why; WriteTarget(path, &why).empty()) {
+        report.Error(which, why);
+        return;
+    }
     report.Ok(which, Quoted(path) + " can be written");
 }
 
@@ -290,12 +299,55 @@ void CheckGenerator(Report& report) {
         report.Error("vexldat", "not found beside vexlo or in the door directory; no new month can start");
         return;
     }
-    const int status = doorkit::RunChildProgram({path, "--version"}, false);
+    // Run from the root directory, where it finds no VEXLO.CFG and could write no letters even
+    // if it took --version for something else: check writes nothing in the door directory.
+    const int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int status = ::chdir("/") == 0 ? doorkit::RunChildProgram({path, "--version"}, false) : -1;
+    if (here >= 0) {
+        if (::fchdir(here) != 0) status = -1;
+        ::close(here);
+    }
     if (status != 0) {
         report.Error("vexldat", path + " does not run (status " + std::to_string(status) + ")");
         return;
     }
     report.Ok("vexldat", path + " runs");
+}
+
+// --- the door directory itself ---------------------------------------------------------------
+
+std::string OctalMode(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
+std::string OwnerName(uid_t uid) {
+    const passwd* user = ::getpwuid(uid);
+    return user ? std::string(user->pw_name) : std::to_string(uid);
+}
+
+// Whoever may write the door directory may lay links in it that steer the door's writes, or
+// replace its files; the door refuses links of others, and says which.
+void CheckDirectoryAccess(Report& report) {
+    struct stat dir {};
+    if (::stat(".", &dir) != 0) return;
+    if ((dir.st_mode & S_IWOTH) != 0) {
+        report.Warn("door directory", "every user of this machine may write it (mode " + OctalMode(dir.st_mode) +
+                                          "): chmod o-w it");
+    }
+    std::error_code ec;
+    for (fs::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
+        struct stat link {};
+        const std::string name = it->path().filename().string();
+        if (::lstat(name.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) continue;
+        if (link.st_uid == dir.st_uid || link.st_uid == ::geteuid()) continue;
+        report.Warn(name, "a symbolic link of " + OwnerName(link.st_uid) + "'s, not of the door directory's owner " +
+                              OwnerName(dir.st_uid) + ": the door writes nothing through it");
+    }
+    if (const std::string problem = LockProblem("."); !problem.empty()) {
+        report.Error(kLockFileName, problem + "; no save can be made until it is mended");
+    }
 }
 
 // --- VEXLO.INI ----------------------------------------------------------------------------------
@@ -442,6 +494,7 @@ std::vector<CheckItem> CheckDoorDirectory(const doorkit::DoorOptions& options, c
         CheckBulletin(report, "colour bulletin", config.bulletinPath2);
     }
     CheckPlayerFile(report, today);
+    CheckDirectoryAccess(report);
     CheckGenerator(report);
     CheckIni(report);
     if (!options.dropFile.empty()) CheckDropFile(report, options, startDir);
