@@ -15,11 +15,12 @@
 #include "doorkit/platform/connect.h"
 #include "doorkit/platform/host.h"
 #include "doorkit/platform/platform.h"
+#include "common/version.h"
 
 namespace doorkit {
 namespace {
 
-constexpr const char* kVersion = "vexlo 1.01";
+const std::string kVersion = std::string("vexlo ") + common::kVersion;
 constexpr int kDoor32Telnet = 2;
 
 bool AllDigits(std::string_view text) {

@@ -32,6 +32,7 @@
 #include "store/playerstore.h"
 #include "rules/days.h"
 #include "game/topscores.h"
+#include "common/version.h"
 
 namespace game {
 namespace {
@@ -71,7 +72,6 @@ int32_t WholeNumber(const std::string& text) {
     return static_cast<int32_t>(std::lround(LeadingNumber(text)));
 }
 
-bool PlayerFileExists() { return !doorkit::ResolveFileName(kPlayerFileName).empty(); }
 
 void LoadTableOrFail() {
     std::string error;
@@ -214,7 +214,7 @@ std::string MakeBanner(const std::string& emulation, int multitasker) {
     };
     put(2, "Kestrix Software Door Kit");
     put(44, "VEXLO");
-    put(53, "v 1.01");
+    put(53, std::string("v ") + common::kVersion);
     if (emulation == "0") {
         put(66, "(ASCII)");
     } else if (emulation == "1") {
@@ -331,7 +331,7 @@ void RunMonthlyMaintenance() {
     World& w = TheWorld();
     // Two nodes starting at a new month take turns here; the second finds the work done.
     DoorDirLock lock(".");
-    if (PlayerFileExists()) {
+    if (doorkit::FileExists(kPlayerFileName)) {
         LoadTableOrFail();
         if (MaintenanceDone()) return;
     } else {
@@ -364,7 +364,7 @@ bool StartMonthOver(std::string* error) {
     World& w = TheWorld();
     TakeToday();
     DoorDirLock lock(".");
-    if (!PlayerFileExists()) CreatePlayerFile(w.date.today);
+    if (!doorkit::FileExists(kPlayerFileName)) CreatePlayerFile(w.date.today);
     if (!LoadPlayerTable(error)) return false;
     BeginNewMonth();
     if (!LoadPlayerTable(error)) return false;
@@ -504,7 +504,7 @@ void RunGame() {
     AnsiGate(caller.emulation);
     TakeToday();
 
-    if (!PlayerFileExists()) RunMonthlyMaintenance();
+    if (!doorkit::FileExists(kPlayerFileName)) RunMonthlyMaintenance();
     LoadTableOrFail();
     if (!MaintenanceDone()) {
         RunMonthlyMaintenance();

@@ -67,11 +67,10 @@ struct WebPlayer {
 
 // Rows 2..50 that hold a player, in their ranked order.
 std::vector<WebPlayer> PlayersOf(const PlayerTable& table) {
-    const std::string empty = FitField(kEmptyName, kNameWidth);
     std::vector<WebPlayer> players;
     for (int t = 2; t <= kPlayerSlots; ++t) {
         const PlayerRow& row = table[t];
-        if (FitField(row.playerName, kNameWidth) == empty) continue;
+        if (IsEmptyRow(row)) continue;
         WebPlayer p;
         p.name = WithoutPadding(row.playerName);
         p.lastOn = WithoutPadding(row.lastOnDate);

@@ -14,6 +14,7 @@
 #include "common/atomicfile.h"
 #include "publish/bulletins.h"
 #include "formats/config.h"
+#include "formats/dictionaryfile.h"
 #include "formats/doorini.h"
 #include "store/leaguelink.h"
 #include "league/league.h"
@@ -202,18 +203,14 @@ void CheckPlayerFile(Report& report, const std::string& today) {
 
 // --- the dictionary -----------------------------------------------------------------------------
 
-std::string DictionaryDirectory(const Config& config) {
-    return config.dictionaryDir == "HOME/" ? std::string("./") : config.dictionaryDir;
-}
-
 void CheckDictionary(Report& report, const Config& config) {
-    const std::string dir = DictionaryDirectory(config);
+    const std::string dir = DictionaryLookupDir(config.dictionaryDir);
+    const std::string shownDir = dir.empty() ? std::string("./") : dir;
     int found = 0;
     uintmax_t bytes = 0;
     std::string missing;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        const std::string wanted = dir + letter + "1.dic";
-        const std::string path = doorkit::ResolveFileName(wanted);
+        const std::string path = DictionaryFilePath(dir, letter);
         if (path.empty()) {
             missing += letter;
             continue;
@@ -232,9 +229,9 @@ void CheckDictionary(Report& report, const Config& config) {
         while (pos < text.size()) {
             size_t end = text.find('\n', pos);
             if (end == std::string::npos) end = text.size();
-            std::string word = text.substr(pos, end - pos);
+            // The word as a call's lookup reads the line.
+            const std::string word(DictionaryItem(std::string_view(text).substr(pos, end - pos)));
             pos = end + 1;
-            if (!word.empty() && word.back() == '\r') word.pop_back();
             if (word.empty()) continue;
             if (word[0] != letter || word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos) {
                 report.Error("dictionary", path + ": " + Quoted(word) + " is no capital word beginning with " + letter);
@@ -251,11 +248,11 @@ void CheckDictionary(Report& report, const Config& config) {
         if (words == 0) report.Warn("dictionary", path + " holds no word");
     }
     if (!missing.empty()) {
-        report.Error("dictionary", "no file for " + missing + " in " + Quoted(dir) +
+        report.Error("dictionary", "no file for " + missing + " in " + Quoted(shownDir) +
                                        ": no word beginning with those letters is found");
     }
     if (found > 0) {
-        report.Ok("dictionary", std::to_string(found) + " of 26 files in " + Quoted(dir) + ", " +
+        report.Ok("dictionary", std::to_string(found) + " of 26 files in " + Quoted(shownDir) + ", " +
                                     std::to_string(bytes / 1024) + " KB");
     }
 }

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "doorkit/cli.h"
+#include "common/version.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ TEST(Parse, VersionAndHelpGoToStandardOutput) {
         DoorOptions options;
         std::ostringstream out, err;
         doorkit::ParseDoorOptions(2, argv, options, out, err);
-        EXPECT_NE(out.str().find(flag[2] == 'v' ? "vexlo 1.01" : "--io"), std::string::npos) << out.str();
+        EXPECT_NE(out.str().find(flag[2] == 'v' ? (std::string("vexlo ") + common::kVersion).c_str() : "--io"), std::string::npos) << out.str();
         EXPECT_EQ(err.str(), "");
     }
 }

@@ -152,6 +152,19 @@ TEST(WebPage, ShowsTheChampionAndEveryPlayerInRankedOrder) {
               std::string::npos);
 }
 
+// A slot whose name begins "No One" is empty wherever the table is shown: the bulletins and
+// `vexlo players` skip it, and so do both web files.
+TEST(WebPage, EverySlotNamedAsEmptyIsLeftOutOfBothFiles) {
+    PlayerTable table = ThreePlayers();
+    for (const char* name : {"No One Yet", "No One", "No One Else"}) {
+        table[5] = Player(name, 0, 0, "06-10-2026", 0);
+        const std::string page = game::WebPage(table, June());
+        const std::string json = game::WebJson(table, June());
+        EXPECT_EQ(Count(page, "<td class=\"name\">"), 3u) << name;
+        EXPECT_EQ(json.find(name), std::string::npos) << name;
+    }
+}
+
 TEST(WebPage, LoadsNothingAndRunsNothing) {
     const std::string page = game::WebPage(ThreePlayers(), June());
     for (const char* outside : {"<script", "<img", "<link", "src=", "href=", "url(", "@import", "http:", "https:"}) {
