@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -161,6 +162,32 @@ ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::strin
     }
     ::close(fd);
     return ReadResult::Ok;
+}
+
+std::string WriteObstacle(const std::string& path, size_t size) {
+    if (path.empty()) return "no file is named";
+    const std::string target = FinalLinkTarget(path);
+    struct stat info {};
+    if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        return target + (S_ISDIR(info.st_mode) ? " is a directory" : " is not a plain file");
+    }
+    std::string parent = std::filesystem::path(target).parent_path().string();
+    if (parent.empty()) parent = ".";
+    if (::stat(parent.c_str(), &info) != 0) return "the directory " + parent + " does not exist";
+    if (!S_ISDIR(info.st_mode)) return parent + " is not a directory";
+    // The new text goes into a temporary file beside the old one, so the directory must take
+    // new files, and the disk must hold the new file while the old one still stands.
+    if (::access(parent.c_str(), W_OK | X_OK) != 0) {
+        return "the directory " + parent + " cannot be written (" + std::strerror(errno) + ")";
+    }
+    struct statvfs disk {};
+    if (::statvfs(parent.c_str(), &disk) == 0) {
+        if (static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize < size + 4096) {
+            return "the disk of " + parent + " is full";
+        }
+        if (disk.f_files > 0 && disk.f_favail == 0) return "the disk of " + parent + " has no inodes left";
+    }
+    return {};
 }
 
 }  // namespace game

@@ -33,4 +33,10 @@ enum class ReadResult { Ok, Missing, Unreadable };
 // permission, a directory, an I/O error); `error` then says why.
 ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::string* error);
 
+// What would stop WriteFileAtomically from writing `size` bytes at `path` (followed through its
+// links), looked at without writing anything: no name, a directory or device where the file
+// goes, a missing or read-only directory, a full disk, no inodes left. Empty when nothing does.
+// `vexlo check` and the door ask the same question, so they name the same reason.
+std::string WriteObstacle(const std::string& path, size_t size);
+
 }  // namespace game

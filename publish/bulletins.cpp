@@ -27,11 +27,14 @@ std::string ChampionFill(const std::string& pointsText) {
 }
 
 void WriteBulletin(const std::string& configured, const std::string& text) {
-    std::string path = doorkit::ResolveFileName(configured);
-    if (path.empty()) path = configured;
     // A bulletin the sysop has linked into the BBS's text directory stays a link: the new text
     // replaces the file it points to, beside which the temporary file is made.
-    path = FinalLinkTarget(path);
+    const std::string path = FinalLinkTarget(BulletinPath(configured));
+    if (const std::string obstacle = WriteObstacle(path, text.size()); !obstacle.empty()) {
+        doorkit::DoorLog("bulletin " + configured + " skipped: " + obstacle);
+        doorkit::DoorSysopNote("Bulletin " + configured + " skipped: " + obstacle);
+        return;
+    }
     // Only a temporary file too old to be a write in progress counts as left behind by a killed
     // writer: a bulletin path may be shared with another door directory, whose lock is not ours.
     RemoveLeftoverTemporaries(path, kBulletinTemporaryAge);
@@ -54,6 +57,11 @@ ListedRow Listed(const PlayerRow& row) {
     return listed;
 }
 
+
+std::string BulletinPath(const std::string& configured) {
+    const std::string path = doorkit::ResolveFileName(configured);
+    return path.empty() ? configured : path;
+}
 
 bool IsNoBulletin(const std::string& path) { return path == "NONE" || path == "none"; }
 

@@ -22,11 +22,6 @@
 namespace game {
 namespace {
 
-// The player file under whatever case it has in the directory; VEXLO.ply when there is none.
-std::string PlayerFilePath() {
-    std::string path = doorkit::ResolveFileName(kPlayerFileName);
-    return path.empty() ? std::string(kPlayerFileName) : path;
-}
 
 // A new player's marks for the month being played, for the marks a damaged slot lost.
 std::string ThisMonthsFreshMarks() {
@@ -35,6 +30,14 @@ std::string ThisMonthsFreshMarks() {
 }
 
 }  // namespace
+
+// The player file under whatever case it has in the directory; VEXLO.ply when there is none.
+std::string PlayerFilePath() {
+    std::string path = doorkit::ResolveFileName(kPlayerFileName);
+    return path.empty() ? std::string(kPlayerFileName) : path;
+}
+
+std::string PlayerFileSaveObstacle() { return WriteObstacle(PlayerFilePath(), kPlayerFileSize); }
 
 // The one write of the player file. Under the door's lock: whatever temporary file a killed
 // writer left beside the player file is nobody's any more, and goes before it can pile up; then
@@ -83,6 +86,8 @@ void ResetPlayerFile(const PlayerTable& lastMonth, const std::string& today) {
         table[n] = EmptyPlayerRow();
         table[n].playedDate = today;
     }
+    // The closing month is kept first, so the new month's standings can already point to it.
+    PublishMonthClosing(lastMonth);
     CommitTableOrTellSysop(table);
 }
 
@@ -107,9 +112,8 @@ bool LoadPlayerTable(std::string* error, std::string* image) {
         }
         return false;
     }
-    if (bytes.size() < static_cast<size_t>(kPlayerFileSize)) {
-        doorkit::DoorSysopNote("The player file " + path + " is short (" + std::to_string(bytes.size()) +
-                  " bytes); its missing slots are read as empty.");
+    if (const std::string size = PlayerFileSizeNote(bytes.size()); !size.empty()) {
+        doorkit::DoorSysopNote("The player file " + path + " " + size + ".");
     }
     TheWorld().playerTable = DecodePlayerTable(bytes, ThisMonthsFreshMarks());
     if (image) *image = std::move(bytes);

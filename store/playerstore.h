@@ -8,6 +8,11 @@
 
 namespace game {
 
+// The player file under whatever case it has in the directory; VEXLO.ply when there is none.
+std::string PlayerFilePath();
+// What would stop a save of the player file here (common/atomicfile.h's WriteObstacle): the
+// call tells the sysop at its start, `vexlo check` calls it an error. Empty when nothing would.
+std::string PlayerFileSaveObstacle();
 // A new player file: every slot empty, dated `today`.
 void CreatePlayerFile(const std::string& today);
 // Slot 1 = the leader of table row 2 as last month's champion; slots 2..50 empty.

@@ -8,7 +8,9 @@
 #include <ctime>
 #include <filesystem>
 
+#include "doorkit/cli.h"
 #include "doorkit/doorkit.h"
+#include "doorkit/log.h"
 #include "doorkit/platform/host.h"
 #include "doorkit/platform/platform.h"
 #include "common/atomicfile.h"
@@ -19,9 +21,11 @@
 #include "store/leaguelink.h"
 #include "league/league.h"
 #include "formats/playerfile.h"
-#include "game/startup.h"
+#include "store/maintenance.h"
+#include "store/playerstore.h"
 #include "lettergen/generator.h"
 #include "formats/letterfile.h"
+#include "rules/timegate.h"
 
 namespace game {
 namespace {
@@ -165,10 +169,16 @@ void CheckLetterFile(Report& report, const Config& config, const std::string& to
 void CheckPlayerFile(Report& report, const std::string& today) {
     const std::string subject = "player file";
     const std::string path = doorkit::ResolveFileName(kPlayerFileName);
+    const std::string obstacle = PlayerFileSaveObstacle();
     if (path.empty()) {
-        report.Warn(subject, "missing; the next call starts a new month");
+        if (obstacle.empty()) {
+            report.Warn(subject, "missing; the next call starts a new month");
+        } else {
+            report.Error(subject, "cannot be saved here: " + obstacle + "; a call cannot start the month");
+        }
         return;
     }
+    if (!obstacle.empty()) report.Error(subject, "cannot be saved here: " + obstacle + "; a call's scores would not be kept");
     std::string bytes;
     std::string error;
     if (ReadWholeFile(path, bytes, &error) != ReadResult::Ok) {
@@ -179,10 +189,7 @@ void CheckPlayerFile(Report& report, const std::string& today) {
         report.Error(subject, path + " " + damage + "; a call refuses it");
         return;
     }
-    if (bytes.size() < static_cast<size_t>(kPlayerFileSize)) {
-        report.Warn(subject, path + " is short (" + std::to_string(bytes.size()) + " of " +
-                                 std::to_string(kPlayerFileSize) + " bytes); its missing slots read as empty");
-    }
+    if (const std::string size = PlayerFileSizeNote(bytes.size()); !size.empty()) report.Warn(subject, path + " " + size);
     const PlayerTable table = DecodePlayerTable(bytes);
     int players = 0;
     for (int row = 2; row <= kPlayerSlots; ++row) players += IsEmptyRow(table[row]) ? 0 : 1;
@@ -259,27 +266,17 @@ void CheckDictionary(Report& report, const Config& config) {
 
 // --- the bulletins ------------------------------------------------------------------------------
 
+// Room enough for a bulletin or a web file, to ask whether the disk would take one.
+constexpr size_t kCheckedSize = 64 * 1024;
+
 void CheckBulletin(Report& report, const std::string& which, const std::string& configured) {
     if (IsNoBulletin(configured)) {
         report.Ok(which, "NONE: not written");
         return;
     }
-    std::string path = doorkit::ResolveFileName(configured);
-    if (path.empty()) path = configured;
-    std::error_code ec;
-    fs::path parent = fs::path(path).parent_path();
-    if (parent.empty()) parent = ".";
-    if (!fs::is_directory(parent, ec)) {
-        report.Error(which, Quoted(configured) + ": the directory " + parent.string() + " does not exist");
-        return;
-    }
-    // Written through a temporary file beside it, so its directory must take new files.
-    if (::access(parent.c_str(), W_OK | X_OK) != 0) {
-        report.Error(which, Quoted(configured) + ": the directory " + parent.string() + " is not writable");
-        return;
-    }
-    if (fs::exists(path, ec) && !fs::is_regular_file(path, ec)) {
-        report.Error(which, Quoted(configured) + " is not a plain file");
+    const std::string path = BulletinPath(configured);
+    if (const std::string obstacle = WriteObstacle(path, kCheckedSize); !obstacle.empty()) {
+        report.Error(which, Quoted(configured) + ": " + obstacle + "; a save skips it with a note");
         return;
     }
     report.Ok(which, Quoted(path) + " can be written");
@@ -332,6 +329,21 @@ void CheckLeague(Report& report, const DoorIni& ini) {
     if (!league::LoadLeagueTable(&error)) report.Error("league", error);
 }
 
+// The web files as a save writes them: the same path, the same question of whether it can be.
+void CheckWebFiles(Report& report, const DoorIni& ini) {
+    for (const char* key : {"html", "json"}) {
+        const std::string configured = ini.Value("web", key);
+        if (configured.empty()) continue;
+        const std::string path = BulletinPath(configured);
+        if (const std::string obstacle = WriteObstacle(path, kCheckedSize); !obstacle.empty()) {
+            report.Error("web", std::string(key) + " = " + Quoted(configured) + ": " + obstacle +
+                                    "; a save skips it with a note");
+        } else {
+            report.Ok("web", std::string(key) + " = " + Quoted(path) + " can be written");
+        }
+    }
+}
+
 void CheckIni(Report& report) {
     const DoorIni ini = ReadDoorIni(".");
     if (!ini.present) {
@@ -348,44 +360,64 @@ void CheckIni(Report& report) {
     }
     if (holdsSecret) report.Ok(kDoorIniName, "the league key is readable by its owner only");
     if (ini.HasSection("league")) CheckLeague(report, ini);
+    if (ini.HasSection("web")) CheckWebFiles(report, ini);
 }
 
 // --- the drop file ------------------------------------------------------------------------------
 
-void CheckDropFile(Report& report, const doorkit::DoorOptions& options) {
+// How a call would take the drop file: the same reader, the same choice of line and console,
+// the same time gate. Every text from the file is shown with its control bytes escaped, so a
+// drop file cannot drive the sysop's terminal.
+void CheckDropFile(Report& report, const doorkit::DoorOptions& options, const std::string& startDir) {
     const std::string subject = "drop file";
-    // What the kit would only say on stderr is said here, on the check's own line.
-    if (doorkit::ResolveFileName(options.dropFile).empty()) {
-        report.Error(subject, Quoted(options.dropFile) + " not found");
+    const std::string typed = options.dropFile;
+    const auto shown = [](const std::string& text) { return Quoted(doorkit::Printable(text)); };
+    const std::string hint = doorkit::DropFileHint(typed);
+    if (doorkit::ResolveFileName(doorkit::FromStartDirectory(typed, startDir)).empty()) {
+        report.Error(subject, shown(typed) + " not found" + (hint.empty() ? "" : "; " + hint));
         return;
     }
-    if (doorkit::DropFileKindOf(options.dropFile) < 0) {
-        report.Error(subject, Quoted(options.dropFile) + " is of no known kind (DORINFOn.DEF, DOOR.SYS, DOOR32.SYS, ...)");
+    if (doorkit::DropFileKindOf(typed) < 0) {
+        report.Error(subject, shown(typed) + " is of no known kind (DORINFOn.DEF, DOOR.SYS, DOOR32.SYS, ...)" +
+                                  (hint.empty() ? "" : "; " + hint));
         return;
     }
     try {
-        doorkit::ReadDropFile(options.dropFile);
+        doorkit::ReadDropFile(typed, startDir);
     } catch (const doorkit::DoorExitSignal&) {
-        report.Error(subject, Quoted(options.dropFile) + " not found or of no known kind");
+        report.Error(subject, shown(typed) + " not found or of no known kind");
         return;
     }
-    const doorkit::CallerInfo& caller = doorkit::callerInfo;
-    report.Ok(subject, "kind " + std::to_string(caller.dropFileKind) + ", caller " + Quoted(caller.userName) +
-                           ", minutes " + Quoted(caller.minutesLeft) + ", emulation " + Quoted(caller.emulation) +
-                           ", port " + Quoted(caller.commPort) + ", speed " + Quoted(caller.connectSpeed));
+    doorkit::CallerInfo caller = doorkit::callerInfo;
+    if (!options.node.empty()) caller.nodeNumber = options.node;
+    report.Ok(subject, "kind " + std::to_string(caller.dropFileKind) + ", caller " + shown(caller.userName) +
+                           ", minutes " + shown(caller.minutesLeft) + ", emulation " + shown(caller.emulation) +
+                           ", port " + shown(caller.commPort) + ", speed " + shown(caller.connectSpeed) +
+                           (caller.nodeNumber.empty() ? "" : ", node " + shown(caller.nodeNumber)));
     if (caller.userName.find_first_not_of(' ') == std::string::npos) report.Error(subject, "it names no caller");
+    const int minutes = doorkit::MinutesFromText(caller.minutesLeft);
+    if (!EnoughTimeForTurn(minutes)) {
+        report.Error(subject, "minutes " + shown(caller.minutesLeft) + " read as " + std::to_string(minutes) +
+                                  ": a call refuses the turn, which needs more than 20 minutes");
+    }
+    const std::string change = doorkit::ApplyCallKind(options, caller);
     const doorkit::LinkPlan plan = doorkit::PlanLink(options, caller, doorkit::IsSocketFd);
     std::string line = "local (no line)";
     if (plan.line == doorkit::LinkPlan::Line::kStream) {
         line = plan.inFd == 0 && plan.outFd == 1 ? "stdio" : "descriptor " + std::to_string(plan.inFd);
     } else if (plan.line == doorkit::LinkPlan::Line::kDevice) {
         line = plan.device;
+    } else if (plan.line == doorkit::LinkPlan::Line::kConnect) {
+        line = "connect:" + plan.connectHost + ":" + plan.connectPort;
     }
     if (plan.telnet) line += ", telnet";
     std::string console = "none";
     if (plan.console == doorkit::LinkPlan::ConsoleAt::kOwnTerminal) console = "this terminal";
     if (plan.console == doorkit::LinkPlan::ConsoleAt::kDevice) console = plan.consoleDevice;
-    report.Ok(subject, "a call would use the line " + line + " and the console " + console);
+    const bool sysopKeys = plan.console != doorkit::LinkPlan::ConsoleAt::kNone;
+    report.Ok(subject, "a call would use the line " + line + " and the console " + console +
+                           (sysopKeys ? " (sysop keys there)" : " (no sysop keys, no shell)") +
+                           (change.empty() ? "" : "; " + change));
 }
 
 }  // namespace
@@ -399,7 +431,7 @@ const char* LevelName(CheckLevel level) {
     return "";
 }
 
-std::vector<CheckItem> CheckDoorDirectory(const doorkit::DoorOptions& options) {
+std::vector<CheckItem> CheckDoorDirectory(const doorkit::DoorOptions& options, const std::string& startDir) {
     Report report;
     const std::string today = doorkit::ThePlatform().date->Today();
     Config config;
@@ -412,7 +444,7 @@ std::vector<CheckItem> CheckDoorDirectory(const doorkit::DoorOptions& options) {
     CheckPlayerFile(report, today);
     CheckGenerator(report);
     CheckIni(report);
-    if (!options.dropFile.empty()) CheckDropFile(report, options);
+    if (!options.dropFile.empty()) CheckDropFile(report, options, startDir);
     return report.Take();
 }
 
