@@ -208,7 +208,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     KeepOwner(fd, path, wanted);
     if (disk.Fchmod(fd, wanted.mode) != 0) return fail("cannot set the permissions of ", errno);
     if (!WriteAll(fd, bytes)) return fail("cannot write ", errno);
-    if (disk.Fsync(fd) != 0) return fail("cannot flush ", errno);
+    if (!options.regenerable && disk.Fsync(fd) != 0) return fail("cannot flush ", errno);
     if (disk.Close(fd) != 0) {
         const int err = errno;
         disk.Unlink(temp);
@@ -221,7 +221,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
         SetError(error, "cannot replace " + path + ": " + Reason(err));
         return false;
     }
-    if (disk.SyncDirectory(dir) != 0) {
+    if (!options.regenerable && disk.SyncDirectory(dir) != 0) {
         Note(path + " was written, but its directory " + dir + " could not be flushed to the disk (" +
              Reason(errno) + "): a power cut now could bring back the old file.");
     }

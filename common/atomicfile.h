@@ -21,6 +21,11 @@ namespace game {
 struct WriteOptions {
     std::string attributesFrom;             // a new file takes this file's owner, group and mode
     std::string temporaryInfix = ".";       // the temporary is the name, this, six characters
+    // A file made afresh from the player file at every save (a bulletin, a web file): still
+    // replaced whole by a rename, so a reader never sees half of it, but not flushed to the disk
+    // first. A power cut may cost its last version, which the next save writes again; the saves
+    // of a busy board spend their time under the lock on the player file's flushes alone.
+    bool regenerable = false;
 };
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error,
                          const WriteOptions& options = {});

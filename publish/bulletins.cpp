@@ -42,7 +42,9 @@ void WriteBulletin(const std::string& configured, const std::string& text) {
     if (const std::string target = WriteTarget(path, nullptr); !target.empty()) {
         RemoveLeftoverTemporaries(target, kBulletinTemporaryAge);
     }
-    if (WriteFileAtomically(path, text, &why)) return;
+    WriteOptions options;
+    options.regenerable = true;  // written again from the player file at the next save
+    if (WriteFileAtomically(path, text, &why, options)) return;
     doorkit::DoorLog("bulletin " + configured + " skipped: " + why);
     doorkit::DoorSysopNote("Bulletin " + configured + " skipped: " + why);
 }

@@ -78,7 +78,9 @@ void WriteLeagueBulletin(const std::string& configured, const std::string& text)
     if (path.empty()) path = configured;
     RemoveLeftoverTemporaries(path, kBulletinTemporaryAge);
     std::string why;
-    if (!WriteFileAtomically(path, text, &why)) doorkit::DoorSysopNote("League bulletin " + configured + " skipped: " + why);
+    WriteOptions options;
+    options.regenerable = true;  // written again from the league table at the next save
+    if (!WriteFileAtomically(path, text, &why, options)) doorkit::DoorSysopNote("League bulletin " + configured + " skipped: " + why);
 }
 
 }  // namespace

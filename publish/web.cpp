@@ -287,7 +287,8 @@ std::string PastJson(const std::vector<WebPastMonth>& past) {
     return out + (past.empty() ? "]" : "\n  ]");
 }
 
-void WriteWebFile(const std::string& configured, const std::string& bytes, const char* what) {
+// `regenerable`: this month's files, written again at every save; a past month's are kept once.
+void WriteWebFile(const std::string& configured, const std::string& bytes, const char* what, bool regenerable) {
     const std::string path = BulletinPath(configured);
     if (const std::string obstacle = WriteObstacle(path, bytes.size()); !obstacle.empty()) {
         doorkit::DoorSysopNote(std::string(what) + " " + configured + " skipped: " + obstacle);
@@ -297,7 +298,11 @@ void WriteWebFile(const std::string& configured, const std::string& bytes, const
         RemoveLeftoverTemporaries(target, kWebTemporaryAge);
     }
     std::string why;
-    if (!WriteFileAtomically(path, bytes, &why)) doorkit::DoorSysopNote(std::string(what) + " " + configured + " skipped: " + why);
+    WriteOptions options;
+    options.regenerable = regenerable;
+    if (!WriteFileAtomically(path, bytes, &why, options)) {
+        doorkit::DoorSysopNote(std::string(what) + " " + configured + " skipped: " + why);
+    }
 }
 
 // This moment with its UTC offset; the start-up date at midnight when no date source is installed.
@@ -475,8 +480,13 @@ void WriteWebFiles(const PlayerTable& table, const World& world, WebFacts facts,
     if (keptMonth && !html.empty()) facts.currentPage = FileNameOf(html);
     const std::string htmlPath = keptMonth ? PastMonthPath(html, facts.year, facts.month) : html;
     const std::string jsonPath = keptMonth ? PastMonthPath(json, facts.year, facts.month) : json;
-    if (!html.empty()) WriteWebFile(htmlPath, WebPage(table, facts), keptMonth ? "Past month's web page" : "Web page");
-    if (!json.empty()) WriteWebFile(jsonPath, WebJson(table, facts), keptMonth ? "Past month's web JSON file" : "Web JSON file");
+    if (!html.empty()) {
+        WriteWebFile(htmlPath, WebPage(table, facts), keptMonth ? "Past month's web page" : "Web page", !keptMonth);
+    }
+    if (!json.empty()) {
+        WriteWebFile(jsonPath, WebJson(table, facts), keptMonth ? "Past month's web JSON file" : "Web JSON file",
+                     !keptMonth);
+    }
 }
 
 }  // namespace game

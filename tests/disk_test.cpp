@@ -245,3 +245,29 @@ INSTANTIATE_TEST_SUITE_P(Owners, LinkRule, ::testing::ValuesIn(kLinks),
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
+
+// The player file is flushed to the disk before it replaces the old one, and its directory
+// after; a bulletin or a web file, made afresh at every save, is replaced whole without either.
+TEST(DiskFlush, OnlyFilesTheNextSaveCannotMakeAgainAreFlushed) {
+    for (const bool regenerable : {false, true}) {
+        fakes::TempDoorDir dir;
+        dir.Write("VEXLOBUL.TXT", "old");
+        FailingDisk fsyncFails(Step::Fsync, EIO);
+        FailingDisk dirSyncFails(Step::SyncDirectory, EIO);
+        game::WriteOptions options;
+        options.regenerable = regenerable;
+        std::string error;
+        {
+            game::ScopedDisk scoped(fsyncFails);
+            EXPECT_EQ(game::WriteFileAtomically("VEXLOBUL.TXT", "new", &error, options), regenerable) << error;
+        }
+        {
+            NoteCatcher notes;
+            game::ScopedDisk scoped(dirSyncFails);
+            EXPECT_TRUE(game::WriteFileAtomically("VEXLOBUL.TXT", "newer", &error, options)) << error;
+        }
+        EXPECT_EQ(fsyncFails.calls(Step::Fsync) > 0, !regenerable) << "regenerable " << regenerable;
+        EXPECT_EQ(dirSyncFails.calls(Step::SyncDirectory) > 0, !regenerable) << "regenerable " << regenerable;
+        EXPECT_EQ(dir.Read("VEXLOBUL.TXT"), "newer");
+    }
+}
