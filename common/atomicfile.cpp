@@ -70,7 +70,9 @@ void SyncDirectory(const std::string& dir) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {
+namespace {
+
+bool WriteWithMode(const std::string& path, const std::string& bytes, std::string* error, int fixedMode) {
     const std::filesystem::path target(path);
     std::string dir = target.parent_path().string();
     if (dir.empty()) dir.push_back('.');
@@ -85,7 +87,9 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
         return false;
     }
     struct stat old {};
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : ModeForNewFile();
+    const mode_t mode = fixedMode >= 0                          ? static_cast<mode_t>(fixedMode)
+                        : ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777)
+                                                            : ModeForNewFile();
     ::fchmod(fd, mode);
 
     const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
@@ -104,6 +108,16 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     }
     SyncDirectory(dir);
     return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {
+    return WriteWithMode(path, bytes, error, -1);
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error, unsigned mode) {
+    return WriteWithMode(path, bytes, error, static_cast<int>(mode & 07777));
 }
 
 std::string FinalLinkTarget(const std::string& path) {

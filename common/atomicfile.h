@@ -13,6 +13,11 @@ namespace game {
 // the disk is full or a file-size limit or quota is reached; the old file is then untouched and
 // no temporary file is left. A link at `path` is replaced like a file; see FinalLinkTarget.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error);
+// The same, but the file gets exactly `mode` whatever the umask, new or replacing one: for files
+// another program in the directory's group must read or remove, such as an FTN mailer's. The
+// group is the directory's when it is setgid; a default ACL's named entries keep their rights
+// up to `mode`'s group bits.
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error, unsigned mode);
 
 // The file a chain of symbolic links at `path` ends in (each link's text taken from the
 // directory it lies in), or `path` itself when it is no link. The end need not exist yet. A

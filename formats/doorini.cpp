@@ -33,6 +33,8 @@ constexpr std::array kKnownKeys = {
     IniKey{"league", "packets"},
     IniKey{"league", "bulletin1"},
     IniKey{"league", "bulletin2"},
+    IniKey{"league", "grace_hours"},
+    IniKey{"league", "hub"},
     IniKey{"web", "html"},
     IniKey{"web", "json"},
 };

@@ -3,9 +3,10 @@
 //
 // The table and the packets are written under the door directory's lock, each through a
 // temporary file and a rename, so a reader (another node, a killed import) finds the old file or
-// the new one. An import takes the lock for the whole of its work, from listing the inbound to
-// removing what it merged, so two nodes importing at once merge every packet once: the second
-// finds the inbound empty.
+// the new one. An import reads and checks the inbound's packets first, without the lock (that is
+// the slow part: a thousand packets, each signature checked); under the lock it looks again at
+// each file before it merges, moves or removes it, so two nodes importing at once merge every
+// packet once: the second finds the file gone and passes over it.
 #include "league/league.h"
 
 #include <dirent.h>
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 
 #include "doorkit/doorkit.h"
@@ -99,7 +101,7 @@ Refusal ReadCandidate(const std::string& path, std::string& bytes) {
 // link itself, never what it points to.
 std::string MoveAside(const std::string& inbound, const std::string& name) {
     const fs::path bad = fs::path(inbound) / kBadDirName;
-    ::mkdir(bad.c_str(), 0700);
+    ::mkdir(bad.c_str(), 0770);
     fs::path target = bad / name;
     for (int n = 1; n < 1000 && ::access(target.c_str(), F_OK) == 0; ++n) target = bad / (name + "." + std::to_string(n));
     const fs::path source = fs::path(inbound) / name;
@@ -119,6 +121,19 @@ std::uint64_t NowSeconds() {
     return static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
 }
+
+}  // namespace
+
+std::string TimeText(std::uint64_t seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm local {};
+    ::localtime_r(&t, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%m-%d-%Y %H:%M", &local);
+    return text;
+}
+
+namespace {
 
 }  // namespace
 
@@ -155,6 +170,11 @@ std::string MonthFirstDay(const Month& month) {
 
 }  // namespace
 
+std::uint64_t FinalAt(const LeagueTable& table, const Settings& settings, const Month& month) {
+    const std::uint64_t closed = table.ClosedAt(month);
+    return closed == 0 ? 0 : closed + static_cast<std::uint64_t>(settings.graceHours) * 3600;
+}
+
 std::vector<std::string> PublishStandings(const Settings& settings, const Month& month,
                                           const std::vector<Standing>& rows) {
     game::DoorDirLock lock(".");
@@ -183,71 +203,216 @@ std::vector<std::string> PublishStandings(const Settings& settings, const Month&
         packet.rows.push_back(clean);
     }
 
-    std::vector<std::string> notes =
-        SendPacket(settings, PacketFileName(settings.board, month), EncodePacket(packet, settings.key));
+    std::vector<std::string> notes = SendPacket(settings, PacketFileName(settings.board, month),
+                                                EncodePacket(packet, settings.key), settings.SendTargets());
     table->ownSequence = packet.sequence;
     table->Put({settings.board, month, packet.sequence, packet.rows});
-    table->KeepFrom(std::max(month, [&] {
-        Month newest = month;
-        for (const BoardMonth& e : table->standings) newest = std::max(newest, e.month);
-        return newest;
-    }()));
+    Month newest = month;
+    for (const BoardMonth& e : table->standings) newest = std::max(newest, e.month);
+    // The first packet of a newer month is the maintenance's: the month before it closes now.
+    if (month == newest) table->Close(month.Previous(), NowSeconds());
+    table->KeepFrom(newest);
     if (!SaveTable(*table, &error)) notes.push_back("The league table was not written: " + error);
     return notes;
 }
 
 bool InboundHasPackets(const Settings& settings) { return !PacketNames(settings.inbound).empty(); }
 
+std::string InboundTrouble(const std::string& inbound) {
+    const std::string fix = " (this door's user must be in the mailer's group and the inbound group-writable: "
+                            "chmod 2770; see the guide's section 10)";
+    struct stat info {};
+    if (::stat(inbound.c_str(), &info) != 0) {
+        if (errno == ENOENT) return "the league's inbound " + inbound + " does not exist; no packet can arrive";
+        return "the league's inbound " + inbound + " cannot be looked at: " + std::strerror(errno) + fix;
+    }
+    if (!S_ISDIR(info.st_mode)) return "the league's inbound " + inbound + " is not a directory";
+    if (::access(inbound.c_str(), R_OK | X_OK) != 0) {
+        return "the league's inbound " + inbound + " cannot be read: " + std::strerror(errno) + fix;
+    }
+    if (::access(inbound.c_str(), W_OK | X_OK) != 0) {
+        return "the door cannot clear the league's inbound " + inbound + " (" + std::strerror(errno) +
+               "): a merged packet could not be removed, so none is imported until it can" + fix;
+    }
+    return {};
+}
+
+namespace {
+
+// What the import makes of one inbound entry, decided before the lock; the file is judged
+// again under the lock only as far as the league table matters.
+struct Candidate {
+    std::string name;
+    std::string path;
+    struct stat seen {};
+    bool regular = false;
+    PacketCheck check;
+    std::string bytes;
+};
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+std::string InodeText(const struct stat& info) {
+    return std::to_string(static_cast<std::uint64_t>(info.st_dev)) + ":" +
+           std::to_string(static_cast<std::uint64_t>(info.st_ino));
+}
+
+Candidate Examine(const Settings& settings, const std::string& name) {
+    Candidate c;
+    c.name = name;
+    c.path = (fs::path(settings.inbound) / name).string();
+    if (::lstat(c.path.c_str(), &c.seen) != 0) {
+        c.check.refusal = Refusal::NotAFile;
+        return c;
+    }
+    c.regular = S_ISREG(c.seen.st_mode);
+    if (!c.regular) {
+        c.check.refusal = Refusal::NotAFile;
+        return c;
+    }
+    c.check.refusal = ReadCandidate(c.path, c.bytes);
+    if (c.check.refusal == Refusal::None) c.check = ReadPacket(c.bytes, settings);
+    return c;
+}
+
+// A garbled file that changed less than a minute ago may be one a copier is still writing.
+bool MayStillBeWritten(const Candidate& c) {
+    if (c.check.refusal != Refusal::Malformed && c.check.refusal != Refusal::NotAPacket) return false;
+    const std::int64_t age = static_cast<std::int64_t>(NowSeconds()) - static_cast<std::int64_t>(c.seen.st_mtime);
+    // A file dated ahead of this clock was written by a clock that disagrees: no telling its age.
+    return age >= 0 && age < kYoungPacketSeconds;
+}
+
+std::string Refused(const Candidate& c, Refusal refusal, const std::string& detail, const Settings& settings) {
+    std::string line = "League packet " + Shown(c.name) + " refused: " + RefusalText(refusal);
+    if (!detail.empty()) line += " (" + detail + ")";
+    return line + "; " + MoveAside(settings.inbound, c.name);
+}
+
+}  // namespace
+
 ImportReport ImportInbound(const Settings& settings, const Month& today) {
     ImportReport report;
-    if (!InboundHasPackets(settings)) return report;
+    if (std::string trouble = InboundTrouble(settings.inbound); !trouble.empty()) {
+        report.trouble = true;
+        report.lines.push_back(trouble);
+        if (::access(kQueueFileName, F_OK) == 0) {
+            game::DoorDirLock lock(".");
+            for (std::string& line : RetryQueue(settings)) report.lines.push_back(std::move(line));
+        }
+        return report;
+    }
+    const std::vector<std::string> names = PacketNames(settings.inbound);
+    const bool queued = ::access(kQueueFileName, F_OK) == 0;
+    if (names.empty() && !queued) return report;
+
+    std::vector<Candidate> candidates;
+    candidates.reserve(names.size());
+    for (const std::string& name : names) candidates.push_back(Examine(settings, name));
 
     game::DoorDirLock lock(".");
     std::string error;
     auto table = LoadLeagueTable(&error);
     if (!table) {
+        report.trouble = true;
         report.lines.push_back(error + "; the inbound's packets wait.");
         return report;
     }
+    bool changed = false;
+    // The month before this one closes here at the latest with its first import.
+    changed |= table->Close(today.Previous(), NowSeconds());
+    const std::uint64_t now = NowSeconds();
+    const std::uint64_t lastMonthFinal = FinalAt(*table, settings, today.Previous());
     std::vector<std::string> merged;
-    for (const std::string& name : PacketNames(settings.inbound)) {
-        const std::string path = (fs::path(settings.inbound) / name).string();
-        std::string bytes;
-        PacketCheck check;
-        check.refusal = ReadCandidate(path, bytes);
-        if (check.refusal == Refusal::None) check = ReadPacket(bytes, settings);
-        if (check.refusal == Refusal::None) {
-            const Packet& p = *check.packet;
-            if (p.month != today && p.month != today.Previous()) {
-                check.refusal = Refusal::WrongMonth;
-                check.detail = "month " + p.month.Text();
-            } else if (const BoardMonth* known = table->Find(p.board, p.month); known && p.sequence <= known->sequence) {
-                check.refusal = Refusal::OldSequence;
-                check.detail = "sequence " + std::to_string(p.sequence) + ", imported " + std::to_string(known->sequence);
-            }
-        }
-        if (check.refusal != Refusal::None) {
+    std::vector<std::string> asideSeen;
+    for (const Candidate& c : candidates) {
+        struct stat still {};
+        // Gone, or changed since it was read: another node took it, or the mailer is writing a
+        // newer one; either way it is for another import.
+        if (::lstat(c.path.c_str(), &still) != 0 || !SameFile(still, c.seen)) continue;
+        if (!c.regular) {
+            const std::string inode = InodeText(still);
+            asideSeen.push_back(inode);
+            if (std::find(table->aside.begin(), table->aside.end(), inode) != table->aside.end()) continue;
             ++report.refused;
-            std::string line = "League packet " + Shown(name) + " refused: " + RefusalText(check.refusal);
-            if (!check.detail.empty()) line += " (" + check.detail + ")";
-            report.lines.push_back(line + "; " + MoveAside(settings.inbound, name));
+            std::string line = Refused(c, Refusal::NotAFile, "", settings);
+            if (::lstat(c.path.c_str(), &still) == 0) {
+                table->aside.push_back(inode);
+                changed = true;
+                line += "; it is passed over from now on";
+            }
+            report.lines.push_back(line);
             continue;
         }
-        const Packet& p = *check.packet;
+        if (c.check.refusal != Refusal::None) {
+            if (MayStillBeWritten(c)) {
+                ++report.waiting;
+                report.lines.push_back("League packet " + Shown(c.name) +
+                                       " left for the next import: it is garbled but less than a minute old, "
+                                       "so a transfer may still be writing it");
+                continue;
+            }
+            ++report.refused;
+            report.lines.push_back(Refused(c, c.check.refusal, c.check.detail, settings));
+            continue;
+        }
+        const Packet& p = *c.check.packet;
+        Refusal refusal = Refusal::None;
+        std::string detail;
+        if (p.month == today.Next()) {
+            // A board east of here is in its new month already; this one gets there soon.
+            ++report.kept;
+            report.lines.push_back("League packet " + Shown(c.name) + " from " + p.board.Text() + " for " +
+                                   p.month.Text() + " kept until that month begins here");
+            continue;
+        }
+        if (p.month != today && p.month != today.Previous()) {
+            refusal = Refusal::WrongMonth;
+            detail = "month " + p.month.Text();
+        } else if (p.month == today.Previous() && lastMonthFinal != 0 && now >= lastMonthFinal) {
+            refusal = Refusal::Final;
+            detail = "final since " + TimeText(lastMonthFinal);
+        } else if (const BoardMonth* known = table->Find(p.board, p.month); known && p.sequence <= known->sequence) {
+            refusal = Refusal::OldSequence;
+            detail = "sequence " + std::to_string(p.sequence) + ", imported " + std::to_string(known->sequence);
+        }
+        if (refusal != Refusal::None) {
+            ++report.refused;
+            report.lines.push_back(Refused(c, refusal, detail, settings));
+            continue;
+        }
         table->Put({p.board, p.month, p.sequence, p.rows});
-        merged.push_back(path);
-        report.lines.push_back("League packet " + Shown(name) + " from " + p.board.Text() + " for " + p.month.Text() +
+        merged.push_back(c.path);
+        report.lines.push_back("League packet " + Shown(c.name) + " from " + p.board.Text() + " for " + p.month.Text() +
                                " imported, " + std::to_string(p.rows.size()) + " players");
     }
-    if (merged.empty()) return report;
-    table->KeepFrom(today);
-    if (!SaveTable(*table, &error)) {
+    // An entry passed over that is no longer there is forgotten.
+    const size_t asideBefore = table->aside.size();
+    std::erase_if(table->aside, [&](const std::string& inode) {
+        return std::find(asideSeen.begin(), asideSeen.end(), inode) == asideSeen.end();
+    });
+    changed |= table->aside.size() != asideBefore;
+    if (!merged.empty()) table->KeepFrom(today);
+    if ((changed || !merged.empty()) && !SaveTable(*table, &error)) {
+        report.trouble = true;
         report.lines.push_back("The league table was not written: " + error + "; the packets wait in the inbound.");
         return report;
     }
     // Only once the table holds them: a kill before this point leaves the packets to come again.
-    for (const std::string& path : merged) ::unlink(path.c_str());
+    for (const std::string& path : merged) {
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+            report.trouble = true;
+            report.lines.push_back("League packet " + Shown(fs::path(path).filename().string()) +
+                                   " is merged but cannot be removed from the inbound: " + std::strerror(errno));
+        }
+    }
     report.imported = static_cast<int>(merged.size());
+    if (queued) {
+        for (std::string& line : RetryQueue(settings)) report.lines.push_back(std::move(line));
+    }
     return report;
 }
 

@@ -107,6 +107,15 @@ std::string Month::Text() const {
 
 Month Month::Previous() const { return month == 1 ? Month{year - 1, 12} : Month{year, month - 1}; }
 
+Month Month::Next() const { return month == 12 ? Month{year + 1, 1} : Month{year, month + 1}; }
+
+int Month::Days() const {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12) return 31;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
 std::optional<Month> ParseMonth(std::string_view text) {
     if (text.size() != 7 || text[4] != '-') return std::nullopt;
     const auto year = WholeNumber<int>(text.substr(0, 4), 1000, 9999);
@@ -130,6 +139,7 @@ const char* RefusalText(Refusal refusal) {
         case Refusal::OwnBoard: return "carries this board's own id";
         case Refusal::WrongMonth: return "neither this month's nor last month's";
         case Refusal::OldSequence: return "replayed or older than the one imported";
+        case Refusal::Final: return "last month's, come after its standings became final";
     }
     return "refused";
 }

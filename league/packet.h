@@ -32,6 +32,8 @@ struct Month {
     int month = 0;  // 1..12
     std::string Text() const;  // yyyy-mm
     Month Previous() const;
+    Month Next() const;
+    int Days() const;  // days in the month
     auto operator<=>(const Month&) const = default;
 };
 std::optional<Month> ParseMonth(std::string_view text);
@@ -72,6 +74,7 @@ enum class Refusal {
     OwnBoard,       // carries this board's id: a forgery or a loop in the mailer
     WrongMonth,     // neither this month nor last
     OldSequence,    // a replay, or older than what was imported
+    Final,          // last month's, after its standings became final here
 };
 const char* RefusalText(Refusal refusal);
 

@@ -79,6 +79,13 @@ const Member* Settings::FindMember(const FtnAddress& id) const {
     return nullptr;
 }
 
+std::vector<FtnAddress> Settings::SendTargets() const {
+    if (hub && !IsHub()) return {*hub};
+    std::vector<FtnAddress> targets;
+    for (const Member& m : members) targets.push_back(m.id);
+    return targets;
+}
+
 std::string Settings::BoardName(const FtnAddress& id) const {
     if (id == board) return boardName;
     if (const Member* m = FindMember(id)) return m->name;
@@ -169,6 +176,19 @@ SettingsResult ParseSettings(const SettingValues& values, const std::string& doo
     if (s.inbound.empty()) problem("has no inbound directory");
     s.packets = Absolute(Single(values, "packets"), doorDir);
     if (s.packets.empty()) s.packets = Absolute("league-packets", doorDir);
+    const auto grace = Bounded(Single(values, "grace_hours"), 1, 720);
+    if (!grace) problem("grace_hours must be 1 to 720 (hours)");
+    if (grace && *grace != 0) s.graceHours = *grace;
+    if (const std::string hubText = Single(values, "hub"); !hubText.empty()) {
+        const auto hub = ParseFtnAddress(hubText);
+        if (!hub) {
+            problem("hub \"" + CleanName(hubText, 40) + "\" is no FTN address (zone:net/node)");
+        } else if (*hub != s.board && !s.FindMember(*hub)) {
+            problem("hub " + hub->Text() + " is not a member");
+        } else {
+            s.hub = *hub;
+        }
+    }
     s.bulletin1 = Single(values, "bulletin1");
     s.bulletin2 = Single(values, "bulletin2");
 

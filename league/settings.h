@@ -43,11 +43,18 @@ struct Settings {
     Transport transport = Transport::Dir;
     std::string outbound;         // dir: where packets are written; bso: the mailer's outbound
     std::string inbound;          // where packets arrive
-    std::string packets;          // bso: where this board keeps its packets for the mailer
+    std::string packets;          // where this board keeps its packets for the mailer (and the queue's)
+    int graceHours = 48;          // how long the closing month still takes packets after the maintenance
+    std::optional<FtnAddress> hub;  // the board every packet goes through; none: a full mesh
     std::string bulletin1;        // plain league bulletin, "" for none
     std::string bulletin2;        // @X league bulletin, "" for none
 
     const Member* FindMember(const FtnAddress& id) const;
+    // This board relays every member's packet to every other member.
+    bool IsHub() const { return hub && *hub == board; }
+    // The boards this board's own packets go to: the hub only, when there is one (and it is not
+    // this board); every member otherwise.
+    std::vector<FtnAddress> SendTargets() const;
     // The display name of a board of this league (this one or a member); its address otherwise.
     std::string BoardName(const FtnAddress& id) const;
 };

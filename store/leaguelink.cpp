@@ -141,7 +141,14 @@ int RunLeagueImport() {
         doorkit::DoorLog("league: " + line);
     }
     if (report.imported > 0) PublishLeagueMerge();
-    std::cout << "vexlo: league import: " << report.imported << " imported, " << report.refused << " refused\n";
+    std::cout << "vexlo: league import: " << report.imported << " imported, " << report.refused << " refused";
+    if (report.kept > 0) std::cout << ", " << report.kept << " kept for next month";
+    if (report.waiting > 0) std::cout << ", " << report.waiting << " left for the next import";
+    std::cout << "\n";
+    if (report.trouble) {
+        std::cerr << "vexlo: the league import could not do all of its work; see the lines above\n";
+        return 2;
+    }
     return 0;
 }
 

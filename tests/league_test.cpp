@@ -233,7 +233,13 @@ protected:
     league::Settings alpha = Settings(dir.path().string());
     league::Month june{2026, 6};
 
+    // A file that arrived a while ago: whole, as far as anyone writing it is concerned.
     void Drop(const std::string& name, const std::string& bytes) {
+        DropFresh(name, bytes);
+        fs::last_write_time(fs::path(alpha.inbound) / name, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+    }
+    // A file that arrives this moment.
+    void DropFresh(const std::string& name, const std::string& bytes) {
         fs::create_directories(alpha.inbound);
         std::ofstream(fs::path(alpha.inbound) / name, std::ios::binary) << bytes;
     }
@@ -293,7 +299,7 @@ TEST_F(LeagueImport, RefusedPacketsAreMovedAsideAndLeaveTheTableAlone) {
         {"replayed", Packet("21:1/101", june, 50), "replayed or older"},
         {"older", Packet("21:1/101", june, 49), "replayed or older"},
         {"two months back", Packet("21:1/101", {2026, 4}, 70), "neither this month"},
-        {"next month", Packet("21:1/101", {2026, 7}, 70), "neither this month"},
+        {"three months ahead", Packet("21:1/101", {2026, 9}, 70), "neither this month"},
         {"tampered", tampered, "HMAC does not match"},
         {"forged board", Packet("21:1/555", june, 70), "not a member"},
         {"own board", Packet("21:1/100", june, 70), "this board's own id"},

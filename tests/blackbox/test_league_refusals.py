@@ -6,6 +6,7 @@ holds the key is refused without a word of the key."""
 import os
 import random
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -21,8 +22,12 @@ checks = Checks("league: refused packets")
 
 
 def drop(door, name, data):
-    with open(os.path.join(door, "in", name), "wb") as f:
+    """A file that arrived two minutes ago, so a garbled one is no transfer still going on."""
+    path = os.path.join(door, "in", name)
+    with open(path, "wb") as f:
         f.write(data)
+    when = time.time() - 120
+    os.utime(path, (when, when))
 
 
 door = make_league_door(ALPHA, MEMBERS)
