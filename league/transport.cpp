@@ -275,14 +275,44 @@ std::string WriteQueue(const std::vector<Handoff>& queue) {
 
 std::string Where(const Handoff& h) { return h.member.zone == 0 ? std::string("the outbound") : h.member.Text(); }
 
+// The packet where the mailer reads it (bso) or where the outbound's copy comes from (dir).
+bool StorePacket(const Settings& settings, const std::string& name, const std::string& bytes, std::string* error) {
+    const fs::path kept = KeptDir(settings);
+    if (!MakeDirectories(kept, error)) return false;
+    const std::string path = (kept / name).string();
+    game::RemoveLeftoverTemporaries(path, std::chrono::seconds(10 * 60));
+    if (game::WriteFileAtomically(path, bytes, error, kMailerFileMode)) return true;
+    *error = "it cannot be written to " + kept.string() + ": " + *error;
+    return false;
+}
+
+// A packet the door kept itself, moved to the packets directory; empty when there is none left
+// waiting, else why it still waits.
+std::string StoreWaitingPacket(const Settings& settings, const std::string& name) {
+    const fs::path waiting = fs::path(kQueueDirName) / name;
+    std::string bytes;
+    if (game::ReadWholeFile(waiting.string(), bytes, nullptr) != game::ReadResult::Ok) return {};
+    std::string error;
+    if (!StorePacket(settings, name, bytes, &error)) return error;
+    ::unlink(waiting.c_str());
+    return {};
+}
+
 // Tries each hand-off once; what fails stays in `queue` (already queued ones say so less loudly).
 void TryAll(const Settings& settings, std::vector<Handoff>& queue, const std::vector<Handoff>& fresh,
             std::vector<std::string>& notes) {
     std::vector<Handoff> left;
+    std::vector<std::pair<std::string, std::string>> stored;  // name, why it still waits ("" stored)
     for (const Handoff& h : queue) {
         std::string error;
         const bool wasQueued = std::find(fresh.begin(), fresh.end(), h) == fresh.end();
-        const Handed handed = Hand(settings, h, &error);
+        auto known = std::find_if(stored.begin(), stored.end(), [&](const auto& s) { return s.first == h.name; });
+        if (known == stored.end()) {
+            stored.emplace_back(h.name, StoreWaitingPacket(settings, h.name));
+            known = stored.end() - 1;
+        }
+        const Handed handed = known->second.empty() ? Hand(settings, h, &error) : Handed::Failed;
+        if (!known->second.empty()) error = known->second + " (kept in " + kQueueDirName + "/ meanwhile)";
         if (handed == Handed::Done) {
             if (wasQueued) notes.push_back("Queued league packet " + h.name + " handed to the mailer for " + Where(h));
             continue;
@@ -318,14 +348,19 @@ std::vector<std::string> SendPacket(const Settings& settings, const std::string&
                                     const std::vector<FtnAddress>& targets) {
     std::vector<std::string> notes;
     std::string error;
-    const fs::path kept = KeptDir(settings);
-    if (!MakeDirectories(kept, &error)) return {"League packet not written: " + error};
-    const std::string path = (kept / name).string();
-    game::RemoveLeftoverTemporaries(path, std::chrono::seconds(10 * 60));
-    if (!game::WriteFileAtomically(path, bytes, &error, kMailerFileMode)) {
-        notes.push_back("League packet not written: " + error);
-        for (std::string& note : RetryQueue(settings)) notes.push_back(std::move(note));
-        return notes;
+    const fs::path waiting = fs::path(kQueueDirName) / name;
+    if (StorePacket(settings, name, bytes, &error)) {
+        ::unlink(waiting.c_str());  // an older one that waited is stale now
+    } else {
+        // The door keeps it itself, so the queue has it to hand over once the directory is mended.
+        std::string why;
+        ::mkdir(kQueueDirName, 0700);
+        game::RemoveLeftoverTemporaries(waiting.string(), std::chrono::seconds(10 * 60));
+        if (!game::WriteFileAtomically(waiting.string(), bytes, &why, 0600)) {
+            notes.push_back("League packet not written: " + error + "; nor kept in " + kQueueDirName + ": " + why);
+            for (std::string& note : RetryQueue(settings)) notes.push_back(std::move(note));
+            return notes;
+        }
     }
     std::vector<Handoff> fresh;
     if (settings.transport == Transport::Dir) {

@@ -10,6 +10,8 @@ namespace league {
 
 // The queue of hand-offs still owed, in the door directory.
 inline constexpr const char* kQueueFileName = "VEXLEAGUE.QUE";
+// Where the door keeps a packet the packets directory would not take, until it does.
+inline constexpr const char* kQueueDirName = "league-queue";
 
 // Files the mailer must read or remove get this mode whatever the umask: the mailer runs as
 // another user in the spool's group.
