@@ -2,20 +2,24 @@
 // is refused, the import into the league table, the bso transport's flow files, two importers at
 // once and a kill in the middle of an import.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "common/atomicfile.h"
 #include "league/crypto.h"
 #include "league/league.h"
+#include "league/transport.h"
 #include "tests/fakes/fakes.h"
 
 namespace {
@@ -505,3 +509,179 @@ TEST(LeagueTable, EncodesAndDecodesAndRanksBoards) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The umask of the test process, set for one scope.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : old_(::umask(mask)) {}
+    ~Umask() { ::umask(old_); }
+
+private:
+    mode_t old_;
+};
+
+}  // namespace
+
+// A busy member never makes the door wait: the hand-off is queued, the other members get the
+// packet at once, and the next save or import attaches it once the flag is gone. What the
+// mailer must read or remove is 0660 whatever the umask.
+TEST_F(LeagueImport, ABusyMemberIsQueuedAndServedByTheNextImport) {
+    alpha.transport = league::Transport::Bso;
+    const Umask strict(077);
+    const fs::path beta = league::FlowFilePath(alpha, *league::ParseFtnAddress("21:1/101"));
+    const fs::path gamma = league::FlowFilePath(alpha, *league::ParseFtnAddress("21:1/102"));
+    fs::create_directories(beta.parent_path());
+    fs::path flag = beta;
+    flag.replace_extension(".bsy");
+    std::ofstream(flag) << "123\n";
+    const auto started = std::chrono::steady_clock::now();
+    const auto notes = league::PublishStandings(alpha, june, {{"Pat", 10, 1, 10, "06-15-2026"}});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << "it waited on the flag";
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("busy flag " + flag.string()), std::string::npos) << notes[0];
+    EXPECT_NE(notes[0].find("tried again"), std::string::npos) << notes[0];
+    EXPECT_FALSE(fs::exists(beta));
+    const std::string packet = (fs::path(alpha.packets) / league::PacketFileName(alpha.board, june)).string();
+    EXPECT_EQ(ReadAll(gamma), packet + "\n");
+    EXPECT_EQ(fs::status(gamma).permissions(), fs::perms(0660));
+    EXPECT_EQ(fs::status(packet).permissions(), fs::perms(0660));
+    EXPECT_EQ(ReadAll(league::kQueueFileName), "VEXLEAGUE-QUEUE 1\nattach 21:1/101 " +
+                                                   league::PacketFileName(alpha.board, june) + "\n");
+    EXPECT_EQ(league::QueuedHandoffs().size(), 1u);
+
+    // Still busy: the import leaves it queued.
+    fs::create_directories(alpha.inbound);
+    auto report = league::ImportInbound(alpha, june);
+    EXPECT_FALSE(fs::exists(beta));
+    EXPECT_TRUE(fs::exists(league::kQueueFileName));
+    fs::remove(flag);
+    report = league::ImportInbound(alpha, june);
+    EXPECT_EQ(ReadAll(beta), packet + "\n");
+    EXPECT_EQ(fs::status(beta).permissions(), fs::perms(0660));
+    EXPECT_FALSE(fs::exists(league::kQueueFileName));
+    ASSERT_FALSE(report.lines.empty());
+    EXPECT_NE(report.lines.back().find("handed to the mailer for 21:1/101"), std::string::npos) << report.lines.back();
+}
+
+// A busy flag the door cannot create for want of rights is named as what it is.
+TEST_F(LeagueImport, AnOutboundTheDoorMayNotWriteIsNamedNotTakenForABusyMember) {
+    alpha.transport = league::Transport::Bso;
+    // A plain file where the outbound should be: creating the flag fails the way no permission does.
+    fs::create_directories(fs::path(alpha.outbound).parent_path());
+    std::ofstream(alpha.outbound) << "not a directory";
+    const auto notes = league::PublishStandings(alpha, june, {{"Pat", 10, 1, 10, "06-15-2026"}});
+    ASSERT_EQ(notes.size(), 2u);
+    for (const std::string& note : notes) {
+        EXPECT_EQ(note.find("busy"), std::string::npos) << note;
+        EXPECT_NE(note.find("cannot make"), std::string::npos) << note;
+    }
+    EXPECT_EQ(league::QueuedHandoffs().size(), 2u);
+}
+
+TEST_F(LeagueImport, AMissingInboundOrOneThatIsNoDirectoryIsTrouble) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing", [] {}, "does not exist"},
+        {"a file", [&] { std::ofstream(alpha.inbound) << "x"; }, "is not a directory"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(alpha.inbound);
+        c.make();
+        const auto report = league::ImportInbound(alpha, june);
+        EXPECT_TRUE(report.trouble) << c.what;
+        ASSERT_EQ(report.lines.size(), 1u) << c.what;
+        EXPECT_NE(report.lines[0].find(c.reason), std::string::npos) << c.what << ": " << report.lines[0];
+        EXPECT_EQ(league::InboundTrouble(alpha.inbound), report.lines[0]);
+    }
+    fs::remove_all(alpha.inbound);
+    fs::create_directories(alpha.inbound);
+    EXPECT_EQ(league::InboundTrouble(alpha.inbound), "");
+    EXPECT_FALSE(league::ImportInbound(alpha, june).trouble);
+}
+
+// A board east of here is in the next month already: its packet waits in the inbound, unrefused,
+// and is merged by the first import of that month here.
+TEST_F(LeagueImport, NextMonthsPacketIsKeptUntilThatMonthBeginsHere) {
+    const league::Month july{2026, 7};
+    Drop("vxl_21_1_101_202607.vlp", Packet("21:1/101", july, 900));
+    auto report = league::ImportInbound(alpha, june);
+    EXPECT_EQ(report.kept, 1);
+    EXPECT_EQ(report.refused, 0);
+    EXPECT_EQ(report.imported, 0);
+    EXPECT_EQ(Entries(alpha.inbound), std::vector<std::string>{"vxl_21_1_101_202607.vlp"});
+    report = league::ImportInbound(alpha, july);
+    EXPECT_EQ(report.imported, 1);
+    EXPECT_TRUE(Entries(alpha.inbound).empty());
+    EXPECT_TRUE(league::LoadLeagueTable(nullptr)->Find(*league::ParseFtnAddress("21:1/101"), july));
+}
+
+// The closing month takes packets for the grace period after this board's maintenance, then its
+// standings are final.
+TEST_F(LeagueImport, TheClosingMonthTakesPacketsUntilItsGracePeriodEnds) {
+    const league::Month july{2026, 7};
+    alpha.graceHours = 2;
+    // The maintenance: the closing packet, then the new month's first.
+    league::PublishStandings(alpha, june, {{"Pat", 10, 1, 10, "06-30-2026"}});
+    league::PublishStandings(alpha, july, {});
+    auto table = league::LoadLeagueTable(nullptr);
+    const std::uint64_t closed = table->ClosedAt(june);
+    ASSERT_NE(closed, 0u);
+    EXPECT_EQ(league::FinalAt(*table, alpha, june), closed + 2 * 3600);
+    Drop("vxl_21_1_101_202606.vlp", Packet("21:1/101", june, 50));
+    EXPECT_EQ(league::ImportInbound(alpha, july).imported, 1);
+
+    // The same closing, three hours ago.
+    table->closed = {{june, closed - 3 * 3600}};
+    std::string error;
+    ASSERT_TRUE(game::WriteFileAtomically(league::kTableFileName, league::EncodeTable(*table), &error)) << error;
+    Drop("vxl_21_1_102_202606.vlp", Packet("21:1/102", june, 60));
+    const auto report = league::ImportInbound(alpha, july);
+    EXPECT_EQ(report.refused, 1);
+    ASSERT_FALSE(report.lines.empty());
+    EXPECT_NE(report.lines[0].find("after its standings became final"), std::string::npos) << report.lines[0];
+}
+
+// A garbled file a transfer may still be writing is left alone for a minute.
+TEST_F(LeagueImport, AYoungGarbledPacketIsLeftForTheNextImport) {
+    const std::string good = Packet("21:1/101", june, 70);
+    DropFresh("vxl_21_1_101_202606.vlp", good.substr(0, good.size() / 2));
+    auto report = league::ImportInbound(alpha, june);
+    EXPECT_EQ(report.waiting, 1);
+    EXPECT_EQ(report.refused, 0);
+    EXPECT_EQ(Entries(alpha.inbound), std::vector<std::string>{"vxl_21_1_101_202606.vlp"});
+    // Whole by the next import.
+    DropFresh("vxl_21_1_101_202606.vlp", good);
+    EXPECT_EQ(league::ImportInbound(alpha, june).imported, 1);
+    // A garbled one that has lain there a while goes to bad/.
+    Drop("vxl_21_1_101_202606.vlp", good.substr(0, good.size() / 2));
+    report = league::ImportInbound(alpha, june);
+    EXPECT_EQ(report.refused, 1);
+}
+
+// Something that is no file and cannot be moved aside is noted once and passed over after.
+TEST_F(LeagueImport, AnEntryThatCannotBeMovedAsideIsNotedOnce) {
+    fs::create_directories(fs::path(alpha.inbound) / "vxl_dir.vlp");
+    std::ofstream(fs::path(alpha.inbound) / "bad") << "a file where bad/ would go";
+    auto report = league::ImportInbound(alpha, june);
+    ASSERT_EQ(report.lines.size(), 1u);
+    EXPECT_NE(report.lines[0].find("passed over from now on"), std::string::npos) << report.lines[0];
+    report = league::ImportInbound(alpha, june);
+    EXPECT_TRUE(report.lines.empty()) << report.lines[0];
+    EXPECT_EQ(report.refused, 0);
+    // Once it is gone, the next import that looks at the inbound forgets it.
+    fs::remove(fs::path(alpha.inbound) / "vxl_dir.vlp");
+    Drop("vxl_21_1_101_202606.vlp", Packet("21:1/101", june, 80));
+    EXPECT_EQ(league::ImportInbound(alpha, june).imported, 1);
+    EXPECT_TRUE(league::LoadLeagueTable(nullptr)->aside.empty());
+}
