@@ -6,6 +6,8 @@
 // and the points per player.
 #include "publish/leaguestandings.h"
 
+#include <ctime>
+
 #include "doorkit/doorkit.h"
 #include "doorkit/log.h"
 #include "common/atomicfile.h"
@@ -138,14 +140,43 @@ std::optional<league::LeagueTable> LeagueTableOrNote() {
     return table;
 }
 
+LastMonthFinal LastMonthOf(const league::LeagueTable& table, const league::Month& month,
+                           const league::Settings& settings, std::uint64_t now) {
+    LastMonthFinal last;
+    last.month = month.Previous();
+    last.finalAt = league::FinalAt(table, settings, last.month);
+    if (last.finalAt == 0) return last;
+    last.final = now >= last.finalAt;
+    const std::string when = league::TimeText(last.finalAt);
+    last.text = "Standings of " + MonthText(last.month) + (last.final ? ": final since " + when
+                                                                      : ": final at " + when + ", scores still come in");
+    return last;
+}
+
+namespace {
+
+std::uint64_t Now() { return static_cast<std::uint64_t>(std::time(nullptr)); }
+
+// The line under the tables that says whether last month's standings are final.
+std::string LastMonthLine(const league::LeagueTable& table, const league::Month& month,
+                          const league::Settings& settings) {
+    const LastMonthFinal last = LastMonthOf(table, month, settings, Now());
+    return last.text.empty() ? std::string() : std::string(kMargin) + "  " + last.text + kEol;
+}
+
+}  // namespace
+
 std::string PlainLeagueBulletin(const league::LeagueTable& table, const league::Month& month,
                                 const league::Settings& settings) {
-    return PlainBox(PlayersPage(table, month, settings)) + kEol + PlainBox(BoardsPage(table, month, settings));
+    return PlainBox(PlayersPage(table, month, settings)) + kEol + PlainBox(BoardsPage(table, month, settings)) +
+           LastMonthLine(table, month, settings);
 }
 
 std::string ColourLeagueBulletin(const league::LeagueTable& table, const league::Month& month,
                                  const league::Settings& settings) {
-    return ColourBox(PlayersPage(table, month, settings)) + kEol + ColourBox(BoardsPage(table, month, settings));
+    const std::string last = LastMonthLine(table, month, settings);
+    return ColourBox(PlayersPage(table, month, settings)) + kEol + ColourBox(BoardsPage(table, month, settings)) +
+           (last.empty() ? std::string() : "@X0E" + last);
 }
 
 bool LeagueBulletinsWanted() {
@@ -174,6 +205,13 @@ WebLeague WebLeagueOf(const league::LeagueTable& table, const league::Month& mon
     }
     for (const league::RankedBoard& b : league::RankBoards(table, month, s)) {
         web.boards.push_back({b.board.Text(), s.BoardName(b.board), league::LastHeard(table, b.board)});
+    }
+    const LastMonthFinal last = LastMonthOf(table, month, s, Now());
+    if (last.finalAt != 0) {
+        web.lastMonth = last.month.Text();
+        web.finalAt = league::TimeText(last.finalAt);
+        web.final = last.final;
+        web.lastMonthText = last.text;
     }
     return web;
 }

@@ -146,7 +146,12 @@ std::string LeagueHtml(const WebLeague& league) {
         out += "<tr>" + Cell("board", HtmlEscape(b.id)) + Cell("name", HtmlEscape(b.name)) +
                Cell("date", b.lastHeard.empty() ? std::string("-") : DateHtml(b.lastHeard)) + "</tr>\n";
     }
-    out += "</tbody>\n</table></div>\n</section>\n";
+    out += "</tbody>\n</table></div>\n";
+    if (!league.lastMonth.empty()) {
+        out += "<p class=\"last-month\" data-final=\"" + std::string(league.final ? "yes" : "no") + "\">" +
+               HtmlEscape(league.lastMonthText) + "</p>\n";
+    }
+    out += "</section>\n";
     return out;
 }
 
@@ -173,7 +178,14 @@ std::string LeagueJson(const WebLeague& league) {
         out += "      {\"id\": " + JsonString(b.id) + ", \"name\": " + JsonString(b.name) +
                ", \"last_heard\": " + JsonDate(b.lastHeard) + "}";
     }
-    out += league.boards.empty() ? "]\n  }" : "\n    ]\n  }";
+    out += league.boards.empty() ? "],\n" : "\n    ],\n";
+    out += "    \"last_month\": ";
+    if (league.lastMonth.empty()) {
+        out += "null\n  }";
+    } else {
+        out += "{\"month\": " + JsonString(league.lastMonth) + ", \"final\": " + (league.final ? "true" : "false") +
+               ", \"final_at\": " + JsonString(league.finalAt) + "}\n  }";
+    }
     return out;
 }
 

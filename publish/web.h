@@ -42,6 +42,12 @@ struct WebLeague {
     std::string name;
     std::vector<WebLeagueRow> rows;  // ranked, best first
     std::vector<WebLeagueBoard> boards;
+    // Last month's standings: when they became (or become) final here. Empty month: this
+    // board has not closed a month of the league yet.
+    std::string lastMonth;   // yyyy-mm
+    std::string finalAt;     // mm-dd-yyyy hh:mm, this board's local time
+    bool final = false;
+    std::string lastMonthText;  // the line the bulletins show
 };
 
 // What the two files show beside the table.

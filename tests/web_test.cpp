@@ -240,7 +240,9 @@ TEST(WebJson, EmptyMonthAndLeague) {
                         "      {\"rank\": 1, \"name\": \"Ann Ray\", \"board\": \"Test BBS\", \"total\": 2000, "
                         "\"games\": 9, \"average\": 222},\n"),
               std::string::npos);
-    EXPECT_NE(json.find("      {\"id\": \"OTH\", \"name\": \"Other \\u0026 Co\", \"last_heard\": null}\n    ]\n  }\n}\n"),
+    // A board that has not closed a month of the league yet says nothing of last month.
+    EXPECT_NE(json.find("      {\"id\": \"OTH\", \"name\": \"Other \\u0026 Co\", \"last_heard\": null}\n    ],\n"
+                        "    \"last_month\": null\n  }\n}\n"),
               std::string::npos);
 }
 
@@ -390,11 +392,13 @@ TEST_F(WebLeagueTest, TheSaveWritesTheLeaguesRankingWithPacketNamesAsText) {
         "      {\"id\": \"21:1/101\", \"name\": \"Beta \\u0026 Co\", \"last_heard\": \"2026-06-14\"},\n"
         "      {\"id\": \"21:1/100\", \"name\": \"Test BBS\", \"last_heard\": \"2026-06-15\"},\n"
         "      {\"id\": \"21:1/102\", \"name\": \"Gamma BBS\", \"last_heard\": \"2026-05-30\"}\n"
-        "    ]\n"
-        "  }\n"
-        "}\n";
-    ASSERT_GE(json.size(), want.size());
-    EXPECT_EQ(json.substr(json.size() - want.size()), want) << json;
+        "    ],\n"
+        // The save closed May here (its first of June): final after the grace period.
+        "    \"last_month\": {\"month\": \"2026-05\", \"final\": false, \"final_at\": \"";
+    const size_t jsonBlock = json.find("  \"league\": {");
+    ASSERT_NE(jsonBlock, std::string::npos) << json;
+    EXPECT_EQ(json.substr(jsonBlock, want.size()), want) << json;
+    EXPECT_TRUE(json.ends_with("\"}\n  }\n}\n")) << json;
 
     const std::string page = dir.Read("VEXLO.HTM");
     const size_t block = page.find("<section class=\"league\">");
