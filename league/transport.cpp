@@ -1,12 +1,11 @@
 // league/transport.cpp — handing a packet to the boards' mailer.
 //
 // dir: the packet is written into the outbound directory; whatever the sysop uses carries it.
-// bso: the packet is kept in the packets directory and attached for every member in the
-// binkley-style outbound the FTN mailer (binkd) serves: a line with its full path in the
-// member's flow file <net><node>.flo (four hex digits each; a point's in <net><node>.pnt/
-// 0000<point>.flo; another zone's under <outbound>.<zone in three hex digits>). The line has no
-// prefix, so the mailer sends the file and leaves it: the same file goes to every member, and
-// the next save replaces it. While the flow file is changed the member's busy flag
+// bso: the packet is kept in the packets directory; each member gets a copy of its own in
+// packets/to_<zone>_<net>_<node>/, attached in the binkley-style outbound the FTN mailer (binkd)
+// serves: a line "^<full path>" in the member's flow file <net><node>.flo (four hex digits each;
+// a point's in <net><node>.pnt/0000<point>.flo; another zone's under <outbound>.<zone in three
+// hex digits>). The mailer sends the copy and removes it; the next save writes a new one. While the flow file is changed the member's busy flag
 // <net><node>.bsy is held, as every BSO program does, so the mailer never reads it half-written.
 //
 // Both transports keep the packet in the packets directory first; a hand-off that cannot be
@@ -165,7 +164,8 @@ Handed AttachForMember(const Settings& settings, const FtnAddress& member, const
         rest.remove_prefix(end + 1);
     }
     if (!existing.empty() && existing.back() != '\n') existing += "\n";
-    existing += file + "\n";
+    // "^": the mailer removes the member's copy once it is sent.
+    existing += "^" + file + "\n";
     return game::WriteFileAtomically(flow.string(), existing, error, kMailerFileMode) ? Handed::Done
                                                                                       : Handed::Failed;
 }
@@ -194,14 +194,42 @@ Handed CopyToOutbound(const Settings& settings, const std::string& name, std::st
     return game::WriteFileAtomically(path.string(), bytes, error, kMailerFileMode) ? Handed::Done : Handed::Failed;
 }
 
+// bso: the member's own copy of the packet, in a directory of its own beside the kept one. The
+// mailer removes a file once it has sent it, so every member is sent a copy of its own; the
+// directory is group-writable like the spool, so the mailer can remove it.
+bool CopyForMember(const Settings& settings, const FtnAddress& member, const std::string& name, fs::path* copy,
+                   std::string* error) {
+    std::string bytes;
+    std::string why;
+    const fs::path kept = KeptDir(settings) / name;
+    if (game::ReadWholeFile(kept.string(), bytes, &why) != game::ReadResult::Ok) {
+        *error = why.find("No such file") != std::string::npos ? "the packet " + kept.string() + " is gone" : why;
+        return false;
+    }
+    std::string dirName = "to_" + std::to_string(member.zone) + "_" + std::to_string(member.net) + "_" +
+                          std::to_string(member.node);
+    VEXLO_FALSE_RESTRICT_BEGIN
+    if (member.point != 0) dirName += "_" + std::to_string(member.point);
+    VEXLO_FALSE_RESTRICT_END
+    const fs::path dir = KeptDir(settings) / dirName;
+    if (::mkdir(dir.c_str(), 0770) == 0) {
+        struct stat parent {};
+        const mode_t setgid = ::stat(KeptDir(settings).c_str(), &parent) == 0 ? (parent.st_mode & S_ISGID) : 0;
+        ::chmod(dir.c_str(), 0770 | setgid);
+    } else if (errno != EEXIST) {
+        *error = "cannot make " + dir.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    *copy = dir / name;
+    game::RemoveLeftoverTemporaries(copy->string(), std::chrono::seconds(10 * 60));
+    return game::WriteFileAtomically(copy->string(), bytes, error, kMailerFileMode);
+}
+
 Handed Hand(const Settings& settings, const Handoff& handoff, std::string* error) {
     if (settings.transport == Transport::Dir) return CopyToOutbound(settings, handoff.name, error);
-    const std::string path = (KeptDir(settings) / handoff.name).string();
-    if (::access(path.c_str(), F_OK) != 0) {
-        *error = "the packet " + path + " is gone";
-        return Handed::Failed;
-    }
-    return AttachForMember(settings, handoff.member, path, error);
+    fs::path copy;
+    if (!CopyForMember(settings, handoff.member, handoff.name, &copy, error)) return Handed::Failed;
+    return AttachForMember(settings, handoff.member, copy.string(), error);
 }
 
 // --- the queue ---------------------------------------------------------------------------------

@@ -52,6 +52,11 @@ league::SettingsResult Parse(const Ini& ini, const std::string& doorDir = "/door
         doorDir);
 }
 
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
 league::Settings Settings(const std::string& doorDir) { return *Parse(GoodIni(), doorDir).settings; }
 
 // The same league as seen from another board, to write that board's packets.
@@ -403,7 +408,7 @@ TEST(LeagueBso, FlowFilesAreNamedByNetAndNodeInHex) {
               "/spool/outb/00010065.pnt/00000007.flo");
 }
 
-TEST_F(LeagueImport, BsoAttachesThePacketOnceForEveryMember) {
+TEST_F(LeagueImport, BsoAttachesACopyOnceForEveryMember) {
     alpha.transport = league::Transport::Bso;
     const fs::path beta = league::FlowFilePath(alpha, *league::ParseFtnAddress("21:1/101"));
     fs::create_directories(beta.parent_path());
@@ -411,14 +416,21 @@ TEST_F(LeagueImport, BsoAttachesThePacketOnceForEveryMember) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(league::PublishStandings(alpha, june, {{"Pat", 1, 1, 1, "06-15-2026"}}).empty());
     }
-    const std::string packet = (fs::path(alpha.packets) / league::PacketFileName(alpha.board, june)).string();
+    const std::string name = league::PacketFileName(alpha.board, june);
+    const fs::path packet = fs::path(alpha.packets) / name;
     EXPECT_TRUE(fs::exists(packet));
-    std::ifstream in(beta);
-    std::string all((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(all, "^/spool/outb/mail.su0\n" + packet + "\n");
-    std::ifstream gamma(league::FlowFilePath(alpha, *league::ParseFtnAddress("21:1/102")));
-    std::string other((std::istreambuf_iterator<char>(gamma)), {});
-    EXPECT_EQ(other, packet + "\n");
+    // The mailer removes what it has sent: each member has a copy of its own to send.
+    const fs::path betaCopy = fs::path(alpha.packets) / "to_21_1_101" / name;
+    const fs::path gammaCopy = fs::path(alpha.packets) / "to_21_1_102" / name;
+    EXPECT_EQ(ReadAll(betaCopy), ReadAll(packet));
+    EXPECT_EQ(ReadAll(gammaCopy), ReadAll(packet));
+    EXPECT_EQ(ReadAll(beta), "^/spool/outb/mail.su0\n^" + betaCopy.string() + "\n");
+    EXPECT_EQ(ReadAll(league::FlowFilePath(alpha, *league::ParseFtnAddress("21:1/102"))), "^" + gammaCopy.string() + "\n");
+    // One member's copy sent and removed: the next save writes it again, still attached once.
+    fs::remove(betaCopy);
+    EXPECT_TRUE(league::PublishStandings(alpha, june, {{"Pat", 2, 1, 2, "06-15-2026"}}).empty());
+    EXPECT_EQ(ReadAll(betaCopy), ReadAll(packet));
+    EXPECT_EQ(ReadAll(beta), "^/spool/outb/mail.su0\n^" + betaCopy.string() + "\n");
     // The busy flags are gone again.
     for (const auto& e : fs::directory_iterator(beta.parent_path())) EXPECT_NE(e.path().extension(), ".bsy");
 }
@@ -512,11 +524,6 @@ TEST(LeagueTable, EncodesAndDecodesAndRanksBoards) {
 
 namespace {
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
 // The umask of the test process, set for one scope.
 class Umask {
 public:
@@ -549,8 +556,11 @@ TEST_F(LeagueImport, ABusyMemberIsQueuedAndServedByTheNextImport) {
     EXPECT_NE(notes[0].find("tried again"), std::string::npos) << notes[0];
     EXPECT_FALSE(fs::exists(beta));
     const std::string packet = (fs::path(alpha.packets) / league::PacketFileName(alpha.board, june)).string();
-    EXPECT_EQ(ReadAll(gamma), packet + "\n");
+    const std::string gammaCopy =
+        (fs::path(alpha.packets) / "to_21_1_102" / league::PacketFileName(alpha.board, june)).string();
+    EXPECT_EQ(ReadAll(gamma), "^" + gammaCopy + "\n");
     EXPECT_EQ(fs::status(gamma).permissions(), fs::perms(0660));
+    EXPECT_EQ(fs::status(gammaCopy).permissions(), fs::perms(0660));
     EXPECT_EQ(fs::status(packet).permissions(), fs::perms(0660));
     EXPECT_EQ(ReadAll(league::kQueueFileName), "VEXLEAGUE-QUEUE 1\nattach 21:1/101 " +
                                                    league::PacketFileName(alpha.board, june) + "\n");
@@ -563,7 +573,8 @@ TEST_F(LeagueImport, ABusyMemberIsQueuedAndServedByTheNextImport) {
     EXPECT_TRUE(fs::exists(league::kQueueFileName));
     fs::remove(flag);
     report = league::ImportInbound(alpha, june);
-    EXPECT_EQ(ReadAll(beta), packet + "\n");
+    EXPECT_EQ(ReadAll(beta),
+              "^" + (fs::path(alpha.packets) / "to_21_1_101" / league::PacketFileName(alpha.board, june)).string() + "\n");
     EXPECT_EQ(fs::status(beta).permissions(), fs::perms(0660));
     EXPECT_FALSE(fs::exists(league::kQueueFileName));
     ASSERT_FALSE(report.lines.empty());
