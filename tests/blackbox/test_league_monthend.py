@@ -36,8 +36,9 @@ if os.geteuid() != 0 or not bc.have_binkd():
 def visit(door, caller, clock, play=False):
     """A call at `clock`: the door's start (and any maintenance), a game when `play`, then back."""
     dropfile = write_dropfile(door, "DORINFO", name=caller)
+    # The umask a sysop of a shared spool sets for the BBS (the guide's recipe).
     call = Call(door, dropfile, mode="fd", console=False, faketime=clock,
-                args=("--log", os.path.join(door, "vexlo.log")))
+                args=("--log", os.path.join(door, "vexlo.log")), preexec=lambda: os.umask(0o007))
     try:
         call.expect("Your Choice", 30)
         if play:
