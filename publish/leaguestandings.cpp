@@ -6,6 +6,7 @@
 // and the points per player.
 #include "publish/leaguestandings.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "doorkit/doorkit.h"
@@ -32,20 +33,28 @@ std::string MonthText(const league::Month& month) {
 
 
 
+// A name from outside (a packet, a member line) as a bulletin may show it: a BBS reads "@"
+// in a display file as the start of a colour code or a macro, so an "@" becomes "*", one
+// character for one, and the columns stay where they are.
+std::string Inert(std::string text) {
+    std::replace(text.begin(), text.end(), '@', '*');
+    return text;
+}
+
 std::string PlainBox(const Page& page) {
     const std::string bar(1, kVertical);
     std::string out;
     out += Rule(kTopLeft, kTopRight) + kEol;
     out += kMargin + bar + Centered(page.title, kInside) + bar + kEol;
     out += Rule(kLeftTee, kRightTee) + kEol;
-    out += kMargin + bar + FitField(page.banner, kInside) + bar + kEol;
+    out += kMargin + bar + FitField(Inert(page.banner), kInside) + bar + kEol;
     out += ColumnRule(kLeftTee, kDownTee, kRightTee) + kEol;
     out += kMargin + bar + FitField(page.plainHeadings[0], 27) + bar + FitField(page.plainHeadings[1], 12) + bar +
            FitField(page.plainHeadings[2], 9) + bar + FitField(page.plainHeadings[3], 8) + bar +
            FitField(page.plainHeadings[4], 8) + bar + kEol;
     out += ColumnRule(kLeftTee, kCross, kRightTee) + kEol;
     for (const Line& l : page.lines) {
-        out += kMargin + bar + " " + l.name + " " + bar + " " + l.second + " " + bar + NumberField(l.points, 8) + " " +
+        out += kMargin + bar + " " + Inert(l.name) + " " + bar + " " + Inert(l.second) + " " + bar + NumberField(l.points, 8) + " " +
                bar + NumberField(l.count, 7) + " " + bar + NumberField(l.average, 7) + " " + bar + " " + kEol;
     }
     out += ColumnRule(kBottomLeft, kUpTee, kBottomRight) + kEol;
@@ -58,7 +67,7 @@ std::string ColourBox(const Page& page) {
     out += "@X0B    " + (kTopLeft + Dashes(kInside) + kTopRight) + kEol;
     out += "@X0B    " + bar + "@X4F" + Centered(page.title, kInside) + "@X0B" + bar + kEol;
     out += Rule(kLeftTee, kRightTee) + kEol;
-    out += "@X0B    " + bar + "@X0C" + FitField(page.banner, kInside) + "@X0B" + bar + kEol;
+    out += "@X0B    " + bar + "@X0C" + FitField(Inert(page.banner), kInside) + "@X0B" + bar + kEol;
     out += ColumnRule(kLeftTee, kDownTee, kRightTee) + kEol;
     out += "@X0B    " + bar + "@X0D" + FitField(page.headings[0], 27) + "@X0B" + bar + "@X0D" +
            FitField(page.headings[1], 12) + "@X0B" + bar + "@X0D" + FitField(page.headings[2], 9) + "@X0B" + bar +
@@ -66,7 +75,7 @@ std::string ColourBox(const Page& page) {
            bar + kEol;
     out += ColumnRule(kLeftTee, kCross, kRightTee) + kEol;
     for (const Line& l : page.lines) {
-        out += "    @X0B" + bar + " @X0C" + l.name + " @X0B" + bar + " @X0B" + l.second + "@X0B " + bar +
+        out += "    @X0B" + bar + " @X0C" + Inert(l.name) + " @X0B" + bar + " @X0B" + Inert(l.second) + "@X0B " + bar +
                ColouredNumberField(l.points, 8, "@X0F") + "@X0B " + bar + ColouredNumberField(l.count, 7, "@X0D") + "@X0B " + bar +
                ColouredNumberField(l.average, 7, "@X0A") + " @X0B" + bar + " " + kEol;
     }
@@ -127,6 +136,15 @@ Page BoardsPage(const league::LeagueTable& table, const league::Month& month, co
         const auto& b = boards[static_cast<size_t>(i)];
         page.lines.push_back({FitField(s.BoardName(b.board), kNameWidth), FitField(b.board.Text(), kBoardColumn),
                               static_cast<long>(b.total), b.players, b.average});
+    }
+    // In a league of more boards than the page lists, this board still sees where it stands:
+    // its own line, with its place, takes the last row.
+    const auto own = std::find_if(boards.begin(), boards.end(), [&](const league::RankedBoard& b) { return b.board == s.board; });
+    const auto place = own - boards.begin();
+    if (own != boards.end() && place >= kListed) {
+        page.lines.back() = {FitField(std::to_string(place + 1) + ". " + s.BoardName(own->board), kNameWidth),
+                             FitField(own->board.Text(), kBoardColumn), static_cast<long>(own->total), own->players,
+                             own->average};
     }
     return page;
 }
