@@ -35,6 +35,7 @@ constexpr std::array kKnownKeys = {
     IniKey{"league", "bulletin2"},
     IniKey{"league", "grace_hours"},
     IniKey{"league", "hub"},
+    IniKey{"league", "signing_key"},
     IniKey{"web", "html"},
     IniKey{"web", "json"},
 };

@@ -34,6 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kPacketPrefix = "vxl_";
+constexpr std::uint64_t kSecondsPerDay = 24 * 60 * 60;
 constexpr const char* kBadDirName = "bad";
 
 std::string TablePath() {
@@ -137,6 +138,88 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+constexpr std::string_view kKeyMagic = "VEXLEAGUE-KEY 1";
+
+std::string KeyFileText(const PrivateKey& key) {
+    return std::string(kKeyMagic) + "\nprivate " + ToHex(key) + "\npublic " + ToHex(PublicKeyOf(key)) + "\n";
+}
+
+}  // namespace
+
+std::vector<std::string> LoadSigningKey(Settings& settings) {
+    std::vector<std::string> problems;
+    const std::string& path = settings.keyFile;
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0) {
+        if (settings.ownPublicKey) {
+            problems.push_back("this board's member line gives an ed25519: key, but its key file " + path +
+                               " is missing; its packets go out with the league key alone, which members "
+                               "that know its key refuse (vexlo league-keygen makes one)");
+        }
+        return problems;
+    }
+    if ((info.st_mode & 077) != 0) {
+        problems.push_back("the key file " + path + " may be read by others than its owner (chmod 600 " + path +
+                           "); it is not used");
+        return problems;
+    }
+    std::string text;
+    std::string why;
+    if (game::ReadWholeFile(path, text, &why) != game::ReadResult::Ok) {
+        problems.push_back("the key file cannot be read: " + why);
+        return problems;
+    }
+    const std::string_view prefix = "\nprivate ";
+    const size_t at = text.find(prefix);
+    const auto bytes = text.starts_with(kKeyMagic) && at != std::string::npos
+                           ? FromHex(std::string_view(text).substr(at + prefix.size(), 64))
+                           : std::nullopt;
+    if (!bytes || bytes->size() != 32) {
+        problems.push_back("the key file " + path + " is damaged; it is not used");
+        return problems;
+    }
+    PrivateKey key{};
+    std::copy(bytes->begin(), bytes->end(), key.begin());
+    const PublicKey mine = PublicKeyOf(key);
+    if (!settings.ownPublicKey) {
+        // The other members learn the key from the shared member list; until it is there they
+        // could not check a signature, so the packets keep the league key's HMAC.
+        problems.push_back("this board has a key file but its own member line gives no key yet: add ed25519:" +
+                           ToHex(mine) + " to it in every member's VEXLO.INI; until then its packets go out "
+                           "with the league key");
+        return problems;
+    }
+    if (*settings.ownPublicKey != mine) {
+        problems.push_back("the key file " + path + " does not match the ed25519: key of this board's member line "
+                           "(its public key is ed25519:" + ToHex(mine) + "); it is not used");
+        return problems;
+    }
+    settings.signingKey = key;
+    return problems;
+}
+
+std::optional<std::string> MakeKeyFile(const std::string& path, std::string* error) {
+    const PrivateKey key = NewPrivateKey();
+    const std::string text = KeyFileText(key);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        *error = errno == EEXIST ? path + " exists already: a board keeps its key; remove it first to make a new one"
+                                 : "cannot create " + path + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    ::fchmod(fd, 0600);
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written) {
+        ::unlink(path.c_str());
+        *error = "cannot write " + path;
+        return std::nullopt;
+    }
+    return ToHex(PublicKeyOf(key));
+}
+
 std::uint64_t MonthSeed(const Settings& settings, const Month& month) {
     const Digest mac = HmacSha256(settings.key, "VEXLO letters " + month.Text());
     std::uint64_t seed = 0;
@@ -194,17 +277,24 @@ std::vector<std::string> PublishStandings(const Settings& settings, const Month&
         Standing clean = row;
         clean.name = CleanName(row.name);
         if (clean.name.empty()) continue;
+        // A damaged slot's figures are brought within what the game can produce, which every
+        // member checks: points with no day marked count as one day played.
         clean.total = std::clamp(clean.total, 0, kMaxPoints);
-        clean.best = std::clamp(clean.best, 0, kMaxPoints);
-        clean.days = std::clamp(clean.days, 0, 31);
-        // A slot whose date was damaged reads as no date; the row still counts, dated the 1st
-        // of the month, since a packet row without a date would be refused by every member.
-        if (!doorkit::IsDateText(clean.lastOn)) clean.lastOn = MonthFirstDay(month);
+        clean.days = std::clamp(clean.days, clean.total > 0 ? 1 : 0, month.Days());
+        clean.total = static_cast<std::int32_t>(
+            std::min<std::int64_t>(clean.total, static_cast<std::int64_t>(clean.days) * settings.gamesPerDay * kMaxGamePoints));
+        clean.best = std::clamp(clean.best, 0, std::min(clean.total, kMaxGamePoints));
+        // A slot whose date was damaged (or is of another month) reads as no date; the row still
+        // counts, dated the 1st of the month, since a packet row without a date would be refused.
+        if (!doorkit::IsDateText(clean.lastOn) || doorkit::FieldNumber(clean.lastOn, 0, 2) != month.month ||
+            doorkit::FieldNumber(clean.lastOn, 6, 4) != month.year) {
+            clean.lastOn = MonthFirstDay(month);
+        }
         packet.rows.push_back(clean);
     }
 
     std::vector<std::string> notes = SendPacket(settings, PacketFileName(settings.board, month),
-                                                EncodePacket(packet, settings.key), settings.SendTargets());
+                                                EncodePacket(packet, settings), settings.SendTargets());
     table->ownSequence = packet.sequence;
     table->Put({settings.board, month, packet.sequence, packet.rows});
     Month newest = month;
@@ -375,6 +465,9 @@ ImportReport ImportInbound(const Settings& settings, const Month& today) {
         } else if (p.month == today.Previous() && lastMonthFinal != 0 && now >= lastMonthFinal) {
             refusal = Refusal::Final;
             detail = "final since " + TimeText(lastMonthFinal);
+        } else if (p.sequence > now + kSecondsPerDay) {
+            refusal = Refusal::FutureSequence;
+            detail = "sequence " + std::to_string(p.sequence);
         } else if (const BoardMonth* known = table->Find(p.board, p.month); known && p.sequence <= known->sequence) {
             refusal = Refusal::OldSequence;
             detail = "sequence " + std::to_string(p.sequence) + ", imported " + std::to_string(known->sequence);

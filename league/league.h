@@ -55,6 +55,15 @@ inline constexpr int kYoungPacketSeconds = 60;
 // while this board has not closed the month.
 std::uint64_t FinalAt(const LeagueTable& table, const Settings& settings, const Month& month);
 
+// Takes this board's key pair from its key file (settings.keyFile) into the settings. Returns
+// problems for the sysop (a key file others may read, a damaged one, one that does not match the
+// ed25519: key of this board's own member line); never the key itself. No key file is no
+// problem: the board signs with the league key's HMAC, as boards did before keys of their own.
+std::vector<std::string> LoadSigningKey(Settings& settings);
+// `vexlo league-keygen`: a new key pair in `path` (0600), which must not exist yet. Returns the
+// public key as hex digits, or nullopt with the reason.
+std::optional<std::string> MakeKeyFile(const std::string& path, std::string* error);
+
 // VEXLEAGUE.DAT; an empty table when there is none, nullopt with a reason when it is damaged.
 std::optional<LeagueTable> LoadLeagueTable(std::string* error);
 

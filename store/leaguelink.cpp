@@ -60,7 +60,11 @@ std::optional<league::Settings> LeagueFrom(const DoorIni& ini, std::vector<std::
     auto result = league::ParseSettings([&](std::string_view key) { return ini.Values("league", key); },
                                         ec ? std::string(".") : doorDir);
     for (const std::string& problem : result.problems) notes.push_back(problem);
-    if (!result.settings) notes.push_back("This board plays outside the league until [league] is mended.");
+    if (!result.settings) {
+        notes.push_back("This board plays outside the league until [league] is mended.");
+        return result.settings;
+    }
+    for (const std::string& problem : league::LoadSigningKey(*result.settings)) notes.push_back("[league] " + problem);
     return result.settings;
 }
 

@@ -72,7 +72,10 @@ league::Packet SamplePacket(const std::string& board = "21:1/101", league::Month
     p.board = *league::ParseFtnAddress(board);
     p.month = month;
     p.sequence = sequence;
-    p.rows = {{"Joe Smith", 1234, 7, 300, "06-14-2026"}, {"Ann Ray", 800, 3, 410, "06-15-2026"}};
+    char day14[16], day15[16];
+    std::snprintf(day14, sizeof day14, "%02d-14-%04d", month.month, month.year);
+    std::snprintf(day15, sizeof day15, "%02d-15-%04d", month.month, month.year);
+    p.rows = {{"Joe Smith", 1234, 7, 300, day14}, {"Ann Ray", 800, 3, 410, day15}};
     return p;
 }
 
@@ -392,7 +395,8 @@ TEST_F(LeagueImport, ARowWithoutADateOrWithDamagedFiguresStillMakesAPacketEveryM
     ASSERT_EQ(read.packet->rows.size(), 2u);
     EXPECT_EQ(read.packet->rows[0].lastOn, "06-01-2026");
     EXPECT_EQ(read.packet->rows[0].total, 0);
-    EXPECT_EQ(read.packet->rows[0].days, 31);
+    // June has thirty days.
+    EXPECT_EQ(read.packet->rows[0].days, 30);
     std::string error;
     ASSERT_TRUE(league::LoadLeagueTable(&error)) << "our own table stays readable: " << error;
 }

@@ -17,7 +17,14 @@ from doorcall import VEXLO, faketime_env
 
 BINKD = shutil.which("binkd") or "/usr/sbin/binkd"
 MAILER_USER = "ftn"       # the Debian package's user and group
-BBS_USER = "vexlobbs"     # the BBS's user, made for the test and removed after it
+# The BBS's user, made for a test and removed after it; each test that runs doors as this user
+# names its own (use_bbs_user), as tests run side by side.
+BBS_USER = "vexlobbs"
+
+
+def use_bbs_user(name):
+    global BBS_USER
+    BBS_USER = name
 PASSWORD = "league-link"
 
 
@@ -35,18 +42,28 @@ def have_binkd():
     return os.path.exists(BINKD)
 
 
+def _account_command(command):
+    """useradd and its kin, tried again while another test holds the account files' lock."""
+    for _ in range(50):
+        if subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
+            return True
+        time.sleep(0.1)
+    return False
+
+
 def make_bbs_user():
     """The BBS's user, in binkd's group; made when missing."""
     try:
         pwd.getpwnam(BBS_USER)
     except KeyError:
-        subprocess.run(["useradd", "--no-create-home", "--shell", "/usr/sbin/nologin", "--groups",
-                        MAILER_USER, BBS_USER], check=True)
-    subprocess.run(["usermod", "-a", "-G", MAILER_USER, BBS_USER], check=True)
+        _account_command(["useradd", "--no-create-home", "--shell", "/usr/sbin/nologin", "--groups",
+                          MAILER_USER, BBS_USER])
+    if not _account_command(["usermod", "-a", "-G", MAILER_USER, BBS_USER]):
+        raise AssertionError(f"cannot make the user {BBS_USER} in the group {MAILER_USER}")
 
 
 def remove_bbs_user():
-    subprocess.run(["userdel", BBS_USER], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _account_command(["userdel", BBS_USER])
 
 
 def chown_tree(path, user, group=None):
@@ -134,9 +151,10 @@ def poll(config):
                           preexec_fn=lambda: os.umask(0o022))
 
 
-def door_command(door, args, timestamp, user=BBS_USER, umask=0o022, prefix=()):
+def door_command(door, args, timestamp, user=None, umask=0o022, prefix=()):
     """`vexlo ARGS` in `door` as the BBS's user with a usual umask, under faketime (preloaded
     into vexlo only: libfaketime's semaphore must belong to the user that runs it)."""
+    user = user or BBS_USER
     fake = [f"{k}={v}" for k, v in faketime_env(timestamp).items()]
     return subprocess.run([*prefix, *as_user(user, ["env", *fake, VEXLO, *args])], cwd=door, capture_output=True,
                           timeout=120, preexec_fn=lambda: os.umask(umask))

@@ -49,6 +49,7 @@ def run_import(door):
 spool = bc.Spool()
 door = None
 try:
+    bc.use_bbs_user("vexlobbs2")
     bc.make_bbs_user()
     spool.apply_guide_recipe()
     door = make_league_door(ALPHA, MEMBERS, transport="bso", outbound=spool.outb, inbound=spool.inb,

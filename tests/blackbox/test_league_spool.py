@@ -36,6 +36,7 @@ spools = [bc.Spool(), bc.Spool()]
 doors = []
 servers = []
 try:
+    bc.use_bbs_user("vexlobbs1")
     bc.make_bbs_user()
     ports = [bc.free_port(), bc.free_port()]
     boards = [ALPHA, BETA]
