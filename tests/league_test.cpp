@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -699,4 +700,149 @@ TEST_F(LeagueImport, AnEntryThatCannotBeMovedAsideIsNotedOnce) {
     Drop("vxl_21_1_101_202606.vlp", Packet("21:1/101", june, 80));
     EXPECT_EQ(league::ImportInbound(alpha, june).imported, 1);
     EXPECT_TRUE(league::LoadLeagueTable(nullptr)->aside.empty());
+}
+
+namespace {
+
+league::PrivateKey KeyOf(std::uint8_t seed) {
+    league::PrivateKey key{};
+    for (size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(seed + i * 7);
+    return key;
+}
+
+// Alpha's settings in a league where Beta and Gamma have keys of their own.
+league::Settings WithBoardKeys(league::Settings s) {
+    s.members[0].publicKey = league::PublicKeyOf(KeyOf(1));  // Beta
+    s.members[1].publicKey = league::PublicKeyOf(KeyOf(2));  // Gamma
+    return s;
+}
+
+}  // namespace
+
+TEST(LeagueCrypto, Ed25519MatchesTheRfc8032Vector) {
+    const auto secret = *league::FromHex("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60");
+    league::PrivateKey key{};
+    std::copy(secret.begin(), secret.end(), key.begin());
+    EXPECT_EQ(league::ToHex(league::PublicKeyOf(key)), "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a");
+    const auto signature = league::Sign(key, "");
+    EXPECT_EQ(league::ToHex(signature),
+              "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b");
+    EXPECT_TRUE(league::Verify(league::PublicKeyOf(key), "", signature));
+    EXPECT_FALSE(league::Verify(league::PublicKeyOf(key), "x", signature));
+}
+
+// Once a board has a key of its own, only packets signed with it speak for it: the league key,
+// which every member holds, no longer does, and neither does another board's key.
+TEST(LeaguePacket, ABoardsOwnKeyDecidesWhoMaySpeakForIt) {
+    const league::Settings alpha = WithBoardKeys(Settings("/door"));
+    league::Settings plain = Settings("/door");
+    const league::Packet beta = SamplePacket("21:1/101");
+    std::string good = league::EncodeSignedPacket(beta, KeyOf(1));
+    EXPECT_TRUE(good.starts_with("VEXLO-LEAGUE 2\n"));
+    std::string tampered = good;
+    tampered.replace(tampered.find("row 1234"), 8, "row 1235");
+    league::Packet maxed = beta;
+    maxed.sequence = UINT64_MAX;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const league::Settings* settings;
+        league::Refusal refusal;
+    };
+    const Case cases[] = {
+        {"signed by Beta", good, &alpha, league::Refusal::None},
+        {"forged with the league key", league::EncodePacket(maxed, alpha.key), &alpha, league::Refusal::Unsigned},
+        {"signed by Gamma's key", league::EncodeSignedPacket(beta, KeyOf(2)), &alpha, league::Refusal::BadSignature},
+        {"signed by a key nobody knows", league::EncodeSignedPacket(beta, KeyOf(9)), &alpha, league::Refusal::BadSignature},
+        {"tampered", tampered, &alpha, league::Refusal::BadSignature},
+        {"signature cut", good.substr(0, good.size() - 3) + "\n", &alpha, league::Refusal::Malformed},
+        {"signed, but Beta's key unknown here", good, &plain, league::Refusal::NoBoardKey},
+        {"the league key from a board without a key", league::EncodePacket(beta, alpha.key), &plain, league::Refusal::None},
+        {"signed as this board", league::EncodeSignedPacket(SamplePacket("21:1/100"), KeyOf(1)), &alpha, league::Refusal::OwnBoard},
+        {"signed as no member", league::EncodeSignedPacket(SamplePacket("21:1/555"), KeyOf(1)), &alpha, league::Refusal::UnknownBoard},
+    };
+    for (const Case& c : cases) {
+        const auto check = league::ReadPacket(c.bytes, *c.settings);
+        EXPECT_EQ(check.refusal, c.refusal) << c.what << ": " << league::RefusalText(check.refusal) << " " << check.detail;
+        EXPECT_EQ(check.packet.has_value(), c.refusal == league::Refusal::None) << c.what;
+    }
+}
+
+// Rows the game cannot produce: one game scores at most 800, a best game is part of the total,
+// the total comes from the days played, the days from the month, the last call from the month.
+TEST(LeaguePacket, RowsAreCheckedAgainstWhatTheGameCanProduce) {
+    const league::Settings alpha = Settings("/door");  // three games a day
+    struct Case {
+        league::Standing row;
+        bool plausible;
+    };
+    const Case cases[] = {
+        {{"Top Player", 3 * 30 * 800, 30, 800, "06-30-2026"}, true},
+        {{"Nine Millions", 9'999'999, 30, 800, "06-30-2026"}, false},
+        {{"Best Above 800", 900, 1, 801, "06-15-2026"}, false},
+        {{"Best Above Total", 100, 1, 200, "06-15-2026"}, false},
+        {{"Too Much A Day", 2401, 1, 800, "06-15-2026"}, false},
+        {{"Points No Days", 10, 0, 10, "06-15-2026"}, false},
+        {{"Thirty One Days", 100, 31, 50, "06-15-2026"}, false},
+        {{"Played Ahead", 100, 30, 50, "06-02-2026"}, true},
+        {{"Last On 1999", 100, 1, 50, "06-15-1999"}, false},
+        {{"Last On July", 100, 1, 50, "07-01-2026"}, false},
+        {{"No Points", 0, 0, 0, "06-01-2026"}, true},
+    };
+    for (const Case& c : cases) {
+        league::Packet p = SamplePacket();
+        p.rows = {c.row};
+        const auto check = league::ReadPacket(league::EncodePacket(p, alpha.key), alpha);
+        EXPECT_EQ(check.refusal, c.plausible ? league::Refusal::None : league::Refusal::Implausible)
+            << c.row.name << ": " << check.detail;
+    }
+}
+
+TEST_F(LeagueImport, ASequenceBeyondTomorrowIsRefusedAndFreezesNothing) {
+    const std::uint64_t now = static_cast<std::uint64_t>(std::time(nullptr));
+    Drop("vxl_21_1_101_202606.vlp", Packet("21:1/101", june, now + 3 * 86400));
+    auto report = league::ImportInbound(alpha, june);
+    EXPECT_EQ(report.refused, 1);
+    ASSERT_FALSE(report.lines.empty());
+    EXPECT_NE(report.lines[0].find("later than tomorrow"), std::string::npos) << report.lines[0];
+    Drop("vxl_21_1_101_202606.vlp", Packet("21:1/101", june, now));
+    EXPECT_EQ(league::ImportInbound(alpha, june).imported, 1);
+}
+
+// vexlo league-keygen's key file, and what the settings make of it.
+TEST_F(LeagueImport, TheKeyFileSignsOnceThisBoardsMemberLineCarriesItsKey) {
+    std::string error;
+    const auto publicKey = league::MakeKeyFile(alpha.keyFile.empty() ? "VEXLEAGUE.KEY" : alpha.keyFile, &error);
+    ASSERT_TRUE(publicKey) << error;
+    EXPECT_EQ(fs::status(alpha.keyFile).permissions(), fs::perms(0600));
+    EXPECT_FALSE(league::MakeKeyFile(alpha.keyFile, &error)) << "a second key must not replace the first";
+    EXPECT_NE(error.find("exists already"), std::string::npos);
+
+    league::Settings s = alpha;
+    auto problems = league::LoadSigningKey(s);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("add ed25519:" + *publicKey), std::string::npos) << problems[0];
+    EXPECT_FALSE(s.signingKey);
+
+    s.ownPublicKey.emplace();
+    const auto bytes = *league::FromHex(*publicKey);
+    std::copy(bytes.begin(), bytes.end(), s.ownPublicKey->begin());
+    EXPECT_TRUE(league::LoadSigningKey(s).empty());
+    ASSERT_TRUE(s.signingKey);
+    // Beta, knowing Alpha's key, reads Alpha's packets.
+    league::Settings beta = As(alpha, "21:1/101");
+    beta.members = {{alpha.board, "Alpha BBS", s.ownPublicKey}};
+    league::Packet p = SamplePacket("21:1/100");
+    const auto check = league::ReadPacket(league::EncodePacket(p, s), beta);
+    EXPECT_EQ(check.refusal, league::Refusal::None) << league::RefusalText(check.refusal);
+
+    s.ownPublicKey->at(0) ^= 1;
+    s.signingKey.reset();
+    problems = league::LoadSigningKey(s);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("does not match"), std::string::npos);
+    fs::permissions(alpha.keyFile, fs::perms(0644));
+    problems = league::LoadSigningKey(s);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("chmod 600"), std::string::npos);
 }
