@@ -396,7 +396,7 @@ ImportReport ImportInbound(const Settings& settings, const Month& today) {
         return report;
     }
     const std::vector<std::string> names = PacketNames(settings.inbound);
-    const bool queued = ::access(kQueueFileName, F_OK) == 0;
+    bool queued = ::access(kQueueFileName, F_OK) == 0;
     if (names.empty() && !queued) return report;
 
     std::vector<Candidate> candidates;
@@ -417,6 +417,7 @@ ImportReport ImportInbound(const Settings& settings, const Month& today) {
     const std::uint64_t now = NowSeconds();
     const std::uint64_t lastMonthFinal = FinalAt(*table, settings, today.Previous());
     std::vector<std::string> merged;
+    std::vector<const Candidate*> relays;  // the hub passes on what it merged
     std::vector<std::string> asideSeen;
     for (const Candidate& c : candidates) {
         struct stat still {};
@@ -479,6 +480,7 @@ ImportReport ImportInbound(const Settings& settings, const Month& today) {
         }
         table->Put({p.board, p.month, p.sequence, p.rows});
         merged.push_back(c.path);
+        if (settings.IsHub()) relays.push_back(&c);
         report.lines.push_back("League packet " + Shown(c.name) + " from " + p.board.Text() + " for " + p.month.Text() +
                                " imported, " + std::to_string(p.rows.size()) + " players");
     }
@@ -503,6 +505,19 @@ ImportReport ImportInbound(const Settings& settings, const Month& today) {
         }
     }
     report.imported = static_cast<int>(merged.size());
+    // The hub hands every packet it merged, byte for byte as its board signed it, to every
+    // other member; each member checks the signature itself, so the hub can change nothing.
+    for (const Candidate* c : relays) {
+        const Packet& p = *c->check.packet;
+        std::vector<FtnAddress> targets;
+        for (const Member& m : settings.members) {
+            if (m.id != p.board) targets.push_back(m.id);
+        }
+        for (std::string& line : SendPacket(settings, PacketFileName(p.board, p.month), c->bytes, targets)) {
+            report.lines.push_back(std::move(line));
+        }
+        queued = false;  // each hand-off tries the queue as well
+    }
     if (queued) {
         for (std::string& line : RetryQueue(settings)) report.lines.push_back(std::move(line));
     }

@@ -846,3 +846,46 @@ TEST_F(LeagueImport, TheKeyFileSignsOnceThisBoardsMemberLineCarriesItsKey) {
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("chmod 600"), std::string::npos);
 }
+
+// A hub relays every member's packet, byte for byte, to every other member; a leaf sends its
+// own packets to the hub only, and relays nothing.
+TEST_F(LeagueImport, TheHubRelaysEveryPacketUnchangedAndALeafSendsOnlyToTheHub) {
+    alpha.transport = league::Transport::Bso;
+    alpha.hub = alpha.board;
+    ASSERT_TRUE(alpha.IsHub());
+    const std::string fromBeta = Packet("21:1/101", june, 77);
+    Drop("vxl_21_1_101_202606.vlp", fromBeta);
+    const auto report = league::ImportInbound(alpha, june);
+    EXPECT_EQ(report.imported, 1);
+    const std::string name = league::PacketFileName(*league::ParseFtnAddress("21:1/101"), june);
+    const fs::path toGamma = fs::path(alpha.packets) / "to_21_1_102" / name;
+    EXPECT_EQ(ReadAll(toGamma), fromBeta) << "relayed unchanged";
+    EXPECT_EQ(ReadAll(league::FlowFilePath(alpha, *league::ParseFtnAddress("21:1/102"))), "^" + toGamma.string() + "\n");
+    EXPECT_FALSE(fs::exists(league::FlowFilePath(alpha, *league::ParseFtnAddress("21:1/101")))) << "not back to Beta";
+
+    // Gamma, a leaf: its packets go to the hub alone, and it passes on nothing it imports.
+    league::Settings gamma = As(alpha, "21:1/102");
+    gamma.members = {{alpha.board, "Alpha BBS"}, {*league::ParseFtnAddress("21:1/101"), "Beta BBS"}};
+    gamma.hub = alpha.board;
+    EXPECT_FALSE(gamma.IsHub());
+    ASSERT_EQ(gamma.SendTargets().size(), 1u);
+    EXPECT_EQ(gamma.SendTargets()[0], alpha.board);
+    fs::remove_all(alpha.packets);
+    fs::remove_all(alpha.outbound);
+    Drop("vxl_21_1_101_202606.vlp", Packet("21:1/101", june, 78));
+    EXPECT_EQ(league::ImportInbound(gamma, june).imported, 1);
+    EXPECT_FALSE(fs::exists(alpha.outbound)) << "a leaf relays nothing";
+}
+
+TEST(LeagueSettings, AHubMustBeAMemberOrThisBoard) {
+    Ini ini = GoodIni();
+    ini["hub"] = {"21:1/101"};
+    EXPECT_TRUE(Parse(ini).settings->hub);
+    ini["hub"] = {"21:1/100"};
+    EXPECT_TRUE(Parse(ini).settings->IsHub());
+    ini["hub"] = {"21:1/999"};
+    const auto result = Parse(ini);
+    EXPECT_FALSE(result.settings);
+    ASSERT_FALSE(result.problems.empty());
+    EXPECT_NE(result.problems[0].find("not a member"), std::string::npos);
+}
