@@ -11,6 +11,8 @@
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 
+#include <map>
+#include <mutex>
 #include <stdexcept>
 
 namespace league {
@@ -189,11 +191,36 @@ Signature Sign(const PrivateKey& key, std::string_view message) {
     return out;
 }
 
+namespace {
+
+// Making a key object from its bytes costs libcrypto about as much as a check with it: the
+// members' keys are made once and kept for the program's life (a league has a few hundred).
+// `kept` tells whether the cache keeps it; one beyond its room is the caller's to free.
+EVP_PKEY* MemberKey(const PublicKey& key, bool* kept) {
+    static std::map<PublicKey, EVP_PKEY*> keys;
+    static std::mutex guard;  // the import checks signatures on a few threads
+    const std::lock_guard<std::mutex> lock(guard);
+    *kept = true;
+    if (const auto it = keys.find(key); it != keys.end()) return it->second;
+    EVP_PKEY* made = Crypto().newPublic(EVP_PKEY_ED25519, nullptr, key.data(), key.size());
+    *kept = made && keys.size() < 4096;
+    if (*kept) keys.emplace(key, made);
+    return made;
+}
+
+}  // namespace
+
 bool Verify(const PublicKey& key, std::string_view message, const Signature& signature) {
     const Libcrypto& lib = Crypto();
-    Ed25519 pub(lib.newPublic(EVP_PKEY_ED25519, nullptr, key.data(), key.size()));
-    if (!pub.ok() || lib.verifyInit(pub.context(), nullptr, nullptr, nullptr, pub.key()) != 1) return false;
-    return lib.verify(pub.context(), signature.data(), signature.size(), Bytes(message), message.size()) == 1;
+    bool kept = true;
+    EVP_PKEY* pkey = MemberKey(key, &kept);
+    if (!pkey) return false;
+    EVP_MD_CTX* context = lib.newContext();
+    const bool good = context && lib.verifyInit(context, nullptr, nullptr, nullptr, pkey) == 1 &&
+                      lib.verify(context, signature.data(), signature.size(), Bytes(message), message.size()) == 1;
+    if (context) lib.freeContext(context);
+    if (!kept) lib.freeKey(pkey);
+    return good;
 }
 
 }  // namespace league

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <thread>
 
 #include "doorkit/doorkit.h"
 #include "common/textnumber.h"
@@ -368,6 +369,30 @@ Candidate Examine(const Settings& settings, const std::string& name) {
     return c;
 }
 
+// Every inbound entry examined. A signature check costs libcrypto about a tenth of a millisecond,
+// so a large inbound (a hub's, a league's first day) is shared among a few threads; nothing of
+// this touches the league table or any file but the packets read.
+std::vector<Candidate> ExamineAll(const Settings& settings, const std::vector<std::string>& names) {
+    std::vector<Candidate> candidates(names.size());
+    constexpr size_t kPerThread = 64;
+    const size_t threads = std::min<size_t>({8, std::max(1u, std::thread::hardware_concurrency()),
+                                             (names.size() + kPerThread - 1) / kPerThread});
+    auto work = [&](size_t first) {
+        for (size_t i = first; i < names.size(); i += std::max<size_t>(threads, 1)) {
+            candidates[i] = Examine(settings, names[i]);
+        }
+    };
+    if (threads <= 1) {
+        work(0);
+        return candidates;
+    }
+    std::vector<std::jthread> pool;
+    for (size_t t = 1; t < threads; ++t) pool.emplace_back(work, t);
+    work(0);
+    pool.clear();  // joins every thread before the candidates are handed on
+    return candidates;
+}
+
 // A garbled file that changed less than a minute ago may be one a copier is still writing.
 bool MayStillBeWritten(const Candidate& c) {
     if (c.check.refusal != Refusal::Malformed && c.check.refusal != Refusal::NotAPacket) return false;
@@ -399,9 +424,7 @@ ImportReport ImportInbound(const Settings& settings, const Month& today) {
     bool queued = ::access(kQueueFileName, F_OK) == 0;
     if (names.empty() && !queued) return report;
 
-    std::vector<Candidate> candidates;
-    candidates.reserve(names.size());
-    for (const std::string& name : names) candidates.push_back(Examine(settings, name));
+    const std::vector<Candidate> candidates = ExamineAll(settings, names);
 
     game::DoorDirLock lock(".");
     std::string error;
