@@ -7,8 +7,10 @@ JOBS    ?= $(shell nproc)
 PREFIX  ?= /usr/local
 DESTDIR ?=
 DICT_OPTS ?=
+# Warnings are errors in every build of `make`; WERROR=OFF relaxes that for another compiler.
+WERROR  ?= ON
 
-.PHONY: all build deps play test test-asan bench dict fuzz install deb clean
+.PHONY: all build deps play check test test-asan bench dict fuzz install deb clean
 
 all: build
 
@@ -17,7 +19,8 @@ deps:
 
 # CMake's own progress lines are left out; its warnings and errors still show.
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) --log-level=WARNING -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake -S . -B $(BUILD) --log-level=WARNING -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
+		-DVEXLO_WERROR=$(WERROR)
 
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -30,6 +33,10 @@ play: deps $(BUILD)/CMakeCache.txt
 # A test tree with no test in it (GoogleTest not found, say) is a failure, not a pass.
 CTEST = ctest --output-on-failure --no-tests=error -j $(JOBS)
 
+# The unit tests alone: no package installs, no black-box calls, no sanitizer build.
+check: build
+	cd $(BUILD) && $(CTEST) -E '^(blackbox|fuzz)\.'
+
 test: deps build
 	cd $(BUILD) && $(CTEST)
 	$(MAKE) test-asan
@@ -37,7 +44,7 @@ test: deps build
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer; of the black-box tests,
 # the bad-input ones run there too, against the sanitizer build's vexlo and vexldat.
 test-asan:
-	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DVEXLO_SANITIZE=ON >/dev/null
+	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DVEXLO_SANITIZE=ON -DVEXLO_WERROR=$(WERROR) >/dev/null
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		$(CTEST) -E '^blackbox\.'
@@ -56,7 +63,7 @@ dict: deps
 FUZZ_SECONDS ?= 60
 fuzz: deps
 	cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
-		-DVEXLO_FUZZ=ON >/dev/null
+		-DVEXLO_FUZZ=ON -DVEXLO_WERROR=OFF >/dev/null
 	cmake --build $(BUILD)-fuzz -j $(JOBS) --target vexlo_fuzzers
 	bash tools/fuzz.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
 

@@ -35,7 +35,7 @@ endforeach()
 add_custom_target(vexlo_compressed_docs ALL DEPENDS ${VEXLO_COMPRESSED})
 install(FILES ${CMAKE_BINARY_DIR}/compressed/vexlo.1.gz ${CMAKE_BINARY_DIR}/compressed/vexldat.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES docs/sysop-guide.md README.md docs/copyright ${CMAKE_BINARY_DIR}/compressed/changelog.gz
+install(FILES docs/sysop-guide.md docs/vexlo-json.schema.json README.md docs/copyright ${CMAKE_BINARY_DIR}/compressed/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # ---- The Debian package -------------------------------------------------------------------------

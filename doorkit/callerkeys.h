@@ -1,8 +1,12 @@
 // doorkit/callerkeys.h — the caller's keys out of the bytes of the line. A terminal sends its
-// cursor, function and editing keys as escape sequences: CSI (ESC "[" parameters final) and SS3
-// (ESC "O" x). None of them is a choice at any prompt, so each whole sequence becomes one ignored
-// key (an extended key: NUL + 0) instead of an ESC and letters the prompts would take. A lone ESC
-// is still the ESC key, once nothing has followed it for kEscapeTimeoutTicks.
+// cursor, function and editing keys as escape sequences, and on its own accord mouse reports,
+// answers and pasted-text markers: CSI (ESC "[" parameters final), SS3 (ESC "O" x), the Linux
+// console's and PuTTY's function keys (ESC "[" "[" A..E), X10 mouse reports (ESC "[" "M" and
+// three bytes) and control strings (OSC ESC "]", DCS ESC "P", SOS ESC "X", PM ESC "^", APC ESC
+// "_", each up to BEL or ST = ESC "\"). None of them is a choice at any prompt, so each whole
+// sequence becomes one ignored key (an extended key: NUL + 0) instead of an ESC and letters the
+// prompts would take. A lone ESC is still the ESC key, once nothing has followed it for
+// kEscapeTimeoutTicks. An Enter sent as CR LF or CR NUL is one CR, whatever the line.
 // Time is the kit's tick count (1/18.2 s), passed in, so the decoder itself never reads a clock.
 #pragma once
 #include <cstddef>
@@ -17,7 +21,8 @@ namespace doorkit {
 // while a person takes longer than that between ESC and the next key.
 inline constexpr int32_t kEscapeTimeoutTicks = 9;
 // Parameter and intermediate bytes a sequence may hold; a longer one is noise and is given up,
-// the bytes after it being keys again.
+// the bytes after it being keys again. Control strings are not held, only passed over, so they
+// have no such limit: they end at their terminator or when the line pauses.
 inline constexpr size_t kMaxSequenceBytes = 32;
 // What a swallowed sequence becomes: an extended key, which every prompt passes over.
 inline const std::string kIgnoredKey("\0\0", 2);
@@ -25,10 +30,14 @@ inline const std::string kIgnoredKey("\0\0", 2);
 class CallerKeyDecoder {
 public:
     enum class State {
-        kGround,  // between keys
-        kEscape,  // ESC seen: the start of a sequence, or the ESC key
-        kCsi,     // ESC "[" and parameter or intermediate bytes so far
-        kSs3,     // ESC "O": one more byte ends it
+        kGround,        // between keys
+        kEscape,        // ESC seen: the start of a sequence, or the ESC key
+        kCsi,           // ESC "[" and parameter or intermediate bytes so far
+        kSs3,           // ESC "O": one more byte ends it
+        kLinuxFunction, // ESC "[" "[": one more byte (A..E for F1..F5) ends it
+        kMouseX10,      // ESC "[" "M": three bytes of button and position follow
+        kString,        // inside a control string, up to BEL or ST
+        kStringEscape,  // ESC inside a control string: "\" makes it ST
     };
 
     // One byte from the line, read at tick `now`. A sequence left waiting for longer than the
@@ -50,12 +59,15 @@ public:
     State state() const { return state_; }
 
 private:
-    void Emit(std::string key) { keys_.push_back(std::move(key)); }
+    void Emit(std::string key);
     void Enter(State state, int32_t now);
+    // A byte outside any sequence: a key, the start of a sequence, or the LF of a CR LF.
+    void Ground(uint8_t byte, int32_t now);
 
     State state_ = State::kGround;
     int32_t lastByteTick_ = 0;  // when the open sequence last grew
     size_t length_ = 0;         // bytes of the open sequence after its introducer
+    bool afterCr_ = false;      // the last key was CR: an LF or NUL now belongs to it
     std::deque<std::string> keys_;
 };
 

@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 #include <vector>
@@ -15,11 +16,12 @@
 #include "doorkit/platform/connect.h"
 #include "doorkit/platform/host.h"
 #include "doorkit/platform/platform.h"
+#include "common/version.h"
 
 namespace doorkit {
 namespace {
 
-constexpr const char* kVersion = "vexlo 1.01";
+const std::string kVersion = std::string("vexlo ") + common::kVersion;
 constexpr int kDoor32Telnet = 2;
 
 bool AllDigits(std::string_view text) {
@@ -74,12 +76,89 @@ std::string CheckNode(const std::string& node) {
     return "--node must be a node number (got \"" + node + "\")";
 }
 
+LineTelnet TelnetOf(const LinkPlan& plan) {
+    if (plan.telnet) return LineTelnet::kNegotiating;
+    return plan.telnetPassive ? LineTelnet::kPassive : LineTelnet::kNone;
+}
+
 }  // namespace
 
 std::string UsageLine() {
     return "Usage: vexlo [--io=stdio|fd:N|connect:HOST:PORT|DEVICE] [--telnet|--no-telnet] [--utf8] "
-           "[--console=auto|none|TTY] [--node N] [--log FILE] [--verbose] [--dir DIR] [--help] "
+           "[--console=auto|none|TTY] [--local] [--node N] [--log FILE] [--verbose] [--dir DIR] [--help] "
            "[--version] [DROPFILE]";
+}
+
+bool DoorOptions::Gave(std::string_view key) const {
+    return std::find(given.begin(), given.end(), key) != given.end();
+}
+
+namespace {
+
+// A yes/no setting of VEXLO.INI: yes, true, on or 1; no, false, off or 0.
+std::optional<bool> YesNo(const std::string& value) {
+    std::string word;
+    for (char c : value) word.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+    if (word == "yes" || word == "true" || word == "on" || word == "1") return true;
+    if (word == "no" || word == "false" || word == "off" || word == "0") return false;
+    return std::nullopt;
+}
+
+// What one [door] key does to the options; an empty text when it took the value, else why not.
+std::string TakeDoorSetting(const std::string& key, const std::string& value, const std::string& doorDir,
+                            DoorOptions& options) {
+    const auto flag = [&](bool& target) -> std::string {
+        const auto yes = YesNo(value);
+        if (!yes) return key + " must be yes or no (got \"" + value + "\")";
+        target = *yes;
+        return {};
+    };
+    if (key == "io") {
+        if (std::string why = CheckIo(value); !why.empty()) return why;
+        options.io = value;
+    } else if (key == "telnet") {
+        const auto yes = YesNo(value);
+        if (!yes) return "telnet must be yes or no (got \"" + value + "\")";
+        options.telnet = *yes;
+    } else if (key == "utf8") {
+        return flag(options.utf8);
+    } else if (key == "console") {
+        if (std::string why = CheckConsole(value); !why.empty()) return why;
+        options.console = value;
+    } else if (key == "node") {
+        if (std::string why = CheckNode(value); !why.empty()) return why;
+        options.node = value;
+    } else if (key == "log") {
+        if (value.empty()) return "log needs a file name";
+        options.logFile = FromStartDirectory(value, doorDir);
+    } else if (key == "verbose") {
+        return flag(options.verbose);
+    }
+    return {};
+}
+
+}  // namespace
+
+const std::vector<std::string>& DoorSettingKeys() {
+    static const std::vector<std::string> keys{"log", "node", "io", "telnet", "utf8", "console", "verbose", "local"};
+    return keys;
+}
+
+void ApplyDoorSettings(const std::vector<DoorIniSetting>& settings, const std::string& doorDir,
+                       DoorOptions& options, std::vector<std::string>& errors,
+                       std::vector<std::string>& notes) {
+    for (const auto& [key, value] : settings) {
+        if (key == "local") {
+            // The one word that gives a call the sysop's keys and shell cannot be a standing
+            // setting: every call of every node would then have them, on the caller's own line.
+            notes.push_back("VEXLO.INI: local in [door] is ignored; --local belongs on the command line of a "
+                            "call the sysop makes at this machine's own keyboard");
+            continue;
+        }
+        if (options.Gave(key)) continue;
+        if (std::string why = TakeDoorSetting(key, value, doorDir, options); !why.empty())
+            errors.push_back("VEXLO.INI [door] " + why);
+    }
 }
 
 bool SplitConnectTarget(const std::string& io, std::string* host, std::string* port) {
@@ -119,20 +198,26 @@ ParseOutcome ParseDoorOptions(int argc, const char* const* argv, DoorOptions& op
                  "without one it runs a local call.",
                  "vexlo"};
     app.set_version_flag("--version", kVersion);
-    app.add_option("--io", options.io,
-                   "the line to the caller: stdio, fd:N (an inherited socket), connect:HOST:PORT "
-                   "(a port the BBS listens on) or a serial device")
-        ->type_name("stdio|fd:N|connect:HOST:PORT|DEVICE")
-        ->check(CheckIo);
+    auto* io = app.add_option("--io", options.io,
+                              "the line to the caller: stdio, fd:N (an inherited socket), connect:HOST:PORT "
+                              "(a port the BBS listens on) or a serial device")
+                   ->type_name("stdio|fd:N|connect:HOST:PORT|DEVICE")
+                   ->check(CheckIo);
     bool telnetOn = false;
     bool telnetOff = false;
-    auto* telnet = app.add_flag("--telnet", telnetOn, "the line speaks telnet (on by default for a DOOR32.SYS socket)");
-    app.add_flag("--no-telnet", telnetOff, "the line does not speak telnet")->excludes(telnet);
+    auto* telnet = app.add_flag("--telnet", telnetOn,
+                                "nothing in front of the line speaks telnet: the door negotiates it itself "
+                                "(a socket's telnet commands are stripped without it)");
+    app.add_flag("--no-telnet", telnetOff, "the line carries no telnet at all: 0xFF is an ordinary byte")
+        ->excludes(telnet);
     app.add_flag("--utf8", options.utf8, "the caller's terminal speaks UTF-8 instead of CP437");
     app.add_option("--console", options.console,
                    "the sysop console: auto (own terminal in a local call), none, or a terminal device")
         ->type_name("auto|none|TTY")
         ->check(CheckConsole);
+    auto* local = app.add_flag("--local", options.local,
+                               "the sysop plays at this machine's own keyboard: no line, the console here");
+    local->excludes(io);
     app.add_option("--node", options.node, "the node number, for the status line and the log")
         ->type_name("N")
         ->check(CheckNode);
@@ -150,6 +235,12 @@ ParseOutcome ParseDoorOptions(int argc, const char* const* argv, DoorOptions& op
     }
     if (telnetOn) options.telnet = true;
     if (telnetOff) options.telnet = false;
+    // Which settings the command line itself gave, so VEXLO.INI fills in only the others.
+    for (const char* key : {"io", "utf8", "console", "node", "log", "verbose"}) {
+        if (app.count("--" + std::string(key)) > 0) options.given.emplace_back(key);
+    }
+    if (telnetOn || telnetOff) options.given.emplace_back("telnet");
+    if (options.local) options.given.emplace_back("local");
     return ParseOutcome::kRun;
 }
 
@@ -171,12 +262,17 @@ ParseOutcome ParseCommandLine(CLI::App& app, int argc, const char* const* argv, 
     return ParseOutcome::kRun;
 }
 
+bool IsSysopAtKeyboard(const DoorOptions& options, const CallerInfo& caller) {
+    // A line named with --io is the caller's, whatever else is said.
+    if (!options.io.empty()) return false;
+    return options.local || caller.dropFileKind == 0;
+}
+
 LinkPlan PlanLink(const DoorOptions& options, const CallerInfo& caller,
                   const std::function<bool(int)>& isSocket) {
     LinkPlan plan;
     plan.utf8 = options.utf8;
-    // A line named with --io is the caller's, whatever the drop file says.
-    const bool local = options.io.empty() && LeadingInteger(caller.commPort) == 0;
+    const bool local = IsSysopAtKeyboard(options, caller);
     const bool consoleDevice = options.console != "auto" && options.console != "none";
     if (consoleDevice) {
         plan.console = LinkPlan::ConsoleAt::kDevice;
@@ -205,21 +301,74 @@ LinkPlan PlanLink(const DoorOptions& options, const CallerInfo& caller,
         plan.inFd = 0;
         plan.outFd = 1;
     }
+    // A BBS's socket usually has the BBS's own telnet in front of it (Synchronet's is a passthru
+    // that would show our commands to the caller as text), or is the BBS's raw telnet socket,
+    // already negotiated: we only strip what arrives. --telnet: nothing in front speaks it.
     const bool onDoor32Socket = door32Socket && plan.line == LinkPlan::Line::kStream &&
                                 plan.inFd == caller.commHandle;
-    plan.telnet = options.telnet.value_or(onDoor32Socket);
+    const bool onInheritedSocket = plan.line == LinkPlan::Line::kStream && DescriptorOf(options.io) >= 0;
+    plan.telnet = options.telnet.value_or(false);
+    plan.telnetPassive = !options.telnet.has_value() && (onDoor32Socket || onInheritedSocket);
     return plan;
 }
 
-bool ApplyNamedLine(const DoorOptions& options, CallerInfo& caller) {
-    if (options.io.empty() || LeadingInteger(caller.commPort) != 0) return false;
+std::string ApplyCallKind(const DoorOptions& options, CallerInfo& caller) {
+    const bool portLocal = LeadingInteger(caller.commPort) == 0;
+    if (IsSysopAtKeyboard(options, caller)) {
+        if (portLocal) return {};
+        caller.commPort = "0";
+        return "--local: the call is the sysop's at this machine's keyboard, whatever the drop file says";
+    }
+    if (!portLocal) return {};
     caller.commPort = "1";
     if (LeadingInteger(caller.connectSpeed) == 0) caller.connectSpeed = "Local";
-    return true;
+    return options.io.empty() ? "the drop file says local; without --local the call is remote on standard I/O"
+                              : "the drop file says local; the call is remote on the line --io names";
+}
+
+std::string GuessLineFromArguments(int argc, const char* const* argv) {
+    std::string io;
+    std::string logPath;
+    bool dropFile = false;
+    bool local = false;
+    const std::vector<std::string_view> withValue{"--io", "--console", "--node", "--log", "--dir"};
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const size_t equals = arg.find('=');
+        const std::string_view name = arg.substr(0, equals);
+        std::string_view value;
+        bool isValueFlag = false;
+        for (const std::string_view flag : withValue) isValueFlag = isValueFlag || name == flag;
+        if (isValueFlag) {
+            if (equals != std::string_view::npos) value = arg.substr(equals + 1);
+            else if (i + 1 < argc) value = argv[++i];
+            if (name == "--io") io = value;
+            if (name == "--log") logPath = value;
+        } else if (arg == "--local") {
+            local = true;
+        } else if (!arg.empty() && arg.front() != '-') {
+            dropFile = true;
+        }
+    }
+    if (const int fd = DescriptorOf(io); fd >= 0) {
+        SetCallerLine({fd}, "");
+    } else if (IsDevicePath(io) && std::string_view(io).substr(0, kConnectPrefix.size()) != kConnectPrefix) {
+        SetCallerLine({}, io);
+    } else if (io == "stdio" || (io.empty() && dropFile && !local)) {
+        // Started with a drop file and no line named, a door's line is its standard I/O when
+        // that is a terminal or a socket (a BBS running it on a pty or a socket).
+        const bool lineLike = isatty(STDIN_FILENO) || isatty(STDOUT_FILENO) || IsSocketFd(STDIN_FILENO) ||
+                              IsSocketFd(STDOUT_FILENO);
+        if (io == "stdio" || lineLike) SetCallerLine({STDIN_FILENO, STDOUT_FILENO}, "");
+    }
+    return logPath;
 }
 
 void NoteNamedLine(const DoorOptions& options) {
-    if (options.io == "stdio") SetCallerLine({0, 1}, "");
+    // A drop file without --io or --local is a remote call, on standard I/O unless DOOR32.SYS
+    // names a socket: until the drop file is read, standard I/O is taken for the caller's line.
+    const bool remoteByDropFile = options.io.empty() && !options.local && !options.dropFile.empty();
+    if (options.io == "stdio" || remoteByDropFile) SetCallerLine({0, 1}, "");
     else if (const int fd = DescriptorOf(options.io); fd >= 0) SetCallerLine({fd}, "");
     else if (!options.io.empty()) SetCallerLine({}, options.io);
     if (options.console != "auto" && options.console != "none") SetEarlyConsole(options.console);
@@ -242,7 +391,7 @@ bool InstallPlatform(const DoorOptions& options, const CallerInfo& caller, std::
             if (error) *error = "descriptor " + std::to_string(plan.inFd) + " for the caller's line is not open";
             return false;
         }
-        channel = MakeStreamChannel(plan.inFd, plan.outFd, plan.telnet);
+        channel = MakeStreamChannel(plan.inFd, plan.outFd, TelnetOf(plan));
         lineFds = {plan.inFd, plan.outFd};
         break;
     case LinkPlan::Line::kDevice:
@@ -253,7 +402,7 @@ bool InstallPlatform(const DoorOptions& options, const CallerInfo& caller, std::
         // Once connected, the socket is a byte stream like an inherited one, and ends the same way.
         const int fd = ConnectToBbs(plan.connectHost, plan.connectPort, error);
         if (fd < 0) return false;
-        channel = MakeStreamChannel(fd, fd, plan.telnet);
+        channel = MakeStreamChannel(fd, fd, TelnetOf(plan));
         lineFds = {fd};
         break;
     }
@@ -262,6 +411,7 @@ bool InstallPlatform(const DoorOptions& options, const CallerInfo& caller, std::
     SetCallerLine(lineFds, plan.line == LinkPlan::Line::kDevice ? plan.device : "");
 
     std::unique_ptr<Console> console;
+    std::string consoleNote;
     // The sysop's keys and the shell belong to the sysop alone: never a console on the caller's
     // own terminal, whichever way it was named.
     const bool consoleOnLine = plan.console == LinkPlan::ConsoleAt::kDevice
@@ -282,9 +432,11 @@ bool InstallPlatform(const DoorOptions& options, const CallerInfo& caller, std::
             return false;
         }
         SetConsoleTerminal(tty);
+        consoleNote = why;
     }
     platform.channel = std::move(channel);
     platform.console = std::move(console);
+    if (!consoleNote.empty()) DoorSysopNote(consoleNote);
     return true;
 }
 
@@ -299,6 +451,7 @@ std::string DescribeCall(const CallerInfo& caller, const LinkPlan& plan) {
     case LinkPlan::Line::kConnect: line = "connect:" + plan.connectHost + ":" + plan.connectPort; break;
     }
     if (plan.telnet) line += " telnet";
+    if (plan.telnetPassive) line += " telnet-passive";
     if (plan.utf8) line += " utf8";
     std::string console = "none";
     if (plan.console == LinkPlan::ConsoleAt::kOwnTerminal) console = "own terminal";

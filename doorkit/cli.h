@@ -2,14 +2,17 @@
 // caller (none for a local call, stdio, an inherited descriptor, a serial device, a TCP port to
 // connect to or the DOOR32.SYS socket), whether it speaks telnet, and where the sysop console is.
 //   vexlo [--io=stdio|fd:N|connect:HOST:PORT|DEVICE] [--telnet|--no-telnet] [--utf8]
-//         [--console=auto|none|TTY] [--node N] [--log FILE] [--verbose] [--dir DIR]
+//         [--console=auto|none|TTY] [--local] [--node N] [--log FILE] [--verbose] [--dir DIR]
 //         [--help] [--version] [DROPFILE]
+// Every flag but the drop file and --dir may also stand in VEXLO.INI [door]; a flag wins.
 #pragma once
 #include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "doorkit/kitstate.h"
 
@@ -22,14 +25,20 @@ namespace doorkit {
 struct DoorOptions {
     std::string io;                // "" (decide from the drop file), "stdio", "fd:N",
                                    // "connect:HOST:PORT" or a device
-    std::optional<bool> telnet;    // --telnet / --no-telnet; unset: on for a DOOR32.SYS socket
+    std::optional<bool> telnet;    // --telnet / --no-telnet; unset: passive on a BBS's socket
     bool utf8 = false;             // the caller's terminal speaks UTF-8 rather than CP437
     std::string console = "auto";  // "auto", "none" or a terminal device
+    bool local = false;            // --local: the sysop plays at this machine's own keyboard
     std::string node;              // --node N, shown on the status line and in the log
     std::string logFile;
     bool verbose = false;
     std::string dir;               // --dir DIR: the door directory; empty: the current one
     std::string dropFile;
+    // The settings the command line gave (by their [door] key: "io", "log", ...), so that a
+    // setting of VEXLO.INI never overrides a flag.
+    std::vector<std::string> given;
+
+    bool Gave(std::string_view key) const;
 };
 
 enum class ParseOutcome { kRun, kExitSuccess, kExitFailure };
@@ -39,6 +48,20 @@ enum class ParseOutcome { kRun, kExitSuccess, kExitFailure };
 ParseOutcome ParseDoorOptions(int argc, const char* const* argv, DoorOptions& options,
                               std::ostream& out, std::ostream& err);
 std::string UsageLine();
+
+// One `key = value` of VEXLO.INI's [door] section, as the file gave it.
+using DoorIniSetting = std::pair<std::string, std::string>;
+
+// The [door] keys, in the order the guide lists them.
+const std::vector<std::string>& DoorSettingKeys();
+
+// Takes VEXLO.INI's [door] settings into `options` where the command line gave none; relative
+// paths (the log) are from `doorDir`, the door directory. A value that is wrong for its key is
+// refused the way the flag would be: the reason goes to `errors` and the key is left as the
+// command line had it. A setting that must not stand in the file (`local`) is a note.
+void ApplyDoorSettings(const std::vector<DoorIniSetting>& settings, const std::string& doorDir,
+                       DoorOptions& options, std::vector<std::string>& errors,
+                       std::vector<std::string>& notes);
 // Runs `app` (CLI11) over argv[1..]: --help and --version print to `out` (kExitSuccess); a bad
 // command line prints "vexlo: " and the reason, then `usage`, to `err` (kExitFailure).
 ParseOutcome ParseCommandLine(CLI::App& app, int argc, const char* const* argv, std::ostream& out,
@@ -54,27 +77,43 @@ struct LinkPlan {
     std::string device;
     std::string connectHost;  // kConnect: the door dials HOST:PORT, where the BBS listens
     std::string connectPort;
-    bool telnet = false;
+    bool telnet = false;         // we negotiate telnet ourselves (--telnet)
+    bool telnetPassive = false;  // a BBS's socket: telnet arriving is stripped, none is sent
     bool utf8 = false;
     ConsoleAt console = ConsoleAt::kNone;
     std::string consoleDevice;
 };
 
-// A local call (port 0 and no --io) has no line and the console on the program's own terminal
-// unless --console says otherwise. A remote call: --io wins; else a DOOR32.SYS telnet call (comm
-// type 2) whose handle is an open socket uses that socket, speaking telnet; anything else uses
-// stdio. A remote call has a console only when --console names a terminal.
+// Whether the sysop is the one at the keyboard: no drop file at all (a local test), or --local.
+// A drop file that says "local" is not the sysop's word: BBSes write "local" for every door they
+// run on the caller's own pty, so such a call is remote.
+bool IsSysopAtKeyboard(const DoorOptions& options, const CallerInfo& caller);
+
+// A call of the sysop at the keyboard has no line and the console on the program's own terminal
+// unless --console says otherwise. Any other call is remote: --io wins; else a DOOR32.SYS telnet
+// call (comm type 2) whose handle is an open socket uses that socket; anything else uses stdio.
+// A remote call has a console only when --console names a terminal. The door negotiates telnet
+// only with --telnet; on the DOOR32.SYS socket and on fd:N it strips what telnet arrives
+// (passive) unless --no-telnet says the line has none.
 LinkPlan PlanLink(const DoorOptions& options, const CallerInfo& caller,
                   const std::function<bool(int)>& isSocket);
 
-// A line named with --io is the caller's whatever the drop file says: a drop file that gives
-// port 0 ("local") makes the call remote on that line, with the speed the drop file gives on the
-// status line, or "Local" when it gives none. Returns true when it changed the caller's facts.
-bool ApplyNamedLine(const DoorOptions& options, CallerInfo& caller);
+// The port text the kit goes by, made to agree with PlanLink: a remote call whose drop file
+// gives port 0 ("local") gets port 1, with the speed the drop file gives on the status line, or
+// "Local" when it gives none; a --local call gets port 0. Returns what it changed, for the log,
+// or an empty text.
+std::string ApplyCallKind(const DoorOptions& options, CallerInfo& caller);
 
 // Before the drop file is read: the line --io names is the caller's (no note for the sysop may
-// go there), and the terminal --console names is where an early error goes.
+// go there), and so is standard I/O for a drop file without --io or --local; the terminal
+// --console names is where an early error goes.
 void NoteNamedLine(const DoorOptions& options);
+
+// For a command line that did not parse: which line is probably the caller's, from what the
+// arguments seem to say (--io, or a drop file without --local: standard I/O when it is a
+// terminal or a socket), put in place with SetCallerLine so that the reason and the usage text
+// do not land on it. Returns the --log path it names, if any.
+std::string GuessLineFromArguments(int argc, const char* const* argv);
 
 // Puts the clock, the date, the line and the console into ThePlatform() as the plan says. A
 // console that would sit on the caller's line is not opened (the sysop is told why). On

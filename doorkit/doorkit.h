@@ -23,6 +23,15 @@ namespace doorkit {
 void ReadDropFile(std::string_view commandLine, const std::string& startDir = {});
 // The kind a drop-file path names by the rules ReadDropFile uses (1..9), or -1 for none.
 int DropFileKindOf(std::string_view path);
+// The error line for a drop file that is missing or of no known kind, naming the path as the
+// command line gave it.
+std::string DropFileErrorLine(std::string_view typedPath);
+// What a sysop can do about such a path, when its name says more (Synchronet's XTRN.DAT), else
+// empty.
+std::string DropFileHint(std::string_view typedPath);
+// The minutes a drop file's text allows, as the call clock takes them: its leading whole number
+// (0 when there is none), held to 16 bits.
+int MinutesFromText(std::string_view minutesLeft);
 // Splits at `delimiter` into at most `count` pieces; returns the pieces (their number is the
 // count out).
 std::vector<std::string> SplitText(std::string_view text, int count, char delimiter);

@@ -3,8 +3,13 @@
 // from its upper-cased path alone; the file itself is opened under its real name. A missing file
 // or one of no known kind ends the program with one line for the sysop, before the caller's line
 // is opened, so nothing of it ever reaches the caller.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -12,6 +17,7 @@
 
 #include "doorkit/cli.h"
 #include "doorkit/doorkit.h"
+#include "doorkit/kitinternal.h"
 #include "common/falsewarnings.h"
 #include "doorkit/log.h"
 #include "doorkit/platform/platform.h"
@@ -19,6 +25,9 @@
 
 namespace doorkit {
 namespace {
+
+// Why the drop file's last open failed (its errno), 0 when it did not fail.
+int openFailure = 0;
 
 enum DropKind : int {
     kNotRecognised = -1,
@@ -146,8 +155,12 @@ int RecogniseKind(const std::string& upperPath) {
 class DropLines {
 public:
     bool Read(const std::string& path, int count) {
+        errno = 0;
         std::ifstream in(path, std::ios::binary);
-        if (!in) return false;
+        if (!in) {
+            openFailure = errno != 0 ? errno : EIO;
+            return false;
+        }
         lines_.assign(static_cast<size_t>(count), std::string());
         for (std::string& line : lines_) {
             if (!std::getline(in, line)) break;
@@ -244,16 +257,22 @@ std::string Door32Emulation(const std::string& codeLine) {
     }
 }
 
+// WWIV (line 4 "WWIV 5.9.0") writes the time left on line 9 in seconds, minutes times 60.
+bool WrittenByWwiv(std::string_view bbsLine) {
+    const std::string_view id = TrimBlanks(bbsLine);
+    return id.size() > 5 && id.substr(0, 5) == "WWIV " && id[5] >= '0' && id[5] <= '9';
+}
+
 void ReadDoor32Sys(const DropLines& line) {
     callerInfo.commType = static_cast<int>(LeadingWhole(line[1]));
     callerInfo.commHandle = static_cast<int>(LeadingWhole(line[2]));
     // The link decides the channel from the comm type and handle; the port text only says
-    // whether the call is local.
+    // whether the drop file calls the call local.
     callerInfo.commPort = callerInfo.commType == 0 ? "0" : "1";
     callerInfo.connectSpeed = line[3] + " Baud";
     const bool noHandle = TrimBlanks(line[7]).empty();
     callerInfo.userName = noHandle ? line[6] : line[7];
-    callerInfo.minutesLeft = line[9];
+    callerInfo.minutesLeft = WrittenByWwiv(line[4]) ? NumText(LeadingWhole(line[9]) / 60) : line[9];
     callerInfo.emulation = Door32Emulation(line[10]);
     callerInfo.nodeNumber = NodeFromLine(line[11]);
 }
@@ -262,21 +281,28 @@ struct TextLayout {
     DropKind kind;
     int lineCount;
     void (*read)(const DropLines&);
+    int passwordLine;  // the line holding the caller's password (from 1), 0 for none
 };
 
 const TextLayout kTextLayouts[] = {
-    {kDorinfo, 12, ReadDorinfo},     {kDoorSys, 20, ReadDoorSys},   {kInfoBbs, 9, ReadInfoBbs},
-    {kCallInfo, 29, ReadCallInfo},   {kSfDoors, 11, ReadSfDoors},   {kChainTxt, 32, ReadChainTxt},
-    {kDobbsBat, 1, ReadDobbsBat},    {kDoor32Sys, 11, ReadDoor32Sys},
+    {kDorinfo, 12, ReadDorinfo, 0},     {kDoorSys, 20, ReadDoorSys, 14},
+    {kInfoBbs, 9, ReadInfoBbs, 0},      {kCallInfo, 29, ReadCallInfo, 7},
+    {kSfDoors, 11, ReadSfDoors, 3},     {kChainTxt, 32, ReadChainTxt, 0},
+    {kDobbsBat, 1, ReadDobbsBat, 0},    {kDoor32Sys, 11, ReadDoor32Sys, 0},
 };
 
 // PCBOARD.SYS: one binary record of 127 bytes; positions count from 1. A short file leaves the
-// fields it does not reach empty, and the minutes 0 unless both of their bytes are there.
-constexpr size_t kPcBoardRecordSize = 127;
+// fields it does not reach empty, and the minutes 0 unless both of their bytes are there. The
+// caller's password is bytes 41-52.
+constexpr ByteRange kPcBoardPassword{40, 12};
 
 bool ReadPcBoardSys(const std::string& path) {
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in) {
+        openFailure = errno != 0 ? errno : EIO;
+        return false;
+    }
     std::string record(kPcBoardRecordSize, '\0');
     in.read(record.data(), static_cast<std::streamsize>(record.size()));
     record.resize(static_cast<size_t>(in.gcount()));
@@ -320,11 +346,35 @@ VEXLO_FALSE_RESTRICT_END
 // The caller's line is not open yet, so the sysop is the only one told: on the console (the
 // one in place, or the terminal --console names), and on stderr, which BBSes log, unless stderr
 // is the caller's line.
-[[noreturn]] void DropFileError(const std::string& upperPath) {
-    const std::string line = "ERROR: " + upperPath + " not found or BBS type not recognized.";
-    if (Console* console = ThePlatform().console.get()) console->Message(line);
-    else DoorEarlyError(line);
+[[noreturn]] void TellDropFileError(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        if (Console* console = ThePlatform().console.get()) console->Message(line);
+        else DoorEarlyError(line);
+    }
     throw DoorExitSignal{0};
+}
+
+[[noreturn]] void DropFileError(const std::string& typedPath) {
+    std::vector<std::string> lines{DropFileErrorLine(typedPath)};
+    if (std::string hint = DropFileHint(typedPath); !hint.empty()) lines.push_back(std::move(hint));
+    TellDropFileError(lines);
+}
+
+// A process out of descriptors (a BBS that leaves many open, a small ulimit -n) cannot list a
+// directory or open a file: the file may well be there, and the sysop must hear the real cause.
+bool OutOfDescriptors() {
+    const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        close(fd);
+        return false;
+    }
+    return errno == EMFILE || errno == ENFILE;
+}
+
+[[noreturn]] void DropFileUnreadable(const std::string& path, int why) {
+    std::string line = "ERROR: cannot read the drop file " + path + ": " + std::strerror(why);
+    if (why == EMFILE || why == ENFILE) line += " (the door was started with too few file descriptors)";
+    TellDropFileError({line});
 }
 
 }  // namespace
@@ -344,6 +394,34 @@ std::vector<std::string> SplitText(std::string_view text, int count, char delimi
     return parts;
 }
 
+std::string DropFileErrorLine(std::string_view typedPath) {
+    // The path as the BBS gave it: on Linux an upper-cased path names another file.
+    return "ERROR: " + std::string(TrimBlanks(typedPath)) + " not found or BBS type not recognized.";
+}
+
+std::string DropFileHint(std::string_view typedPath) {
+    // Synchronet's "GAP (original) DOOR.SYS (31 lines)" type writes DOOR.SYS but passes its own
+    // XTRN.DAT as %f.
+    if (UpperCased(BaseName(std::string(TrimBlanks(typedPath)))) == "XTRN.DAT") {
+        return "XTRN.DAT is Synchronet's own file, not a drop file VEXLO reads (Synchronet passes it as %f for "
+               "its 31-line DOOR.SYS type too); choose the BBS Drop File Type DOOR32.SYS or the 52-line "
+               "GAP (extended) DOOR.SYS";
+    }
+    return {};
+}
+
+int DropFilePasswordLine(int kind) {
+    for (const TextLayout& layout : kTextLayouts) {
+        if (layout.kind == kind) return layout.passwordLine;
+    }
+    return 0;
+}
+
+std::optional<ByteRange> DropFilePasswordBytes(int kind) {
+    if (kind == kPcBoardSys) return kPcBoardPassword;
+    return std::nullopt;
+}
+
 int DropFileKindOf(std::string_view path) {
     const std::string upperPath = UpperCased(TrimBlanks(path));
     return upperPath.empty() ? kNotRecognised : RecogniseKind(upperPath);
@@ -359,14 +437,17 @@ void ReadDropFile(std::string_view commandLine, const std::string& startDir) {
     }
     callerInfo.dropFileKind = kNotRecognised;
     const std::string realPath = ResolveFileName(FromStartDirectory(path, startDir));
-    if (realPath.empty()) DropFileError(upperPath);
+    if (realPath.empty() && OutOfDescriptors()) DropFileUnreadable(path, EMFILE);
+    if (realPath.empty()) DropFileError(path);
     callerInfo.dropFileKind = RecogniseKind(upperPath);
-    if (callerInfo.dropFileKind == kNotRecognised) DropFileError(upperPath);
+    if (callerInfo.dropFileKind == kNotRecognised) DropFileError(path);
+    openFailure = 0;
     callerInfo.dropFileRead = ReadLayout(callerInfo.dropFileKind, realPath);
+    if (!callerInfo.dropFileRead && openFailure != 0) DropFileUnreadable(path, openFailure);
     // The real name: a wildcard on the command line names the node of the file it found.
     if (callerInfo.dropFileKind == kDorinfo) callerInfo.nodeNumber = DorinfoNode(UpperCased(realPath));
     callerInfo.userName = WithoutControlBytes(callerInfo.userName);
-    if (callerInfo.dropFileKind == kLocal || !callerInfo.dropFileRead) DropFileError(upperPath);
+    if (callerInfo.dropFileKind == kLocal || !callerInfo.dropFileRead) DropFileError(path);
 }
 
 }  // namespace doorkit

@@ -49,7 +49,25 @@ constexpr int kEmptyParam = -1;        // a slot skipped with ";"
 constexpr int kMaxAvatarData = 1 + 255 + 1;  // ^V^Y: length, pattern, count
 constexpr int kMaxRepeatDepth = 4;
 constexpr int kMaxRepeatBytes = 64 * 1024;
-constexpr int kPlainRepeat = 256;      // pending command for ^Y outside ^V
+// The AVATAR ^V commands by their second byte (^V^A .. ^V^N, ^V^Y), and ^Y outside ^V.
+enum AvatarCommand : int {
+    kSetAttr = 1,         // ^V^A attr
+    kBlinkOn = 2,         // ^V^B
+    kCursorUp = 3,        // ^V^C
+    kCursorDown = 4,      // ^V^D
+    kCursorLeft = 5,      // ^V^E
+    kCursorRight = 6,     // ^V^F
+    kClearToEol = 7,      // ^V^G
+    kGoTo = 8,            // ^V^H row col
+    kInsertOn = 9,        // ^V^I
+    kScrollUp = 10,       // ^V^J lines top left bottom right
+    kScrollDown = 11,     // ^V^K lines top left bottom right
+    kClearArea = 12,      // ^V^L attr lines cols
+    kFillArea = 13,       // ^V^M attr char lines cols
+    kDeleteChar = 14,     // ^V^N
+    kRepeatPattern = 25,  // ^V^Y length pattern count
+    kPlainRepeat = 256,   // ^Y char count, outside ^V
+};
 
 // ANSI colour number -> PC colour number (ANSI counts red before blue).
 constexpr std::array<uint8_t, 8> kAnsiToPc = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -344,13 +362,13 @@ constexpr StepTable kSteps = BuildStepTable();
 // Data bytes each ^V command takes; ^V^Y starts with its length and learns the rest from it.
 constexpr int AvatarDataLength(int command) {
     switch (command) {
-        case 1: return 1;            // ^V^A attr
-        case 8: return 2;            // ^V^H row col
-        case 10: case 11: return 5;  // ^V^J/^V^K lines top left bottom right
-        case 12: return 3;           // ^V^L attr lines cols
-        case 13: return 4;           // ^V^M attr char lines cols
-        case 25: return 1;           // ^V^Y length (then the pattern and the count)
-        case kPlainRepeat: return 2; // ^Y char count
+        case kSetAttr: return 1;
+        case kGoTo: return 2;
+        case kScrollUp: case kScrollDown: return 5;
+        case kClearArea: return 3;
+        case kFillArea: return 4;
+        case kRepeatPattern: return 1;  // the length; the pattern and the count follow
+        case kPlainRepeat: return 2;
         default: return 0;
     }
 }
@@ -513,37 +531,37 @@ private:
 
     void AvatarData(uint8_t byte) {
         data_[dataLength_++] = byte;
-        if (command_ == 25 && dataLength_ == 1) dataNeeded_ = 1 + byte + 1;
+        if (command_ == kRepeatPattern && dataLength_ == 1) dataNeeded_ = 1 + byte + 1;
         if (dataLength_ < dataNeeded_) return;
         state_ = State::Ground;
         RunAvatar();
     }
 
     void RunAvatar() {
-        if (command_ != 9 && command_ != 25 && command_ != kPlainRepeat) {
+        if (command_ != kInsertOn && command_ != kRepeatPattern && command_ != kPlainRepeat) {
             screen_.insertMode = false;
         }
         const uint8_t* d = data_.data();
         switch (command_) {
-            case 1: screen_.attr = d[0]; break;
-            case 2: screen_.attr |= kBlinkBit; break;
-            case 3: screen_.MoveBy(-1, 0); break;
-            case 4: screen_.MoveBy(1, 0); break;
-            case 5: screen_.MoveBy(0, -1); break;
-            case 6: screen_.MoveBy(0, 1); break;
-            case 7: screen_.ClearToEndOfLine(); break;
-            case 8: screen_.MoveTo(d[0], d[1]); break;  // absolute row, column
-            case 9: screen_.insertMode = true; break;
-            case 10:
-            case 11: {
+            case kSetAttr: screen_.attr = d[0]; break;
+            case kBlinkOn: screen_.attr |= kBlinkBit; break;
+            case kCursorUp: screen_.MoveBy(-1, 0); break;
+            case kCursorDown: screen_.MoveBy(1, 0); break;
+            case kCursorLeft: screen_.MoveBy(0, -1); break;
+            case kCursorRight: screen_.MoveBy(0, 1); break;
+            case kClearToEol: screen_.ClearToEndOfLine(); break;
+            case kGoTo: screen_.MoveTo(d[0], d[1]); break;  // absolute row, column
+            case kInsertOn: screen_.insertMode = true; break;
+            case kScrollUp:
+            case kScrollDown: {
                 const int lines = d[0] == 0 ? screen_.window().bottom : d[0];
-                screen_.ScrollArea(Window{d[2], d[1], d[4], d[3]}, lines, command_ == 10);
+                screen_.ScrollArea(Window{d[2], d[1], d[4], d[3]}, lines, command_ == kScrollUp);
                 break;
             }
-            case 12: screen_.FillFromCursor(d[1], d[2], Cell{' ', d[0]}); break;
-            case 13: screen_.FillFromCursor(d[2], d[3], Cell{d[1], d[0]}); break;
-            case 14: screen_.DeleteChar(); break;
-            case 25: RepeatPattern(d + 1, d[0], d[1 + d[0]]); break;
+            case kClearArea: screen_.FillFromCursor(d[1], d[2], Cell{' ', d[0]}); break;
+            case kFillArea: screen_.FillFromCursor(d[2], d[3], Cell{d[1], d[0]}); break;
+            case kDeleteChar: screen_.DeleteChar(); break;
+            case kRepeatPattern: RepeatPattern(d + 1, d[0], d[1 + d[0]]); break;
             case kPlainRepeat:
                 for (int i = 0; i < d[1]; ++i) screen_.Print(d[0]);
                 break;
@@ -619,6 +637,5 @@ void EmulatorMoveTo(int row, int col) { TheEmulator().screen().MoveTo(row, col);
 void EmulatorClearWindow() { TheEmulator().screen().ClearWindow(); }
 uint8_t CurrentAttr() { return TheEmulator().screen().attr; }
 void SetCurrentAttr(uint8_t attr) { TheEmulator().screen().attr = attr; }
-int EmulatorWindowBottom() { return TheEmulator().screen().window().bottom; }
 
 }  // namespace doorkit

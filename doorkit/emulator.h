@@ -19,6 +19,5 @@ void EmulatorMoveTo(int row, int col);  // clamped to the window
 void EmulatorClearWindow();             // in CurrentAttr, cursor to the window's top-left
 uint8_t CurrentAttr();
 void SetCurrentAttr(uint8_t attr);
-int EmulatorWindowBottom();
 
 }  // namespace doorkit

@@ -31,7 +31,7 @@ TickClock& Clock() { return *ThePlatform().clock; }
 
 // The minutes the BBS allowed (text 35), as the 16-bit number they always were, so the tick
 // arithmetic cannot overflow whatever a drop file says.
-int MinutesAllowed() { return std::clamp(LeadingInteger(kit.texts[kTextMinutesLeft]), -32768, 32767); }
+int MinutesAllowed() { return MinutesFromText(kit.texts[kTextMinutesLeft]); }
 
 uint8_t StatusAttr() { return static_cast<uint8_t>(kit.settings[kSetStatusAttr]); }
 
@@ -130,6 +130,8 @@ void PumpCallerKeys() {
 }
 
 }  // namespace
+
+int MinutesFromText(std::string_view minutesLeft) { return std::clamp(LeadingInteger(minutesLeft), -32768, 32767); }
 
 std::string TakeCallerKey() {
     PumpCallerKeys();

@@ -2,6 +2,7 @@
 // (not for doors): the waits, the leading-integer rule of the drop-file texts, the reason a call
 // ended, and the local keys as the input side sees them.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,5 +49,15 @@ std::optional<std::string> TakeOrdinaryLocalKey();
 // The caller's next key (one byte, or the ignored key of an escape sequence), or empty when
 // none is ready: the line's bytes go through the caller's key decoder first.
 std::string TakeCallerKey();
+
+// Where a drop file of `kind` carries the caller's password, so the log never shows it: the
+// line of a text kind (from 1; 0 when it has none), and for the binary PCBOARD.SYS the bytes.
+int DropFilePasswordLine(int kind);
+struct ByteRange {
+    size_t start = 0;
+    size_t length = 0;
+};
+std::optional<ByteRange> DropFilePasswordBytes(int kind);
+inline constexpr size_t kPcBoardRecordSize = 127;  // PCBOARD.SYS: one binary record
 
 }  // namespace doorkit

@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "doorkit/doorkit.h"
+#include "doorkit/kitinternal.h"
 #include "doorkit/kitstate.h"
 #include "doorkit/platform/host.h"
 #include "doorkit/platform/platform.h"
@@ -23,28 +24,52 @@ namespace {
 
 int logFd = -1;
 bool logVerbose = false;
+// The last line given to the log did not reach it (the disk is full, say): what it would have
+// told the sysop goes the way it goes without a log.
+bool logFailing = false;
 std::string earlyConsole;
 constexpr int kMaxDropFileLines = 200;
 constexpr const char* kHidden = "********";
 
-// The drop-file kinds that carry the caller's password, and where (lines count from 1).
-constexpr int kDoorSysKind = 2;
-constexpr int kCallInfoKind = 4;
-constexpr int kSfDoorsKind = 5;
-constexpr int kPcBoardKind = 7;
-struct PasswordLine {
-    int kind;
-    int line;
-};
-constexpr std::array<PasswordLine, 3> kPasswordLines = {{
-    {kDoorSysKind, 14},
-    {kCallInfoKind, 7},
-    {kSfDoorsKind, 3},
-}};
-// PCBOARD.SYS is one binary record; its password is bytes 41-52.
-constexpr size_t kPcBoardPasswordStart = 40;
-constexpr size_t kPcBoardPasswordLength = 12;
-constexpr size_t kPcBoardRecordSize = 127;
+
+
+std::string Stamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    std::string stamp = text;
+    stamp += " vexlo[" + std::to_string(getpid()) + "]";
+    if (!callerInfo.nodeNumber.empty()) stamp += " node " + Printable(callerInfo.nodeNumber);
+    return stamp;
+}
+
+void WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+void ToSyslog(std::string_view line) {
+    openlog("vexlo", LOG_PID, LOG_USER);
+    syslog(LOG_NOTICE, "%s", Printable(line).c_str());
+    closelog();
+}
+
+void LogBinaryRecord(const std::string& path, ByteRange password) {
+    std::ifstream in(path, std::ios::binary);
+    std::string record(kPcBoardRecordSize, '\0');
+    in.read(record.data(), static_cast<std::streamsize>(record.size()));
+    record.resize(static_cast<size_t>(in.gcount()));
+    if (record.size() > password.start) record.replace(password.start, password.length, kHidden);
+    DoorLog("drop file record: " + record);
+}
+
+}  // namespace
 
 std::string Printable(std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -63,52 +88,6 @@ std::string Printable(std::string_view text) {
     return shown;
 }
 
-std::string Stamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    std::string stamp = text;
-    stamp += " vexlo[" + std::to_string(getpid()) + "]";
-    if (!callerInfo.nodeNumber.empty()) stamp += " node " + Printable(callerInfo.nodeNumber);
-    return stamp;
-}
-
-bool IsPasswordLine(int kind, int line) {
-    for (const PasswordLine& secret : kPasswordLines)
-        if (secret.kind == kind && secret.line == line) return true;
-    return false;
-}
-
-void WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        text.remove_prefix(static_cast<size_t>(n));
-    }
-}
-
-void ToSyslog(std::string_view line) {
-    openlog("vexlo", LOG_PID, LOG_USER);
-    syslog(LOG_NOTICE, "%s", Printable(line).c_str());
-    closelog();
-}
-
-void LogPcBoardRecord(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string record(kPcBoardRecordSize, '\0');
-    in.read(record.data(), static_cast<std::streamsize>(record.size()));
-    record.resize(static_cast<size_t>(in.gcount()));
-    if (record.size() > kPcBoardPasswordStart) {
-        record.replace(kPcBoardPasswordStart, kPcBoardPasswordLength, kHidden);
-    }
-    DoorLog("drop file record: " + record);
-}
-
-}  // namespace
-
 bool OpenDoorLog(const std::string& path, bool verbose, std::string* error) {
     CloseDoorLog();
     // The log holds callers' names and what they did: only its owner reads it. O_NOFOLLOW: a
@@ -123,6 +102,7 @@ bool OpenDoorLog(const std::string& path, bool verbose, std::string* error) {
         return false;
     }
     logVerbose = verbose;
+    logFailing = false;
     return true;
 }
 
@@ -130,6 +110,7 @@ void CloseDoorLog() {
     if (logFd >= 0) close(logFd);
     logFd = -1;
     logVerbose = false;
+    logFailing = false;
 }
 
 bool DoorLogOpen() { return logFd >= 0; }
@@ -139,7 +120,8 @@ void DoorLog(std::string_view event) {
     if (logFd < 0) return;
     const std::string line = Stamp() + ": " + Printable(event) + "\n";
     // One write per line; a short write on a regular file only happens when the disk is full.
-    [[maybe_unused]] const ssize_t written = write(logFd, line.data(), line.size());
+    const ssize_t written = write(logFd, line.data(), line.size());
+    logFailing = written != static_cast<ssize_t>(line.size());
 }
 
 void DoorLogDropFile(const std::string& path) {
@@ -155,17 +137,18 @@ void DoorLogDropFile(const std::string& path) {
         DoorLog("drop file " + path + ": cannot be read");
         return;
     }
-    if (kind == kPcBoardKind) {
-        LogPcBoardRecord(path);
+    if (const auto password = DropFilePasswordBytes(kind)) {
+        LogBinaryRecord(path, *password);
         return;
     }
+    const int passwordLine = DropFilePasswordLine(kind);
     std::string line;
     int number = 0;
     while (number < kMaxDropFileLines && std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         ++number;
         DoorLog("drop file line " + std::to_string(number) + ": " +
-                (IsPasswordLine(kind, number) ? std::string(kHidden) : line));
+                (number == passwordLine ? std::string(kHidden) : line));
     }
 }
 
@@ -175,7 +158,7 @@ void DoorSysopNote(std::string_view line) {
         console->Message(line);
         return;
     }
-    if (DoorLogOpen()) return;
+    if (DoorLogOpen() && !logFailing) return;
     if (!IsCallerLine(STDERR_FILENO)) {
         WriteAll(STDERR_FILENO, "vexlo: " + std::string(line) + "\n");
         return;
@@ -202,7 +185,31 @@ void DoorEarlyError(std::string_view line) {
         WriteAll(STDERR_FILENO, std::string(line) + "\n");
         told = true;
     }
-    if (!told && !DoorLogOpen()) ToSyslog(line);
+    if (!told && (!DoorLogOpen() || logFailing)) ToSyslog(line);
+}
+
+void DoorCommandLineError(std::string_view text, const std::string& logPath) {
+    if (!IsCallerLine(STDERR_FILENO)) {
+        WriteAll(STDERR_FILENO, text);
+        return;
+    }
+    // stderr is the caller's terminal: the sysop reads it in the log the line names, else in
+    // syslog, one line at a time.
+    if (!logPath.empty() && !DoorLogOpen()) {
+        std::string ignored;
+        OpenDoorLog(logPath, false, &ignored);
+    }
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(start, end - start);
+        if (!line.empty()) {
+            DoorLog(line);
+            if (!DoorLogOpen() || logFailing) ToSyslog(line);
+        }
+        start = end + 1;
+    }
 }
 
 }  // namespace doorkit

@@ -20,14 +20,18 @@ bool DoorLogVerbose();
 // printable ASCII are written as \xNN, so a name from a file can neither break the log's lines
 // nor put a terminal control into it.
 void DoorLog(std::string_view event);
+// The text with every byte outside printable ASCII as \xNN: what the log writes, and how
+// `vexlo check` shows a text from a file on the sysop's terminal.
+std::string Printable(std::string_view text);
 
 // With --verbose, writes every line of the drop file to the log, its password lines (by the
 // kind the path names) as ********.
 void DoorLogDropFile(const std::string& path);
 
 // A note for the sysop (a missing file, a refused save, the maintenance): always one line in the
-// log, and shown on the console when there is one; without a console and without a log, on
-// stderr unless stderr is the caller's line, else to syslog.
+// log, and shown on the console when there is one; without a console and without a log (or with
+// a log the last line could not be written to, its disk full), on stderr unless stderr is the
+// caller's line, else to syslog.
 void DoorSysopNote(std::string_view line);
 
 // The terminal --console names, for what must reach the sysop before the console is in place.
@@ -37,5 +41,10 @@ void SetEarlyConsole(const std::string& tty);
 // and on stderr unless stderr is the caller's line; syslog when neither could take it and there
 // is no log.
 void DoorEarlyError(std::string_view line);
+
+// A bad command line's reason and usage text, told before anything else is in place: on
+// stderr as it is, unless stderr is the caller's line (SetCallerLine from what the command line
+// seems to say); then in the log `logPath` names, if any, else in syslog.
+void DoorCommandLineError(std::string_view text, const std::string& logPath);
 
 }  // namespace doorkit

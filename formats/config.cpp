@@ -6,7 +6,9 @@
 //
 // The dictionary directory is a Linux path ending in "/". Configurations written for DOS end it
 // with "\": a trailing backslash becomes "/" (a backslash inside a Linux name is an ordinary
-// character, so only the last one is taken as the separator). "HOME", "HOME\" and "HOME/" (upper
+// character, so only the last one is taken as the separator). A DOS path with a drive or from a
+// drive's root ("C:\WORDS", "\WORDS\") is taken from the door directory, every backslash a
+// separator. "HOME", "HOME\" and "HOME/" (upper
 // case) mean the door directory and are kept as "HOME/" for the dictionary check to turn into the
 // current directory; an empty line becomes "/" as the separator rule makes it. Blanks at the end
 // of the line are dropped first.
@@ -35,10 +37,28 @@ std::string UpperCased(std::string text) {
     return text;
 }
 
+// A path written for DOS: it names a drive ("C:\\WORDS") or starts at a drive's root ("\\WORDS").
+bool IsDosPath(const std::string& line) {
+    const bool drive = line.size() >= 2 && std::isalpha(static_cast<unsigned char>(line[0])) && line[1] == ':';
+    return drive || (!line.empty() && line[0] == '\\');
+}
+
+// The drive the door ran from under DOS is the door directory here: the drive goes, every
+// backslash is a separator, and the rest is taken from the door directory, where the lookups
+// find it in any case ("C:\\WORDS" is words/). The drive's root is the door directory itself.
+std::string FromDosPath(std::string line) {
+    if (line.size() >= 2 && line[1] == ':') line.erase(0, 2);
+    std::replace(line.begin(), line.end(), '\\', '/');
+    const size_t start = line.find_first_not_of('/');
+    line = start == std::string::npos ? std::string() : line.substr(start);
+    return line.empty() ? std::string("HOME/") : doorkit::AddBackslash(line);
+}
+
 // Blanks a sysop's editor left at the end of the line are no part of a directory's name.
 std::string DictionaryDirFrom(std::string line) {
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
     if (line == "HOME" || line == "HOME\\" || line == "HOME/") return "HOME/";
+    if (IsDosPath(line)) return FromDosPath(line);
     if (!line.empty() && line.back() == '\\') line.back() = '/';
     return doorkit::AddBackslash(line);
 }

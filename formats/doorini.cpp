@@ -11,7 +11,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
+#include "doorkit/cli.h"
 #include "doorkit/doorkit.h"
 
 namespace game {
@@ -49,16 +51,25 @@ std::string Lower(std::string_view text) {
     return out;
 }
 
+// The concerns' keys and, in [door], the command line's settings as the door kit names them.
+const std::vector<IniKey>& AllKeys() {
+    static const std::vector<IniKey> keys = [] {
+        std::vector<IniKey> all(kKnownKeys.begin(), kKnownKeys.end());
+        for (const std::string& key : doorkit::DoorSettingKeys()) all.push_back(IniKey{"door", key});
+        return all;
+    }();
+    return keys;
+}
+
 const IniKey* FindKey(std::string_view section, std::string_view key) {
-    for (const IniKey& known : kKnownKeys) {
+    for (const IniKey& known : AllKeys()) {
         if (known.section == section && known.key == key) return &known;
     }
     return nullptr;
 }
 
 bool SectionKnown(std::string_view section) {
-    return std::any_of(kKnownKeys.begin(), kKnownKeys.end(),
-                       [&](const IniKey& k) { return k.section == section; });
+    return std::any_of(AllKeys().begin(), AllKeys().end(), [&](const IniKey& k) { return k.section == section; });
 }
 
 struct ParseContext {
@@ -114,7 +125,15 @@ std::vector<std::string> DoorIni::Values(std::string_view section, std::string_v
     return values;
 }
 
-std::span<const IniKey> KnownIniKeys() { return kKnownKeys; }
+std::span<const IniKey> KnownIniKeys() { return AllKeys(); }
+
+std::vector<std::pair<std::string, std::string>> DoorSectionSettings(const DoorIni& ini) {
+    std::vector<std::pair<std::string, std::string>> settings;
+    for (const IniEntry& entry : ini.entries) {
+        if (entry.section == "door") settings.emplace_back(entry.key, entry.value);
+    }
+    return settings;
+}
 
 DoorIni ParseDoorIni(std::string_view text, const std::string& name) {
     DoorIni ini;

@@ -1,11 +1,12 @@
 // formats/doorini.h — VEXLO.INI, the optional file of settings beyond the 13 lines of VEXLO.CFG.
-// One section per concern ([league], [web]); a board without the file uses none of them and
-// plays exactly as before. Read with Debian's inih; this module only knows which keys exist, the
-// concerns interpret their own values.
+// One section per concern ([door] for what a command line may carry, [league], [web]); a board
+// without the file uses none of them and plays exactly as before. Read with Debian's inih; this
+// module only knows which keys exist, the concerns interpret their own values.
 #pragma once
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace game {
@@ -49,5 +50,7 @@ DoorIni ParseDoorIni(std::string_view text, const std::string& name = kDoorIniNa
 // Reads VEXLO.INI (found under any case) from `dir`. A missing file is an empty DoorIni; a file
 // that cannot be read is one with a note.
 DoorIni ReadDoorIni(const std::string& dir = ".");
+// The [door] section's settings, in file order, for the door kit's command line.
+std::vector<std::pair<std::string, std::string>> DoorSectionSettings(const DoorIni& ini);
 
 }  // namespace game

@@ -26,7 +26,6 @@
 #include "common/atomicfile.h"
 #include "formats/config.h"
 #include "common/doorlock.h"
-#include "publish/standings.h"
 
 namespace game {
 namespace {
@@ -181,7 +180,9 @@ PlayerRow EmptyPlayerRow() {
     return row;
 }
 
-bool IsEmptyRow(const PlayerRow& row) { return row.playerName.starts_with("No One"); }
+bool IsEmptySlotName(std::string_view name) { return name.starts_with("No One"); }
+
+bool IsEmptyRow(const PlayerRow& row) { return IsEmptySlotName(row.playerName); }
 
 std::string EncodePlayerTable(const PlayerTable& table) {
     std::string bytes;
@@ -210,7 +211,7 @@ std::vector<int> DamagedPlayerSlots(std::string_view image) {
         const size_t offset = static_cast<size_t>(n - 1) * kSlotSize;
         if (offset + kSlotSize > image.size()) break;
         const std::string_view slot = image.substr(offset, kSlotSize);
-        if (CleanName(slot.substr(kNameOffset, kNameWidth)).starts_with("No One")) continue;
+        if (IsEmptySlotName(CleanName(slot.substr(kNameOffset, kNameWidth)))) continue;
         // What the load would mend is what is damaged.
         const auto dateDamaged = [](std::string_view field) { return CheckedDate(field) != CleanText(field); };
         const std::string_view marks = slot.substr(kDayMarksOffset, kMarksWidth);

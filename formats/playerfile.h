@@ -46,6 +46,8 @@ PlayerRow EmptyPlayerRow();
 // A row without a player: every empty slot's name begins "No One", and a call looks for its row
 // only up to the first such one.
 bool IsEmptyRow(const PlayerRow& row);
+// Whether `name` is one the door keeps for empty slots (it begins "No One"): no player may carry it.
+bool IsEmptySlotName(std::string_view name);
 
 // File image <-> table. Decoding a short image reads the missing slots as empty rows. In player
 // slots (2..50) a date that is no mm-dd-yyyy reads as none and a character of the day marks

@@ -1,12 +1,12 @@
-// game/dictionary.h — the dictionary files <dir><letter>1.dic and the check of a grid's words.
+// game/dictionary.h — the check of a grid's words against the dictionary files.
 #pragma once
 #include <string>
 
+#include "formats/dictionaryfile.h"
 #include "state/gamestate.h"
 
 namespace game {
 
-enum class Lookup { Found, PassedItsPlace, EndOfFile, NoFile };
 // One forward scan of the letter's file, stopping at the first item not sorting before `word`.
 Lookup LookUpWord(const std::string& dictionaryDir, const std::string& word);
 // Marks and scores the 74 candidates, cancels those inside a found longer word, and lists the

@@ -52,7 +52,7 @@ void OfferLeagueScores(bool scoresShown) {
     const World& w = TheWorld();
     if (!w.league) return;
     // Below the top-twelve box when it is up, else where the top-twelve question stood.
-    const int row = scoresShown ? 21 : 18;
+    const int row = scoresShown ? 21 : kPromptRow;
     doorkit::DoorPrintAt(Blanks(74), row, 3, 0, 0);
     doorkit::DoorPrintAt("View The League Scores? ", row, 3, 12, 0);
     if (GetChoiceKey("YN") == 'N') return;

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <iostream>
+#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "doorkit/log.h"
 #include "doorkit/platform/host.h"
 #include "doorkit/platform/platform.h"
+#include "formats/doorini.h"
 #include "publish/standings.h"
 #include "store/leaguelink.h"
 #include "game/startup.h"
@@ -41,13 +43,13 @@ int RunCall(const doorkit::DoorOptions& options, const std::string& startDir) {
         doorkit::ReadDropFile(options.dropFile, startDir);
     } catch (const doorkit::DoorExitSignal&) {
         doorkit::DoorLogDropFile(dropFilePath);
-        doorkit::DoorLog("call not started: drop file \"" + options.dropFile + "\" not found or of no known kind");
+        doorkit::DoorLog("call not started: drop file \"" + options.dropFile + "\" not found, unreadable or of no known kind");
         throw;
     }
     doorkit::DoorLogDropFile(dropFilePath);
     if (!options.node.empty()) doorkit::callerInfo.nodeNumber = options.node;
-    if (doorkit::ApplyNamedLine(options, doorkit::callerInfo))
-        doorkit::DoorLog("the drop file says local; the call is remote on the line --io names");
+    if (const std::string change = doorkit::ApplyCallKind(options, doorkit::callerInfo); !change.empty())
+        doorkit::DoorLog(change);
     std::string error;
     if (!doorkit::InstallPlatform(options, doorkit::callerInfo, &error)) {
         doorkit::DoorSysopNote("call not started: " + error);
@@ -57,6 +59,17 @@ int RunCall(const doorkit::DoorOptions& options, const std::string& startDir) {
     if (!doorkit::ThePlatform().console) plan.console = doorkit::LinkPlan::ConsoleAt::kNone;
     doorkit::DoorLog(doorkit::DescribeCall(doorkit::callerInfo, plan));
     game::RunGame();
+}
+
+// VEXLO.INI's [door] section fills in what the command line left out, so a BBS's line can stay
+// short. It is read from the door directory (--dir, else where vexlo started) before anything
+// else, because the log it may name is opened first.
+void TakeDoorSection(doorkit::DoorOptions& options, std::vector<std::string>& errors, std::vector<std::string>& notes) {
+    const std::string here = CurrentDirectory();
+    const std::string doorDir = options.dir.empty() ? here : doorkit::FromStartDirectory(options.dir, here);
+    const game::DoorIni ini = game::ReadDoorIni(doorDir);
+    if (!ini.present) return;
+    doorkit::ApplyDoorSettings(game::DoorSectionSettings(ini), doorDir, options, errors, notes);
 }
 
 bool AskedForHelp(int argc, char** argv) {
@@ -91,13 +104,24 @@ int main(int argc, char** argv) {
     if (argc > 1 && game::IsSysopCommand(argv[1])) return game::RunSysopCommand(argc, argv, std::cout, std::cerr);
     const bool leagueImport = TakeLeagueImportFlag(argc, argv);
     doorkit::DoorOptions options;
-    switch (doorkit::ParseDoorOptions(argc, argv, options, std::cout, std::cerr)) {
+    std::ostringstream badCommandLine;
+    switch (doorkit::ParseDoorOptions(argc, argv, options, std::cout, badCommandLine)) {
     case doorkit::ParseOutcome::kExitSuccess:
         if (AskedForHelp(argc, argv)) std::cout << "\n" << game::SysopCommandsHelp();
         return 0;
-    case doorkit::ParseOutcome::kExitFailure: return 2;
+    case doorkit::ParseOutcome::kExitFailure: {
+        // A BBS that runs the door on a pty gives it that pty as stderr too: the usage text is
+        // for the sysop, not the caller.
+        const std::string logPath = doorkit::GuessLineFromArguments(argc, argv);
+        doorkit::DoorCommandLineError(badCommandLine.str(), logPath);
+        doorkit::CloseDoorLog();
+        return 2;
+    }
     case doorkit::ParseOutcome::kRun: break;
     }
+    std::vector<std::string> iniErrors;
+    std::vector<std::string> iniNotes;
+    TakeDoorSection(options, iniErrors, iniNotes);
     doorkit::InstallSignalHandlers();
     doorkit::NoteNamedLine(options);
     // A file-size limit or quota reached while saving then fails the write, which the game
@@ -108,6 +132,13 @@ int main(int argc, char** argv) {
         // The call goes on without a log; the sysop reads why on stderr (which BBSes keep) unless
         // stderr is the caller's line, else in syslog.
         if (!doorkit::OpenDoorLog(options.logFile, options.verbose, &error)) doorkit::DoorSysopNote(error);
+    }
+    for (const std::string& note : iniNotes) doorkit::DoorSysopNote(note);
+    // A wrong setting is refused like a wrong flag: nothing is opened for the caller.
+    if (!iniErrors.empty()) {
+        for (const std::string& error : iniErrors) doorkit::DoorSysopNote("call not started: " + error);
+        doorkit::CloseDoorLog();
+        return 2;
     }
     // The log is opened first, so it is where the sysop's relative path says and it can tell why
     // the door directory could not be entered.

@@ -147,7 +147,7 @@ Step FurtherDays() {
     if (row >= 1 && row <= kPlayerSlots) w.playerTable[static_cast<size_t>(row)].dayMarks = w.caller.callerMarks;
     RestoreRealDay();
     ClearPromptLine();
-    doorkit::DoorPrintAt("Play Another Day ? (Y/N)   ", 18, 3, 13, 0);
+    doorkit::DoorPrintAt("Play Another Day ? (Y/N)   ", kPromptRow, kPromptColumn, 13, 0);
     if (GetChoiceKey("YN") == 'N') {
         w.game.endOfDayMode = 2;
         w.game.endOfGameMode = 0;
@@ -160,12 +160,12 @@ Step FurtherDays() {
 Step ChooseDay() {
     World& w = TheWorld();
     ClearPromptLine();
-    doorkit::DoorPrintAt("Getting Makeup\\Ahead Days", 18, 3, 11, 0);
+    doorkit::DoorPrintAt("Getting Makeup\\Ahead Days", kPromptRow, kPromptColumn, 11, 0);
     RestoreRealDay();
     const int missedCount = OpenDays(1, w.date.playDay);
     const int openCount = OpenDays(1, kMaxDays);
     if (openCount == 0) {
-        doorkit::DoorPrintAt("   All days Played . . .", 18, 3, 15, 0);
+        doorkit::DoorPrintAt("   All days Played . . .", kPromptRow, kPromptColumn, 15, 0);
         doorkit::DoorPause(3);
         return EndTheCall();
     }

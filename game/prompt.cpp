@@ -20,12 +20,12 @@ char GetChoiceKey(std::string_view allowed) {
 
 char ConfirmYesNo() {
     ClearPromptLine();
-    doorkit::DoorPrintAt("@X0E  Sure  (Y/N)   ? ", 18, 1, 15, 0);
+    doorkit::DoorPrintAt("@X0E  Sure  (Y/N)   ? ", kPromptRow, 1, 15, 0);
     return GetChoiceKey("YN");
 }
 
 void ClearPromptLine() {
-    doorkit::DoorPrintAt(std::string(74, ' '), 18, 3, 15, 0);
+    doorkit::DoorPrintAt(std::string(74, ' '), kPromptRow, kPromptColumn, 15, 0);
 }
 
 void BeepTimes(int n) {

@@ -5,6 +5,10 @@
 
 namespace game {
 
+// Where the game's prompts and progress lines stand, below the grid.
+inline constexpr int kPromptRow = 18;
+inline constexpr int kPromptColumn = 3;
+
 // Waits for one key out of `allowed` (capital letters and digits), upper-casing what comes in.
 // Other keys, extended keys among them, are ignored without echo. The wait is the kit's: the
 // carrier, the idle timer, the sysop keys and the call clock are watched meanwhile.

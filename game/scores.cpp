@@ -63,7 +63,7 @@ SaveOutcome SaveCallerRow(World& world) {
 Step UpdateScores() {
     World& world = TheWorld();
     ClearPromptLine();
-    doorkit::DoorPrintAt("Updating Score Files...  ", 18, 3, 2, 0);
+    doorkit::DoorPrintAt("Updating Score Files...  ", kPromptRow, kPromptColumn, 2, 0);
     doorkit::DoorPause(3);
     // The bulletins are written by the save itself, from the table it wrote.
     const SaveOutcome outcome = SaveCallerRow(world);
@@ -76,13 +76,13 @@ Step UpdateScores() {
     if (outcome == SaveOutcome::MonthClosed) {
         // Another node has begun a new month: nothing this call plays can count any more.
         ClearPromptLine();
-        doorkit::DoorPrintAt(kMonthClosedLine, 18, 3, 12, 0);
+        doorkit::DoorPrintAt(kMonthClosedLine, kPromptRow, kPromptColumn, 12, 0);
         doorkit::DoorPause(3);
         return Step::OfferTopScores;
     }
     if (world.game.endOfGameMode == 3) return Step::ChooseDay;
     ClearPromptLine();
-    doorkit::DoorPrintAt(" Writing Bulletins ...   ", 18, 3, 10, 0);
+    doorkit::DoorPrintAt(" Writing Bulletins ...   ", kPromptRow, kPromptColumn, 10, 0);
     return Step::OfferTopScores;
 }
 

@@ -29,18 +29,16 @@
 #include "game/scores.h"
 #include "game/title.h"
 #include "formats/letterfile.h"
+#include "store/maintenance.h"
 #include "store/playerstore.h"
 #include "rules/days.h"
+#include "rules/timegate.h"
 #include "game/topscores.h"
+#include "common/version.h"
 
 namespace game {
 namespace {
 
-constexpr const char* kMarkerFileName = "VEXLMAKE.DAT";
-constexpr const char* kGeneratorName = "vexldat";
-// Fewer than 21 minutes (20 minutes 20 seconds, as the tick arithmetic rounds) is not enough for
-// a day's turn.
-constexpr long kSecondsNeeded = 1220;
 constexpr int kNameField = 25;
 
 // A file the door cannot do without is missing or broken: the sysop is told what and where, the
@@ -71,7 +69,6 @@ int32_t WholeNumber(const std::string& text) {
     return static_cast<int32_t>(std::lround(LeadingNumber(text)));
 }
 
-bool PlayerFileExists() { return !doorkit::ResolveFileName(kPlayerFileName).empty(); }
 
 void LoadTableOrFail() {
     std::string error;
@@ -83,38 +80,8 @@ void LoadTableOrFail() {
 }
 
 
-void DeleteMarkerFile() {
-    const std::string marker = doorkit::ResolveFileName(kMarkerFileName);
-    if (marker.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove(marker, ec);
-}
 
-// vexldat writes its progress to the sysop's console (or nowhere); the caller sees only the
-// maintenance message. Returns vexldat's exit status for the log, or -1 when it did not run.
-// Called under the door's lock, so any temporary file of a vexldat that was killed mid-write is
-// nobody's any more and goes first.
-int RunLetterGenerator() {
-    const std::string letters = doorkit::ResolveFileName(lettergen::kLetterFileName);
-    for (const std::string& name : {std::string(lettergen::kLetterFileName), letters}) {
-        if (!name.empty()) RemoveLeftoverTemporaries(name, std::chrono::seconds(0), lettergen::kTemporaryInfix);
-    }
-    const std::string path = LetterGeneratorPath();
-    if (path.empty()) {
-        doorkit::DoorSysopNote(std::string("cannot find ") + kGeneratorName + " beside vexlo or in the door directory");
-        return -1;
-    }
-    std::vector<std::string> argv{path};
-    for (std::string& argument : LetterGeneratorArguments()) argv.push_back(std::move(argument));
-    const int status = doorkit::RunShownProgram(argv);
-    if (status < 0) doorkit::DoorSysopNote("cannot start " + path);
-    return status;
-}
 
-std::string GeneratorStatusText(int status) {
-    return status < 0 ? std::string(kGeneratorName) + " did not run"
-                      : std::string(kGeneratorName) + " exit status " + std::to_string(status);
-}
 
 // yyyy-mm-dd of today, so the kept copies of a damaged file sort by their day.
 std::string SortableToday() {
@@ -137,18 +104,6 @@ std::string KeepDamagedFile(const std::string& path) {
     return {};
 }
 
-// The change of month itself, under the door directory's lock: the marker goes, vexldat draws
-// the new letters, and the new month's file replaces the old one whole (the old one is never
-// deleted first). Gives vexldat's exit status (-1 when it did not run).
-int BeginNewMonth() {
-    World& w = TheWorld();
-    DeleteMarkerFile();
-    const int generator = RunLetterGenerator();
-    // The closing month's standings go to the league once more, complete.
-    PublishLeagueStandings(w.playerTable);
-    ResetPlayerFile(w.playerTable, w.date.today);
-    return generator;
-}
 
 // Reads VEXLO.DAT (under any case). Lines must carry the segments of every configured game, and
 // those segments only capitals and "*".
@@ -198,11 +153,6 @@ bool HasCallerName(const std::string& name) {
     return false;
 }
 
-void TakeChampion() {
-    World& w = TheWorld();
-    w.caller.championName = w.playerTable[1].playerName;
-    w.caller.championPoints = WholeNumber(w.playerTable[1].bestGame);
-}
 
 }  // namespace
 
@@ -214,7 +164,7 @@ std::string MakeBanner(const std::string& emulation, int multitasker) {
     };
     put(2, "Kestrix Software Door Kit");
     put(44, "VEXLO");
-    put(53, "v 1.01");
+    put(53, std::string("v ") + common::kVersion);
     if (emulation == "0") {
         put(66, "(ASCII)");
     } else if (emulation == "1") {
@@ -304,34 +254,13 @@ doorkit::DoorSettings MakeDoorSettings() {
     return s;
 }
 
-std::string LetterGeneratorPath() {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        const fs::path beside = self.parent_path() / kGeneratorName;
-        if (::access(beside.c_str(), X_OK) == 0) return beside.string();
-    }
-    const std::string here = doorkit::ResolveFileName(kGeneratorName);
-    if (!here.empty()) {
-        const fs::path absolute = fs::absolute(here, ec);
-        if (!ec && ::access(absolute.c_str(), X_OK) == 0) return absolute.string();
-    }
-    return {};
-}
 
-bool MaintenanceDone() {
-    // The month and the year: a door left unused for exactly a year must still start afresh.
-    const World& w = TheWorld();
-    const std::string& stamp = w.playerTable[1].playedDate;
-    return FieldNumber(stamp, 0, 2) == w.date.curMonth && FieldNumber(stamp, 6, 4) == w.date.curYear;
-}
 
 void RunMonthlyMaintenance() {
     World& w = TheWorld();
     // Two nodes starting at a new month take turns here; the second finds the work done.
     DoorDirLock lock(".");
-    if (PlayerFileExists()) {
+    if (doorkit::FileExists(kPlayerFileName)) {
         LoadTableOrFail();
         if (MaintenanceDone()) return;
     } else {
@@ -351,30 +280,7 @@ void RunMonthlyMaintenance() {
                      std::to_string(WholeNumber(champion.bestGame)) + " points");
 }
 
-void TakeToday() {
-    DateState& date = TheWorld().date;
-    date.today = doorkit::ThePlatform().date->Today();
-    date.curMonth = FieldNumber(date.today, 0, 2);
-    date.playDay = FieldNumber(date.today, 3, 2);
-    date.realDay = date.playDay;
-    date.curYear = FieldNumber(date.today, 6, 4);
-}
 
-bool StartMonthOver(std::string* error) {
-    World& w = TheWorld();
-    TakeToday();
-    DoorDirLock lock(".");
-    if (!PlayerFileExists()) CreatePlayerFile(w.date.today);
-    if (!LoadPlayerTable(error)) return false;
-    BeginNewMonth();
-    if (!LoadPlayerTable(error)) return false;
-    if (!MaintenanceDone()) {
-        if (error) *error = std::string("the new month's ") + kPlayerFileName + " could not be written";
-        return false;
-    }
-    TakeChampion();
-    return true;
-}
 
 void LoadMonthLetters() {
     World& w = TheWorld();
@@ -499,12 +405,12 @@ void RunGame() {
     w.ini = ReadDoorIni(".");
     for (const std::string& note : w.ini.notes) doorkit::DoorSysopNote(note);
     SetUpLeague();
-    if (static_cast<long>(doorkit::DoorMinutesLeft()) * 60 < kSecondsNeeded) NotEnoughTime();
+    if (!EnoughTimeForTurn(doorkit::DoorMinutesLeft())) NotEnoughTime();
     doorkit::DoorClearScreen();
     AnsiGate(caller.emulation);
     TakeToday();
 
-    if (!PlayerFileExists()) RunMonthlyMaintenance();
+    if (!doorkit::FileExists(kPlayerFileName)) RunMonthlyMaintenance();
     LoadTableOrFail();
     if (!MaintenanceDone()) {
         RunMonthlyMaintenance();

@@ -6,6 +6,7 @@
 
 #include "doorkit/kitstate.h"
 #include "state/gamestate.h"
+#include "store/maintenance.h"
 
 namespace game {
 
@@ -18,13 +19,6 @@ namespace game {
 // writes the new month's player file with last month's leader as champion. Leaves the new
 // month's table loaded.
 void RunMonthlyMaintenance();
-// The sysop's "start the month over now", without a call: under the lock, last month's leader
-// (the table as it stands) becomes champion, vexldat draws new letters and the table starts
-// empty. Uses the date source of ThePlatform(). False with the reason when the player file
-// cannot be read or written.
-bool StartMonthOver(std::string* error);
-// Today's date from ThePlatform()'s date source into the date state.
-void TakeToday();
 // Fills monthLetters from VEXLO.DAT, running vexldat once when the file is missing or short.
 void LoadMonthLetters();
 
@@ -41,7 +35,5 @@ bool MaintenanceDone();
 Step PlayerLookupAndGate();
 // The refusal of a caller with too little time; ends the call.
 [[noreturn]] void NotEnoughTime();
-// The path vexldat is started from: beside this program, else in the current directory.
-std::string LetterGeneratorPath();
 
 }  // namespace game

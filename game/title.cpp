@@ -7,8 +7,12 @@
 #include <string>
 
 #include "doorkit/doorkit.h"
+#include "common/version.h"
 
 namespace game {
+
+// The title's row 14 has room for a version of four characters, "1.01".
+static_assert(sizeof(common::kVersion) - 1 == 4);
 namespace {
 
 constexpr char kShade = '\xB1';   // ▒
@@ -80,7 +84,7 @@ std::string PictureRow(int row) {
     }
     if (row == 14) {
         // Version and maker: the initial's lower half at columns 51-52, the name from 53.
-        return VPart(picRow) + std::string(13, ' ') + "@X0BVersion 1.01   by  \xC5\xD9" "ESTRIX" +
+        return VPart(picRow) + std::string(13, ' ') + "@X0BVersion " + std::string(common::kVersion) + "   by  \xC5\xD9" "ESTRIX" +
                std::string(19, ' ');
     }
     return VPart(picRow) + std::string(kPictureWidth - 16, ' ');

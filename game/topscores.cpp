@@ -36,7 +36,7 @@ void ShowTopScores(const std::string& championName, long championPoints) {
 
 Step OfferTopScores() {
     ClearPromptLine();
-    doorkit::DoorPrintAt("View The Top 12 Scores? ", 18, 3, 12, 0);
+    doorkit::DoorPrintAt("View The Top 12 Scores? ", kPromptRow, kPromptColumn, 12, 0);
     const bool shown = GetChoiceKey("YN") != 'N';
     if (shown) {
         const CallerState& caller = TheWorld().caller;

@@ -1,20 +1,16 @@
-// game/wordlist.cpp — the 74 candidate words of a full grid, the overlap rule for four-letter
-// words, and the game's total going into the caller's month.
-//
-// Candidates: 1, 2 the diagonals; 3..8 columns A..F; 9..14 rows 1..6; then for each line
-// k = 3..14 its two five-letter stretches (15 + 2(k-3), 16 + 2(k-3)) and its three four-letter
-// stretches (39 + 3(k-3) .. 41 + 3(k-3)). Cells: column c, row r is (c - 1) * 6 + r.
+// game/wordlist.cpp — the end of a game: the completeness test, the check of the candidate words
+// (rules/scoring.h), and the game's total going into the caller's month.
 #include "game/wordlist.h"
 
 #include "doorkit/doorkit.h"
 #include "game/dictionary.h"
 #include "game/prompt.h"
+#include "rules/scoring.h"
 
 namespace game {
 namespace {
 
 inline constexpr int kGridCells = 36;
-inline constexpr int kFirstFour = 39;
 
 int FilledCells(const GameState& game) {
     int filled = 0;
@@ -22,11 +18,6 @@ int FilledCells(const GameState& game) {
     return filled;
 }
 
-std::string CellsText(const GameState& game, std::initializer_list<int> cells) {
-    std::string text;
-    for (int cell : cells) text += game.cells[cell];
-    return text;
-}
 
 void ClearWordScores(GameState& game) {
     game.wordPoints.fill(0);
@@ -82,7 +73,7 @@ Step FinishGame() {
     // games, dealt from the same segments every caller gets for that day.
     if (game.gamesThisCall - game.gamesBeforeToday < world.config.gamesPerDay) {
         ClearPromptLine();
-        doorkit::DoorPrintAt("Play another Game? Y/N  ", 18, 3, 14, 0);
+        doorkit::DoorPrintAt("Play another Game? Y/N  ", kPromptRow, kPromptColumn, 14, 0);
         if (GetChoiceKey("YN") == 'Y') {
             EmptyGameState(game);
             return Step::StartGame;
@@ -95,58 +86,19 @@ Step FinishGame() {
 
 }  // namespace
 
-void BuildWordList(GameState& game) {
-    game.wordList[1] = CellsText(game, {1, 8, 15, 22, 29, 36});
-    game.wordList[2] = CellsText(game, {6, 11, 16, 21, 26, 31});
-    for (int c = 1; c <= 6; ++c) {
-        const int top = 6 * c - 5;
-        game.wordList[2 + c] = CellsText(game, {top, top + 1, top + 2, top + 3, top + 4, top + 5});
-    }
-    for (int r = 1; r <= 6; ++r) {
-        game.wordList[8 + r] = CellsText(game, {r, r + 6, r + 12, r + 18, r + 24, r + 30});
-    }
-    for (int k = 3; k <= 14; ++k) {
-        const std::string& line = game.wordList[k];
-        game.wordList[15 + 2 * (k - 3)] = line.substr(0, 5);
-        game.wordList[16 + 2 * (k - 3)] = line.size() > 1 ? line.substr(1, 5) : std::string();
-    }
-    for (int k = 3; k <= 14; ++k) {
-        const std::string& line = game.wordList[k];
-        for (int j = 0; j < 3; ++j) {
-            game.wordList[kFirstFour + 3 * (k - 3) + j] =
-                line.size() > static_cast<size_t>(j) ? line.substr(j, 4) : std::string();
-        }
-    }
-}
 
-void SettleOverlaps(GameState& game) {
-    for (int i = kFirstFour; i <= kWordCount; ++i) {
-        if (game.wordPoints[i] != 10) continue;
-        const int first = kFirstFour + 3 * ((i - kFirstFour) / 3);
-        for (int j = first; j < first + 3; ++j) {
-            if (j != i) game.wordPoints[j] = -5;
-        }
-    }
-}
 
-int SumWordPoints(const GameState& game) {
-    int sum = 0;
-    for (int i = 1; i <= kWordCount; ++i) {
-        if (game.wordPoints[i] > 0) sum += game.wordPoints[i];
-    }
-    return sum;
-}
 
 Step EndGame() {
     GameState& game = TheWorld().game;
     if (FilledCells(game) < kGridCells) {
         ClearPromptLine();
-        doorkit::DoorPrintAt("@X0A Grid not completed .. skipping checking routine.", 18, 3, 15, 0);
+        doorkit::DoorPrintAt("@X0A Grid not completed .. skipping checking routine.", kPromptRow, kPromptColumn, 15, 0);
         doorkit::DoorPause(5);
         return FinishGame();
     }
     ClearPromptLine();
-    doorkit::DoorPrintAt("@X0A  Making your words list  ... please wait... ", 18, 3, 15, 0);
+    doorkit::DoorPrintAt("@X0A  Making your words list  ... please wait... ", kPromptRow, kPromptColumn, 15, 0);
     for (int row = 4; row <= 15; ++row) doorkit::DoorPrintAt(std::string(18, ' '), row, 58, 15, 0);
     doorkit::DoorPrintAt(" Words - Points", 3, 60, 14, 0);
     game.listRow = 4;
@@ -155,7 +107,7 @@ Step EndGame() {
     ClearWordScores(game);
     ValidateWords();
     ClearPromptLine();
-    doorkit::DoorPrintAt("@X0A  Calculating scores ...   hold on...          ", 18, 3, 15, 0);
+    doorkit::DoorPrintAt("@X0A  Calculating scores ...   hold on...          ", kPromptRow, kPromptColumn, 15, 0);
     SettleOverlaps(game);
     return TotalGame();
 }

@@ -1,12 +1,10 @@
-// game/wordlist.h — the 74 candidate words of a full grid and the game's score.
+// game/wordlist.h — the end of a game: its check, its score and the caller's figures.
 #pragma once
+#include "rules/scoring.h"
 #include "state/gamestate.h"
 
 namespace game {
 
-void BuildWordList(GameState& game);
-void SettleOverlaps(GameState& game);
-int SumWordPoints(const GameState& game);
 // Completeness test, word list, dictionary check, totals, "Play another Game?". Returns
 // Step::StartGame for another game of the day, Step::FurtherDays when further days may follow,
 // otherwise Step::UpdateScores.

@@ -23,10 +23,11 @@
 #include "lettergen/genconfig.h"
 #include "lettergen/generator.h"
 #include "formats/letterfile.h"
+#include "common/version.h"
 
 namespace {
 
-constexpr const char* kVersion = "vexldat 1.01";
+const std::string kVersion = std::string("vexldat ") + common::kVersion;
 constexpr const char* kUsage = "usage: vexldat [--seed N] [--letter-set N] [--dir DIR] [--help] [--version]";
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;

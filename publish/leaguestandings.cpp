@@ -222,7 +222,8 @@ WebLeague WebLeagueOf(const league::LeagueTable& table, const league::Month& mon
         web.rows.push_back({p.name, s.BoardName(p.board), p.total, p.days, p.average});
     }
     for (const league::RankedBoard& b : league::RankBoards(table, month, s)) {
-        web.boards.push_back({b.board.Text(), s.BoardName(b.board), league::LastHeard(table, b.board)});
+        web.boards.push_back({b.board.Text(), s.BoardName(b.board), b.total, b.players, b.average,
+                              league::LastHeard(table, b.board)});
     }
     const LastMonthFinal last = LastMonthOf(table, month, s, Now());
     if (last.finalAt != 0) {

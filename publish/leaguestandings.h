@@ -62,8 +62,8 @@ bool LeagueBulletinsWanted();
 void WriteLeagueBulletins(const league::LeagueTable& table);
 void WriteLeagueBulletins();
 // The league's block of the web files for `month`: every player of this board and the current
-// members in the league screen's order, and the boards as their screen ranks them, each with the
-// day it was last heard of.
+// members in the league screen's order, and the boards as their screen ranks them (points, players,
+// average), each with the day it was last heard of.
 WebLeague WebLeagueOf(const league::LeagueTable& table, const league::Month& month,
                       const league::Settings& settings);
 

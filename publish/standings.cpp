@@ -6,10 +6,25 @@
 #include "publish/bulletins.h"
 #include "store/leaguelink.h"
 #include "publish/leaguestandings.h"
+#include "publish/pastmonths.h"
 #include "publish/web.h"
 #include "store/publisher.h"
 
 namespace game {
+
+namespace {
+
+// The league's block for the web files of `table`'s month; nullopt without a league, without web
+// files, or with a damaged league table (a note).
+std::optional<WebLeague> WebLeagueFor(const PlayerTable& table) {
+    const World& w = TheWorld();
+    if (!w.league || !WebFilesWanted(w)) return std::nullopt;
+    const auto leagueTable = LeagueTableOrNote();
+    if (!leagueTable) return std::nullopt;
+    return WebLeagueOf(*leagueTable, TableMonth(table), *w.league);
+}
+
+}  // namespace
 
 void PublishStandings(const PlayerTable& table) {
     const World& w = TheWorld();
@@ -29,8 +44,15 @@ void PublishStandings(const PlayerTable& table) {
     PublishWebFiles(table, w, webLeague ? &*webLeague : nullptr);
 }
 
+void KeepMonthsStandings(const PlayerTable& table) {
+    const World& w = TheWorld();
+    if (!WebFilesWanted(w)) return;
+    const std::optional<WebLeague> webLeague = WebLeagueFor(table);
+    KeepClosingMonth(table, w, webLeague ? &*webLeague : nullptr);
+}
+
 void InstallPublisher() {
-    SetPublisher({PublishStandings, [] { WriteLeagueBulletins(); }});
+    SetPublisher({PublishStandings, [] { WriteLeagueBulletins(); }, KeepMonthsStandings});
 }
 
 }  // namespace game

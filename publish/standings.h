@@ -16,8 +16,13 @@ namespace game {
 // that cannot be written is skipped with a note for the sysop; nothing here ends the call.
 void PublishStandings(const PlayerTable& table);
 
-// Makes PublishStandings the store's publisher, and the league bulletins what follows a merge of
-// other boards' packets. Every program that writes the player file calls it once at start.
+// At the monthly maintenance, before the new month's table is written: keeps the closing month's
+// web files under names of their own and its champion in the list of past months.
+void KeepMonthsStandings(const PlayerTable& table);
+
+// Makes PublishStandings the store's publisher, KeepMonthsStandings what the closing month gets,
+// and the league bulletins what follows a merge of other boards' packets. Every program that
+// writes the player file calls it once at start.
 void InstallPublisher();
 
 }  // namespace game

@@ -2,7 +2,7 @@
 // same colours (the PC palette as CSS colours) on black in a monospace font, the champion's line
 // and then every player of the month, not only twelve. It carries everything it needs: inline
 // CSS, no script, nothing fetched, and a content policy that forbids both, so even a page edited
-// by hand cannot load anything. The table never wraps; on a narrow screen it scrolls sideways.
+// by hand cannot load anything; its only links go to the months kept beside it.
 #include "publish/web.h"
 
 #include <array>
@@ -14,6 +14,7 @@
 #include "doorkit/platform/platform.h"
 #include "common/atomicfile.h"
 #include "publish/bulletins.h"
+#include "publish/pastmonths.h"
 #include "formats/playerfile.h"
 #include "rules/days.h"
 #include "rules/ranking.h"
@@ -25,7 +26,10 @@ namespace {
 inline constexpr std::chrono::seconds kWebTemporaryAge{10 * 60};
 
 
-// The colour bulletin's @X colours, by PC colour number.
+// The colour bulletin's @X colours, by PC colour number. On a wide screen every table is the
+// bulletin's box; on a phone each row becomes two or three lines of one grid, rank, name and points
+// first and the rest beneath them in columns of their own, so nothing is hidden and nothing
+// scrolls sideways. Names keep their blanks (white-space: pre) as the bulletins keep them.
 constexpr const char* kStyle = R"(
 :root { color-scheme: dark; }
 body { margin: 0; background: #000000; color: #55FFFF;
@@ -33,24 +37,53 @@ body { margin: 0; background: #000000; color: #55FFFF;
        font-size: 16px; line-height: 1.3; }
 main { padding: 16px; }
 h1 { margin: 0; font-size: 1.5em; font-weight: bold; color: #FFFF55; letter-spacing: 0.5em; }
-h2 { margin: 24px 0 8px; font-size: 1em; font-weight: bold; color: #FFFF55; }
+h2, caption { margin: 24px 0 8px; font-size: 1em; font-weight: bold; color: #FFFF55; text-align: left; }
+caption { margin: 0 0 8px; }
 p { margin: 4px 0 16px; }
+a { color: #55FFFF; }
+ul { margin: 4px 0 16px; padding-left: 2ch; }
 .scroll { overflow-x: auto; max-width: 100%; }
+.scroll + .scroll { margin-top: 16px; }
 table { border-collapse: collapse; border: 2px solid #55FFFF; white-space: nowrap; }
 th, td { border: 1px solid #55FFFF; padding: 2px 8px; font-weight: normal; text-align: left; }
 .banner { background: #AA0000; color: #FFFFFF; text-align: center; padding: 4px 8px; }
-.champion { color: #FF5555; padding: 6px 8px 6px 88px; }
+.champion { color: #FF5555; padding: 6px 8px 6px 88px; white-space: pre; }
 .heads th { color: #FF55FF; }
+.name, .champion-name { white-space: pre; }
+td.rank { color: #AAAAAA; }
 td.name { color: #FF5555; min-width: 25ch; }
-td.date { color: #55FFFF; }
+td.date, td.address, td.heard { color: #55FFFF; }
 td.points { color: #FFFFFF; }
-td.days { color: #FF55FF; }
+td.days, td.players { color: #FF55FF; }
 td.average { color: #55FF55; }
 td.board { color: #FFFF55; }
 .num { text-align: right; }
 .none { color: #AAAAAA; }
+.past li { color: #FF5555; }
 footer { margin-top: 16px; color: #AAAAAA; font-size: 0.85em; }
-@media (max-width: 600px) { main { padding: 8px; } }
+@media (max-width: 40em) {
+  main { padding: 8px 6px; }
+  .scroll { overflow-x: visible; }
+  table, thead, tbody, caption { display: block; }
+  table { white-space: normal; border: 0; }
+  thead { border: 2px solid #55FFFF; border-bottom: 0; }
+  tbody { border: 2px solid #55FFFF; border-top: 0; }
+  tr { display: block; }
+  tr.row { display: grid; grid-template-columns: 4ch minmax(0, 1fr) 7ch 7ch; column-gap: 0.5ch;
+           border-top: 1px solid #55FFFF; padding: 2px 4px; }
+  th, td { display: block; border: 0; padding: 0; }
+  .banner { padding: 4px; }
+  .champion { padding: 4px; white-space: pre-wrap; }
+  td.name, th.name { min-width: 0; white-space: pre-wrap; overflow-wrap: anywhere; }
+  .rank { grid-area: rank; } .name { grid-area: name; } .points { grid-area: points; }
+  .date { grid-area: date; } .days { grid-area: days; } .average { grid-area: average; }
+  .board { grid-area: board; } .players { grid-area: players; } .address { grid-area: address; }
+  .heard { grid-area: heard; }
+  .ranking tr.row { grid-template-areas: "rank name name points" ". date days average"; }
+  .league-ranking tr.row { grid-template-areas: "rank name name points" ". board days average"; }
+  .league-boards tr.row { grid-template-areas: "rank board board points" ". address players average" ". heard heard heard"; }
+  td.none { padding: 4px; }
+}
 )";
 
 bool IsControlByte(unsigned char b) { return b < 32 || b == 127; }
@@ -61,24 +94,23 @@ struct WebPlayer {
     std::string lastOn;  // mm-dd-yyyy as the table holds it
     long score;
     long best;
-    int plays;  // days played, as the bulletins' "No.Plays"
+    int days;  // days played, the bulletins' "No.Days"
     long average;
 };
 
 // Rows 2..50 that hold a player, in their ranked order.
 std::vector<WebPlayer> PlayersOf(const PlayerTable& table) {
-    const std::string empty = FitField(kEmptyName, kNameWidth);
     std::vector<WebPlayer> players;
     for (int t = 2; t <= kPlayerSlots; ++t) {
         const PlayerRow& row = table[t];
-        if (FitField(row.playerName, kNameWidth) == empty) continue;
+        if (IsEmptyRow(row)) continue;
         WebPlayer p;
         p.name = WithoutPadding(row.playerName);
         p.lastOn = WithoutPadding(row.lastOnDate);
         p.score = TableNumber(row.monthScore);
         p.best = TableNumber(row.bestGame);
-        p.plays = CountPlayedDays(row.dayMarks);
-        p.average = AverageScore(p.score, p.plays);
+        p.days = CountPlayedDays(row.dayMarks);
+        p.average = AverageScore(p.score, p.days);
         players.push_back(p);
     }
     return players;
@@ -95,22 +127,32 @@ Champion ChampionOf(const PlayerTable& table) {
     return {WithoutPadding(table[1].playerName), TableNumber(table[1].bestGame), TableNumber(table[1].monthScore)};
 }
 
-std::string MonthTitle(const WebFacts& facts) {
-    const int m = facts.month >= 1 && facts.month <= 12 ? facts.month : 1;
-    return WithoutPadding(MonthName(m)) + " " + std::to_string(facts.year);
+std::string MonthTitle(int month, int year) {
+    const int m = month >= 1 && month <= 12 ? month : 1;
+    return WithoutPadding(MonthName(m)) + " " + std::to_string(year);
 }
 
-std::string IsoMonth(const WebFacts& facts) {
-    std::string month = std::to_string(facts.month);
-    if (month.size() < 2) month = "0" + month;
-    return std::to_string(facts.year) + "-" + month;
+std::string MonthTitle(const WebFacts& facts) { return MonthTitle(facts.month, facts.year); }
+
+std::string IsoMonth(int month, int year) {
+    std::string m = std::to_string(month);
+    if (m.size() < 2) m = "0" + m;
+    return std::to_string(year) + "-" + m;
 }
 
-// A date cell: machine-readable in its datetime attribute, shown as the bulletin shows it.
+// A date cell's content: machine-readable in its datetime attribute, shown as the bulletin shows
+// it; nothing at all for a date the table does not hold (blank, or no real day), as in the JSON.
 std::string DateHtml(const std::string& mmddyyyy) {
     const std::string iso = IsoDate(mmddyyyy);
-    if (iso.empty()) return HtmlEscape(mmddyyyy);
+    if (iso.empty()) return {};
     return "<time datetime=\"" + iso + "\">" + HtmlEscape(mmddyyyy) + "</time>";
+}
+
+// "2026-03-14T15:04:05-05:00" shown as "2026-03-14 15:04 UTC-05:00", to the minute.
+std::string WrittenHtml(const std::string& iso) {
+    if (iso.size() < 25 || iso[10] != 'T') return HtmlEscape(iso);
+    const std::string shown = iso.substr(0, 10) + " " + iso.substr(11, 5) + " UTC" + iso.substr(19);
+    return "<time datetime=\"" + HtmlEscape(iso) + "\">" + HtmlEscape(shown) + "</time>";
 }
 
 std::string Cell(const char* cls, const std::string& html) {
@@ -121,30 +163,60 @@ std::string NumberCell(const char* cls, int64_t n) {
     return std::string("<td class=\"num ") + cls + "\">" + std::to_string(n) + "</td>";
 }
 
-std::string HeadRow(std::initializer_list<const char*> heads) {
-    std::string out = "<tr class=\"heads\">";
-    for (const char* h : heads) out += std::string("<th scope=\"col\">") + h + "</th>";
+struct Head {
+    const char* cls;
+    const char* text;
+};
+
+// The column headings, each with its column's class, so that on a phone they take the places of
+// the cells they head.
+std::string HeadRow(std::initializer_list<Head> heads) {
+    std::string out = "<tr class=\"row heads\">";
+    for (const Head& h : heads) out += std::string("<th scope=\"col\" class=\"") + h.cls + "\">" + h.text + "</th>";
     return out + "</tr>\n";
 }
 
-std::string LeagueHtml(const WebLeague& league) {
-    std::string out = "<section class=\"league\">\n<h2>League: " + HtmlEscape(league.name) + "</h2>\n";
-    out += "<div class=\"scroll\"><table class=\"league-ranking\">\n<thead>\n";
-    out += HeadRow({"Name", "Board", "Total", "Games", "Average"});
+// The bulletin's two lines above the headings: the red band and the line beneath it.
+std::string BannerRows(const std::string& bandHtml, const std::string& lineHtml, int columns) {
+    const std::string span = std::to_string(columns);
+    return "<tr><th class=\"banner\" colspan=\"" + span + "\">" + bandHtml + "</th></tr>\n<tr><td class=\"champion\" colspan=\"" +
+           span + "\">" + lineHtml + "</td></tr>\n";
+}
+
+std::string LeagueHtml(const WebLeague& league, const WebFacts& facts) {
+    const std::string name = HtmlEscape(league.name);
+    std::string out = "<section class=\"league\">\n<h2>League: " + name + "</h2>\n";
+    out += "<div class=\"scroll\"><table class=\"league-ranking\">\n<caption>The league's players</caption>\n<thead>\n";
+    std::string leading;
+    if (const WebLeagueBoard* b = LeadingBoard(league)) {
+        leading = "Leading Board: <span class=\"leading-board\">" + HtmlEscape(b->name) +
+                  "</span> With <span class=\"leading-points\">" + std::to_string(b->total) + "</span>  Points !";
+    } else {
+        leading = MonthTitle(facts) + ": no scores from the league yet";
+    }
+    out += BannerRows("V E X L O - " + name, leading, 6);
+    out += HeadRow({{"rank", "Rank"}, {"name", "Name"}, {"board", "Board"}, {"points", "Scores"},
+                    {"days", "No.Days"}, {"average", "Average"}});
     out += "</thead>\n<tbody>\n";
-    if (league.rows.empty()) out += "<tr><td class=\"none\" colspan=\"5\">No scores from the league yet</td></tr>\n";
-    for (const WebLeagueRow& r : league.rows) {
-        out += "<tr>" + Cell("name", HtmlEscape(WithoutPadding(r.name))) + Cell("board", HtmlEscape(r.board)) +
-               NumberCell("points", r.total) + NumberCell("days", r.games) + NumberCell("average", r.average) +
-               "</tr>\n";
+    if (league.rows.empty()) out += "<tr><td class=\"none\" colspan=\"6\">No scores from the league yet</td></tr>\n";
+    for (size_t i = 0; i < league.rows.size(); ++i) {
+        const WebLeagueRow& r = league.rows[i];
+        out += "<tr class=\"row\">" + NumberCell("rank", static_cast<int64_t>(i + 1)) +
+               Cell("name", HtmlEscape(WithoutPadding(r.name))) + Cell("board", HtmlEscape(r.board)) +
+               NumberCell("points", r.total) + NumberCell("days", r.days) + NumberCell("average", r.average) + "</tr>\n";
     }
     out += "</tbody>\n</table></div>\n";
-    out += "<h2>Boards</h2>\n<div class=\"scroll\"><table class=\"league-boards\">\n<thead>\n";
-    out += HeadRow({"Board", "Name", "Last heard"});
+    out += "<div class=\"scroll\"><table class=\"league-boards\">\n<caption>The league's boards</caption>\n<thead>\n";
+    out += BannerRows("V E X L O - " + name + " Boards", "Standings of the boards for " + MonthTitle(facts), 7);
+    out += HeadRow({{"rank", "Rank"}, {"board", "Board"}, {"address", "Address"}, {"points", "Scores"},
+                    {"players", "Players"}, {"average", "Average"}, {"heard", "Last heard"}});
     out += "</thead>\n<tbody>\n";
-    for (const WebLeagueBoard& b : league.boards) {
-        out += "<tr>" + Cell("board", HtmlEscape(b.id)) + Cell("name", HtmlEscape(b.name)) +
-               Cell("date", b.lastHeard.empty() ? std::string("-") : DateHtml(b.lastHeard)) + "</tr>\n";
+    for (size_t i = 0; i < league.boards.size(); ++i) {
+        const WebLeagueBoard& b = league.boards[i];
+        out += "<tr class=\"row\">" + NumberCell("rank", static_cast<int64_t>(i + 1)) + Cell("board", HtmlEscape(b.name)) +
+               Cell("address", HtmlEscape(b.address)) + NumberCell("points", b.total) +
+               NumberCell("players", b.players) + NumberCell("average", b.average) +
+               Cell("heard", DateHtml(b.lastHeard)) + "</tr>\n";
     }
     out += "</tbody>\n</table></div>\n";
     if (!league.lastMonth.empty()) {
@@ -155,27 +227,53 @@ std::string LeagueHtml(const WebLeague& league) {
     return out;
 }
 
-// A JSON date: the ISO text, or null when the table holds none.
-std::string JsonDate(const std::string& mmddyyyy) {
-    const std::string iso = IsoDate(mmddyyyy);
-    return iso.empty() ? "null" : "\"" + iso + "\"";
+// The months kept before this one, each linked to its page where it was kept, with its champion.
+std::string PastHtml(const WebFacts& facts) {
+    if (facts.past.empty() && facts.currentPage.empty()) return {};
+    std::string out = "<section class=\"past\">\n";
+    if (!facts.currentPage.empty()) {
+        out += "<p><a href=\"" + LinkTo(facts.currentPage) + "\">This month's standings</a></p>\n";
+    }
+    if (!facts.past.empty()) {
+        out += "<h2>Past months and their champions</h2>\n<ul class=\"past-months\">\n";
+        for (const WebPastMonth& m : facts.past) {
+            std::string month = "<time datetime=\"" + IsoMonth(m.month, m.year) + "\">" + MonthTitle(m.month, m.year) + "</time>";
+            if (!m.page.empty()) month = "<a href=\"" + LinkTo(m.page) + "\">" + month + "</a>";
+            out += "<li>" + month + ": <span class=\"past-name\">" + HtmlEscape(WithoutPadding(m.champion)) +
+                   "</span> With <span class=\"past-points\">" + std::to_string(m.points) + "</span>  Points</li>\n";
+        }
+        out += "</ul>\n";
+    }
+    return out + "</section>\n";
 }
 
+// A JSON date: the ISO text, or "" when the table holds none (blank, or no real day).
+std::string JsonDate(const std::string& mmddyyyy) { return "\"" + IsoDate(mmddyyyy) + "\""; }
+
 std::string LeagueJson(const WebLeague& league) {
-    std::string out = "{\n    \"name\": " + JsonString(league.name) + ",\n    \"ranking\": [";
+    std::string out = "{\n    \"name\": " + JsonString(league.name) + ",\n    \"leading\": ";
+    if (const WebLeagueBoard* b = LeadingBoard(league)) {
+        out += "{\"name\": " + JsonString(b->name) + ", \"address\": " + JsonString(b->address) +
+               ", \"total\": " + std::to_string(b->total) + "},\n";
+    } else {
+        out += "null,\n";
+    }
+    out += "    \"ranking\": [";
     for (size_t i = 0; i < league.rows.size(); ++i) {
         const WebLeagueRow& r = league.rows[i];
         out += i ? ",\n" : "\n";
         out += "      {\"rank\": " + std::to_string(i + 1) + ", \"name\": " + JsonString(WithoutPadding(r.name)) +
                ", \"board\": " + JsonString(r.board) + ", \"total\": " + std::to_string(r.total) +
-               ", \"games\": " + std::to_string(r.games) + ", \"average\": " + std::to_string(r.average) + "}";
+               ", \"days\": " + std::to_string(r.days) + ", \"average\": " + std::to_string(r.average) + "}";
     }
     out += league.rows.empty() ? "],\n" : "\n    ],\n";
     out += "    \"boards\": [";
     for (size_t i = 0; i < league.boards.size(); ++i) {
         const WebLeagueBoard& b = league.boards[i];
         out += i ? ",\n" : "\n";
-        out += "      {\"id\": " + JsonString(b.id) + ", \"name\": " + JsonString(b.name) +
+        out += "      {\"rank\": " + std::to_string(i + 1) + ", \"name\": " + JsonString(b.name) +
+               ", \"address\": " + JsonString(b.address) + ", \"total\": " + std::to_string(b.total) +
+               ", \"players\": " + std::to_string(b.players) + ", \"average\": " + std::to_string(b.average) +
                ", \"last_heard\": " + JsonDate(b.lastHeard) + "}";
     }
     out += league.boards.empty() ? "],\n" : "\n    ],\n";
@@ -189,6 +287,18 @@ std::string LeagueJson(const WebLeague& league) {
     return out;
 }
 
+std::string PastJson(const std::vector<WebPastMonth>& past) {
+    std::string out = "[";
+    for (size_t i = 0; i < past.size(); ++i) {
+        const WebPastMonth& m = past[i];
+        out += i ? ",\n" : "\n";
+        out += "    {\"month\": \"" + IsoMonth(m.month, m.year) + "\", \"champion\": {\"name\": " +
+               JsonString(WithoutPadding(m.champion)) + ", \"points\": " + std::to_string(m.points) +
+               "}, \"page\": " + JsonString(m.page) + ", \"json\": " + JsonString(m.json) + "}";
+    }
+    return out + (past.empty() ? "]" : "\n  ]");
+}
+
 void WriteWebFile(const std::string& configured, const std::string& bytes, const char* what) {
     std::string path = doorkit::ResolveFileName(configured);
     if (path.empty()) path = configured;
@@ -197,13 +307,20 @@ void WriteWebFile(const std::string& configured, const std::string& bytes, const
     if (!WriteFileAtomically(path, bytes, &why)) doorkit::DoorSysopNote(std::string(what) + " " + configured + " skipped: " + why);
 }
 
-// The system date at this moment; the start-up date when no date source is installed.
-std::string TodayNow(const World& world) {
+// This moment with its UTC offset; the start-up date at midnight when no date source is installed.
+std::string NowIso(const World& world) {
     auto& date = doorkit::ThePlatform().date;
-    return date ? date->Today() : world.date.today;
+    if (date) return date->NowIso();
+    const std::string iso = IsoDate(world.date.today);
+    return iso.empty() ? std::string() : iso + "T00:00:00+00:00";
 }
 
 }  // namespace
+
+const WebLeagueBoard* LeadingBoard(const WebLeague& league) {
+    if (league.boards.empty() || league.boards.front().total <= 0) return nullptr;
+    return &league.boards.front();
+}
 
 std::string WebText(std::string_view cp437) {
     std::string printable;
@@ -249,6 +366,23 @@ std::string JsonString(std::string_view cp437) {
     return out + "\"";
 }
 
+std::string LinkTo(std::string_view fileName) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : fileName) {
+        const auto b = static_cast<unsigned char>(c);
+        if (std::isalnum(b) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[b >> 4];
+            out += kHex[b & 0xF];
+        }
+    }
+    // With every colon and slash encoded the link can only be a file name beside the page.
+    return out;
+}
+
 std::string IsoDate(std::string_view d) {
     if (d.size() != 10 || d[2] != '-' || d[5] != '-') return {};
     for (size_t i : {0, 1, 3, 4, 6, 7, 8, 9}) {
@@ -275,22 +409,26 @@ std::string WebPage(const PlayerTable& table, const WebFacts& facts) {
     out += std::string("<style>") + kStyle + "</style>\n</head>\n<body>\n<main>\n";
     out += "<h1>VEXLO</h1>\n<p class=\"where\">" + (bbs.empty() ? "" : bbs + " &middot; ") + month + "</p>\n";
 
-    out += "<div class=\"scroll\"><table class=\"ranking\">\n<thead>\n";
-    out += "<tr><th class=\"banner\" colspan=\"5\">V E X L O - Last Month Champ</th></tr>\n";
-    out += "<tr><td class=\"champion\" colspan=\"5\"><span class=\"champion-name\">" + HtmlEscape(champion.name) +
-           "</span> With <span class=\"champion-points\">" + std::to_string(champion.points) +
-           "</span>  Points !</td></tr>\n";
-    out += HeadRow({"Name", "Last On!", "Scores", "No.Plays", "Average"});
+    out += "<div class=\"scroll\"><table class=\"ranking\">\n<caption>The ranking of " + month + "</caption>\n<thead>\n";
+    out += BannerRows("V E X L O - Last Month Champ",
+                      "<span class=\"champion-name\">" + HtmlEscape(champion.name) +
+                          "</span> With <span class=\"champion-points\">" + std::to_string(champion.points) +
+                          "</span>  Points !",
+                      6);
+    out += HeadRow({{"rank", "Rank"}, {"name", "Name"}, {"date", "Last On!"}, {"points", "Scores"},
+                    {"days", "No.Days"}, {"average", "Average"}});
     out += "</thead>\n<tbody>\n";
-    if (players.empty()) out += "<tr><td class=\"none\" colspan=\"5\">No one has played this month yet</td></tr>\n";
-    for (const WebPlayer& p : players) {
-        out += "<tr>" + Cell("name", HtmlEscape(p.name)) + Cell("date", DateHtml(p.lastOn)) +
-               NumberCell("points", p.score) + NumberCell("days", p.plays) + NumberCell("average", p.average) +
-               "</tr>\n";
+    if (players.empty()) out += "<tr><td class=\"none\" colspan=\"6\">No one has played this month yet</td></tr>\n";
+    for (size_t i = 0; i < players.size(); ++i) {
+        const WebPlayer& p = players[i];
+        out += "<tr class=\"row\">" + NumberCell("rank", static_cast<int64_t>(i + 1)) + Cell("name", HtmlEscape(p.name)) +
+               Cell("date", DateHtml(p.lastOn)) + NumberCell("points", p.score) + NumberCell("days", p.days) +
+               NumberCell("average", p.average) + "</tr>\n";
     }
     out += "</tbody>\n</table></div>\n";
-    if (facts.league) out += LeagueHtml(*facts.league);
-    out += "<footer>Written " + DateHtml(facts.today) + "</footer>\n";
+    if (facts.league) out += LeagueHtml(*facts.league, facts);
+    out += PastHtml(facts);
+    out += "<footer>Written " + WrittenHtml(facts.written) + "</footer>\n";
     out += "</main>\n</body>\n</html>\n";
     return out;
 }
@@ -302,8 +440,8 @@ std::string WebJson(const PlayerTable& table, const WebFacts& facts) {
     out += "  \"version\": " + std::to_string(kWebJsonVersion) + ",\n";
     out += "  \"game\": \"VEXLO\",\n";
     out += "  \"bbs\": " + JsonString(WithoutPadding(facts.bbsName)) + ",\n";
-    out += "  \"month\": \"" + IsoMonth(facts) + "\",\n";
-    out += "  \"written\": " + JsonDate(facts.today) + ",\n";
+    out += "  \"month\": \"" + IsoMonth(facts.month, facts.year) + "\",\n";
+    out += "  \"written\": " + JsonString(facts.written) + ",\n";
     out += "  \"champion\": {\"name\": " + JsonString(champion.name) + ", \"points\": " +
            std::to_string(champion.points) + ", \"best\": " + std::to_string(champion.best) + "},\n";
     out += "  \"players\": [";
@@ -312,11 +450,12 @@ std::string WebJson(const PlayerTable& table, const WebFacts& facts) {
         out += i ? ",\n" : "\n";
         out += "    {\"rank\": " + std::to_string(i + 1) + ", \"name\": " + JsonString(p.name) +
                ", \"last_on\": " + JsonDate(p.lastOn) + ", \"score\": " + std::to_string(p.score) +
-               ", \"plays\": " + std::to_string(p.plays) + ", \"average\": " + std::to_string(p.average) +
+               ", \"days\": " + std::to_string(p.days) + ", \"average\": " + std::to_string(p.average) +
                ", \"best\": " + std::to_string(p.best) + "}";
     }
     out += players.empty() ? "],\n" : "\n  ],\n";
-    out += "  \"league\": " + (facts.league ? LeagueJson(*facts.league) : std::string("null")) + "\n";
+    out += "  \"league\": " + (facts.league ? LeagueJson(*facts.league) : std::string("null")) + ",\n";
+    out += "  \"past_months\": " + PastJson(facts.past) + "\n";
     out += "}\n";
     return out;
 }
@@ -327,16 +466,24 @@ bool WebFilesWanted(const World& world) {
 
 void PublishWebFiles(const PlayerTable& table, const World& world, const WebLeague* league) {
     if (!WebFilesWanted(world)) return;
-    const std::string html = world.ini.Value("web", "html");
-    const std::string json = world.ini.Value("web", "json");
     WebFacts facts;
     facts.bbsName = world.config.bbsName;
     facts.month = world.date.curMonth;
     facts.year = world.date.curYear;
-    facts.today = TodayNow(world);
     facts.league = league;
-    if (!html.empty()) WriteWebFile(html, WebPage(table, facts), "Web page");
-    if (!json.empty()) WriteWebFile(json, WebJson(table, facts), "Web JSON file");
+    WriteWebFiles(table, world, facts, false);
+}
+
+void WriteWebFiles(const PlayerTable& table, const World& world, WebFacts facts, bool keptMonth) {
+    const std::string html = world.ini.Value("web", "html");
+    const std::string json = world.ini.Value("web", "json");
+    facts.written = NowIso(world);
+    facts.past = PastMonthsForWeb(world, facts.year, facts.month);
+    if (keptMonth && !html.empty()) facts.currentPage = FileNameOf(html);
+    const std::string htmlPath = keptMonth ? PastMonthPath(html, facts.year, facts.month) : html;
+    const std::string jsonPath = keptMonth ? PastMonthPath(json, facts.year, facts.month) : json;
+    if (!html.empty()) WriteWebFile(htmlPath, WebPage(table, facts), keptMonth ? "Past month's web page" : "Web page");
+    if (!json.empty()) WriteWebFile(jsonPath, WebJson(table, facts), keptMonth ? "Past month's web JSON file" : "Web JSON file");
 }
 
 }  // namespace game

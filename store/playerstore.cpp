@@ -83,6 +83,8 @@ void ResetPlayerFile(const PlayerTable& lastMonth, const std::string& today) {
         table[n] = EmptyPlayerRow();
         table[n].playedDate = today;
     }
+    // The closing month is kept first, so the new month's standings can already point to it.
+    PublishMonthClosing(lastMonth);
     CommitTableOrTellSysop(table);
 }
 

@@ -19,6 +19,10 @@ void PublishTable(const PlayerTable& table) {
     if (Installed().tableWritten) Installed().tableWritten(table);
 }
 
+void PublishMonthClosing(const PlayerTable& table) {
+    if (Installed().monthClosing) Installed().monthClosing(table);
+}
+
 void PublishLeagueMerge() {
     if (Installed().leagueMerged) Installed().leagueMerged();
 }

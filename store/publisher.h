@@ -1,6 +1,6 @@
 // store/publisher.h — what the store tells whoever publishes from its files: a player table has
-// just been written (under the door's lock, once it is on the disk), or the league table has taken
-// in other boards' packets. The store knows nothing of bulletins, web files or packets' bulletins;
+// just been written (under the door's lock, once it is on the disk), a month's table is about to be
+// replaced by the next month's, or the league table has taken in other boards' packets. The store knows nothing of bulletins, web files or packets' bulletins;
 // the program installs its publisher once at start (publish/standings.h), and a program or test
 // that installs none publishes nothing.
 #pragma once
@@ -13,11 +13,16 @@ namespace game {
 struct Publisher {
     std::function<void(const PlayerTable&)> tableWritten;
     std::function<void()> leagueMerged;
+    std::function<void(const PlayerTable&)> monthClosing;
 };
 
 void SetPublisher(Publisher publisher);
 // Hands `table`, the table the player file has just been given, to the publisher.
 void PublishTable(const PlayerTable& table);
+// Hands `table`, the closing month's table, to the publisher before the monthly maintenance
+// writes the new month's over it (under the door's lock), so what it keeps of the month is kept
+// before the new month's standings are published.
+void PublishMonthClosing(const PlayerTable& table);
 // Tells the publisher that the league table changed.
 void PublishLeagueMerge();
 

@@ -10,20 +10,24 @@
 #include <ctime>
 #include <filesystem>
 
+#include "doorkit/cli.h"
 #include "doorkit/doorkit.h"
+#include "doorkit/log.h"
 #include "doorkit/platform/host.h"
 #include "doorkit/platform/platform.h"
 #include "common/atomicfile.h"
 #include "publish/bulletins.h"
 #include "formats/config.h"
+#include "formats/dictionaryfile.h"
 #include "formats/doorini.h"
 #include "store/leaguelink.h"
 #include "league/league.h"
 #include "league/transport.h"
 #include "formats/playerfile.h"
-#include "game/startup.h"
+#include "store/maintenance.h"
 #include "lettergen/generator.h"
 #include "formats/letterfile.h"
+#include "rules/timegate.h"
 
 namespace game {
 namespace {
@@ -205,18 +209,14 @@ void CheckPlayerFile(Report& report, const std::string& today) {
 
 // --- the dictionary -----------------------------------------------------------------------------
 
-std::string DictionaryDirectory(const Config& config) {
-    return config.dictionaryDir == "HOME/" ? std::string("./") : config.dictionaryDir;
-}
-
 void CheckDictionary(Report& report, const Config& config) {
-    const std::string dir = DictionaryDirectory(config);
+    const std::string dir = DictionaryLookupDir(config.dictionaryDir);
+    const std::string shownDir = dir.empty() ? std::string("./") : dir;
     int found = 0;
     uintmax_t bytes = 0;
     std::string missing;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        const std::string wanted = dir + letter + "1.dic";
-        const std::string path = doorkit::ResolveFileName(wanted);
+        const std::string path = DictionaryFilePath(dir, letter);
         if (path.empty()) {
             missing += letter;
             continue;
@@ -235,9 +235,9 @@ void CheckDictionary(Report& report, const Config& config) {
         while (pos < text.size()) {
             size_t end = text.find('\n', pos);
             if (end == std::string::npos) end = text.size();
-            std::string word = text.substr(pos, end - pos);
+            // The word as a call's lookup reads the line.
+            const std::string word(DictionaryItem(std::string_view(text).substr(pos, end - pos)));
             pos = end + 1;
-            if (!word.empty() && word.back() == '\r') word.pop_back();
             if (word.empty()) continue;
             if (word[0] != letter || word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos) {
                 report.Error("dictionary", path + ": " + Quoted(word) + " is no capital word beginning with " + letter);
@@ -254,11 +254,11 @@ void CheckDictionary(Report& report, const Config& config) {
         if (words == 0) report.Warn("dictionary", path + " holds no word");
     }
     if (!missing.empty()) {
-        report.Error("dictionary", "no file for " + missing + " in " + Quoted(dir) +
+        report.Error("dictionary", "no file for " + missing + " in " + Quoted(shownDir) +
                                        ": no word beginning with those letters is found");
     }
     if (found > 0) {
-        report.Ok("dictionary", std::to_string(found) + " of 26 files in " + Quoted(dir) + ", " +
+        report.Ok("dictionary", std::to_string(found) + " of 26 files in " + Quoted(shownDir) + ", " +
                                     std::to_string(bytes / 1024) + " KB");
     }
 }
@@ -411,40 +411,59 @@ void CheckIni(Report& report) {
 
 // --- the drop file ------------------------------------------------------------------------------
 
-void CheckDropFile(Report& report, const doorkit::DoorOptions& options) {
+// How a call would take the drop file: the same reader, the same choice of line and console,
+// the same time gate. Every text from the file is shown with its control bytes escaped, so a
+// drop file cannot drive the sysop's terminal.
+void CheckDropFile(Report& report, const doorkit::DoorOptions& options, const std::string& startDir) {
     const std::string subject = "drop file";
-    // What the kit would only say on stderr is said here, on the check's own line.
-    if (doorkit::ResolveFileName(options.dropFile).empty()) {
-        report.Error(subject, Quoted(options.dropFile) + " not found");
+    const std::string typed = options.dropFile;
+    const auto shown = [](const std::string& text) { return Quoted(doorkit::Printable(text)); };
+    const std::string hint = doorkit::DropFileHint(typed);
+    if (doorkit::ResolveFileName(doorkit::FromStartDirectory(typed, startDir)).empty()) {
+        report.Error(subject, shown(typed) + " not found" + (hint.empty() ? "" : "; " + hint));
         return;
     }
-    if (doorkit::DropFileKindOf(options.dropFile) < 0) {
-        report.Error(subject, Quoted(options.dropFile) + " is of no known kind (DORINFOn.DEF, DOOR.SYS, DOOR32.SYS, ...)");
+    if (doorkit::DropFileKindOf(typed) < 0) {
+        report.Error(subject, shown(typed) + " is of no known kind (DORINFOn.DEF, DOOR.SYS, DOOR32.SYS, ...)" +
+                                  (hint.empty() ? "" : "; " + hint));
         return;
     }
     try {
-        doorkit::ReadDropFile(options.dropFile);
+        doorkit::ReadDropFile(typed, startDir);
     } catch (const doorkit::DoorExitSignal&) {
-        report.Error(subject, Quoted(options.dropFile) + " not found or of no known kind");
+        report.Error(subject, shown(typed) + " not found or of no known kind");
         return;
     }
-    const doorkit::CallerInfo& caller = doorkit::callerInfo;
-    report.Ok(subject, "kind " + std::to_string(caller.dropFileKind) + ", caller " + Quoted(caller.userName) +
-                           ", minutes " + Quoted(caller.minutesLeft) + ", emulation " + Quoted(caller.emulation) +
-                           ", port " + Quoted(caller.commPort) + ", speed " + Quoted(caller.connectSpeed));
+    doorkit::CallerInfo caller = doorkit::callerInfo;
+    if (!options.node.empty()) caller.nodeNumber = options.node;
+    report.Ok(subject, "kind " + std::to_string(caller.dropFileKind) + ", caller " + shown(caller.userName) +
+                           ", minutes " + shown(caller.minutesLeft) + ", emulation " + shown(caller.emulation) +
+                           ", port " + shown(caller.commPort) + ", speed " + shown(caller.connectSpeed) +
+                           (caller.nodeNumber.empty() ? "" : ", node " + shown(caller.nodeNumber)));
     if (caller.userName.find_first_not_of(' ') == std::string::npos) report.Error(subject, "it names no caller");
+    const int minutes = doorkit::MinutesFromText(caller.minutesLeft);
+    if (!EnoughTimeForTurn(minutes)) {
+        report.Error(subject, "minutes " + shown(caller.minutesLeft) + " read as " + std::to_string(minutes) +
+                                  ": a call refuses the turn, which needs more than 20 minutes");
+    }
+    const std::string change = doorkit::ApplyCallKind(options, caller);
     const doorkit::LinkPlan plan = doorkit::PlanLink(options, caller, doorkit::IsSocketFd);
     std::string line = "local (no line)";
     if (plan.line == doorkit::LinkPlan::Line::kStream) {
         line = plan.inFd == 0 && plan.outFd == 1 ? "stdio" : "descriptor " + std::to_string(plan.inFd);
     } else if (plan.line == doorkit::LinkPlan::Line::kDevice) {
         line = plan.device;
+    } else if (plan.line == doorkit::LinkPlan::Line::kConnect) {
+        line = "connect:" + plan.connectHost + ":" + plan.connectPort;
     }
     if (plan.telnet) line += ", telnet";
     std::string console = "none";
     if (plan.console == doorkit::LinkPlan::ConsoleAt::kOwnTerminal) console = "this terminal";
     if (plan.console == doorkit::LinkPlan::ConsoleAt::kDevice) console = plan.consoleDevice;
-    report.Ok(subject, "a call would use the line " + line + " and the console " + console);
+    const bool sysopKeys = plan.console != doorkit::LinkPlan::ConsoleAt::kNone;
+    report.Ok(subject, "a call would use the line " + line + " and the console " + console +
+                           (sysopKeys ? " (sysop keys there)" : " (no sysop keys, no shell)") +
+                           (change.empty() ? "" : "; " + change));
 }
 
 }  // namespace
@@ -458,7 +477,7 @@ const char* LevelName(CheckLevel level) {
     return "";
 }
 
-std::vector<CheckItem> CheckDoorDirectory(const doorkit::DoorOptions& options) {
+std::vector<CheckItem> CheckDoorDirectory(const doorkit::DoorOptions& options, const std::string& startDir) {
     Report report;
     const std::string today = doorkit::ThePlatform().date->Today();
     Config config;
@@ -471,7 +490,7 @@ std::vector<CheckItem> CheckDoorDirectory(const doorkit::DoorOptions& options) {
     CheckPlayerFile(report, today);
     CheckGenerator(report);
     CheckIni(report);
-    if (!options.dropFile.empty()) CheckDropFile(report, options);
+    if (!options.dropFile.empty()) CheckDropFile(report, options, startDir);
     return report.Take();
 }
 

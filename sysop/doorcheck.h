@@ -17,8 +17,10 @@ struct CheckItem {
 };
 
 // The door directory is the current directory. `options.dropFile` may be empty; when given, the
-// drop file is read and the line and console a call would use are described.
-std::vector<CheckItem> CheckDoorDirectory(const doorkit::DoorOptions& options);
+// drop file is read (a relative path from `startDir`, where the sysop typed it, when given) and
+// the line and console a call would use are described, with the settings of VEXLO.INI [door]
+// already in `options` as a call takes them.
+std::vector<CheckItem> CheckDoorDirectory(const doorkit::DoorOptions& options, const std::string& startDir = {});
 
 // "ok", "warning", "error".
 const char* LevelName(CheckLevel level);

@@ -104,7 +104,7 @@ EditResult RenamePlayer(const std::string& oldName, const std::string& newName) 
     if (newName.size() > static_cast<size_t>(kNameWidth)) {
         return {false, "The new name is longer than " + std::to_string(kNameWidth) + " characters."};
     }
-    if (stored.starts_with("No One")) return {false, "A player cannot be named \"No One...\": the door keeps empty slots under that name."};
+    if (IsEmptySlotName(stored)) return {false, "A player cannot be named \"No One...\": the door keeps empty slots under that name."};
     return EditPlayerFile([&](PlayerTable& table) -> EditResult {
         const int row = FindListedPlayer(table, oldName);
         if (row == 0) return {false, "No player named \"" + oldName + "\" this month."};

@@ -22,7 +22,7 @@
 #include "store/leaguelink.h"
 #include "league/league.h"
 #include "formats/playerfile.h"
-#include "game/startup.h"
+#include "store/maintenance.h"
 #include "publish/web.h"
 #include "formats/letterfile.h"
 #include "store/playerstore.h"
@@ -85,11 +85,22 @@ int LeagueKeygen(std::ostream& out, std::ostream& err) {
 
 // --- check --------------------------------------------------------------------------------------
 
-int RunCheck(const doorkit::DoorOptions& options, std::ostream& out) {
+// The drop file is checked with the command line a call would have: check's own flags, then
+// VEXLO.INI [door] for what they leave out, as a call takes it.
+int RunCheck(doorkit::DoorOptions options, const std::string& startDir, std::ostream& out) {
     int errors = 0;
     int warnings = 0;
     int oks = 0;
-    for (const CheckItem& item : CheckDoorDirectory(options)) {
+    std::vector<CheckItem> items;
+    std::vector<std::string> iniErrors;
+    std::vector<std::string> iniNotes;
+    std::error_code ec;
+    doorkit::ApplyDoorSettings(DoorSectionSettings(ReadDoorIni(".")), std::filesystem::current_path(ec).string(),
+                               options, iniErrors, iniNotes);
+    for (const std::string& error : iniErrors) items.push_back({CheckLevel::Error, kDoorIniName, error + "; a call refuses to start"});
+    for (const std::string& note : iniNotes) items.push_back({CheckLevel::Warning, kDoorIniName, note});
+    for (CheckItem& item : CheckDoorDirectory(options, startDir)) items.push_back(std::move(item));
+    for (const CheckItem& item : items) {
         out << std::left << std::setw(8) << LevelName(item.level) << item.subject << ": " << item.detail << "\n";
         (item.level == CheckLevel::Error ? errors : item.level == CheckLevel::Warning ? warnings : oks)++;
     }
@@ -221,6 +232,8 @@ int RunSysopCommand(int argc, const char* const* argv, std::ostream& out, std::o
     check->add_option("dropfile", dropOptions.dropFile, "a drop file to read as a call would")->type_name("DROPFILE");
     check->add_option("--io", dropOptions.io, "the line the call would be given")->type_name("LINE");
     check->add_option("--console", dropOptions.console, "the console the call would be given")->type_name("TTY");
+    check->add_flag("--local", dropOptions.local, "the call would be the sysop's at this machine's keyboard");
+    check->add_option("--node", dropOptions.node, "the node the call would be given")->type_name("N");
 
     bool json = false;
     auto* players = withDir(app.add_subcommand("players", "the month's table: rank, name, total, plays, best game, last on, day marks"));
@@ -249,18 +262,23 @@ int RunSysopCommand(int argc, const char* const* argv, std::ostream& out, std::o
     case doorkit::ParseOutcome::kExitFailure: return 2;
     case doorkit::ParseOutcome::kRun: break;
     }
-    // A relative drop file is where the sysop named it from, as for a call.
+    // A relative drop file is where the sysop named it from, as for a call; it is shown as typed.
+    std::string startDir;
     if (!dir.empty() && !dropOptions.dropFile.empty()) {
         std::error_code ec;
-        dropOptions.dropFile = doorkit::FromStartDirectory(dropOptions.dropFile, std::filesystem::current_path(ec).string());
+        startDir = std::filesystem::current_path(ec).string();
     }
+    for (const char* key : {"io", "console", "node"}) {
+        if (check->count("--" + std::string(key)) > 0) dropOptions.given.emplace_back(key);
+    }
+    if (dropOptions.local) dropOptions.given.emplace_back("local");
     if (!EnterDirectory(dir, err)) return 1;
     doorkit::Platform& platform = doorkit::ThePlatform();
     platform.clock = doorkit::MakeSteadyTickClock();
     platform.date = doorkit::MakeSystemDate();
     TakeToday();
 
-    if (check->parsed()) return RunCheck(dropOptions, out);
+    if (check->parsed()) return RunCheck(dropOptions, startDir, out);
     if (keygen->parsed()) return LeagueKeygen(out, err);
     if (players->parsed()) return PrintPlayers(json, out, err);
     if (letters->parsed()) return PrintLetters(day, out, err);

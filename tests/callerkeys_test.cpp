@@ -75,7 +75,28 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"HighBytesAreKeys", "\x9b\xff\x80", {"\x9b", "\xff", "\x80"}},
         KeyCase{"NulIsAKey", std::string("\0a", 2), {std::string(1, '\0'), "a"}},
         KeyCase{"OverlongCsiIsGivenUp", "\x1b[" + std::string(40, '1') + "Z",
-                {"1", "1", "1", "1", "1", "1", "1", "Z"}}),
+                {"1", "1", "1", "1", "1", "1", "1", "Z"}},
+        // The Linux console's and PuTTY's F1..F5: the letter after "[[" is no column choice.
+        KeyCase{"LinuxConsoleF1ToF5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[Ex", {I, I, I, I, I, "x"}},
+        // X10 mouse report: ESC [ M, then button, column and row as 32 + value; the high ones
+        // pass 127.
+        KeyCase{"MouseX10Report", "\x1b[M !!\x1b[M#\xff\xa0y", {I, I, "y"}},
+        KeyCase{"MouseX10ReportOfLetters", "\x1b[MABCd", {I, "d"}},
+        KeyCase{"MouseSgrPressAndRelease", "\x1b[<0;12;5M\x1b[<0;12;5mq", {I, I, "q"}},
+        KeyCase{"MouseUrxvtReport", "\x1b[32;12;5Mq", {I, "q"}},
+        KeyCase{"OscEndedByBel", "\x1b]0;Some Title\x07y", {I, "y"}},
+        KeyCase{"OscEndedBySt", "\x1b]11;rgb:0000/0000/0000\x1b\\y", {I, "y"}},
+        KeyCase{"DcsAnswer", "\x1bP1$r0;1m\x1b\\n", {I, "n"}},
+        KeyCase{"SosPmApcStrings", "\x1bXsos\x1b\\\x1b^pm\x1b\\\x1b_apc\x07" "a", {I, I, I, "a"}},
+        KeyCase{"StringWithControlBytesAndHighBytes", "\x1b]52;c;\r\n\x9b\xffYN\x07Y", {I, "Y"}},
+        KeyCase{"EscInsideAStringEndsItAndStartsASequence", "\x1b]abc\x1b[Dz", {I, I, "z"}},
+        KeyCase{"StringCutShortAtEndIsDropped", "\x1b]0;title", {}},
+        KeyCase{"BracketedPasteMarkersAroundText", "\x1b[200~ab\x1b[201~", {I, "a", "b", I}},
+        KeyCase{"CrLfIsOneEnter", "1\r\n2", {"1", "\r", "2"}},
+        KeyCase{"CrNulIsOneEnter", std::string("1\r\0" "2", 4), {"1", "\r", "2"}},
+        KeyCase{"TwoEntersAsCrLf", "\r\n\r\n", {"\r", "\r"}},
+        KeyCase{"LfAloneStaysAKey", "a\nb", {"a", "\n", "b"}},
+        KeyCase{"LfAfterAKeyAfterCrStays", "\rx\n", {"\r", "x", "\n"}}),
     [](const testing::TestParamInfo<KeyCase>& p) { return p.param.name; });
 
 TEST(CallerKeys, LoneEscWaitsOutItsTimeOut) {

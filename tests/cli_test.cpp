@@ -2,10 +2,12 @@
 // opening anything.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <sstream>
 
 #include "doorkit/cli.h"
+#include "common/version.h"
 
 namespace {
 
@@ -103,7 +105,7 @@ TEST(Parse, VersionAndHelpGoToStandardOutput) {
         DoorOptions options;
         std::ostringstream out, err;
         doorkit::ParseDoorOptions(2, argv, options, out, err);
-        EXPECT_NE(out.str().find(flag[2] == 'v' ? "vexlo 1.01" : "--io"), std::string::npos) << out.str();
+        EXPECT_NE(out.str().find(flag[2] == 'v' ? (std::string("vexlo ") + common::kVersion).c_str() : "--io"), std::string::npos) << out.str();
         EXPECT_EQ(err.str(), "");
     }
 }
@@ -120,6 +122,7 @@ struct PlanCase {
     int fd;  // inFd (and outFd unless stdio)
     bool telnet;
     LinkPlan::ConsoleAt console;
+    int dropFileKind = 9;  // 0: no drop file at all
 };
 
 class PlanTest : public testing::TestWithParam<PlanCase> {};
@@ -136,6 +139,7 @@ TEST_P(PlanTest, PicksLineTelnetAndConsole) {
     caller.commPort = c.commPort;
     caller.commType = c.commType;
     caller.commHandle = c.commHandle;
+    caller.dropFileKind = c.dropFileKind;
     const std::set<int> sockets{7, 9};
     const LinkPlan plan =
         doorkit::PlanLink(options, caller, [&](int fd) { return sockets.count(fd) > 0; });
@@ -158,12 +162,24 @@ using At = LinkPlan::ConsoleAt;
 INSTANTIATE_TEST_SUITE_P(
     Table, PlanTest,
     testing::Values(
-        PlanCase{"LocalCall", "0", -1, -1, {}, Line::kClosed, -1, false, At::kOwnTerminal},
-        PlanCase{"LocalCallNoConsole", "0", -1, -1, {"--console=none"}, Line::kClosed, -1, false, At::kNone},
+        PlanCase{"NoDropFile", "0", -1, -1, {}, Line::kClosed, -1, false, At::kOwnTerminal, 0},
+        PlanCase{"NoDropFileNoConsole", "0", -1, -1, {"--console=none"}, Line::kClosed, -1, false, At::kNone, 0},
+        // A drop file that says "local" is no word of the sysop's: BBSes write it for every
+        // door they run on the caller's pty.
+        PlanCase{"LocalDropFileIsRemoteStdio", "0", -1, -1, {}, Line::kStream, 0, false, At::kNone},
+        PlanCase{"LocalDropFileAutoConsoleIsNone", "0", 0, -1, {"--console=auto"}, Line::kStream, 0, false,
+                 At::kNone},
+        PlanCase{"LocalFlag", "0", -1, -1, {"--local"}, Line::kClosed, -1, false, At::kOwnTerminal},
+        PlanCase{"LocalFlagOverARemoteDropFile", "1", -1, -1, {"--local"}, Line::kClosed, -1, false,
+                 At::kOwnTerminal},
+        PlanCase{"LocalFlagNoConsole", "0", -1, -1, {"--local", "--console=none"}, Line::kClosed, -1, false,
+                 At::kNone},
         // A line named with --io is the caller's, whatever the drop file says.
         PlanCase{"LocalDropFileWithIoIsRemote", "0", -1, -1, {"--io=fd:7"}, Line::kStream, 7, false, At::kNone},
         PlanCase{"LocalDropFileWithStdioIsRemote", "0", -1, -1, {"--io=stdio"}, Line::kStream, 0, false, At::kNone},
-        PlanCase{"LocalCallConsoleOnATty", "0", -1, -1, {"--console=/dev/pts/9"}, Line::kClosed, -1, false,
+        PlanCase{"LocalCallConsoleOnATty", "0", -1, -1, {"--local", "--console=/dev/pts/9"}, Line::kClosed, -1,
+                 false, At::kDevice},
+        PlanCase{"LocalDropFileConsoleOnATty", "0", -1, -1, {"--console=/dev/pts/9"}, Line::kStream, 0, false,
                  At::kDevice},
         PlanCase{"RemoteDefaultsToStdio", "1", -1, -1, {}, Line::kStream, 0, false, At::kNone},
         PlanCase{"RemoteStdioTelnet", "1", -1, -1, {"--telnet"}, Line::kStream, 0, true, At::kNone},
@@ -173,9 +189,10 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"RemoteConsoleOnATty", "1", -1, -1, {"--console=/dev/pts/3"}, Line::kStream, 0, false,
                  At::kDevice},
         PlanCase{"RemoteAutoConsoleIsNone", "1", -1, -1, {"--console=auto"}, Line::kStream, 0, false, At::kNone},
-        PlanCase{"Door32Socket", "1", 2, 9, {}, Line::kStream, 9, true, At::kNone},
+        PlanCase{"Door32Socket", "1", 2, 9, {}, Line::kStream, 9, false, At::kNone},
+        PlanCase{"Door32SocketTelnet", "1", 2, 9, {"--telnet"}, Line::kStream, 9, true, At::kNone},
         PlanCase{"Door32SocketNoTelnet", "1", 2, 9, {"--no-telnet"}, Line::kStream, 9, false, At::kNone},
-        PlanCase{"Door32SocketNamedByIo", "1", 2, 9, {"--io=fd:9"}, Line::kStream, 9, true, At::kNone},
+        PlanCase{"Door32SocketNamedByIo", "1", 2, 9, {"--io=fd:9"}, Line::kStream, 9, false, At::kNone},
         PlanCase{"Door32SocketButIoWins", "1", 2, 9, {"--io=stdio"}, Line::kStream, 0, false, At::kNone},
         PlanCase{"Door32NoHandle", "1", 2, -1, {}, Line::kStream, 0, false, At::kNone},
         PlanCase{"Door32DummyHandle", "1", 2, 1234, {}, Line::kStream, 0, false, At::kNone},
@@ -187,35 +204,124 @@ INSTANTIATE_TEST_SUITE_P(
                  false, At::kNone}),
     [](const testing::TestParamInfo<PlanCase>& p) { return p.param.name; });
 
-// A drop file that says "local" under an --io line: the kit sees a remote port, the status line
-// the drop file's speed, or "Local" when it gives none.
-TEST(ApplyNamedLine, MakesALocalDropFileRemote) {
+// Telnet commands are stripped on a BBS's socket (DOOR32.SYS or fd:N) without our own
+// negotiation; --telnet negotiates, --no-telnet takes the bytes as they are, and stdio, a
+// device and a connection the door makes carry none unless --telnet says so.
+TEST(PlanLink, PassiveTelnetOnABbsSocket) {
     struct Case {
-        const char* io;
+        std::vector<std::string> args;
+        int commType;
+        bool telnet;
+        bool passive;
+    };
+    const Case cases[] = {
+        {{}, 2, false, true},
+        {{"--io=fd:7"}, -1, false, true},
+        {{"--io=fd:7", "--telnet"}, -1, true, false},
+        {{"--io=fd:7", "--no-telnet"}, -1, false, false},
+        {{"--no-telnet"}, 2, false, false},
+        {{"--telnet"}, 2, true, false},
+        {{}, -1, false, false},
+        {{"--io=stdio"}, 2, false, false},
+        {{"--io=/dev/ttyS0"}, -1, false, false},
+        {{"--io=connect:localhost:4000"}, -1, false, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"vexlo"};
+        for (const auto& arg : c.args) argv.push_back(arg.c_str());
+        DoorOptions options;
+        std::ostringstream out, err;
+        ASSERT_EQ(doorkit::ParseDoorOptions(static_cast<int>(argv.size()), argv.data(), options, out, err),
+                  ParseOutcome::kRun);
+        doorkit::CallerInfo caller;
+        caller.commPort = "1";
+        caller.commType = c.commType;
+        caller.commHandle = c.commType == 2 ? 9 : -1;
+        const LinkPlan plan = doorkit::PlanLink(options, caller, [](int fd) { return fd == 7 || fd == 9; });
+        const std::string what = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_EQ(plan.telnet, c.telnet) << what << " type " << c.commType;
+        EXPECT_EQ(plan.telnetPassive, c.passive) << what << " type " << c.commType;
+    }
+}
+
+// The port the kit goes by agrees with the plan: a remote call whose drop file says "local"
+// gets port 1 (the status line the drop file's speed, or "Local" without one); --local gets 0.
+TEST(ApplyCallKind, MakesThePortAgreeWithTheLine) {
+    struct Case {
+        std::vector<std::string> args;
         const char* port;
         const char* speed;
         bool changed;
         const char* portAfter;
         const char* speedAfter;
+        int dropFileKind = 9;
     };
     const Case cases[] = {
-        {"stdio", "0", "38400 Baud", true, "1", "38400 Baud"},
-        {"fd:5", "0", "0 BAUD,N,8,1", true, "1", "Local"},
-        {"stdio", "0", " Baud", true, "1", "Local"},
-        {"stdio", "0", "", true, "1", "Local"},
-        {"stdio", "2", "0 Baud", false, "2", "0 Baud"},
-        {"", "0", "38400 Baud", false, "0", "38400 Baud"},
+        {{"--io=stdio"}, "0", "38400 Baud", true, "1", "38400 Baud"},
+        {{"--io=fd:5"}, "0", "0 BAUD,N,8,1", true, "1", "Local"},
+        {{"--io=stdio"}, "0", " Baud", true, "1", "Local"},
+        {{"--io=stdio"}, "0", "", true, "1", "Local"},
+        {{"--io=stdio"}, "2", "0 Baud", false, "2", "0 Baud"},
+        {{}, "0", "38400 Baud", true, "1", "38400 Baud"},
+        {{}, "1", "38400 Baud", false, "1", "38400 Baud"},
+        {{"--local"}, "0", "0 BAUD,N,8,1", false, "0", "0 BAUD,N,8,1"},
+        {{"--local"}, "1", "38400 Baud", true, "0", "38400 Baud"},
+        {{}, "0", "0 BAUD,N,8,1", false, "0", "0 BAUD,N,8,1", 0},
     };
     for (const Case& c : cases) {
+        std::vector<const char*> argv{"vexlo"};
+        for (const auto& arg : c.args) argv.push_back(arg.c_str());
         DoorOptions options;
-        options.io = c.io;
+        std::ostringstream out, err;
+        ASSERT_EQ(doorkit::ParseDoorOptions(static_cast<int>(argv.size()), argv.data(), options, out, err),
+                  ParseOutcome::kRun);
         doorkit::CallerInfo caller;
+        caller.dropFileKind = c.dropFileKind;
         caller.commPort = c.port;
         caller.connectSpeed = c.speed;
-        EXPECT_EQ(doorkit::ApplyNamedLine(options, caller), c.changed) << c.io << " " << c.port;
-        EXPECT_EQ(caller.commPort, c.portAfter) << c.io << " " << c.port;
-        EXPECT_EQ(caller.connectSpeed, c.speedAfter) << c.io << " " << c.speed;
+        EXPECT_EQ(!doorkit::ApplyCallKind(options, caller).empty(), c.changed) << c.port;
+        EXPECT_EQ(caller.commPort, c.portAfter) << c.port;
+        EXPECT_EQ(caller.connectSpeed, c.speedAfter) << c.speed;
     }
+}
+
+// VEXLO.INI [door] fills in what the command line left out; a flag wins; a wrong value is
+// refused as the flag would be; `local` never comes from the file.
+TEST(ApplyDoorSettings, FillsInWhatTheCommandLineLeftOut) {
+    const char* argv[] = {"vexlo", "--node", "3", "DOOR32.SYS"};
+    DoorOptions options;
+    std::ostringstream out, err;
+    ASSERT_EQ(doorkit::ParseDoorOptions(4, argv, options, out, err), ParseOutcome::kRun);
+    std::vector<std::string> errors, notes;
+    doorkit::ApplyDoorSettings({{"log", "vexlo.log"}, {"node", "7"}, {"io", "stdio"}, {"telnet", "no"},
+                                {"utf8", "yes"}, {"console", "/dev/pts/4"}, {"local", "yes"}, {"verbose", "on"}},
+                               "/opt/door", options, errors, notes);
+    EXPECT_EQ(options.logFile, "/opt/door/vexlo.log");
+    EXPECT_EQ(options.node, "3");
+    EXPECT_EQ(options.io, "stdio");
+    EXPECT_EQ(options.telnet, std::optional<bool>(false));
+    EXPECT_TRUE(options.utf8);
+    EXPECT_EQ(options.console, "/dev/pts/4");
+    EXPECT_FALSE(options.local);
+    EXPECT_TRUE(options.verbose);
+    EXPECT_TRUE(errors.empty());
+    ASSERT_EQ(notes.size(), 1u);
+
+    DoorOptions bad;
+    errors.clear();
+    doorkit::ApplyDoorSettings({{"node", "abc"}, {"io", "serial"}, {"utf8", "maybe"}, {"log", "/var/log/v.log"}},
+                               "/opt/door", bad, errors, notes);
+    EXPECT_EQ(errors.size(), 3u);
+    EXPECT_EQ(bad.node, "");
+    EXPECT_EQ(bad.io, "");
+    EXPECT_EQ(bad.logFile, "/var/log/v.log");
+}
+
+TEST(Parse, LocalExcludesIo) {
+    const char* argv[] = {"vexlo", "--local", "--io=stdio", "DOOR32.SYS"};
+    DoorOptions options;
+    std::ostringstream out, err;
+    EXPECT_EQ(doorkit::ParseDoorOptions(4, argv, options, out, err), ParseOutcome::kExitFailure);
 }
 
 TEST(DescribeCall, NamesTheCallerAndTheLine) {

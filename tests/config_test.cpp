@@ -84,13 +84,21 @@ TEST(ParseConfigLines, DictionaryDirectoryEndsInASlashAndHomeMeansTheDoorDirecto
         {"home", "home/"},          // lower case is a directory called home
         {"Home\\", "Home/"},
         {"", "/"},                  // as the separator rule makes it: the root
-        {"C:\\WORDS", "C:\\WORDS/"},
-        {"C:\\WORDS\\", "C:\\WORDS/"},  // a DOS configuration's trailing backslash
+        // A DOS path: the drive is the door directory, every backslash a separator.
+        {"C:\\WORDS", "WORDS/"},
+        {"C:\\WORDS\\", "WORDS/"},
+        {"c:\\bbs\\vexlo\\words", "bbs/vexlo/words/"},
+        {"\\WORDS\\", "WORDS/"},
+        {"D:WORDS", "WORDS/"},
+        {"C:\\", "HOME/"},
+        {"C:", "HOME/"},
+        {"WORDS\\", "WORDS/"},      // a trailing backslash alone: the last one is the separator
+        {"my\\dict\\", "my\\dict/"},
         {"HOMEWORDS", "HOMEWORDS/"},
         {"/srv/dict/ ", "/srv/dict/"},  // blanks an editor left at the end
         {"/srv/dict \t ", "/srv/dict/"},
         {"HOME  ", "HOME/"},
-        {"C:\\WORDS\\  ", "C:\\WORDS/"},
+        {"C:\\WORDS\\  ", "WORDS/"},
         {"   ", "/"},
     };
     for (const auto& c : cases) EXPECT_EQ(WithLine(13, c.line).dictionaryDir, c.expected) << '"' << c.line << '"';

@@ -56,9 +56,10 @@ std::string PcBoardRecord(char graphics, const std::string& speed, const std::st
 }
 
 std::string Door32(const std::string& commType, const std::string& emulation,
-                   const std::string& handle = "jhandle", const std::string& realName = "Jane Real") {
-    return TextFile(11, {{1, commType}, {2, "5"}, {3, "38400"}, {4, "Mystic 1.12"}, {5, "17"},
-                         {6, realName}, {7, handle}, {8, "100"}, {9, "42"}, {10, emulation},
+                   const std::string& handle = "jhandle", const std::string& realName = "Jane Real",
+                   const std::string& bbs = "Mystic 1.12", const std::string& timeLeft = "42") {
+    return TextFile(11, {{1, commType}, {2, "5"}, {3, "38400"}, {4, bbs}, {5, "17"},
+                         {6, realName}, {7, handle}, {8, "100"}, {9, timeLeft}, {10, emulation},
                          {11, "3"}});
 }
 
@@ -246,6 +247,13 @@ const DropCase kKinds[] = {
      "DOOR32.SYS", 9, "Jane Real", "38400 Baud", "1", "1", "42", 2, 5, "3"},
     {"DOOR32.SYS blank handle gives the real name", {{"DOOR32.SYS", Door32("2", "1", "   ")}},
      "DOOR32.SYS", 9, "Jane Real", "38400 Baud", "1", "1", "42", 2, 5, "3"},
+    // WWIV writes line 9 in seconds; a board merely named after it keeps its minutes.
+    {"DOOR32.SYS of WWIV gives seconds", {{"door32.sys", Door32("0", "1", "JANE", "Jane", "WWIV 5.9.0", "15180")}},
+     "door32.sys", 9, "JANE", "38400 Baud", "0", "1", "253", 0, 5, "3"},
+    {"DOOR32.SYS of WWIV rounds seconds down", {{"door32.sys", Door32("0", "1", "JANE", "Jane", "WWIV 5.8", "1259")}},
+     "door32.sys", 9, "JANE", "38400 Baud", "0", "1", "20", 0, 5, "3"},
+    {"DOOR32.SYS of a board called WWIV Fans", {{"door32.sys", Door32("2", "1", "JANE", "Jane", "WWIV Fans", "60")}},
+     "door32.sys", 9, "JANE", "38400 Baud", "1", "1", "60", 2, 5, "3"},
     {"DOOR32.SYS lower-case name", {{"door32.sys", Door32("2", "1")}}, "door32.sys", 9,
      "jhandle", "38400 Baud", "1", "1", "42", 2, 5, "3"},
     {"DOOR32.SYS inside a directory named PCBOARD", {{"pcboard/Door32.Sys", Door32("2", "1")}},
@@ -345,15 +353,16 @@ struct ErrorCase {
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.what; }
 
 const ErrorCase kErrors[] = {
-    {"missing file", {}, "door.sys", "ERROR: DOOR.SYS not found or BBS type not recognized."},
+    {"missing file", {}, "door.sys", "ERROR: door.sys not found or BBS type not recognized."},
     {"wildcard matching two files", {{"DORINFO1.DEF", "x"}, {"DORINFO2.DEF", "x"}},
-     "dorinfo*.def", "ERROR: DORINFO*.DEF not found or BBS type not recognized."},
+     "dorinfo*.def", "ERROR: dorinfo*.def not found or BBS type not recognized."},
     {"name of no known kind", {{"USER.DAT", "x"}}, "user.dat",
-     "ERROR: USER.DAT not found or BBS type not recognized."},
+     "ERROR: user.dat not found or BBS type not recognized."},
     {"a directory, not a file", {{"PCBOARD/x", "x"}}, "pcboard",
-     "ERROR: PCBOARD not found or BBS type not recognized."},
-    {"path kept whole in the line", {}, " node1/Chain.txt ",
-     "ERROR: NODE1/CHAIN.TXT not found or BBS type not recognized."},
+     "ERROR: pcboard not found or BBS type not recognized."},
+    // On Linux an upper-cased path would name another file: the line names the one typed.
+    {"path kept whole in the line, as typed", {}, " node1/Chain.txt ",
+     "ERROR: node1/Chain.txt not found or BBS type not recognized."},
 };
 
 class DropFileErrors : public testing::TestWithParam<ErrorCase> {

@@ -331,7 +331,6 @@ TEST(EmulatorWindow, BadWindowsFallBackToTheWholeScreen) {
     for (const Bad& w : {Bad{0, 1, 80, 23}, Bad{1, 0, 80, 23}, Bad{1, 1, 81, 23},
                          Bad{1, 1, 80, 26}, Bad{50, 1, 40, 23}, Bad{1, 20, 80, 10}}) {
         doorkit::EmulatorReset(w.left, w.top, w.right, w.bottom);
-        EXPECT_EQ(doorkit::EmulatorWindowBottom(), 25);
         doorkit::EmulatorWrite("\x1b[99;99H");
         EXPECT_EQ(doorkit::EmulatorRow(), 25);
         EXPECT_EQ(doorkit::EmulatorCol(), 80);

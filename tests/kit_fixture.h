@@ -9,6 +9,7 @@
 #include "doorkit/kitstate.h"
 #include "doorkit/screen.h"
 #include "tests/fakes/fakes.h"
+#include "common/version.h"
 
 namespace kitfixture {
 
@@ -31,7 +32,7 @@ inline doorkit::DoorTexts GameTexts(const std::string& name, const std::string& 
     std::string banner(80, ' ');
     banner.replace(1, 20, "Door kit for Linux  ");
     banner.replace(43, 5, "VEXLO");
-    banner.replace(52, 6, "v 1.01");
+    banner.replace(52, 6, std::string("v ") + common::kVersion);
     banner.replace(65, 7, " (ANSI)");
     banner.replace(73, 6, " (DOS)");
     t[doorkit::kTextBanner] = banner;

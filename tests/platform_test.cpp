@@ -292,6 +292,63 @@ TEST(StreamChannel, TelnetNegotiatesStripsAndEscapes) {
     EXPECT_EQ(ReadAvailable(pair.caller()), "\xFF\xFF");
 }
 
+// A BBS's socket (DOOR32.SYS, fd:N): nothing of telnet goes out until the caller shows the line
+// speaks it; then 0xFF is doubled. What arrives is stripped either way, and never answered.
+TEST(StreamChannel, PassiveTelnetSendsNoCommandAndEscapesOnlyOnceTheCallerSpeaksIt) {
+    SocketPair pair;
+    auto channel = doorkit::MakeStreamChannel(dup(pair.door()), dup(pair.door()), doorkit::LineTelnet::kPassive);
+    channel->SetCarrierMode(1);
+    channel->Send("\xFF" "first");
+    channel->Flush();
+    EXPECT_EQ(ReadAvailable(pair.caller()), "\xFF" "first");
+    WriteAll(pair.caller(), std::string("a\xFF\xFD\x18" "b\xFF\xFB\x1F\xFF\xFA\x1F\x00\x50\x00\x19\xFF\xF0" "c", 19));
+    EXPECT_EQ(ReadKeys(*channel, 3), "abc");
+    channel->Send("\xFF" "next");
+    channel->Flush();
+    EXPECT_EQ(ReadAvailable(pair.caller()), "\xFF\xFF" "next");  // no WONT, no DONT: only the data
+}
+
+// Stdio on a pty whose reader has stopped (a connection that died silently in front of the
+// BBS): the blocking write is given up once the line has taken nothing for the limit.
+TEST(StreamChannel, APtyNobodyReadsIsLostAfterTheLimit) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    auto channel = doorkit::MakeStreamChannel(dup(slave), dup(slave), false);
+    channel->SetCarrierMode(1);
+    StalledLineLimit limit(std::chrono::milliseconds(300));
+    const auto start = std::chrono::steady_clock::now();
+    channel->Send(std::string(4 * 1024 * 1024, 'x'));
+    channel->Flush();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(channel->CarrierLost());
+    close(master);
+    close(slave);
+}
+
+// The BBS ends the call while the door is stuck writing to a pty nobody reads: the write stops
+// at once (not after the limit), so the kit can save and leave.
+TEST(StreamChannel, AnEndSignalStopsAWriteThePtyDoesNotTake) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    doorkit::InstallSignalHandlers();
+    auto channel = doorkit::MakeStreamChannel(dup(slave), dup(slave), false);
+    channel->SetCarrierMode(1);
+    std::thread signaller([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        kill(getpid(), SIGTERM);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    channel->Send(std::string(4 * 1024 * 1024, 'x'));  // the stalled-line limit is two minutes
+    channel->Flush();
+    signaller.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(doorkit::EndSignalReceived(), SIGTERM);
+    EXPECT_TRUE(channel->CarrierLost());
+    doorkit::ClearEndSignal();
+    close(master);
+    close(slave);
+}
+
 TEST(StreamChannel, ChildProgramsDoNotInheritTheLine) {
     SocketPair pair;
     const int door = dup(pair.door());
@@ -393,6 +450,21 @@ TEST(Utf8Channel, CallersUtf8BecomesCp437) {
     EXPECT_EQ(keys, std::string("a") + e + "b?c?d?");
     channel->Send("plain");
     EXPECT_EQ(caller->sent, "plain");
+}
+
+// A UTF-8 caller's C1 controls are the 7-bit sequences they stand for (CSI "\xC2\x9B" is ESC
+// "["), so the key decoder passes over them; the other C1 controls are dropped, and none of
+// them becomes a "?" that the prompts would take as a key.
+TEST(Utf8Channel, C1ControlsBecomeTheir7BitForms) {
+    fakes::FakeClock clock;
+    auto inner = std::make_unique<fakes::ScriptedCaller>(&clock);
+    fakes::ScriptedCaller* caller = inner.get();
+    auto channel = doorkit::MakeUtf8Channel(std::move(inner));
+    caller->Type("\xC2\x9B" "A" "\xC2\x8F" "P" "\xC2\x9D" "0;t\xC2\x9C" "\xC2\x90" "q\xC2\x9C"
+                 "\xC2\x85" "\xC2\x8E" "x");
+    std::string keys;
+    while (channel->CharsWaiting()) keys.push_back(static_cast<char>(channel->ReadChar()));
+    EXPECT_EQ(keys, "\x1b[A\x1bOP\x1b]0;t\x1b\\\x1bPq\x1b\\x");
 }
 
 // ---- Clock, date ---------------------------------------------------------------------------

@@ -109,6 +109,44 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"NulAndEscPassThrough", {std::string("\0\x2D\x1bx", 4)}, std::string("\0\x2D\x1bx", 4)}),
     [](const testing::TestParamInfo<InputCase>& p) { return p.param.name; });
 
+// A caller repeating a refused request for ever gets a bounded number of answers.
+TEST(Telnet, AnswersToANegotiationStormAreBounded) {
+    Wire wire;
+    wire.codec.Start();
+    wire.sent.clear();
+    std::string storm, data;
+    for (int i = 0; i < 100000; ++i) storm += Bytes({IAC, DO, static_cast<char>(40 + i % 200)});
+    wire.codec.Receive(storm, data);
+    EXPECT_EQ(data, "");
+    EXPECT_GT(wire.sent.size(), 0u);
+    EXPECT_LE(wire.sent.size(), doorkit::kMaxNegotiationAnswerBytes);
+    // Data still goes out, escaped.
+    wire.sent.clear();
+    wire.codec.Send("\xFF");
+    EXPECT_EQ(wire.sent, Bytes({IAC, IAC}));
+}
+
+// A BBS's socket: no offers, no answers; the caller's commands are still stripped, and once one
+// has come, 0xFF is doubled.
+TEST(Telnet, PassiveSendsNoCommandAndEscapesFromTheFirstCommandOn) {
+    std::string sent;
+    doorkit::TelnetCodec codec([&](std::string_view raw) { sent.append(raw); },
+                               doorkit::TelnetCodec::Role::kPassive);
+    codec.Start();
+    EXPECT_EQ(sent, "");
+    codec.Send("\xFF" "a");
+    EXPECT_EQ(sent, "\xFF" "a");
+    EXPECT_FALSE(codec.CommandSeen());
+    sent.clear();
+    std::string data;
+    codec.Receive(Bytes({'x', IAC, DO, ECHO, IAC, WILL, TTYPE, IAC, DO, NAWS, 'y', '\r', '\n'}), data);
+    EXPECT_EQ(data, "xy\r");
+    EXPECT_EQ(sent, "") << "not even a refusal";
+    EXPECT_TRUE(codec.CommandSeen());
+    codec.Send("\xFF" "b");
+    EXPECT_EQ(sent, Bytes({IAC, IAC, 'b'}));
+}
+
 TEST(Telnet, DoublesIacInWhatWeSend) {
     Wire wire;
     wire.codec.Send(std::string("a\xFF" "b\r\n", 5));

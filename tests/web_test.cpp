@@ -5,6 +5,9 @@
 
 #include <filesystem>
 
+#include "doorkit/platform/platform.h"
+#include "publish/pastmonths.h"
+
 #include "formats/playerfile.h"
 #include "game/scores.h"
 #include "league/league.h"
@@ -44,7 +47,7 @@ game::WebFacts June() {
     facts.bbsName = "Test BBS";
     facts.month = 6;
     facts.year = 2026;
-    facts.today = "06-15-2026";
+    facts.written = "2026-06-15T12:00:00+00:00";
     return facts;
 }
 
@@ -143,13 +146,26 @@ TEST(WebPage, ShowsTheChampionAndEveryPlayerInRankedOrder) {
     EXPECT_LT(bob, rene);
     EXPECT_LT(rene, last);
     EXPECT_EQ(page.find("No One Yet"), std::string::npos);
-    EXPECT_NE(page.find("<td class=\"name\">Ann Ray</td><td class=\"date\"><time datetime=\"2026-06-14\">06-14-2026"
-                        "</time></td><td class=\"num points\">1234</td><td class=\"num days\">7</td>"
-                        "<td class=\"num average\">176</td>"),
+    EXPECT_NE(page.find("<tr class=\"row\"><td class=\"num rank\">1</td><td class=\"name\">Ann Ray</td><td class=\"date\">"
+                        "<time datetime=\"2026-06-14\">06-14-2026</time></td><td class=\"num points\">1234</td>"
+                        "<td class=\"num days\">7</td><td class=\"num average\">176</td></tr>"),
               std::string::npos);
     // No day marked: the average is the points themselves.
     EXPECT_NE(page.find("<td class=\"num points\">35</td><td class=\"num days\">0</td><td class=\"num average\">35</td>"),
               std::string::npos);
+}
+
+// A slot whose name begins "No One" is empty wherever the table is shown: the bulletins and
+// `vexlo players` skip it, and so do both web files.
+TEST(WebPage, EverySlotNamedAsEmptyIsLeftOutOfBothFiles) {
+    PlayerTable table = ThreePlayers();
+    for (const char* name : {"No One Yet", "No One", "No One Else"}) {
+        table[5] = Player(name, 0, 0, "06-10-2026", 0);
+        const std::string page = game::WebPage(table, June());
+        const std::string json = game::WebJson(table, June());
+        EXPECT_EQ(Count(page, "<td class=\"name\">"), 3u) << name;
+        EXPECT_EQ(json.find(name), std::string::npos) << name;
+    }
 }
 
 TEST(WebPage, LoadsNothingAndRunsNothing) {
@@ -174,13 +190,14 @@ game::WebLeague TwoBoards() {
     game::WebLeague league;
     league.name = "Word <Wars>";
     league.rows = {{"Ann Ray", "Test BBS", 2000, 9, 222}, {"<i>Zed</i>", "Other & Co", 90, 1, 90}};
-    league.boards = {{"TST", "Test BBS", "06-15-2026"}, {"OTH", "Other & Co", ""}};
+    league.boards = {{"21:1/100", "Test BBS", 2000, 1, 2000, "06-15-2026"}, {"21:1/101", "Other & Co", 90, 1, 90, ""}};
     return league;
 }
 
 TEST(WebPage, TheLeagueBlockAppearsOnlyInALeague) {
     game::WebFacts facts = June();
-    EXPECT_EQ(game::WebPage(ThreePlayers(), facts).find("league"), std::string::npos);
+    EXPECT_EQ(game::WebPage(ThreePlayers(), facts).find("<section class=\"league\">"), std::string::npos);
+    EXPECT_EQ(game::WebPage(ThreePlayers(), facts).find("League"), std::string::npos);
 
     const game::WebLeague league = TwoBoards();
     facts.league = &league;
@@ -189,10 +206,16 @@ TEST(WebPage, TheLeagueBlockAppearsOnlyInALeague) {
     EXPECT_NE(page.find("<td class=\"name\">&lt;i&gt;Zed&lt;/i&gt;</td><td class=\"board\">Other &amp; Co</td>"
                         "<td class=\"num points\">90</td><td class=\"num days\">1</td><td class=\"num average\">90</td>"),
               std::string::npos);
-    EXPECT_NE(page.find("<td class=\"board\">TST</td><td class=\"name\">Test BBS</td><td class=\"date\">"
-                        "<time datetime=\"2026-06-15\">06-15-2026</time></td>"),
+    // The boards as the door's second league screen ranks them: points, players, average, and
+    // the day last heard of, blank for a board never heard of.
+    EXPECT_NE(page.find("<tr class=\"row\"><td class=\"num rank\">1</td><td class=\"board\">Test BBS</td>"
+                        "<td class=\"address\">21:1/100</td><td class=\"num points\">2000</td>"
+                        "<td class=\"num players\">1</td><td class=\"num average\">2000</td><td class=\"heard\">"
+                        "<time datetime=\"2026-06-15\">06-15-2026</time></td></tr>"),
               std::string::npos);
-    EXPECT_NE(page.find("<td class=\"board\">OTH</td><td class=\"name\">Other &amp; Co</td><td class=\"date\">-</td>"),
+    EXPECT_NE(page.find("<td class=\"num rank\">2</td><td class=\"board\">Other &amp; Co</td><td class=\"address\">21:1/101"
+                        "</td><td class=\"num points\">90</td><td class=\"num players\">1</td>"
+                        "<td class=\"num average\">90</td><td class=\"heard\"></td></tr>"),
               std::string::npos);
     // The board's own ranking comes first.
     EXPECT_LT(page.find(">Ann Ray<"), page.find("League:"));
@@ -202,24 +225,25 @@ TEST(WebPage, TheLeagueBlockAppearsOnlyInALeague) {
 
 TEST(WebJson, HoldsTheSameFactsWithNumbersAsNumbers) {
     PlayerTable table = ThreePlayers();
-    table[3].lastOnDate = "          ";  // a date the table does not hold is null
+    table[3].lastOnDate = "          ";  // a date the table does not hold is blank
     const std::string want =
         "{\n"
-        "  \"version\": 1,\n"
+        "  \"version\": 2,\n"
         "  \"game\": \"VEXLO\",\n"
         "  \"bbs\": \"Test BBS\",\n"
         "  \"month\": \"2026-06\",\n"
-        "  \"written\": \"2026-06-15\",\n"
+        "  \"written\": \"2026-06-15T12:00:00+00:00\",\n"
         "  \"champion\": {\"name\": \"Champ Ion\", \"points\": 500, \"best\": 44},\n"
         "  \"players\": [\n"
-        "    {\"rank\": 1, \"name\": \"Ann Ray\", \"last_on\": \"2026-06-14\", \"score\": 1234, \"plays\": 7, "
+        "    {\"rank\": 1, \"name\": \"Ann Ray\", \"last_on\": \"2026-06-14\", \"score\": 1234, \"days\": 7, "
         "\"average\": 176, \"best\": 400},\n"
-        "    {\"rank\": 2, \"name\": \"\\u003cb\\u003eBob\\u003c/b\\u003e \\u0026 \\\"Co\\\"\", \"last_on\": null, "
-        "\"score\": 35, \"plays\": 0, \"average\": 35, \"best\": 35},\n"
+        "    {\"rank\": 2, \"name\": \"\\u003cb\\u003eBob\\u003c/b\\u003e \\u0026 \\\"Co\\\"\", \"last_on\": \"\", "
+        "\"score\": 35, \"days\": 0, \"average\": 35, \"best\": 35},\n"
         "    {\"rank\": 3, \"name\": \"Ren\xC3\xA9 \xC3\x9C" "ber\", \"last_on\": \"2026-06-12\", \"score\": 0, "
-        "\"plays\": 2, \"average\": 0, \"best\": 0}\n"
+        "\"days\": 2, \"average\": 0, \"best\": 0}\n"
         "  ],\n"
-        "  \"league\": null\n"
+        "  \"league\": null,\n"
+        "  \"past_months\": []\n"
         "}\n";
     EXPECT_EQ(game::WebJson(table, June()), want);
 }
@@ -236,13 +260,17 @@ TEST(WebJson, EmptyMonthAndLeague) {
     EXPECT_NE(json.find("  \"bbs\": \"Caf\xC3\xA9 \\\"\\u003cBBS\\u003e\\\"\",\n"), std::string::npos);
     EXPECT_NE(json.find("  \"month\": \"2026-01\",\n"), std::string::npos);
     EXPECT_NE(json.find("  \"players\": [],\n"), std::string::npos);
-    EXPECT_NE(json.find("  \"league\": {\n    \"name\": \"Word \\u003cWars\\u003e\",\n    \"ranking\": [\n"
+    EXPECT_NE(json.find("  \"league\": {\n    \"name\": \"Word \\u003cWars\\u003e\",\n"
+                        "    \"leading\": {\"name\": \"Test BBS\", \"address\": \"21:1/100\", \"total\": 2000},\n"
+                        "    \"ranking\": [\n"
                         "      {\"rank\": 1, \"name\": \"Ann Ray\", \"board\": \"Test BBS\", \"total\": 2000, "
-                        "\"games\": 9, \"average\": 222},\n"),
+                        "\"days\": 9, \"average\": 222},\n"),
               std::string::npos);
     // A board that has not closed a month of the league yet says nothing of last month.
-    EXPECT_NE(json.find("      {\"id\": \"OTH\", \"name\": \"Other \\u0026 Co\", \"last_heard\": null}\n    ],\n"
-                        "    \"last_month\": null\n  }\n}\n"),
+    EXPECT_NE(json.find("      {\"rank\": 2, \"name\": \"Other \\u0026 Co\", \"address\": \"21:1/101\", \"total\": 90, "
+                        "\"players\": 1, \"average\": 90, \"last_heard\": \"\"}\n    ],\n"
+                        "    \"last_month\": null\n  },\n"
+                        "  \"past_months\": []\n}\n"),
               std::string::npos);
 }
 
@@ -282,7 +310,7 @@ TEST_F(WebFilesTest, TheScoreUpdateWritesBothWhereWebSays) {
     const std::string json = dir.Read("www/VEXLO.JSON");
     EXPECT_LT(page.find(">Ann Ray<"), page.find(">Jane Caller<"));
     EXPECT_NE(json.find("{\"rank\": 2, \"name\": \"Jane Caller\", \"last_on\": \"2026-06-15\", \"score\": 90, "
-                        "\"plays\": 1, \"average\": 90, \"best\": 90}"),
+                        "\"days\": 1, \"average\": 90, \"best\": 90}"),
               std::string::npos);
     EXPECT_TRUE(fake.console->messages.empty());
 }
@@ -378,42 +406,51 @@ TEST_F(WebLeagueTest, TheSaveWritesTheLeaguesRankingWithPacketNamesAsText) {
     const std::string want =
         "  \"league\": {\n"
         "    \"name\": \"Northern \\u003cLights\\u003e\",\n"
+        "    \"leading\": {\"name\": \"Beta \\u0026 Co\", \"address\": \"21:1/101\", \"total\": 5095},\n"
         "    \"ranking\": [\n"
         "      {\"rank\": 1, \"name\": \"\\u003cscript\\u003ealert(1)\\u003c/script\\u003e\", \"board\": "
-        "\"Beta \\u0026 Co\", \"total\": 5000, \"games\": 9, \"average\": 555},\n"
-        "      {\"rank\": 2, \"name\": \"Ann Ray\", \"board\": \"Test BBS\", \"total\": 120, \"games\": 2, "
+        "\"Beta \\u0026 Co\", \"total\": 5000, \"days\": 9, \"average\": 555},\n"
+        "      {\"rank\": 2, \"name\": \"Ann Ray\", \"board\": \"Test BBS\", \"total\": 120, \"days\": 2, "
         "\"average\": 60},\n"
         "      {\"rank\": 3, \"name\": \"\\\"\\u003e\\u003cimg src=x onerror=f()\\u003e\", \"board\": "
-        "\"Beta \\u0026 Co\", \"total\": 95, \"games\": 1, \"average\": 95},\n"
-        "      {\"rank\": 4, \"name\": \"Jane Caller\", \"board\": \"Test BBS\", \"total\": 90, \"games\": 1, "
+        "\"Beta \\u0026 Co\", \"total\": 95, \"days\": 1, \"average\": 95},\n"
+        "      {\"rank\": 4, \"name\": \"Jane Caller\", \"board\": \"Test BBS\", \"total\": 90, \"days\": 1, "
         "\"average\": 90}\n"
         "    ],\n"
         "    \"boards\": [\n"
-        "      {\"id\": \"21:1/101\", \"name\": \"Beta \\u0026 Co\", \"last_heard\": \"2026-06-14\"},\n"
-        "      {\"id\": \"21:1/100\", \"name\": \"Test BBS\", \"last_heard\": \"2026-06-15\"},\n"
-        "      {\"id\": \"21:1/102\", \"name\": \"Gamma BBS\", \"last_heard\": \"2026-05-30\"}\n"
+        "      {\"rank\": 1, \"name\": \"Beta \\u0026 Co\", \"address\": \"21:1/101\", \"total\": 5095, "
+        "\"players\": 2, \"average\": 2547, \"last_heard\": \"2026-06-14\"},\n"
+        "      {\"rank\": 2, \"name\": \"Test BBS\", \"address\": \"21:1/100\", \"total\": 210, "
+        "\"players\": 2, \"average\": 105, \"last_heard\": \"2026-06-15\"},\n"
+        "      {\"rank\": 3, \"name\": \"Gamma BBS\", \"address\": \"21:1/102\", \"total\": 0, "
+        "\"players\": 0, \"average\": 0, \"last_heard\": \"2026-05-30\"}\n"
         "    ],\n"
         // The save closed May here (its first of June): final after the grace period.
         "    \"last_month\": {\"month\": \"2026-05\", \"final\": false, \"final_at\": \"";
     const size_t jsonBlock = json.find("  \"league\": {");
     ASSERT_NE(jsonBlock, std::string::npos) << json;
     EXPECT_EQ(json.substr(jsonBlock, want.size()), want) << json;
-    EXPECT_TRUE(json.ends_with("\"}\n  }\n}\n")) << json;
+    EXPECT_TRUE(json.ends_with("\"}\n  },\n  \"past_months\": []\n}\n")) << json;
 
     const std::string page = dir.Read("VEXLO.HTM");
     const size_t block = page.find("<section class=\"league\">");
     ASSERT_NE(block, std::string::npos);
     EXPECT_NE(page.find("<h2>League: Northern &lt;Lights&gt;</h2>"), std::string::npos);
     const std::string league = page.substr(block);
-    const char* inOrder[] = {"<td class=\"name\">&lt;script&gt;alert(1)&lt;/script&gt;</td><td class=\"board\">Beta "
+    const char* inOrder[] = {"Leading Board: <span class=\"leading-board\">Beta &amp; Co</span> With "
+                             "<span class=\"leading-points\">5095</span>  Points !",
+                             "<td class=\"name\">&lt;script&gt;alert(1)&lt;/script&gt;</td><td class=\"board\">Beta "
                              "&amp; Co</td><td class=\"num points\">5000</td>",
                              "<td class=\"name\">Ann Ray</td><td class=\"board\">Test BBS</td>",
                              "<td class=\"name\">&quot;&gt;&lt;img src=x onerror=f()&gt;</td>",
                              "<td class=\"name\">Jane Caller</td><td class=\"board\">Test BBS</td>",
-                             "<td class=\"board\">21:1/101</td><td class=\"name\">Beta &amp; Co</td>",
-                             "<td class=\"board\">21:1/100</td>",
-                             "<td class=\"board\">21:1/102</td><td class=\"name\">Gamma BBS</td><td class=\"date\">"
-                             "<time datetime=\"2026-05-30\">05-30-2026</time></td>"};
+                             "<td class=\"board\">Beta &amp; Co</td><td class=\"address\">21:1/101</td>"
+                             "<td class=\"num points\">5095</td><td class=\"num players\">2</td>"
+                             "<td class=\"num average\">2547</td>",
+                             "<td class=\"board\">Test BBS</td><td class=\"address\">21:1/100</td>",
+                             "<td class=\"board\">Gamma BBS</td><td class=\"address\">21:1/102</td>"
+                             "<td class=\"num points\">0</td><td class=\"num players\">0</td><td class=\"num average\">0</td>"
+                             "<td class=\"heard\"><time datetime=\"2026-05-30\">05-30-2026</time></td>"};
     size_t at = 0;
     for (const char* piece : inOrder) {
         const size_t found = league.find(piece, at);
@@ -434,13 +471,241 @@ TEST_F(WebLeagueTest, ADamagedLeagueTableIsANoteAndThePageGoesOutWithoutTheBlock
     const std::string json = dir.Read("VEXLO.JSON");
     const std::string page = dir.Read("VEXLO.HTM");
     EXPECT_NE(json.find("\"name\": \"Jane Caller\""), std::string::npos);
-    EXPECT_NE(json.find("  \"league\": null\n}\n"), std::string::npos) << json;
+    EXPECT_NE(json.find("  \"league\": null,\n"), std::string::npos) << json;
     EXPECT_NE(page.find(">Jane Caller<"), std::string::npos);
     EXPECT_EQ(page.find("League:"), std::string::npos);
     EXPECT_EQ(dir.Read(league::kTableFileName), "VEXLEAGUE 1\nown-sequence x\n") << "the table is left for the sysop";
     ASSERT_FALSE(fake.console->messages.empty());
     for (const std::string& note : fake.console->messages) EXPECT_NE(note.find("is damaged"), std::string::npos) << note;
     EXPECT_EQ(fake.caller->sent.find("damaged"), std::string::npos);
+}
+
+// ---- Rank, time of writing, names, dates -----------------------------------------------------------
+
+TEST(WebPage, RanksEveryRowAndHeadsTheRanking) {
+    PlayerTable table = ThreePlayers();
+    for (int n = 5; n <= 14; ++n) table[n] = Player("Player " + std::to_string(n), 0, 0, "06-02-2026", 1);
+    const std::string page = game::WebPage(table, June());
+    EXPECT_NE(page.find("<caption>The ranking of June 2026</caption>"), std::string::npos);
+    EXPECT_NE(page.find("<th scope=\"col\" class=\"rank\">Rank</th><th scope=\"col\" class=\"name\">Name</th>"),
+              std::string::npos);
+    // Rank n stands in front of the n-th player's name, from 1 to the last.
+    const char* names[] = {"Ann Ray", "&lt;b&gt;Bob&lt;/b&gt; &amp; &quot;Co&quot;", "Ren\xC3\xA9 \xC3\x9C" "ber"};
+    for (int rank = 1; rank <= 13; ++rank) {
+        const std::string name = rank <= 3 ? names[rank - 1] : "Player " + std::to_string(rank + 1);
+        EXPECT_NE(page.find("<td class=\"num rank\">" + std::to_string(rank) + "</td><td class=\"name\">" + name + "</td>"),
+                  std::string::npos)
+            << rank;
+    }
+    EXPECT_EQ(page.find("<td class=\"num rank\">14</td>"), std::string::npos);
+}
+
+TEST(WebPage, TellsWhenItWasWrittenWithTheOffset) {
+    game::WebFacts facts = June();
+    facts.written = "2026-06-15T21:07:09-05:00";
+    EXPECT_NE(game::WebPage(ThreePlayers(), facts)
+                  .find("<footer>Written <time datetime=\"2026-06-15T21:07:09-05:00\">2026-06-15 21:07 UTC-05:00</time>"),
+              std::string::npos);
+    EXPECT_NE(game::WebJson(ThreePlayers(), facts).find("  \"written\": \"2026-06-15T21:07:09-05:00\",\n"), std::string::npos);
+}
+
+TEST(IsoDateTime, GivesTheOffsetInTheExtendedForm) {
+    struct Case {
+        long offset;
+        const char* want;
+    };
+    const Case cases[] = {
+        {0, "2026-03-14T15:04:05+00:00"},       {-5 * 3600, "2026-03-14T15:04:05-05:00"},
+        {5 * 3600 + 1800, "2026-03-14T15:04:05+05:30"}, {-(3 * 3600 + 1800), "2026-03-14T15:04:05-03:30"},
+        {14 * 3600, "2026-03-14T15:04:05+14:00"},
+    };
+    for (const Case& c : cases) {
+        std::tm local{};
+        local.tm_year = 2026 - 1900;
+        local.tm_mon = 2;
+        local.tm_mday = 14;
+        local.tm_hour = 15;
+        local.tm_min = 4;
+        local.tm_sec = 5;
+        local.tm_gmtoff = c.offset;
+        EXPECT_EQ(doorkit::IsoDateTime(local), c.want) << c.offset;
+    }
+}
+
+TEST(WebPage, NamesKeepTheirBlanks) {
+    PlayerTable table = ThreePlayers();
+    table[2].playerName = game::FitField("  Two  Blanks", 25);
+    const std::string page = game::WebPage(table, June());
+    EXPECT_NE(page.find("<td class=\"name\">  Two  Blanks</td>"), std::string::npos);
+    EXPECT_NE(page.find(".name, .champion-name { white-space: pre; }"), std::string::npos);
+    EXPECT_NE(game::WebJson(table, June()).find("\"name\": \"  Two  Blanks\""), std::string::npos);
+}
+
+TEST(WebFiles, ADateTheTableDoesNotHoldIsBlankInBoth) {
+    for (const char* lastOn : {"02-30-2026", "13-01-2026", "          ", "06/14/2026", "xx-yy-zzzz"}) {
+        PlayerTable table = ThreePlayers();
+        table[2].lastOnDate = lastOn;
+        const std::string page = game::WebPage(table, June());
+        const std::string json = game::WebJson(table, June());
+        EXPECT_NE(page.find("<td class=\"name\">Ann Ray</td><td class=\"date\"></td>"), std::string::npos) << lastOn;
+        if (lastOn[0] != ' ') {
+            EXPECT_EQ(page.find(lastOn), std::string::npos) << lastOn;
+        }
+        EXPECT_NE(json.find("\"name\": \"Ann Ray\", \"last_on\": \"\","), std::string::npos) << lastOn;
+        EXPECT_EQ(json.find("null, \"score\""), std::string::npos) << lastOn;
+    }
+}
+
+// ---- The league's boards ---------------------------------------------------------------------------
+
+TEST(WebPage, TheLeaguesBoardsAsTheDoorShowsThem) {
+    game::WebFacts facts = June();
+    game::WebLeague league = TwoBoards();
+    facts.league = &league;
+    std::string page = game::WebPage(ThreePlayers(), facts);
+    EXPECT_NE(page.find("Leading Board: <span class=\"leading-board\">Test BBS</span> With "
+                        "<span class=\"leading-points\">2000</span>  Points !"),
+              std::string::npos);
+    EXPECT_NE(page.find("Standings of the boards for June 2026"), std::string::npos);
+    // "Board" heads the board's name in both tables; the FTN address has a column of its own.
+    EXPECT_NE(page.find("<th scope=\"col\" class=\"name\">Name</th><th scope=\"col\" class=\"board\">Board</th>"
+                        "<th scope=\"col\" class=\"points\">Scores</th><th scope=\"col\" class=\"days\">No.Days</th>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<th scope=\"col\" class=\"board\">Board</th><th scope=\"col\" class=\"address\">Address</th>"
+                        "<th scope=\"col\" class=\"points\">Scores</th><th scope=\"col\" class=\"players\">Players</th>"
+                        "<th scope=\"col\" class=\"average\">Average</th><th scope=\"col\" class=\"heard\">Last heard</th>"),
+              std::string::npos);
+    EXPECT_EQ(page.find("Games"), std::string::npos);
+
+    // Before any board has points there is no leading board, on the page or in the JSON.
+    for (game::WebLeagueBoard& b : league.boards) b.total = b.average = 0;
+    page = game::WebPage(ThreePlayers(), facts);
+    EXPECT_EQ(page.find("Leading Board"), std::string::npos);
+    EXPECT_NE(page.find("June 2026: no scores from the league yet"), std::string::npos);
+    EXPECT_NE(game::WebJson(ThreePlayers(), facts).find("    \"leading\": null,\n"), std::string::npos);
+}
+
+// ---- Past months -----------------------------------------------------------------------------------
+
+TEST(PastMonths, FileNamesFollowTheConfiguredOnes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"www/VEXLO.HTM", "www/VEXLO-2026-03.HTM"},
+        {"VEXLO.JSON", "VEXLO-2026-03.JSON"},
+        {"/opt/bbs/www/vexlo/index.html", "/opt/bbs/www/vexlo/index-2026-03.html"},
+        {"scores", "scores-2026-03"},
+        {"web.d/scores", "web.d/scores-2026-03"},
+        {"www/.scores", "www/.scores-2026-03"},
+        {"a.b/c.tar.gz", "a.b/c.tar-2026-03.gz"},
+    };
+    for (const auto& [configured, kept] : cases) EXPECT_EQ(game::PastMonthPath(configured, 2026, 3), kept) << configured;
+    EXPECT_EQ(game::PastMonthPath("VEXLO.HTM", 2025, 12), "VEXLO-2025-12.HTM");
+    EXPECT_EQ(game::FileNameOf("www/VEXLO-2026-03.HTM"), "VEXLO-2026-03.HTM");
+    EXPECT_EQ(game::FileNameOf("VEXLO.HTM"), "VEXLO.HTM");
+}
+
+TEST(PastMonths, TheListReadsBackNewestFirstAndKeepsWhatItCannotRead) {
+    const std::vector<game::PastChampion> months = {
+        {2026, 2, "  Ann  Ray", 4321}, {2025, 12, "Ren\x82", 0}, {2026, 1, "No One Yet", 0}};
+    std::vector<game::PastChampion> sorted;
+    for (const auto& m : months) sorted = game::WithPastMonth(sorted, m);
+    ASSERT_EQ(sorted.size(), 3u);
+    EXPECT_EQ(sorted[0].month, 2);
+    EXPECT_EQ(sorted[2].year, 2025);
+    const std::string text = game::EncodePastMonths(sorted);
+    EXPECT_EQ(text, "2026-02 4321   Ann  Ray\n2026-01 0 No One Yet\n2025-12 0 Ren\x82\n");
+    std::vector<std::string> notes;
+    EXPECT_EQ(game::ParsePastMonths(text, &notes), sorted);
+    EXPECT_TRUE(notes.empty());
+
+    // The same month again replaces its line.
+    const auto again = game::WithPastMonth(sorted, {2026, 2, "Bob", 7});
+    ASSERT_EQ(again.size(), 3u);
+    EXPECT_EQ(again[0].name, "Bob");
+
+    std::vector<std::string> unread;
+    const auto read = game::ParsePastMonths("2026-02 10 Ann\r\ngarbage\n2026-13 5 Bad month\n2026-03 x Bad points\n\n"
+                                            "2026-01 -3 Neg\n2026-04 12\n",
+                                            &notes, &unread);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0], (game::PastChampion{2026, 2, "Ann", 10}));
+    EXPECT_EQ(read[1], (game::PastChampion{2026, 1, "Neg", -3}));
+    EXPECT_EQ(unread, (std::vector<std::string>{"garbage", "2026-13 5 Bad month", "2026-03 x Bad points", "2026-04 12"}));
+    ASSERT_EQ(notes.size(), 4u);
+    EXPECT_NE(notes[0].find("VEXLO.PAST line 2"), std::string::npos) << notes[0];
+}
+
+TEST(WebPage, PastMonthsAreListedAndLinkedOnlyToTheirOwnFiles) {
+    game::WebFacts facts = June();
+    facts.past = {{2026, 5, "Ann <Ray>", 900, "VEXLO-2026-05.HTM", "VEXLO-2026-05.JSON"},
+                  {2026, 4, "Bob", 12, "", ""},
+                  {2026, 3, "Carl", 7, "my scores:2026-03.htm", ""}};
+    const std::string page = game::WebPage(ThreePlayers(), facts);
+    EXPECT_NE(page.find("<li><a href=\"VEXLO-2026-05.HTM\"><time datetime=\"2026-05\">May 2026</time></a>: "
+                        "<span class=\"past-name\">Ann &lt;Ray&gt;</span> With <span class=\"past-points\">900</span>"),
+              std::string::npos);
+    // A month whose page is gone is still listed, without a link.
+    EXPECT_NE(page.find("<li><time datetime=\"2026-04\">April 2026</time>: <span class=\"past-name\">Bob</span>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<a href=\"my%20scores%3A2026-03.htm\">"), std::string::npos);
+    EXPECT_EQ(Count(page, "href="), 2u);
+
+    const std::string json = game::WebJson(ThreePlayers(), facts);
+    EXPECT_NE(json.find("  \"past_months\": [\n    {\"month\": \"2026-05\", \"champion\": {\"name\": \"Ann \\u003cRay\\u003e\", "
+                        "\"points\": 900}, \"page\": \"VEXLO-2026-05.HTM\", \"json\": \"VEXLO-2026-05.JSON\"},\n"
+                        "    {\"month\": \"2026-04\", \"champion\": {\"name\": \"Bob\", \"points\": 12}, \"page\": \"\", "
+                        "\"json\": \"\"},\n"),
+              std::string::npos)
+        << json;
+}
+
+TEST_F(WebFilesTest, TheMaintenanceKeepsTheClosingMonthAndTheNewPageLinksIt) {
+    std::filesystem::create_directory(dir.path() / "www");
+    SetWeb("[web]\nhtml = www/VEXLO.HTM\njson = www/VEXLO.JSON\n");
+    dir.Write("VEXLO.PAST", "2026-05 777 May Winner\nnot a month\n");
+    TheWorld().config.bulletinPath1 = TheWorld().config.bulletinPath2 = "NONE";
+    PlayerTable june = ThreePlayers();
+    june[1].playedDate = "06-01-2026";
+    // The new month begins: the maintenance replaces June's table with July's.
+    TheWorld().date = game::DateState{7, 2026, 1, 1, "07-01-2026"};
+    fake.date->today = "07-01-2026";
+    game::ResetPlayerFile(june, "07-01-2026");
+
+    const std::string keptPage = dir.Read("www/VEXLO-2026-06.HTM");
+    const std::string keptJson = dir.Read("www/VEXLO-2026-06.JSON");
+    EXPECT_NE(keptPage.find("<caption>The ranking of June 2026</caption>"), std::string::npos);
+    EXPECT_NE(keptPage.find("<td class=\"name\">Ann Ray</td>"), std::string::npos);
+    EXPECT_NE(keptPage.find("<a href=\"VEXLO.HTM\">This month's standings</a>"), std::string::npos);
+    EXPECT_NE(keptPage.find("May Winner"), std::string::npos) << "the kept page lists the months before it";
+    EXPECT_NE(keptJson.find("  \"month\": \"2026-06\",\n"), std::string::npos);
+    EXPECT_NE(keptJson.find("\"name\": \"Ann Ray\""), std::string::npos);
+
+    EXPECT_EQ(dir.Read("VEXLO.PAST"), "2026-06 1234 Ann Ray\n2026-05 777 May Winner\nnot a month\n");
+
+    const std::string page = dir.Read("www/VEXLO.HTM");
+    const std::string json = dir.Read("www/VEXLO.JSON");
+    EXPECT_NE(page.find("<caption>The ranking of July 2026</caption>"), std::string::npos);
+    EXPECT_NE(page.find("<li><a href=\"VEXLO-2026-06.HTM\"><time datetime=\"2026-06\">June 2026</time></a>: "
+                        "<span class=\"past-name\">Ann Ray</span> With <span class=\"past-points\">1234</span>"),
+              std::string::npos)
+        << page;
+    // May was never kept as files here: listed, not linked.
+    EXPECT_NE(page.find("<li><time datetime=\"2026-05\">May 2026</time>: <span class=\"past-name\">May Winner</span>"),
+              std::string::npos);
+    EXPECT_NE(json.find("{\"month\": \"2026-06\", \"champion\": {\"name\": \"Ann Ray\", \"points\": 1234}, "
+                        "\"page\": \"VEXLO-2026-06.HTM\", \"json\": \"VEXLO-2026-06.JSON\"}"),
+              std::string::npos);
+    // The line that is no month is kept for the sysop, and named at each reading.
+    ASSERT_EQ(fake.console->messages.size(), 3u);
+    EXPECT_NE(fake.console->messages[0].find("VEXLO.PAST line 2"), std::string::npos) << fake.console->messages[0];
+    EXPECT_NE(fake.console->messages[2].find("VEXLO.PAST line 3"), std::string::npos) << fake.console->messages[2];
+}
+
+TEST_F(WebFilesTest, WithoutWebTheMaintenanceKeepsNothing) {
+    SetWeb("");
+    TheWorld().date = game::DateState{7, 2026, 1, 1, "07-01-2026"};
+    game::ResetPlayerFile(ThreePlayers(), "07-01-2026");
+    EXPECT_FALSE(dir.Exists("VEXLO.PAST"));
+    EXPECT_FALSE(dir.Exists("VEXLO-2026-06.HTM"));
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when they are missing.
 # Runs apt-get only as root; otherwise it says what to install and carries on.
-# Then installs the npm packages of tools/dictlists (the dictionary builder's word lists) as
-# their lockfile pins them, when they are missing or differ from it (npm ls tells).
+# Then installs the npm packages of tools/dictlists (the dictionary builder's word lists) and of
+# tests/browser (puppeteer-core, which drives Debian's chromium in the web page's test) as their
+# lockfiles pin them, when they are missing or differ from them (npm ls tells).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 needed=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev
         libcli11-dev libtelnet-dev libinih-dev libssl-dev python3 python3-pyte faketime socat telnet
-        tmux chromium fonts-dejavu-core scowl dpkg-dev lintian binkd strace clang-14 libclang-rt-14-dev)
+        tmux chromium fonts-dejavu-core python3-jsonschema scowl dpkg-dev lintian binkd strace clang-14 libclang-rt-14-dev)
 missing=()
 for p in "${needed[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -25,10 +26,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
 fi
 
-lists=tools/dictlists
-if ! command -v npm >/dev/null 2>&1; then
-  echo "install-deps: npm is missing: the npm packages of $lists are not installed" >&2
-elif ! npm ls --prefix "$lists" >/dev/null 2>&1; then
-  npm ci --prefix "$lists" --no-audit --no-fund --loglevel=error ||
-    echo "install-deps: could not install the npm packages of $lists (npm ci --prefix $lists)" >&2
-fi
+for lists in tools/dictlists tests/browser; do
+  if ! command -v npm >/dev/null 2>&1; then
+    echo "install-deps: npm is missing: the npm packages of $lists are not installed" >&2
+  elif ! npm ls --prefix "$lists" >/dev/null 2>&1; then
+    npm ci --prefix "$lists" --no-audit --no-fund --loglevel=error ||
+      echo "install-deps: could not install the npm packages of $lists (npm ci --prefix $lists)" >&2
+  fi
+done

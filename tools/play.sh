@@ -2,8 +2,8 @@
 # tools/play.sh BUILD — what `make play` runs: lays out a door directory BUILD/door from
 # data/door (the dictionary line pointed at data/dict, the bulletins kept inside the door
 # directory), then starts a local call of BUILD/vexlo there, in this terminal, with the sample
-# drop file. The month's player file and letter file stay in BUILD/door from one play to the
-# next, so the scores build up as on a real board.
+# drop file, as the sysop's own call (--local). The month's player file and letter file stay in
+# BUILD/door from one play to the next, so the scores build up as on a real board.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -38,4 +38,6 @@ awk -v dict="$dict" -v door="$door" '
 cp data/door/DORINFO1.DEF "$door/DORINFO1.DEF"
 
 cd "$door"
-exec "$build/vexlo" DORINFO1.DEF
+# --local: the sample drop file says "local", but only this flag makes the call the sysop's own,
+# with the console and the sysop keys on this terminal.
+exec "$build/vexlo" --local DORINFO1.DEF

@@ -4,7 +4,12 @@
 // sends is gathered and written in one go when the kit next waits (Flush), so a key's echo and
 // the prompt after it leave in one write rather than one per colour code and cursor move.
 // Writes loop until every byte is out and never block without looking at the line and the
-// end-of-call signals; once the line is gone, whatever is still to be sent is dropped.
+// end-of-call signals, whatever the line: a socket is written without waiting, a device opened
+// non-blocking, and a blocking descriptor shared with the BBS (a pty, a pipe) under a timer that
+// interrupts the write every tick. A line that takes nothing for the stalled-line limit is lost,
+// and an end-of-call signal stops a write the line cannot take, so the call ends and saves. Once
+// the line is gone, whatever is still to be sent is dropped. Input is held in a buffer of bounded
+// size, whatever the caller sends.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -15,6 +20,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -29,6 +35,9 @@ namespace {
 // Beyond this much unread input the channel stops reading, and so stops waking the poll,
 // until the kit has taken some.
 constexpr size_t kMaxBuffered = 64 * 1024;
+// The bytes already taken are dropped from the front of the buffer once they are this many and
+// at least half of it, so a caller who never stops sending never grows it.
+constexpr size_t kCompactAt = 16 * 1024;
 // Gathered output goes out at once beyond this much, so a long screen starts on its way early.
 constexpr size_t kFlushAt = 16 * 1024;
 constexpr int kTickMs = 55;
@@ -76,8 +85,8 @@ public:
           inSocket_(IsSocketFd(inFd)), outSocket_(IsSocketFd(outFd)) {}
     ~FdChannel() override { Close(); }
 
-    void StartTelnet() {
-        telnet_ = std::make_unique<TelnetCodec>([this](std::string_view raw) { Queue(raw); });
+    void StartTelnet(TelnetCodec::Role role) {
+        telnet_ = std::make_unique<TelnetCodec>([this](std::string_view raw) { Queue(raw); }, role);
         telnet_->Start();
     }
     void RememberModes(int fd, const termios& modes) { savedModes_.emplace_back(fd, modes); }
@@ -111,6 +120,9 @@ public:
         const auto byte = static_cast<unsigned char>(input_[head_++]);
         if (head_ == input_.size()) {
             input_.clear();
+            head_ = 0;
+        } else if (head_ >= kCompactAt && head_ * 2 >= input_.size()) {
+            input_.erase(0, head_);
             head_ = 0;
         }
         return byte;
@@ -201,37 +213,48 @@ private:
     }
 
     void WriteRaw(std::string_view bytes) {
+        // A blocking descriptor (one the BBS shares, so it must stay blocking) is written under
+        // a timer that interrupts the write each tick: the write then returns, short or with
+        // EINTR, and the line and the signals are looked at as for a socket.
+        std::optional<InterruptedWrites> interrupts;
+        if (!outSocket_ && IsBlocking(out_)) interrupts.emplace();
+        auto lastProgress = std::chrono::steady_clock::now();
         while (!bytes.empty()) {
             if (closed_ || Gone()) return;
             const ssize_t n = outSocket_ ? send(out_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
                                          : write(out_, bytes.data(), bytes.size());
             if (n > 0) {
                 bytes.remove_prefix(static_cast<size_t>(n));
+                lastProgress = std::chrono::steady_clock::now();
                 continue;
             }
-            if (n < 0 && errno == EINTR) {
-                if (EndSignalReceived()) return;
-                continue;
+            const bool noRoom = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+            if (n < 0 && errno != EINTR && !noRoom) {
+                lost_ = true;  // EPIPE, ECONNRESET, EIO: drop the rest
+                return;
             }
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                if (!WaitWritable()) return;
-                continue;
-            }
-            lost_ = true;  // EPIPE, ECONNRESET, EIO: drop the rest
-            return;
+            if (!MayGoOnWaiting(lastProgress)) return;
+            if (noRoom && !WaitWritable(lastProgress)) return;
         }
     }
 
-    // Waits for room on the line a tick at a time, giving up when the line or the call ends, or
-    // when the line has taken nothing for the stalled-line limit (then it counts as lost).
-    bool WaitWritable() {
-        const auto stalledSince = std::chrono::steady_clock::now();
+    // Whether a write the line has not taken yet may be tried again. The call ending on a
+    // signal does not wait for a line that takes nothing: the rest is dropped and the line
+    // counts as gone, so the kit goes on to its save and the exit. Nor does a line that has
+    // taken nothing for the stalled-line limit: it is gone.
+    bool MayGoOnWaiting(std::chrono::steady_clock::time_point lastProgress) {
+        if (EndSignalReceived() ||
+            std::chrono::steady_clock::now() - lastProgress >= stalledLineLimit) {
+            lost_ = true;
+            return false;
+        }
+        return !(carrierMode_ == 1 && LineDown());
+    }
+
+    // Waits for room on the line a tick at a time, giving up as MayGoOnWaiting says.
+    bool WaitWritable(std::chrono::steady_clock::time_point lastProgress) {
         for (;;) {
-            if (EndSignalReceived() || (carrierMode_ == 1 && LineDown())) return false;
-            if (std::chrono::steady_clock::now() - stalledSince >= stalledLineLimit) {
-                lost_ = true;
-                return false;
-            }
+            if (!MayGoOnWaiting(lastProgress)) return false;
             pollfd ready{out_, POLLOUT, 0};
             const int r = poll(&ready, 1, kTickMs);
             if (r > 0) {
@@ -246,6 +269,11 @@ private:
                 return false;
             }
         }
+    }
+
+    static bool IsBlocking(int fd) {
+        const int flags = fcntl(fd, F_GETFL);
+        return flags >= 0 && (flags & O_NONBLOCK) == 0;
     }
 
     bool ownsFds_;
@@ -330,7 +358,9 @@ private:
                 return;
             }
             code_ = (code_ << 6) | (byte & 0x3Fu);
-            if (--pending_ == 0) decoded_.push_back(static_cast<char>(FromUnicode(code_)));
+            if (--pending_ != 0) return;
+            if (code_ >= 0x80 && code_ <= 0x9F) AppendC1Control(code_);
+            else decoded_.push_back(static_cast<char>(FromUnicode(code_)));
             return;
         }
         if (pending_ != 0) {  // a sequence cut short
@@ -342,6 +372,28 @@ private:
         else if (byte >= 0xE0 && byte <= 0xEF) Begin(byte & 0x0Fu, 2);
         else if (byte >= 0xF0 && byte <= 0xF4) Begin(byte & 0x07u, 3);
         else decoded_.push_back('?');
+    }
+    // A C1 control (U+0080..U+009F) is no character a caller types: the ones that open a
+    // sequence or a string, or end a string, reach the key decoder in their 7-bit form (ESC
+    // and the byte 0x40 lower), where they are passed over as the 7-bit ones are; the rest
+    // (index, next line, the single shifts, ...) mean nothing to a door and are dropped.
+    void AppendC1Control(uint32_t code) {
+        const char seven = static_cast<char>(code - 0x40);
+        switch (seven) {
+        case '[':   // CSI
+        case 'O':   // SS3
+        case ']':   // OSC
+        case 'P':   // DCS
+        case 'X':   // SOS
+        case '^':   // PM
+        case '_':   // APC
+        case '\\':  // ST
+            decoded_.push_back('\x1b');
+            decoded_.push_back(seven);
+            break;
+        default:
+            break;
+        }
     }
     void Begin(uint32_t bits, int more) {
         code_ = bits;
@@ -390,6 +442,10 @@ bool IsOpenFd(int fd) { return fd >= 0 && fcntl(fd, F_GETFD) != -1; }
 std::unique_ptr<CallerChannel> MakeClosedChannel() { return std::make_unique<ClosedChannel>(); }
 
 std::unique_ptr<CallerChannel> MakeStreamChannel(int inFd, int outFd, bool telnet) {
+    return MakeStreamChannel(inFd, outFd, telnet ? LineTelnet::kNegotiating : LineTelnet::kNone);
+}
+
+std::unique_ptr<CallerChannel> MakeStreamChannel(int inFd, int outFd, LineTelnet telnet) {
     // Child programs must never inherit the caller's line.
     SetCloseOnExec(inFd);
     SetCloseOnExec(outFd);
@@ -399,9 +455,11 @@ std::unique_ptr<CallerChannel> MakeStreamChannel(int inFd, int outFd, bool telne
     termios saved{};
     if (isatty(inFd) && MakeRaw(inFd, 0, &saved)) channel->RememberModes(inFd, saved);
     if (outFd != inFd && isatty(outFd) && MakeRaw(outFd, 0, &saved)) channel->RememberModes(outFd, saved);
-    if (telnet) {
-        channel->StartTelnet();
+    if (telnet == LineTelnet::kNegotiating) {
+        channel->StartTelnet(TelnetCodec::Role::kNegotiating);
         channel->Flush();  // the offers go before the first screen is even drawn
+    } else if (telnet == LineTelnet::kPassive) {
+        channel->StartTelnet(TelnetCodec::Role::kPassive);
     }
     return channel;
 }

@@ -254,6 +254,17 @@ public:
         const char* term = std::getenv("TERM");
         if (term == nullptr || *term == '\0') term = "xterm";
         screen_ = ::newterm(term, out_, in_);
+        // A terminal type this system has no description of (Synchronet hands its doors "pc3",
+        // which Debian keeps only in ncurses-term) is driven as a plain ANSI terminal, which is
+        // what every BBS terminal understands; the call goes on rather than stopping.
+        for (const char* fallback : {"ansi", "vt100"}) {
+            if (screen_ != nullptr) break;
+            screen_ = ::newterm(fallback, out_, in_);
+            if (screen_ != nullptr && error) {
+                *error = "no terminal description for TERM=" + std::string(term) + "; the console is driven as " +
+                         fallback;
+            }
+        }
         if (screen_ == nullptr) {
             if (error) *error = "the console cannot drive a terminal of type \"" + std::string(term) + "\"";
             RemoveRestoreHandlers();

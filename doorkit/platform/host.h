@@ -24,6 +24,17 @@ void DrainSignalWake();
 // Forgets a received signal (tests).
 void ClearEndSignal();
 
+// While one lives, a timer interrupts the process every tick (SIGALRM, handled without
+// SA_RESTART), so a write to a blocking descriptor that the line does not take returns with
+// EINTR or a short count instead of blocking for good. One at a time.
+class InterruptedWrites {
+public:
+    InterruptedWrites();
+    ~InterruptedWrites();
+    InterruptedWrites(const InterruptedWrites&) = delete;
+    InterruptedWrites& operator=(const InterruptedWrites&) = delete;
+};
+
 // The terminal an interactive child program runs on: the console's terminal device, or empty
 // when the console is the program's own terminal (its standard input and output). Without a
 // console, interactive children get /dev/null like the others.

@@ -3,6 +3,7 @@
 // tests can put fakes in its place; `ThePlatform()` holds the ones in use.
 #pragma once
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,12 +70,18 @@ public:
     virtual bool HungUp() { return false; }
 };
 
-// Today's local date as mm-dd-yyyy.
+// Today's local date as mm-dd-yyyy, and the moment itself for what records when it was written.
 class DateSource {
 public:
     virtual ~DateSource() = default;
     virtual std::string Today() = 0;
+    // The local date and time with its offset from UTC (IsoDateTime of the system clock).
+    virtual std::string NowIso();
 };
+
+// `local` as ISO 8601 to the second with its offset from UTC: "2026-03-14T15:04:05-05:00", and
+// "+00:00" for UTC itself.
+std::string IsoDateTime(const std::tm& local);
 
 struct Platform {
     std::unique_ptr<TickClock> clock;
@@ -89,8 +96,15 @@ Platform& ThePlatform();
 std::unique_ptr<TickClock> MakeSteadyTickClock();
 std::unique_ptr<DateSource> MakeSystemDate();
 std::unique_ptr<CallerChannel> MakeClosedChannel();
+// The telnet a byte stream carries: none, passive (strip what arrives, send no command, double
+// 0xFF once the caller has sent one) or negotiating (we offer and answer options ourselves).
+enum class LineTelnet { kNone, kPassive, kNegotiating };
+std::unique_ptr<CallerChannel> MakeStreamChannel(int inFd, int outFd, LineTelnet telnet);
+// `telnet` true: negotiating; false: none.
 std::unique_ptr<CallerChannel> MakeStreamChannel(int inFd, int outFd, bool telnet);
 std::unique_ptr<CallerChannel> MakeTtyChannel(const std::string& device, std::string* error);
+// On failure `error` says why; on success it may hold a note for the sysop (a terminal type
+// without a description, driven as a plain ANSI terminal instead).
 std::unique_ptr<Console> MakeCursesConsole(const std::string& tty, std::string* error);
 
 // Runs a program directly (no shell) and waits for it. With `interactive` it gets the console's

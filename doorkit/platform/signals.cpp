@@ -7,6 +7,7 @@
 // noise's) byte in the last moments of the exit would otherwise kill the door, and ^\ with a
 // core dump.
 #include <fcntl.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,7 +32,33 @@ extern "C" void OnEndSignal(int signalNumber) {
     errno = savedErrno;
 }
 
+// The timer's signal only has to interrupt a blocked write.
+extern "C" void OnWriteTimer(int) {}
+
+constexpr long kTickMicroseconds = 55'000;
+
+void SetWriteTimer(long microseconds) {
+    itimerval timer{};
+    timer.it_interval.tv_usec = microseconds;
+    timer.it_value.tv_usec = microseconds;
+    setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
 }  // namespace
+
+InterruptedWrites::InterruptedWrites() {
+    struct sigaction action {};
+    action.sa_handler = OnWriteTimer;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: the write must come back
+    if (sigaction(SIGALRM, &action, nullptr) == 0) SetWriteTimer(kTickMicroseconds);
+}
+
+InterruptedWrites::~InterruptedWrites() {
+    SetWriteTimer(0);
+    // A tick already on its way is dropped, so it cannot cut short anything after the write.
+    std::signal(SIGALRM, SIG_IGN);
+}
 
 void InstallSignalHandlers() {
     std::signal(SIGPIPE, SIG_IGN);

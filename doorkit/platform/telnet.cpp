@@ -1,6 +1,7 @@
 // doorkit/platform/telnet.cpp — the telnet layer on top of libtelnet, which does the protocol
 // state machine (IAC commands, option negotiation by the Q method, sub-negotiations). What is ours:
-// which options we offer and accept, and folding the caller's Enter into one CR.
+// which options we offer and accept, how much we answer, when a passive line starts escaping,
+// and folding the caller's Enter into one CR.
 #include "doorkit/platform/telnet.h"
 
 #include <libtelnet.h>
@@ -27,17 +28,25 @@ struct TelnetCodec::Events {
             codec->AppendData({event->data.buffer, event->data.size});
             break;
         case TELNET_EV_SEND:
-            codec->sendRaw_({event->data.buffer, event->data.size});
+            if (codec->receiving_) codec->Answer({event->data.buffer, event->data.size});
+            else codec->sendRaw_({event->data.buffer, event->data.size});
+            break;
+        case TELNET_EV_IAC:
+        case TELNET_EV_WILL:
+        case TELNET_EV_WONT:
+        case TELNET_EV_DO:
+        case TELNET_EV_DONT:
+        case TELNET_EV_SUBNEGOTIATION:
+            codec->commandSeen_ = true;
             break;
         default:
-            // Negotiation is answered inside libtelnet; sub-negotiations, other commands and
-            // protocol errors carry nothing the door needs.
+            // Compression, warnings and protocol errors carry nothing the door needs.
             break;
         }
     }
 };
 
-TelnetCodec::TelnetCodec(RawSender sendRaw) : sendRaw_(std::move(sendRaw)) {
+TelnetCodec::TelnetCodec(RawSender sendRaw, Role role) : sendRaw_(std::move(sendRaw)), role_(role) {
     telnet_ = telnet_init(kOptions, &Events::Handle, 0, this);
 }
 
@@ -46,7 +55,7 @@ TelnetCodec::~TelnetCodec() {
 }
 
 void TelnetCodec::Start() {
-    if (!telnet_) return;
+    if (!telnet_ || role_ == Role::kPassive) return;
     telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
     telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
     telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_SGA);
@@ -57,13 +66,27 @@ void TelnetCodec::Start() {
 void TelnetCodec::Receive(std::string_view raw, std::string& data) {
     if (!telnet_ || raw.empty()) return;
     sink_ = &data;
+    receiving_ = true;
     telnet_recv(telnet_, raw.data(), raw.size());
+    receiving_ = false;
     sink_ = nullptr;
 }
 
 void TelnetCodec::Send(std::string_view data) {
-    if (!telnet_ || data.empty()) return;
+    if (data.empty()) return;
+    // A passive line that has not shown telnet may be a passthru that escapes for itself.
+    if (!telnet_ || (role_ == Role::kPassive && !commandSeen_)) {
+        sendRaw_(data);
+        return;
+    }
     telnet_send(telnet_, data.data(), data.size());
+}
+
+void TelnetCodec::Answer(std::string_view raw) {
+    if (role_ == Role::kPassive) return;
+    if (answerBytes_ + raw.size() > kMaxNegotiationAnswerBytes) return;
+    answerBytes_ += raw.size();
+    sendRaw_(raw);
 }
 
 void TelnetCodec::AppendData(std::string_view bytes) {

@@ -464,11 +464,18 @@ class ByteScript:
         self.mark = len(self.call.received)
         self.call.send(keys)
 
+    def seen(self, text, timeout=10):
+        """Whether `text` arrives (past the last text expected) within `timeout` seconds; the
+        next expect looks past it."""
+        data = text.encode("cp437") if isinstance(text, str) else text
+        if not wait_received(self.call, lambda got: data in got[self.mark:], timeout):
+            return False
+        # The next expect looks past this text, so two prompts in a row are told apart.
+        self.mark = self.call.received.index(data, self.mark) + len(data)
+        return True
+
     def expect(self, text, timeout=10):
         data = text.encode("cp437") if isinstance(text, str) else text
-        if wait_received(self.call, lambda got: data in got[self.mark:], timeout):
-            # The next expect looks past this text, so two prompts in a row are told apart.
-            self.mark = self.call.received.index(data, self.mark) + len(data)
-        else:
+        if not self.seen(data, timeout):
             raise AssertionError(f"did not receive {data!r} since byte {self.mark} of "
                                  f"{len(self.call.received)}; last bytes: {self.call.received[-300:]!r}")

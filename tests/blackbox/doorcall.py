@@ -21,6 +21,9 @@ import time
 
 import pyte
 
+# A script's cases, each its own ctest test; the scripts take run_cases from here.
+from cases import run_cases  # noqa: F401
+
 VEXLO = os.path.abspath(os.environ.get("VEXLO_BIN", "build/vexlo"))
 VEXLDAT = os.path.abspath(os.environ.get("VEXLDAT_BIN", "build/vexldat"))
 SOURCE = os.path.abspath(os.environ.get("VEXLO_SOURCE_DIR", "."))
@@ -230,10 +233,11 @@ class Call:
     stderr="line" gives the door the caller's pty as its stderr, as a BBS that runs doors on a
     pty does (pty mode); otherwise stderr is a pipe the test reads. `env` adds environment
     variables (faketime); `preexec` runs in the child just before vexlo starts (a resource
-    limit). `cwd` is where vexlo starts (the door directory unless given)."""
+    limit). `cwd` is where vexlo starts (the door directory unless given). In pty mode `io` is
+    the --io flag's value; None starts vexlo with no --io at all, as BBSes do."""
 
     def __init__(self, door, dropfile, mode="pty", console=False, args=(), env=None,
-                 encoding="cp437", faketime=None, stderr="pipe", cwd=None, preexec=None):
+                 encoding="cp437", faketime=None, stderr="pipe", cwd=None, preexec=None, io="stdio"):
         self.door = door
         self.caller = Screen(encoding)
         self.console = Screen("utf-8") if console is True else None
@@ -267,7 +271,8 @@ class Call:
 
             if console == "line":
                 extra.append("--console=" + os.ttyname(slave))
-            self.proc = subprocess.Popen(command + ["--io=stdio", *extra, dropfile], cwd=cwd or door,
+            line = [f"--io={io}"] if io else []
+            self.proc = subprocess.Popen(command + line + [*extra, dropfile], cwd=cwd or door,
                                          stdin=slave, stdout=slave,
                                          stderr=slave if stderr == "line" else subprocess.PIPE,
                                          preexec_fn=take_terminal, env=environment)

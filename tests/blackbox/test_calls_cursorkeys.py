@@ -63,18 +63,17 @@ try:
     s.send("5")
     s.expect("5")
     s.send(b"\x7f")
-    s.expect(b"\b \b", 5)
-    checks.check(True, "DEL rubs out the last key on the caller's screen")
+    checks.check(s.seen(b"\b \b", 5), "DEL rubs out the last key on the caller's screen")
     # A lone ESC clears the field once its time-out has passed, with no key after it.
     s.send("7")
     s.expect("7")
     s.send(b"\x1b")
-    s.expect(b"\b \b", 5)
-    checks.check(True, "a lone ESC clears the field by itself")
+    checks.check(s.seen(b"\b \b", 5), "a lone ESC clears the field by itself")
     typed_at_prompt(s, call, b"\x1b[D", "a cursor key in the day field is neither typed nor echoed")
     s.send("Q\r")
-    s.expect("View The Top 12 Scores? ", 15)
-    checks.check(True, "the field holds just Q after DEL, ESC and a cursor key")
+    # Q quits the day question only when it is all the field holds.
+    checks.check(s.seen("View The Top 12 Scores? ", 15),
+                 "the field holds just Q after DEL, ESC and a cursor key")
     s.send("N")
     s.expect("Returning you to Test BBS", 15)
     checks.check(call.wait_exit(15) == 0, "the call ends with status 0")

@@ -1,14 +1,15 @@
 """Further days of a call as a caller sees them, with "today" set by faketime and the month's
 day marks laid out in the player file: making up a missed day from the calendar, playing
 ahead, the turn already played (with and without missed days), the makeup offer at the start,
-and a month with every day played. The calls run side by side to share the game's pauses."""
+and a month with every day played. Each is a case of its own; ctest runs them side by side."""
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from doorcall import Call, Checks, letters, make_door, player, remove_door, write_dropfile
-from calltools import (day_marks, num, quit_game, run_parallel, shows_at, write_player_file)
+from doorcall import (Call, Checks, letters, make_door, player, remove_door, run_cases,
+                      write_dropfile)
+from calltools import (day_marks, num, quit_game, shows_at, write_player_file)
 
 FAKETIME = "@2026-06-10 12:00:00"
 NAME = "Jane Caller"
@@ -68,7 +69,7 @@ def end_call(rec, call, top_scores="N"):
     rec.check(call.wait_exit(15) == 0, "the call ends with status 0")
 
 
-def makeup_from_calendar(rec):
+def case_makeup_from_calendar(rec):
     """Today the 10th, days 3 and 7 open: the calendar marks 11..30 Later; 12 is not playable
     yet, 10 is played, 7 is played as a makeup day."""
     marks = day_marks(6, 2026, played=set(range(1, 10)) - {3, 7})
@@ -111,7 +112,7 @@ def makeup_from_calendar(rec):
         remove_door(door)
 
 
-def play_ahead(rec):
+def case_play_ahead(rec):
     """Today the 10th, days 1..9 played: after today's game the caller may play ahead; day 5
     is ignored, day 12 is played; with 2 days a call the call then ends by itself."""
     marks = day_marks(6, 2026, all_played_through=9)
@@ -145,7 +146,7 @@ def play_ahead(rec):
         remove_door(door)
 
 
-def already_played(rec):
+def case_already_played(rec):
     """Days 1..10 played: the refusal, then the top scores on request, then the farewell."""
     door, dropfile = door_with(day_marks(6, 2026, all_played_through=10))
     try:
@@ -170,7 +171,7 @@ def already_played(rec):
         remove_door(door)
 
 
-def makeup_at_start(rec):
+def case_makeup_at_start(rec):
     """Today played, days 4 and 8 open: the offer takes day 4; the menu then comes without the
     title being redrawn; after the game the calendar offers day 8, and Q ends the call."""
     marks = day_marks(6, 2026, played=set(range(1, 11)) - {4, 8})
@@ -207,7 +208,7 @@ def makeup_at_start(rec):
         remove_door(door)
 
 
-def all_days_played(rec):
+def case_all_days_played(rec):
     """The 30th of June with days 1..29 played: after today's game nothing is left."""
     door, dropfile = door_with(day_marks(6, 2026, all_played_through=29))
     try:
@@ -227,7 +228,7 @@ def all_days_played(rec):
         remove_door(door)
 
 
-def games_of_a_further_day(rec):
+def case_games_of_a_further_day(rec):
     """Two games a day, two days a call: today's two games, then a day played ahead gets its
     own two games, dealt from that day's first and second letter sets."""
     door, dropfile = door_with(day_marks(6, 2026, all_played_through=9), games=2, days=2)
@@ -260,11 +261,4 @@ def games_of_a_further_day(rec):
         remove_door(door)
 
 
-checks = Checks("calls: further days")
-run_parallel(checks, [("makeup from the calendar", makeup_from_calendar),
-                      ("play ahead", play_ahead),
-                      ("already played", already_played),
-                      ("makeup at the start", makeup_at_start),
-                      ("all days played", all_days_played),
-                      ("games of a further day", games_of_a_further_day)])
-checks.finish()
+run_cases(Checks("calls: further days"), globals())

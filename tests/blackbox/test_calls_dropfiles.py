@@ -1,29 +1,30 @@
 """One call for each kind of drop file a BBS may hand the door: the caller's name, line speed
 and minutes on the sysop's status line, and for two of them a quick game so the name reaches the
 player file (a PCBoard name in capitals comes out in proper case; DOBBS.BAT carries no name and
-the caller is "Unknown"). The calls run side by side."""
+the caller is "Unknown"). Each kind is a case of its own; ctest runs them side by side."""
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from doorcall import Call, Checks, make_door, player, remove_door, seed_player_file, write_dropfile
-from calltools import day_marks, quit_game, run_parallel, status_leak
+from doorcall import (Call, Checks, make_door, player, remove_door, run_cases, seed_player_file,
+                      write_dropfile)
+from calltools import day_marks, quit_game, status_leak
 
 FAKETIME = "@2026-06-15 12:00:00"
 
-# kind, name written, name shown, speed shown at column 42, minutes shown, play a game
-KINDS = [
-    ("DORINFO", "Jane Caller", "Jane Caller", "38400 BAUD,N,8,1", "60 min.", False),
-    ("DOOR.SYS", "Jane Caller", "Jane Caller", "38400 Baud", "60 min.", False),
-    ("INFO.BBS", "Jane Caller", "Jane Caller", "38400", "60 min.", False),
-    ("CALLINFO", "Jane Caller", "Jane Caller", "9600 Baud", "60 min.", False),
-    ("SFDOORS", "Jane Caller", "Jane Caller", "38400 Baud", "60 min.", False),
-    ("CHAIN.TXT", "Jane Caller", "Jane Caller", "38400", "60 min.", False),
-    ("PCBOARD", "JANE CALLER", "Jane Caller", "38400", "60 min.", True),
-    ("DOBBS", "Jane Caller", "Unknown", "38400", "180 min.", True),
-    ("DOOR32", "Jane Caller", "Jane Caller", "38400", "60 min.", False),
-]
+# kind: name written, name shown, speed shown at column 42, minutes shown, play a game
+KINDS = {
+    "DORINFO": ("Jane Caller", "Jane Caller", "38400 BAUD,N,8,1", "60 min.", False),
+    "DOOR.SYS": ("Jane Caller", "Jane Caller", "38400 Baud", "60 min.", False),
+    "INFO.BBS": ("Jane Caller", "Jane Caller", "38400", "60 min.", False),
+    "CALLINFO": ("Jane Caller", "Jane Caller", "9600 Baud", "60 min.", False),
+    "SFDOORS": ("Jane Caller", "Jane Caller", "38400 Baud", "60 min.", False),
+    "CHAIN.TXT": ("Jane Caller", "Jane Caller", "38400", "60 min.", False),
+    "PCBOARD": ("JANE CALLER", "Jane Caller", "38400", "60 min.", True),
+    "DOBBS": ("Jane Caller", "Unknown", "38400", "180 min.", True),
+    "DOOR32": ("Jane Caller", "Jane Caller", "38400", "60 min.", False),
+}
 
 
 def scenario(kind, written, shown, speed, minutes, play):
@@ -61,6 +62,42 @@ def scenario(kind, written, shown, speed, minutes, play):
     return run
 
 
-checks = Checks("calls: every kind of drop file")
-run_parallel(checks, [(kind[0], scenario(*kind)) for kind in KINDS])
-checks.finish()
+def case_dorinfo(checks):
+    scenario("DORINFO", *KINDS["DORINFO"])(checks)
+
+
+def case_door_sys(checks):
+    scenario("DOOR.SYS", *KINDS["DOOR.SYS"])(checks)
+
+
+def case_info_bbs(checks):
+    scenario("INFO.BBS", *KINDS["INFO.BBS"])(checks)
+
+
+def case_callinfo(checks):
+    scenario("CALLINFO", *KINDS["CALLINFO"])(checks)
+
+
+def case_sfdoors(checks):
+    scenario("SFDOORS", *KINDS["SFDOORS"])(checks)
+
+
+def case_chain_txt(checks):
+    scenario("CHAIN.TXT", *KINDS["CHAIN.TXT"])(checks)
+
+
+def case_pcboard(checks):
+    scenario("PCBOARD", *KINDS["PCBOARD"])(checks)
+
+
+def case_dobbs(checks):
+    scenario("DOBBS", *KINDS["DOBBS"])(checks)
+
+
+def case_door32(checks):
+    scenario("DOOR32", *KINDS["DOOR32"])(checks)
+
+
+# Every kind has its case.
+assert {f"case_{k.lower().replace('.', '_')}" for k in KINDS} <= set(globals()), "a kind without a case"
+run_cases(Checks("calls: every kind of drop file"), globals())

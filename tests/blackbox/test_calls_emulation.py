@@ -10,9 +10,10 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from doorcall import Call, Checks, make_door, player, remove_door, seed_player_file, write_dropfile
-from calltools import (AvatarScreen, ByteScript, mirror_difference, rows_of, run_parallel,
-                       shows_at, status_leak)
+from doorcall import (Call, Checks, make_door, player, remove_door, run_cases, seed_player_file,
+                      write_dropfile)
+from calltools import (AvatarScreen, ByteScript, mirror_difference, rows_of, shows_at,
+                       status_leak)
 
 FAKETIME = "@2026-06-15 12:00:00"
 WARNING = (b"This game uses extensive Ansi graphics .\r\nAnsi not detected ! \r\n"
@@ -64,7 +65,7 @@ def avatar_mirror(rec, call, label):
     return screen
 
 
-def ansi_call(rec):
+def case_ansi_call(rec):
     door, dropfile = new_door(1)
     try:
         call = Call(door, dropfile, console=True, faketime=FAKETIME)
@@ -91,7 +92,7 @@ def ansi_call(rec):
         remove_door(door)
 
 
-def avatar_call(rec):
+def case_avatar_call(rec):
     door, dropfile = new_door(2)
     try:
         call = Call(door, dropfile, console=True, faketime=FAKETIME)
@@ -122,7 +123,7 @@ def avatar_call(rec):
         remove_door(door)
 
 
-def ascii_call(rec):
+def case_ascii_call(rec):
     door, dropfile = new_door(0)
     try:
         call = Call(door, dropfile, console=True, faketime=FAKETIME)
@@ -156,7 +157,7 @@ def ascii_call(rec):
         remove_door(door)
 
 
-def ascii_leave(rec):
+def case_ascii_leave(rec):
     door, dropfile = new_door(0)
     try:
         call = Call(door, dropfile, faketime=FAKETIME)
@@ -172,7 +173,4 @@ def ascii_leave(rec):
         remove_door(door)
 
 
-checks = Checks("calls: emulations")
-run_parallel(checks, [("ANSI", ansi_call), ("AVATAR", avatar_call), ("ASCII", ascii_call),
-                      ("ASCII leave", ascii_leave)])
-checks.finish()
+run_cases(Checks("calls: emulations"), globals())

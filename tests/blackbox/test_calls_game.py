@@ -2,12 +2,14 @@
 dictionary, the word list and the totals on the caller's screen, the sysop console showing the
 same, the player file afterwards, the score screen and the farewell; then a second call the same
 day, which is refused and offered a missed day."""
+import atexit
+import functools
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from doorcall import (Call, Checks, make_door, play_full_game, player, remove_door,
+from doorcall import (Call, Checks, make_door, play_full_game, player, remove_door, run_cases,
                       seed_player_file, write_dropfile)
 from calltools import (day_marks, grid_letters, listed_words, mirror_difference, num, ranked,
                        rows_of, score_grid, score_screen_rows, set_game_letters, shows_at,
@@ -25,6 +27,7 @@ LONG_LIST_ROWS = ["TOMEND", "WAREAR", "LOREST", "PILEAN", "MANEWT", "HAREAP"]
 
 checks = Checks("calls: a day's turn")
 door = make_door(games=2, days=1)
+atexit.register(remove_door, door)
 seed_player_file(door, TODAY)
 first_letters = grid_letters(ROWS, wildcards=(29,))
 set_game_letters(door, 15, 1, first_letters)
@@ -74,7 +77,10 @@ def check_scored(call, grid, label):
     return expected
 
 
-try:
+@functools.cache
+def the_days_turn(checks):
+    """The first call, playing the day's two games, with its checks; made once and shared by
+    the cases that follow it. Returns the player file it left."""
     call = Call(door, dropfile, console=True, faketime=FAKETIME)
     call.expect("Your Choice")
     difference = mirror_difference(call)
@@ -159,8 +165,16 @@ try:
     with open(os.path.join(door, "VEXLO.ply"), "rb") as f:
         saved = f.read()
     checks.check(len(saved) == 4200, "player file is 4200 bytes")
+    return saved
 
-    # The same caller again on the same day: the turn is played, days 1..14 are open.
+
+def case_a_days_turn(checks):
+    the_days_turn(checks)
+
+
+def case_same_day_again(checks):
+    """The same caller again on the same day: the turn is played, days 1..14 are open."""
+    saved = the_days_turn(checks)
     again = Call(door, dropfile, faketime=FAKETIME)
     again.expect(" SORRY, BUT YOU ALREADY PLAYED TODAY'S TURN !")
     checks.check(shows_at(again.caller, 17, 17, " SORRY, BUT YOU ALREADY PLAYED TODAY'S TURN !"),
@@ -179,8 +193,6 @@ try:
     again.close()
     with open(os.path.join(door, "VEXLO.ply"), "rb") as f:
         checks.check(f.read() == saved, "second call leaves the player file as it was")
-except AssertionError as e:
-    checks.check(False, f"call stopped: {e}")
-finally:
-    remove_door(door)
-checks.finish()
+
+
+run_cases(checks, globals())

@@ -8,8 +8,9 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from doorcall import Call, make_door, read_players, remove_door, seed_player_file, write_dropfile, Checks
-from calltools import (day_marks, mirror_difference, ranked, rows_of, run_parallel,
+from doorcall import (Call, Checks, make_door, read_players, remove_door, run_cases, seed_player_file,
+                      write_dropfile)
+from calltools import (day_marks, mirror_difference, ranked, rows_of,
                        score_screen_rows, shows_at, status_leak, wait_received, write_player_file)
 
 INSTRUCTIONS = [
@@ -65,7 +66,7 @@ def check_instructions(rec, call, label):
     rec.check(difference is None, f"{label}: console mirrors the caller ({difference})")
 
 
-def menu_round(rec):
+def case_menu(rec):
     door = make_door()
     seed_player_file(door, "06-15-2026")
     dropfile = write_dropfile(door, "DORINFO")
@@ -151,7 +152,7 @@ def farewell(faketime, seed_date, sysop=("Sam", "Sysop")):
     return scenario
 
 
-def new_month(rec):
+def case_new_month(rec):
     """The first call in June finds May's file: the maintenance message, fresh letters, May's
     leader as champion, and the champion on the score screen."""
     door = make_door()
@@ -217,12 +218,24 @@ def time_gate(minutes):
     return scenario
 
 
-checks = Checks("calls: menu and farewell")
-run_parallel(checks, [("menu", menu_round),
-                      ("december 24", farewell("@2026-12-24 09:00:00", "12-24-2026")),
-                      ("december 26", farewell("@2026-12-26 09:00:00", "12-26-2026")),
-                      ("sysop Orvendel", farewell("@2026-06-15 12:00:00", "06-15-2026", ("Tam", "Orvendel"))),
-                      ("new month", new_month),
-                      ("20 minutes left", time_gate(20)),
-                      ("21 minutes left", time_gate(21))])
-checks.finish()
+def case_december_24(checks):
+    farewell("@2026-12-24 09:00:00", "12-24-2026")(checks)
+
+
+def case_december_26(checks):
+    farewell("@2026-12-26 09:00:00", "12-26-2026")(checks)
+
+
+def case_sysop_orvendel(checks):
+    farewell("@2026-06-15 12:00:00", "06-15-2026", ("Tam", "Orvendel"))(checks)
+
+
+def case_20_minutes_left(checks):
+    time_gate(20)(checks)
+
+
+def case_21_minutes_left(checks):
+    time_gate(21)(checks)
+
+
+run_cases(Checks("calls: menu and farewell"), globals())

@@ -1,15 +1,15 @@
 """The player file across calls, as the month's callers leave it: a returning caller who climbs
 the ranking and saves twice in one call, the fiftieth caller of a month taking the last row,
 a caller whose name begins another player's name, and one whose name begins with "No One".
-The calls run side by side."""
+Each call is a case of its own; ctest runs them side by side."""
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from doorcall import (Call, Checks, make_door, play_full_game, read_players, remove_door,
-                      write_dropfile)
-from calltools import (day_marks, grid_letters, quit_game, run_parallel, score_grid,
+                      run_cases, write_dropfile)
+from calltools import (day_marks, grid_letters, quit_game, score_grid,
                        set_game_letters, write_player_file)
 
 FAKETIME = "@2026-06-10 12:00:00"
@@ -29,7 +29,7 @@ def finish(call, rec):
     call.close()
 
 
-def climber(rec):
+def case_climber(rec):
     """Row 9 with 100 points scores 335 and lands in row 3; a makeup day in the same call saves
     again into row 3, and the player now in row 9 keeps his figures."""
     others = [someone("Top Dog", 1000), someone("Second", 420), someone("Third", 410),
@@ -71,7 +71,7 @@ def climber(rec):
         remove_door(door)
 
 
-def fiftieth_caller(rec):
+def case_fiftieth_caller(rec):
     """49 players this month: a new caller takes row 50, the lowest, and ranks by points."""
     others = [someone(f"Player {n:02d}", 1000 - 10 * n) for n in range(49)]
     door = make_door(games=1, days=1)
@@ -94,7 +94,7 @@ def fiftieth_caller(rec):
         remove_door(door)
 
 
-def name_prefix(rec):
+def case_name_prefix(rec):
     """Stored Annette Ray, caller Ann: Ann gets a row of her own."""
     door = make_door(games=1, days=1)
     annette = someone("Annette Ray", 500)
@@ -115,7 +115,7 @@ def name_prefix(rec):
         remove_door(door)
 
 
-def no_one_name(rec):
+def case_no_one_name(rec):
     """A caller named No One Else plays, and on the next call finds the turn played."""
     door = make_door(games=1, days=1)
     write_player_file(door, "06-01-2026", [someone("Some Player", 50)])
@@ -137,7 +137,4 @@ def no_one_name(rec):
         remove_door(door)
 
 
-checks = Checks("calls: the month's players")
-run_parallel(checks, [("climber", climber), ("fiftieth caller", fiftieth_caller),
-                      ("name prefix", name_prefix), ("No One name", no_one_name)])
-checks.finish()
+run_cases(Checks("calls: the month's players"), globals())

@@ -55,14 +55,13 @@ def local_door(with_player_file):
     return door
 
 
-def main():
-    checks = doorcall.Checks("console in tmux")
-    if shutil.which("tmux") is None:
-        print("SKIP: tmux is not installed")
-        return
-    command = f"{doorcall.VEXLO} DORINFO1.DEF; echo CALL-ENDED"
+# The sample drop file says local; only --local makes it the sysop's call at this terminal.
+COMMAND = f"{doorcall.VEXLO} --local DORINFO1.DEF; echo CALL-ENDED"
 
-    # 80 x 24, a first call of the month: the maintenance runs vexldat on the console.
+
+def case_80x24(checks):
+    """80 x 24, a first call of the month: the maintenance runs vexldat on the console."""
+    command = COMMAND
     door = local_door(with_player_file=False)
     pane = Pane(command, 80, 24, door)
     try:
@@ -84,7 +83,10 @@ def main():
         pane.close()
         doorcall.remove_door(door)
 
-    # 60 x 20: the status row still shows, and the line above it names what is cut.
+
+def case_60x20(checks):
+    """60 x 20: the status row still shows, and the line above it names what is cut."""
+    command = COMMAND
     door = local_door(with_player_file=True)
     pane = Pane(command, 60, 20, door)
     try:
@@ -99,8 +101,10 @@ def main():
     finally:
         pane.close()
         doorcall.remove_door(door)
-    checks.finish()
 
 
 if __name__ == "__main__":
-    main()
+    if shutil.which("tmux") is None:
+        print("SKIP: tmux is not installed")
+        raise SystemExit(0)
+    doorcall.run_cases(doorcall.Checks("console in tmux"), globals())

@@ -146,24 +146,44 @@ def run(mode, scenario, ending="drop"):
     return checks
 
 
-def main():
-    checks = dc.Checks("faults: dropped line")
-    runs = [(mode, scenario, "drop") for mode in ("pty", "fd") for scenario in SCENARIOS]
-    # The BBS may end the door itself (its node is being shut down, or it saw the drop first).
-    runs += [(mode, scenario, ending) for mode in ("pty", "fd") for ending in ("SIGTERM", "SIGHUP")
-             for scenario in SCENARIOS if scenario[0] in SIGNALLED]
+def run_all(checks, mode, ending):
+    """Every scenario with the line dropped (`ending` "drop"), or, for the signalled ones, the
+    BBS ending the door itself with that signal (its node is being shut down, or it saw the
+    drop first)."""
+    scenarios = [s for s in SCENARIOS if ending == "drop" or s[0] in SIGNALLED]
     # Calls in separate door directories do not meet; a few at a time keep the run short.
-    with concurrent.futures.ThreadPoolExecutor(max_workers=6) as pool:
-        results = list(pool.map(lambda r: run(*r), runs))
-    slowest = {}
-    for (mode, _, _), result in zip(runs, results):
+    with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
+        results = list(pool.map(lambda s: run(mode, s, ending), scenarios))
+    for result in results:
         for condition, what in result.items:
             checks.check(condition, what)
-        slowest[mode] = max(slowest.get(mode, 0.0), result.seconds)
-    for mode, seconds in slowest.items():
-        print(f"     {mode}: slowest end after a drop {seconds:.2f} s")
-    checks.finish()
+    slowest = max(result.seconds for result in results)
+    print(f"     {mode}, {ending}: slowest end {slowest:.2f} s")
+
+
+def case_drop_pty(checks):
+    run_all(checks, "pty", "drop")
+
+
+def case_drop_fd(checks):
+    run_all(checks, "fd", "drop")
+
+
+def case_sigterm_pty(checks):
+    run_all(checks, "pty", "SIGTERM")
+
+
+def case_sigterm_fd(checks):
+    run_all(checks, "fd", "SIGTERM")
+
+
+def case_sighup_pty(checks):
+    run_all(checks, "pty", "SIGHUP")
+
+
+def case_sighup_fd(checks):
+    run_all(checks, "fd", "SIGHUP")
 
 
 if __name__ == "__main__":
-    main()
+    dc.run_cases(dc.Checks("faults: dropped line"), globals())

@@ -217,16 +217,27 @@ def drop_during_maintenance(checks, mode):
         dc.remove_door(door)
 
 
-def main():
-    checks = dc.Checks("faults: a new month")
+def case_first_call_of_the_month(checks):
     first_call_of_the_month(checks)
+
+
+def case_calls_at_once(checks):
+    # Three rounds: the race for the lock goes a different way each time.
     for round_number in range(1, 4):
         calls_at_once(checks, round_number)
+
+
+def case_call_across_midnight(checks):
     call_across_midnight(checks)
-    for mode in ("pty", "fd"):
-        drop_during_maintenance(checks, mode)
-    checks.finish()
+
+
+def case_drop_during_maintenance_pty(checks):
+    drop_during_maintenance(checks, "pty")
+
+
+def case_drop_during_maintenance_fd(checks):
+    drop_during_maintenance(checks, "fd")
 
 
 if __name__ == "__main__":
-    main()
+    dc.run_cases(dc.Checks("faults: a new month"), globals())

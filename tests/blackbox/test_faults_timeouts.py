@@ -4,7 +4,6 @@ too). A caller with 21 minutes who idles is warned, then hung up on; a caller wh
 keys that the prompt ignores runs out of time; a caller whose connection dies without closing,
 with output on its way, stops taking bytes and is counted gone. Every call ends with status 0,
 and what the caller earned before is in the player file."""
-import concurrent.futures
 import os
 import sys
 import time
@@ -137,16 +136,31 @@ def stalled_line(mode):
     return results
 
 
-def main():
-    checks = dc.Checks("faults: time limit and inactivity")
-    jobs = [(idle_caller, "pty"), (idle_caller, "fd"), (caller_out_of_time, "pty"),
-            (caller_out_of_time, "fd"), (stalled_line, "fd")]
-    with concurrent.futures.ThreadPoolExecutor(max_workers=len(jobs)) as pool:
-        for results in pool.map(lambda job: job[0](job[1]), jobs):
-            for condition, what in results:
-                checks.check(condition, what)
-    checks.finish()
+# Each call is a case of its own; ctest runs them side by side.
+def report(checks, results):
+    for condition, what in results:
+        checks.check(condition, what)
+
+
+def case_idle_caller_pty(checks):
+    report(checks, idle_caller("pty"))
+
+
+def case_idle_caller_fd(checks):
+    report(checks, idle_caller("fd"))
+
+
+def case_caller_out_of_time_pty(checks):
+    report(checks, caller_out_of_time("pty"))
+
+
+def case_caller_out_of_time_fd(checks):
+    report(checks, caller_out_of_time("fd"))
+
+
+def case_stalled_line_fd(checks):
+    report(checks, stalled_line("fd"))
 
 
 if __name__ == "__main__":
-    main()
+    dc.run_cases(dc.Checks("faults: time limit and inactivity"), globals())

@@ -85,7 +85,7 @@ def play(door, caller, cfg_differs):
 
 def web_league(door):
     """The league block of a board's VEXLO.JSON, and the league ranking's (name, board) rows and
-    the boards' ids as the page shows them."""
+    the boards' FTN addresses as the page shows them."""
     with open(os.path.join(door, "VEXLO.JSON"), encoding="utf-8") as f:
         block = json.load(f)["league"]
     page = os.path.join(door, "VEXLO.HTM")
@@ -98,7 +98,7 @@ def web_league(door):
             if "name" in cells:
                 rows.append((cells["name"], cells["board"]))
     for table in root.find_all("table", "league-boards"):
-        boards += [td.all_text() for td in table.find_all("td", "board")]
+        boards += [td.all_text() for td in table.find_all("td", "address")]
     return block, rows, boards
 
 
@@ -206,7 +206,7 @@ try:
         totals = [r["total"] for r in ranking]
         checks.check(totals == sorted(totals, reverse=True) and [r["rank"] for r in ranking] == list(range(1, len(got) + 1)),
                      f"{b[1]}: ranked best first ({totals})")
-        heard = {x["id"]: x["last_heard"] for x in block["boards"]} if block else {}
+        heard = {x["address"]: x["last_heard"] for x in block["boards"]} if block else {}
         checks.check(heard == {o[0]: "2026-06-15" for o in BOARDS},
                      f"{b[1]}: every board with the day it was last heard ({heard})")
         checks.check(rows == got, f"{b[1]}: the page's league ranking is the JSON's ({rows})")

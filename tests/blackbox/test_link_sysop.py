@@ -247,7 +247,7 @@ def drop_file_error_on_console(rec):
         try:
             status = call.wait_exit(10)
             call.settle(0.2, 2)
-            line = "ERROR: NOSUCH.SYS not found or BBS type not recognized."
+            line = "ERROR: nosuch.sys not found or BBS type not recognized."  # as typed
             rec.check(status == 0, f"drop-file error: exit status 0 (got {status})")
             rows = [call.console.row(n) for n in range(1, 4)]
             rec.check(rows[0].strip() == "" and rows[1].startswith(line),

@@ -1,6 +1,8 @@
 """Tools for the black-box tests of the web page: headless Chromium started on a local file (its
-serialised DOM, a screenshot at a chosen window size), the DOM read back into elements and texts,
-and a PNG decoder and a tolerant image comparison written with the standard library only.
+serialised DOM), the same page looked at through puppeteer-core with a phone's and a desktop's
+real device emulation (tests/browser/pagecheck.js: the boxes of every table row's cells, and
+screenshots), the DOM read back into elements and texts, and a PNG decoder and a tolerant image
+comparison written with the standard library only.
 
 Chromium runs with a profile directory of its own for every run (other tests may run one at the
 same time), with everything that would reach the network switched off; the page itself loads
@@ -48,22 +50,42 @@ def _chromium(page, extra, timeout=90):
         shutil.rmtree(profile, ignore_errors=True)
 
 
+BROWSER_TOOLS = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "browser")
+
+
+def puppeteer_missing():
+    """Why tests/browser cannot run, or None: node or its npm packages are not installed."""
+    if shutil.which("node") is None:
+        return "node is not installed"
+    if not os.path.isdir(os.path.join(BROWSER_TOOLS, "node_modules", "puppeteer-core")):
+        return ("puppeteer-core is not installed in tests/browser "
+                "(tools/install-deps.sh, or npm ci --prefix tests/browser)")
+    return None
+
+
+def look_at(page, out_dir, shots=()):
+    """The page through pagecheck.js: a dict with "phone" and "desktop", each the layout
+    viewport's size, the document's scroll width and every table row's cells with their boxes
+    in CSS pixels, and "phoneShot" / "desktopShot", the PNGs asked for in `shots`. The script
+    starts Chromium and stops it before it ends."""
+    import json
+    command = ["node", os.path.join(BROWSER_TOOLS, "pagecheck.js"), os.path.abspath(page), out_dir]
+    if shots:
+        command.append("--shots=" + ",".join(shots))
+    chromium = find_chromium()
+    env = dict(os.environ, VEXLO_CHROMIUM=chromium) if chromium else dict(os.environ)
+    done = subprocess.run(command, capture_output=True, timeout=120, env=env, stdin=subprocess.DEVNULL)
+    if done.returncode != 0:
+        raise RuntimeError(f"pagecheck.js failed ({done.returncode}): {done.stderr[-1500:]!r}")
+    return json.loads(done.stdout.decode("utf-8"))
+
+
 def dump_dom(page):
     """The page's DOM after loading, as Chromium serialises it."""
     done = _chromium(page, ["--dump-dom"])
     if done.returncode != 0 or not done.stdout:
         raise RuntimeError(f"chromium --dump-dom failed ({done.returncode}): {done.stderr[-800:]!r}")
     return done.stdout.decode("utf-8")
-
-
-def screenshot(page, width, height, out):
-    """A PNG of the page in a window of width x height CSS pixels, written to `out`."""
-    if os.path.exists(out):
-        os.remove(out)
-    done = _chromium(page, [f"--window-size={width},{height}", f"--screenshot={out}"])
-    if done.returncode != 0 or not os.path.exists(out):
-        raise RuntimeError(f"chromium --screenshot failed ({done.returncode}): {done.stderr[-800:]!r}")
-    return out
 
 
 # ---- The DOM ---------------------------------------------------------------------------------

@@ -134,7 +134,13 @@ class FakeDate : public doorkit::DateSource {
 public:
     explicit FakeDate(std::string day) : today(std::move(day)) {}
     std::string Today() override { return today; }
+    // Noon UTC of `today`, unless a test sets the moment itself.
+    std::string NowIso() override {
+        if (!now.empty() || today.size() != 10) return now;
+        return today.substr(6, 4) + "-" + today.substr(0, 2) + "-" + today.substr(3, 2) + "T12:00:00+00:00";
+    }
     std::string today;
+    std::string now;
 };
 
 // Puts fakes into ThePlatform() and resets the kit and the local screen. The pointers stay owned

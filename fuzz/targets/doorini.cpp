@@ -1,0 +1,19 @@
+// fuzz/targets/doorini.cpp — VEXLO.INI as the door reads it.
+#include <cstdint>
+#include <string>
+
+#include "formats/doorini.h"
+#include "fuzz/support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const game::DoorIni ini = game::ParseDoorIni(fuzzsupport::AsText(data, size), "VEXLO.INI");
+    // Whatever the file holds, every key read back is one the door knows.
+    for (const game::IniEntry& entry : ini.entries) {
+        bool known = false;
+        for (const game::IniKey& key : game::KnownIniKeys()) {
+            known = known || (entry.section == key.section && entry.key == key.key);
+        }
+        fuzzsupport::Require(known, "only known keys are kept");
+    }
+    return 0;
+}

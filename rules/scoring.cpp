@@ -1,0 +1,69 @@
+// rules/scoring.cpp — the candidate words and their points.
+#include "rules/scoring.h"
+
+#include <initializer_list>
+#include <string>
+
+namespace game {
+namespace {
+
+std::string CellsText(const GameState& game, std::initializer_list<int> cells) {
+    std::string text;
+    for (int cell : cells) text += game.cells[cell];
+    return text;
+}
+
+}  // namespace
+
+void BuildWordList(GameState& game) {
+    game.wordList[1] = CellsText(game, {1, 8, 15, 22, 29, 36});
+    game.wordList[2] = CellsText(game, {6, 11, 16, 21, 26, 31});
+    for (int c = 1; c <= 6; ++c) {
+        const int top = 6 * c - 5;
+        game.wordList[2 + c] = CellsText(game, {top, top + 1, top + 2, top + 3, top + 4, top + 5});
+    }
+    for (int r = 1; r <= 6; ++r) {
+        game.wordList[8 + r] = CellsText(game, {r, r + 6, r + 12, r + 18, r + 24, r + 30});
+    }
+    for (int k = 3; k <= 14; ++k) {
+        const std::string& line = game.wordList[k];
+        game.wordList[15 + 2 * (k - 3)] = line.substr(0, 5);
+        game.wordList[16 + 2 * (k - 3)] = line.size() > 1 ? line.substr(1, 5) : std::string();
+    }
+    for (int k = 3; k <= 14; ++k) {
+        const std::string& line = game.wordList[k];
+        for (int j = 0; j < 3; ++j) {
+            game.wordList[kFirstFour + 3 * (k - 3) + j] =
+                line.size() > static_cast<size_t>(j) ? line.substr(j, 4) : std::string();
+        }
+    }
+}
+
+int PointsFor(int entry, size_t length) {
+    switch (length) {
+        case 4: return kFourLetterPoints;
+        case 5: return kFiveLetterPoints;
+        case 6: return entry <= 2 ? kDiagonalSixPoints : kSixLetterPoints;
+        default: return 0;
+    }
+}
+
+void SettleOverlaps(GameState& game) {
+    for (int i = kFirstFour; i <= kWordCount; ++i) {
+        if (game.wordPoints[i] != kFourLetterPoints) continue;
+        const int first = kFirstFour + 3 * ((i - kFirstFour) / 3);
+        for (int j = first; j < first + 3; ++j) {
+            if (j != i) game.wordPoints[j] = kCancelled;
+        }
+    }
+}
+
+int SumWordPoints(const GameState& game) {
+    int sum = 0;
+    for (int i = 1; i <= kWordCount; ++i) {
+        if (game.wordPoints[i] > 0) sum += game.wordPoints[i];
+    }
+    return sum;
+}
+
+}  // namespace game

@@ -1,0 +1,32 @@
+// rules/scoring.h — the 74 candidate words of a full grid and what each is worth. No I/O.
+//
+// Candidates: 1, 2 the diagonals; 3..8 columns A..F; 9..14 rows 1..6; then for each line
+// k = 3..14 its two five-letter stretches (15 + 2(k-3), 16 + 2(k-3)) and its three four-letter
+// stretches (39 + 3(k-3) .. 41 + 3(k-3)). Cells: column c, row r is (c - 1) * 6 + r.
+#pragma once
+#include <cstddef>
+
+#include "state/gamestate.h"
+
+namespace game {
+
+inline constexpr int kFirstFour = 39;  // the first four-letter candidate
+
+// What a found word is worth, by its length; a six-letter diagonal is worth double.
+inline constexpr int kFourLetterPoints = 10;
+inline constexpr int kFiveLetterPoints = 25;
+inline constexpr int kSixLetterPoints = 50;
+inline constexpr int kDiagonalSixPoints = 100;
+// A four-letter stretch that shares its line with a found four-letter word scores nothing.
+inline constexpr int kCancelled = -5;
+
+// The 74 candidates of the grid's cells into game.wordList.
+void BuildWordList(GameState& game);
+// The points of candidate `entry` (1..74), a word of `length` letters found in the dictionary.
+int PointsFor(int entry, size_t length);
+// Of the three four-letter stretches of a line, one found word cancels the other two.
+void SettleOverlaps(GameState& game);
+// The points of the candidates that scored.
+int SumWordPoints(const GameState& game);
+
+}  // namespace game

@@ -1,0 +1,134 @@
+// store/maintenance.cpp — the change of month: under the door directory's lock the marker file
+// goes, vexldat draws the month's letters, and the new month's player file replaces the old one
+// whole with last month's leader as champion. The call's maintenance step (game/startup.cpp) and
+// the sysop's `reset-month` both come here.
+#include "store/maintenance.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <vector>
+
+#include "common/atomicfile.h"
+#include "common/doorlock.h"
+#include "common/textnumber.h"
+#include "doorkit/doorkit.h"
+#include "doorkit/log.h"
+#include "doorkit/platform/platform.h"
+#include "formats/letterfile.h"
+#include "formats/playerfile.h"
+#include "store/leaguelink.h"
+#include "store/playerstore.h"
+
+namespace game {
+namespace {
+
+constexpr const char* kMarkerFileName = "VEXLMAKE.DAT";
+constexpr const char* kGeneratorName = "vexldat";
+
+using doorkit::FieldNumber;
+
+void DeleteMarkerFile() {
+    const std::string marker = doorkit::ResolveFileName(kMarkerFileName);
+    if (marker.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove(marker, ec);
+}
+
+}  // namespace
+
+// vexldat writes its progress to the sysop's console (or nowhere); the caller sees only the
+// maintenance message. Returns vexldat's exit status for the log, or -1 when it did not run.
+// Called under the door's lock, so any temporary file of a vexldat that was killed mid-write is
+// nobody's any more and goes first.
+int RunLetterGenerator() {
+    const std::string letters = doorkit::ResolveFileName(lettergen::kLetterFileName);
+    for (const std::string& name : {std::string(lettergen::kLetterFileName), letters}) {
+        if (!name.empty()) RemoveLeftoverTemporaries(name, std::chrono::seconds(0), lettergen::kTemporaryInfix);
+    }
+    const std::string path = LetterGeneratorPath();
+    if (path.empty()) {
+        doorkit::DoorSysopNote(std::string("cannot find ") + kGeneratorName + " beside vexlo or in the door directory");
+        return -1;
+    }
+    std::vector<std::string> argv{path};
+    for (std::string& argument : LetterGeneratorArguments()) argv.push_back(std::move(argument));
+    const int status = doorkit::RunShownProgram(argv);
+    if (status < 0) doorkit::DoorSysopNote("cannot start " + path);
+    return status;
+}
+
+// The change of month itself, under the door directory's lock: the marker goes, vexldat draws
+// the new letters, and the new month's file replaces the old one whole (the old one is never
+// deleted first). Gives vexldat's exit status (-1 when it did not run).
+int BeginNewMonth() {
+    World& w = TheWorld();
+    DeleteMarkerFile();
+    const int generator = RunLetterGenerator();
+    // The closing month's standings go to the league once more, complete.
+    PublishLeagueStandings(w.playerTable);
+    ResetPlayerFile(w.playerTable, w.date.today);
+    return generator;
+}
+
+std::string GeneratorStatusText(int status) {
+    return status < 0 ? std::string(kGeneratorName) + " did not run"
+                      : std::string(kGeneratorName) + " exit status " + std::to_string(status);
+}
+
+std::string LetterGeneratorPath() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path beside = self.parent_path() / kGeneratorName;
+        if (::access(beside.c_str(), X_OK) == 0) return beside.string();
+    }
+    const std::string here = doorkit::ResolveFileName(kGeneratorName);
+    if (!here.empty()) {
+        const fs::path absolute = fs::absolute(here, ec);
+        if (!ec && ::access(absolute.c_str(), X_OK) == 0) return absolute.string();
+    }
+    return {};
+}
+
+bool MaintenanceDone() {
+    // The month and the year: a door left unused for exactly a year must still start afresh.
+    const World& w = TheWorld();
+    const std::string& stamp = w.playerTable[1].playedDate;
+    return FieldNumber(stamp, 0, 2) == w.date.curMonth && FieldNumber(stamp, 6, 4) == w.date.curYear;
+}
+
+void TakeToday() {
+    DateState& date = TheWorld().date;
+    date.today = doorkit::ThePlatform().date->Today();
+    date.curMonth = FieldNumber(date.today, 0, 2);
+    date.playDay = FieldNumber(date.today, 3, 2);
+    date.realDay = date.playDay;
+    date.curYear = FieldNumber(date.today, 6, 4);
+}
+
+void TakeChampion() {
+    World& w = TheWorld();
+    w.caller.championName = w.playerTable[1].playerName;
+    w.caller.championPoints = TableNumber(w.playerTable[1].bestGame);
+}
+
+bool StartMonthOver(std::string* error) {
+    World& w = TheWorld();
+    TakeToday();
+    DoorDirLock lock(".");
+    if (!doorkit::FileExists(kPlayerFileName)) CreatePlayerFile(w.date.today);
+    if (!LoadPlayerTable(error)) return false;
+    BeginNewMonth();
+    if (!LoadPlayerTable(error)) return false;
+    if (!MaintenanceDone()) {
+        if (error) *error = std::string("the new month's ") + kPlayerFileName + " could not be written";
+        return false;
+    }
+    TakeChampion();
+    return true;
+}
+
+}  // namespace game

@@ -1,0 +1,34 @@
+// store/maintenance.h — the change of month, for a call's maintenance step and the sysop's
+// `reset-month` alike.
+#pragma once
+#include <string>
+
+#include "state/gamestate.h"
+
+namespace game {
+
+// Today's date from ThePlatform()'s date source into the date state.
+void TakeToday();
+// Whether the player file's slot 1 carries this month's maintenance stamp (month and year).
+bool MaintenanceDone();
+// vexldat beside the vexlo executable, else in the door directory; "" when there is none.
+std::string LetterGeneratorPath();
+// Runs vexldat for the month's letters (its output to the sysop's console or nowhere), after
+// clearing what a killed vexldat left. vexldat's exit status, or -1 when it did not run. Called
+// under the door's lock.
+int RunLetterGenerator();
+// "vexldat exit status N" or "vexldat did not run", for the log.
+std::string GeneratorStatusText(int status);
+// Under the door's lock: the marker goes, vexldat draws the letters, the closing month's
+// standings go to the league once more, and the new month's file replaces the old one with last
+// month's leader as champion. vexldat's exit status (-1 when it did not run).
+int BeginNewMonth();
+// Last month's champion (slot 1) as the caller's figures show it.
+void TakeChampion();
+// The sysop's "start the month over now", without a call: under the lock, last month's leader
+// (the table as it stands) becomes champion, vexldat draws new letters and the table starts
+// empty. Uses the date source of ThePlatform(). False with the reason when the player file
+// cannot be read or written.
+bool StartMonthOver(std::string* error);
+
+}  // namespace game
