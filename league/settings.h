@@ -28,7 +28,7 @@ struct Member {
     std::string name;  // as the boards' sysops agreed to show it
     // The board's own Ed25519 key, from "ed25519:<hex>" on its member line; without one its
     // packets are taken on the league key's HMAC, as before boards had keys of their own.
-    std::optional<std::array<std::uint8_t, 32>> publicKey;
+    std::optional<std::array<std::uint8_t, 32>> publicKey = std::nullopt;
 };
 
 enum class Transport { Dir, Bso };

@@ -163,6 +163,10 @@ LastMonthFinal LastMonthOf(const league::LeagueTable& table, const league::Month
     LastMonthFinal last;
     last.month = month.Previous();
     last.finalAt = league::FinalAt(table, settings, last.month);
+    // A month the league table holds nothing of (the board joined since) has nothing to be final.
+    const bool held = std::any_of(table.standings.begin(), table.standings.end(),
+                                  [&](const league::BoardMonth& e) { return e.month == last.month; });
+    if (!held) last.finalAt = 0;
     if (last.finalAt == 0) return last;
     last.final = now >= last.finalAt;
     const std::string when = league::TimeText(last.finalAt);

@@ -39,7 +39,8 @@ Page PlayersPage(const league::LeagueTable& table, const league::Month& month, c
 Page BoardsPage(const league::LeagueTable& table, const league::Month& month, const league::Settings& s);
 
 // Whether last month's standings are final here: the grace period after this board's
-// maintenance has passed. No text while this board has not closed the month.
+// maintenance has passed. No text while this board has not closed the month, or when the league
+// table holds nothing of it.
 struct LastMonthFinal {
     league::Month month;
     std::uint64_t finalAt = 0;  // 0: not closed here yet
