@@ -197,14 +197,15 @@ namespace {
 // members' keys are made once and kept for the program's life (a league has a few hundred).
 // `kept` tells whether the cache keeps it; one beyond its room is the caller's to free.
 EVP_PKEY* MemberKey(const PublicKey& key, bool* kept) {
-    static std::map<PublicKey, EVP_PKEY*> keys;
+    // Never destroyed, like the loaded library: the keys stay valid to the program's last check.
+    static auto* const keys = new std::map<PublicKey, EVP_PKEY*>;
     static std::mutex guard;  // the import checks signatures on a few threads
     const std::lock_guard<std::mutex> lock(guard);
     *kept = true;
-    if (const auto it = keys.find(key); it != keys.end()) return it->second;
+    if (const auto it = keys->find(key); it != keys->end()) return it->second;
     EVP_PKEY* made = Crypto().newPublic(EVP_PKEY_ED25519, nullptr, key.data(), key.size());
-    *kept = made && keys.size() < 4096;
-    if (*kept) keys.emplace(key, made);
+    *kept = made && keys->size() < 4096;
+    if (*kept) keys->emplace(key, made);
     return made;
 }
 
