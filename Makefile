@@ -10,7 +10,7 @@ DICT_OPTS ?=
 # Warnings are errors in every build of `make`; WERROR=OFF relaxes that for another compiler.
 WERROR  ?= ON
 
-.PHONY: all build deps play check test test-asan bench dict fuzz install deb clean
+.PHONY: all build deps play check lint test test-asan bench dict fuzz install deb clean
 
 all: build
 
@@ -38,8 +38,13 @@ check: build
 	cd $(BUILD) && $(CTEST) -E '^(blackbox|fuzz)\.'
 
 test: deps build
+	$(MAKE) lint
 	cd $(BUILD) && $(CTEST)
 	$(MAKE) test-asan
+
+# The tree against .clang-tidy's checks, through the build's compile commands.
+lint: build
+	bash tools/tidy.sh $(BUILD)
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer; of the black-box tests,
 # the bad-input ones run there too, against the sanitizer build's vexlo and vexldat.

@@ -2,6 +2,9 @@
 # CPack's DEB generator) made from the same rules. Included at the end of CMakeLists.txt.
 include(GNUInstallDirs)
 
+# A stripped install (the package's, `make install` with --strip) also drops the compiler's
+# notes, as Debian's dh_strip does.
+set(CMAKE_STRIP ${CMAKE_SOURCE_DIR}/cmake/strip-for-debian.sh)
 install(TARGETS vexlo vexldat RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The dictionary goes as a whole directory: word lists, where they came from, their licence.
@@ -37,6 +40,9 @@ install(FILES ${CMAKE_BINARY_DIR}/compressed/vexlo.1.gz ${CMAKE_BINARY_DIR}/comp
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES docs/sysop-guide.md docs/vexlo-json.schema.json README.md docs/copyright ${CMAKE_BINARY_DIR}/compressed/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The dictionary's origin and licence stay beside the words they are about, where a sysop who
+# builds a list of his own finds them; lintian is told so.
+install(FILES cmake/lintian-overrides RENAME vexlo DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
 
 # ---- The Debian package -------------------------------------------------------------------------
 set(CPACK_GENERATOR DEB)

@@ -4,20 +4,43 @@
 // half-written one, and a crash mid-write leaves the old file as it was.
 #pragma once
 #include <chrono>
+#include <functional>
 #include <string>
 
 namespace game {
 
-// Writes `bytes` as the file `path`. A file that exists keeps its permission bits; a new one
-// gets 0666 less the umask. False with a reason when the directory is missing or not writable,
-// the disk is full or a file-size limit or quota is reached; the old file is then untouched and
-// no temporary file is left. A link at `path` is replaced like a file; see FinalLinkTarget.
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error);
-// The same, but the file gets exactly `mode` whatever the umask, new or replacing one: for files
-// another program in the directory's group must read or remove, such as an FTN mailer's. The
-// group is the directory's when it is setgid; a default ACL's named entries keep their rights
-// up to `mode`'s group bits.
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error, unsigned mode);
+// Writes `bytes` as the file `path`. The new file keeps the owner, group and permission bits of
+// the one it replaces (a sysop who gave a page to the web server's group keeps it so); when the
+// process may not set the owner or group, the file is written all the same and a note says so.
+// A file that did not exist takes those of `attributesFrom` when that names a file (a backup
+// takes its original's), else 0666 less the umask, and in a setgid directory the directory's
+// group. False with a reason when the directory is missing or not writable, the disk is full, a
+// file-size limit or quota is reached, or a link may not be followed (see WriteTarget); the old
+// file is then untouched and no temporary file is left. Once the new file is in place, a
+// directory that cannot be synced is a note, not a failure: the file is written.
+struct WriteOptions {
+    std::string attributesFrom;             // a new file takes this file's owner, group and mode
+    std::string temporaryInfix = ".";       // the temporary is the name, this, six characters
+    // From 0: the file gets exactly this mode whatever the umask, new or replacing one, and
+    // keeps no owner or group of an old one: for files another program in the directory's
+    // group must read or remove, such as an FTN mailer's (the group is the directory's when it
+    // is setgid; a default ACL's named entries keep their rights up to the group bits).
+    int mode = -1;
+};
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error,
+                         const WriteOptions& options = {});
+
+// Where a write of `path` lands: `path` itself, or when it is a symbolic link the end of its
+// chain, but only when every link of the chain and the file at its end belong to the user this
+// process runs as or to the owner of the directory the link lies in (the kernel's
+// protected_symlinks rule: a link laid by someone else who may write the directory must not
+// steer the door's writes into a file of the door's user, or of root's). Empty, with `why`, when
+// a link may not be followed.
+std::string WriteTarget(const std::string& path, std::string* why);
+
+// Where notes about writes go (an owner that could not be kept, a directory that could not be
+// synced). The door sends them to the sysop; without a sink they go to stderr.
+void SetFileNoteSink(std::function<void(const std::string&)> sink);
 
 // The file a chain of symbolic links at `path` ends in (each link's text taken from the
 // directory it lies in), or `path` itself when it is no link. The end need not exist yet. A
@@ -37,5 +60,11 @@ enum class ReadResult { Ok, Missing, Unreadable };
 // Reads the whole file. Missing: no such file; Unreadable: it exists but cannot be read (no
 // permission, a directory, an I/O error); `error` then says why.
 ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::string* error);
+
+// What would stop WriteFileAtomically from writing `size` bytes at `path` (followed through its
+// links), looked at without writing anything: no name, a directory or device where the file
+// goes, a missing or read-only directory, a full disk, no inodes left. Empty when nothing does.
+// `vexlo check` and the door ask the same question, so they name the same reason.
+std::string WriteObstacle(const std::string& path, size_t size);
 
 }  // namespace game

@@ -8,11 +8,15 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <vector>
+
+#include "common/disk.h"
 
 namespace game {
 namespace {
@@ -37,20 +41,29 @@ std::string AbsoluteDir(const std::string& dir) {
 // The lock file is never followed through a link: a VEXLO.LCK that is a symbolic link would have
 // the door create or lock a file wherever the link points. Such a door directory is locked
 // through the directory itself instead; every node meets the same link, so all of them do the
-// same and still take turns.
-int OpenLockTarget(const std::string& dir) {
+// same and still take turns. A lock file the door may not write (a read-only directory, a file
+// of another user's) is locked through a read-only descriptor, which flock takes as well.
+int OpenLockTarget(const std::string& dir, int create, std::string& error) {
     const std::string path = (std::filesystem::path(dir) / kLockFileName).string();
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd >= 0 || errno != ELOOP) return fd;
-    return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DiskInterface& disk = Disk();
+    int fd = disk.Open(path, O_RDWR | create | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) fd = disk.Open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0);
+    if (fd < 0 && errno == ELOOP) fd = disk.Open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) {
+        error = errno == EISDIR ? "the lock file " + path + " is a directory"
+                                : "cannot open the lock file " + path + ": " + std::strerror(errno);
+    }
+    return fd;
 }
 
-int OpenAndLock(const std::string& dir) {
-    const int fd = OpenLockTarget(dir);
+int OpenAndLock(const std::string& dir, std::string& error) {
+    const int fd = OpenLockTarget(dir, O_CREAT, error);
     if (fd < 0) return -1;
-    while (::flock(fd, LOCK_EX) != 0) {
+    DiskInterface& disk = Disk();
+    while (disk.Flock(fd, LOCK_EX) != 0) {
         if (errno != EINTR) {
-            ::close(fd);
+            error = std::string("cannot lock ") + kLockFileName + ": " + std::strerror(errno);
+            disk.Close(fd);
             return -1;
         }
     }
@@ -68,9 +81,7 @@ DoorDirLock::DoorDirLock(const std::string& dir) {
             return;
         }
     }
-    fd_ = OpenAndLock(key);
-    // Without a lock file (a read-only directory) the door still runs; it cannot write the
-    // player file there either, and says so when it tries.
+    fd_ = OpenAndLock(key, error_);
     if (fd_ >= 0) HeldLocks().push_back(HeldLock{key, fd_, 1});
 }
 
@@ -80,12 +91,33 @@ DoorDirLock::~DoorDirLock() {
     for (auto it = locks.begin(); it != locks.end(); ++it) {
         if (it->fd != fd_) continue;
         if (--it->depth == 0) {
-            ::flock(it->fd, LOCK_UN);
-            ::close(it->fd);
+            Disk().Flock(it->fd, LOCK_UN);
+            Disk().Close(it->fd);
             locks.erase(it);
         }
         return;
     }
+}
+
+std::string LockProblem(const std::string& dir) {
+    const std::string key = AbsoluteDir(dir);
+    for (const auto& held : HeldLocks()) {
+        if (held.dir == key) return {};
+    }
+    std::string error;
+    const std::string path = (std::filesystem::path(key) / kLockFileName).string();
+    struct stat st {};
+    // No lock file yet: the first save makes it, where the directory takes new files.
+    if (::lstat(path.c_str(), &st) != 0) return {};
+    const int fd = OpenLockTarget(key, 0, error);
+    if (fd < 0) return error;
+    if (Disk().Flock(fd, LOCK_SH | LOCK_NB) != 0 && errno != EWOULDBLOCK) {
+        error = std::string("cannot lock ") + kLockFileName + ": " + std::strerror(errno);
+    } else {
+        Disk().Flock(fd, LOCK_UN);
+    }
+    Disk().Close(fd);
+    return error;
 }
 
 }  // namespace game

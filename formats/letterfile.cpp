@@ -5,6 +5,8 @@
 // new one. The reader takes CR LF or bare LF line ends, since a sysop may have edited the file.
 #include "formats/letterfile.h"
 
+#include "common/atomicfile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,9 +28,6 @@ void SetError(std::string* error, const std::string& text) {
     if (error) *error = text;
 }
 
-std::string SystemError(const std::string& what, const std::string& path, int err) {
-    return what + " " + path + ": " + std::strerror(err);
-}
 
 // Splits the file's bytes into lines; a line end is LF with an optional CR before it. A last
 // line without a line end still counts, as a text reader would take it.
@@ -45,70 +44,6 @@ std::vector<std::string> SplitLines(const std::string& bytes) {
         start = next;
     }
     return lines;
-}
-
-std::string DirectoryOf(const std::string& path) {
-    std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    return parent.empty() ? std::string(".") : parent.string();
-}
-
-// The mode a freshly created file would get: the old file's when there is one, else the usual
-// 0666 less the umask (mkstemp alone would give 0600, which a game run under another user
-// could not read).
-mode_t ModeForNewFile(const std::string& path) {
-    struct stat old {};
-    if (stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) return old.st_mode & 07777;
-    mode_t mask = umask(0);
-    umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// After the rename the directory entry itself must reach the disk too.
-void SyncDirectory(const std::string& dir) {
-    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
-
-bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string* error) {
-    std::string dir = DirectoryOf(path);
-    std::string pattern = path + kTemporaryInfix + "XXXXXX";
-    int fd = mkstemp(pattern.data());
-    if (fd < 0) {
-        SetError(error, SystemError("cannot create a temporary file in", dir, errno));
-        return false;
-    }
-    const std::string& temp = pattern;
-    auto fail = [&](const std::string& what) {
-        int err = errno;
-        if (fd >= 0) close(fd);
-        unlink(temp.c_str());
-        SetError(error, SystemError(what, path, err));
-        return false;
-    };
-    if (fchmod(fd, ModeForNewFile(path)) != 0) return fail("cannot set the mode of");
-    if (!WriteAll(fd, bytes)) return fail("cannot write");
-    if (fsync(fd) != 0) return fail("cannot flush");
-    int closing = fd;
-    fd = -1;
-    if (close(closing) != 0) return fail("cannot close");
-    if (rename(temp.c_str(), path.c_str()) != 0) return fail("cannot replace");
-    SyncDirectory(dir);
-    return true;
 }
 
 }  // namespace
@@ -131,14 +66,18 @@ ReadStatus ReadLetterFile(const std::string& path, DayLines& lines, int minLineL
         SetError(error, "the letter file " + path + " is a directory");
         return ReadStatus::Missing;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        SetError(error, SystemError("cannot open the letter file", path, errno));
-        return ReadStatus::Missing;
+    std::string bytes;
+    std::string why;
+    switch (game::ReadWholeFile(path, bytes, &why)) {
+        case game::ReadResult::Ok: break;
+        case game::ReadResult::Missing:
+            SetError(error, "the letter file " + path + " is missing");
+            return ReadStatus::Missing;
+        case game::ReadResult::Unreadable:
+            SetError(error, "the letter file " + path + " cannot be read (" + why + ")");
+            return ReadStatus::Unreadable;
     }
-    std::ostringstream all;
-    all << in.rdbuf();
-    std::vector<std::string> read = SplitLines(all.str());
+    std::vector<std::string> read = SplitLines(bytes);
 
     int count = static_cast<int>(std::min<std::size_t>(read.size(), kDays));
     for (int day = 1; day <= count; ++day) lines[day] = std::move(read[day - 1]);
@@ -188,7 +127,9 @@ std::string LetterFilePathIn(const std::string& dir) {
 }
 
 bool WriteLetterFileAtomic(const std::string& path, const DayLines& lines, std::string* error) {
-    return WriteFileAtomic(path, FormatLetterFile(lines), error);
+    game::WriteOptions options;
+    options.temporaryInfix = kTemporaryInfix;
+    return game::WriteFileAtomically(path, FormatLetterFile(lines), error, options);
 }
 
 int FirstDayWithStrayCharacter(const DayLines& lines, int length) {

@@ -151,6 +151,16 @@ std::string DamageOf(std::string_view image) {
 
 }  // namespace
 
+std::string PlayerFileSizeNote(size_t size) {
+    const std::string counted = "(" + std::to_string(size) + " of " + std::to_string(kPlayerFileSize) + " bytes)";
+    if (size < static_cast<size_t>(kPlayerFileSize)) return "is short " + counted + "; its missing slots are read as empty";
+    if (size > static_cast<size_t>(kPlayerFileSize)) {
+        return "is longer than its " + std::to_string(kPlayerSlots) + " slots " + counted +
+               "; what follows slot " + std::to_string(kPlayerSlots) + " is not read, and the next save leaves it out";
+    }
+    return {};
+}
+
 std::string FitField(std::string_view text, size_t width) {
     std::string field(text.substr(0, std::min(text.size(), width)));
     field.resize(width, ' ');

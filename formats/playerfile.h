@@ -56,6 +56,10 @@ bool IsEmptySlotName(std::string_view name);
 std::string EncodePlayerTable(const PlayerTable& table);
 PlayerTable DecodePlayerTable(const std::string& bytes, std::string_view newPlayerMarks = {});
 
+// What the size of a player file other than 50 slots means for the door, or "" for 50 slots:
+// missing slots read as empty; bytes after slot 50 are not read, and the next save leaves them
+// out.
+std::string PlayerFileSizeNote(size_t size);
 // Why a file image is no player file (empty, too short, no date in slot 1), or empty when it is.
 std::string PlayerFileDamage(std::string_view image);
 // Slots 2..50 of an image whose name is a player's but whose dates or day marks are not what the

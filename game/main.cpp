@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/atomicfile.h"
 #include "doorkit/cli.h"
 #include "doorkit/doorkit.h"
 #include "doorkit/log.h"
@@ -101,6 +102,8 @@ bool TakeLeagueImportFlag(int& argc, char** argv) {
 int main(int argc, char** argv) {
     // Every save, by a call or a sysop command, publishes the bulletins, web files and packets.
     game::InstallPublisher();
+    // What a write could not keep (a file's owner or group, a directory's sync) reaches the sysop.
+    game::SetFileNoteSink([](const std::string& note) { doorkit::DoorSysopNote(note); });
     if (argc > 1 && game::IsSysopCommand(argv[1])) return game::RunSysopCommand(argc, argv, std::cout, std::cerr);
     const bool leagueImport = TakeLeagueImportFlag(argc, argv);
     doorkit::DoorOptions options;

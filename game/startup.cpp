@@ -29,6 +29,7 @@
 #include "game/scores.h"
 #include "game/title.h"
 #include "formats/letterfile.h"
+#include "store/callmarks.h"
 #include "store/maintenance.h"
 #include "store/playerstore.h"
 #include "rules/days.h"
@@ -62,8 +63,6 @@ std::string Fit(const std::string& text, size_t width) {
     fitted.resize(width, ' ');
     return fitted;
 }
-
-using doorkit::FieldNumber;
 
 int32_t WholeNumber(const std::string& text) {
     return static_cast<int32_t>(std::lround(LeadingNumber(text)));
@@ -260,6 +259,7 @@ void RunMonthlyMaintenance() {
     World& w = TheWorld();
     // Two nodes starting at a new month take turns here; the second finds the work done.
     DoorDirLock lock(".");
+    if (!lock.held()) FailStartup(lock.error() + "; the monthly maintenance did not run");
     if (doorkit::FileExists(kPlayerFileName)) {
         LoadTableOrFail();
         if (MaintenanceDone()) return;
@@ -288,6 +288,7 @@ void LoadMonthLetters() {
     std::string error;
     if (ReadLetters(lines, &error) != lettergen::ReadStatus::Ok) {
         DoorDirLock lock(".");
+        if (!lock.held()) FailStartup(error + "; " + lock.error() + ", so no new letters were drawn");
         error.clear();
         // Another node may have made a new file while this one waited for the lock.
         const lettergen::ReadStatus status = ReadLetters(lines, &error);
@@ -296,6 +297,12 @@ void LoadMonthLetters() {
             // one were dealt: it is kept for the sysop before new letters replace it.
             std::string kept;
             const std::string damage = error;
+            // A file that cannot be read holds the letters of the callers before this one all
+            // the same; drawing over it would deal later callers other letters.
+            if (status == lettergen::ReadStatus::Unreadable) {
+                FailStartup(damage + "; it is left as it is and no new letters were drawn (check its owner and "
+                                     "permissions)");
+            }
             if (status == lettergen::ReadStatus::Short) {
                 const std::string damaged = doorkit::ResolveFileName(lettergen::kLetterFileName);
                 kept = damaged.empty() ? std::string() : KeepDamagedFile(damaged);
@@ -402,6 +409,19 @@ void RunGame() {
         FailStartup("the drop file gives no caller name, so this call cannot keep scores; check the BBS's "
                     "drop file");
     }
+    // "No One..." is the door's name for an empty slot: such a caller's row would read as empty
+    // on the next load, be hidden from the standings and taken by the next new caller.
+    if (doorkit::ProperName(caller.userName).starts_with("No One")) {
+        FailStartup("the caller's name \"" + caller.userName + "\" begins \"No One\", the door's name for an empty "
+                    "slot, so this call cannot keep scores; the caller needs another name on the BBS");
+    }
+    // Who is playing, for the sysop's edits; the mark goes when the call ends.
+    struct CallMarkGuard {
+        ~CallMarkGuard() { ClearCallMark(); }
+    } callMark;
+    if (std::string why; !MarkCall(caller.nodeNumber, caller.userName, &why)) {
+        doorkit::DoorLog("the call could not mark its node in the door directory: " + why);
+    }
     w.ini = ReadDoorIni(".");
     for (const std::string& note : w.ini.notes) doorkit::DoorSysopNote(note);
     SetUpLeague();
@@ -410,6 +430,13 @@ void RunGame() {
     AnsiGate(caller.emulation);
     TakeToday();
 
+    // A player file that cannot be saved loses every score of the call: without one to start
+    // from there is no month to play; with one the call goes on and the sysop hears why now.
+    if (const std::string obstacle = PlayerFileSaveObstacle(); !obstacle.empty()) {
+        const std::string why = "the player file cannot be saved here: " + obstacle;
+        if (!doorkit::FileExists(kPlayerFileName)) FailStartup(why);
+        doorkit::DoorSysopNote(why + "; this call's scores will not be kept");
+    }
     if (!doorkit::FileExists(kPlayerFileName)) RunMonthlyMaintenance();
     LoadTableOrFail();
     if (!MaintenanceDone()) {

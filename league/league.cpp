@@ -262,6 +262,7 @@ std::uint64_t FinalAt(const LeagueTable& table, const Settings& settings, const 
 std::vector<std::string> PublishStandings(const Settings& settings, const Month& month,
                                           const std::vector<Standing>& rows) {
     game::DoorDirLock lock(".");
+    if (!lock.held()) return {lock.error() + "; no league packet written."};
     std::string error;
     auto table = LoadLeagueTable(&error);
     if (!table) return {error + "; no league packet written."};
@@ -427,6 +428,10 @@ ImportReport ImportInbound(const Settings& settings, const Month& today) {
     const std::vector<Candidate> candidates = ExamineAll(settings, names);
 
     game::DoorDirLock lock(".");
+    if (!lock.held()) {
+        report.lines.push_back(lock.error() + "; the inbound's packets wait.");
+        return report;
+    }
     std::string error;
     auto table = LoadLeagueTable(&error);
     if (!table) {

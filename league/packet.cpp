@@ -171,7 +171,7 @@ std::string PacketBody(const Packet& packet, std::string_view magic) {
 std::string Implausible(const Standing& row, const Month& month, int gamesPerDay) {
     const std::int64_t most = static_cast<std::int64_t>(row.days) * gamesPerDay * kMaxGamePoints;
     if (row.best > kMaxGamePoints) return "a best game of " + std::to_string(row.best);
-    if (row.best > row.total) return "a best game above the total";
+    if (row.best > row.total) return "a best game of " + std::to_string(row.best) + " in a total of " + std::to_string(row.total);
     if (row.total > most) return std::to_string(row.total) + " points in " + std::to_string(row.days) + " days";
     // A caller may play ahead, so every day of the month may be played on its first.
     if (row.days > month.Days()) return std::to_string(row.days) + " days in " + month.Text();

@@ -33,6 +33,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+game::WriteOptions MailerFile() {
+    game::WriteOptions options;
+    options.mode = static_cast<int>(kMailerFileMode);
+    return options;
+}
+
+game::WriteOptions OwnerOnly() {
+    game::WriteOptions options;
+    options.mode = 0600;
+    return options;
+}
+
 std::string Hex(int value, int digits) {
     char text[16];
     std::snprintf(text, sizeof text, "%0*x", digits, value);
@@ -166,7 +178,7 @@ Handed AttachForMember(const Settings& settings, const FtnAddress& member, const
     if (!existing.empty() && existing.back() != '\n') existing += "\n";
     // "^": the mailer removes the member's copy once it is sent.
     existing += "^" + file + "\n";
-    return game::WriteFileAtomically(flow.string(), existing, error, kMailerFileMode) ? Handed::Done
+    return game::WriteFileAtomically(flow.string(), existing, error, MailerFile()) ? Handed::Done
                                                                                       : Handed::Failed;
 }
 
@@ -191,7 +203,7 @@ Handed CopyToOutbound(const Settings& settings, const std::string& name, std::st
     if (!MakeDirectories(settings.outbound, error)) return Handed::Failed;
     const fs::path path = fs::path(settings.outbound) / name;
     game::RemoveLeftoverTemporaries(path.string(), std::chrono::seconds(10 * 60));
-    return game::WriteFileAtomically(path.string(), bytes, error, kMailerFileMode) ? Handed::Done : Handed::Failed;
+    return game::WriteFileAtomically(path.string(), bytes, error, MailerFile()) ? Handed::Done : Handed::Failed;
 }
 
 // bso: the member's own copy of the packet, in a directory of its own beside the kept one. The
@@ -222,7 +234,7 @@ bool CopyForMember(const Settings& settings, const FtnAddress& member, const std
     }
     *copy = dir / name;
     game::RemoveLeftoverTemporaries(copy->string(), std::chrono::seconds(10 * 60));
-    return game::WriteFileAtomically(copy->string(), bytes, error, kMailerFileMode);
+    return game::WriteFileAtomically(copy->string(), bytes, error, MailerFile());
 }
 
 Handed Hand(const Settings& settings, const Handoff& handoff, std::string* error) {
@@ -309,7 +321,7 @@ bool StorePacket(const Settings& settings, const std::string& name, const std::s
     if (!MakeDirectories(kept, error)) return false;
     const std::string path = (kept / name).string();
     game::RemoveLeftoverTemporaries(path, std::chrono::seconds(10 * 60));
-    if (game::WriteFileAtomically(path, bytes, error, kMailerFileMode)) return true;
+    if (game::WriteFileAtomically(path, bytes, error, MailerFile())) return true;
     *error = "it cannot be written to " + kept.string() + ": " + *error;
     return false;
 }
@@ -384,7 +396,7 @@ std::vector<std::string> SendPacket(const Settings& settings, const std::string&
         std::string why;
         ::mkdir(kQueueDirName, 0700);
         game::RemoveLeftoverTemporaries(waiting.string(), std::chrono::seconds(10 * 60));
-        if (!game::WriteFileAtomically(waiting.string(), bytes, &why, 0600)) {
+        if (!game::WriteFileAtomically(waiting.string(), bytes, &why, OwnerOnly())) {
             notes.push_back("League packet not written: " + error + "; nor kept in " + kQueueDirName + ": " + why);
             for (std::string& note : RetryQueue(settings)) notes.push_back(std::move(note));
             return notes;

@@ -3,8 +3,9 @@
 // VEXLO.DAT whole, all in the door directory (the current one, or --dir DIR).
 //
 // On a terminal it shows the day it is working on (row 4, column 4, each day over the last).
-// When its output goes elsewhere (a pipe, a log, /dev/null) it prints only one summary line at
-// the end, with the seed, so a BBS log records how to repeat the month. Errors go to stderr
+// At the end it prints one summary line with the seed, below the progress on a terminal and
+// alone when its output goes elsewhere (a pipe, a log, /dev/null), so the sysop or a BBS log
+// records how to repeat the month. Errors go to stderr
 // with exit status 1; bad flags print the usage line with exit status 2.
 #include <unistd.h>
 
@@ -55,7 +56,6 @@ public:
     void Finish() {
         if (onTerminal_) std::cout << "\x1b[6;1H" << std::flush;
     }
-    bool OnTerminal() const { return onTerminal_; }
 
 private:
     bool onTerminal_;
@@ -99,10 +99,8 @@ int Run(const Options& options) {
     if (!lettergen::WriteLetterFileAtomic(target, lines, &error)) {
         return Fail("the letter file was not written: " + error);
     }
-    if (!progress.OnTerminal()) {
-        std::cout << "vexldat: wrote " << target << ", " << lettergen::kDays
-                  << " days, letter set " << letterSet << ", seed " << seed << '\n';
-    }
+    std::cout << "vexldat: wrote " << target << ", " << lettergen::kDays << " days, letter set " << letterSet
+              << ", seed " << seed << '\n';
     return 0;
 }
 

@@ -27,15 +27,21 @@ std::string ChampionFill(const std::string& pointsText) {
 }
 
 void WriteBulletin(const std::string& configured, const std::string& text) {
-    std::string path = doorkit::ResolveFileName(configured);
-    if (path.empty()) path = configured;
     // A bulletin the sysop has linked into the BBS's text directory stays a link: the new text
-    // replaces the file it points to, beside which the temporary file is made.
-    path = FinalLinkTarget(path);
+    // replaces the file it points to, beside which the temporary file is made; a link someone
+    // else laid is refused by the write.
+    const std::string path = BulletinPath(configured);
+    if (const std::string obstacle = WriteObstacle(path, text.size()); !obstacle.empty()) {
+        doorkit::DoorLog("bulletin " + configured + " skipped: " + obstacle);
+        doorkit::DoorSysopNote("Bulletin " + configured + " skipped: " + obstacle);
+        return;
+    }
+    std::string why;
     // Only a temporary file too old to be a write in progress counts as left behind by a killed
     // writer: a bulletin path may be shared with another door directory, whose lock is not ours.
-    RemoveLeftoverTemporaries(path, kBulletinTemporaryAge);
-    std::string why;
+    if (const std::string target = WriteTarget(path, nullptr); !target.empty()) {
+        RemoveLeftoverTemporaries(target, kBulletinTemporaryAge);
+    }
     if (WriteFileAtomically(path, text, &why)) return;
     doorkit::DoorLog("bulletin " + configured + " skipped: " + why);
     doorkit::DoorSysopNote("Bulletin " + configured + " skipped: " + why);
@@ -54,6 +60,11 @@ ListedRow Listed(const PlayerRow& row) {
     return listed;
 }
 
+
+std::string BulletinPath(const std::string& configured) {
+    const std::string path = doorkit::ResolveFileName(configured);
+    return path.empty() ? configured : path;
+}
 
 bool IsNoBulletin(const std::string& path) { return path == "NONE" || path == "none"; }
 

@@ -23,6 +23,9 @@ ListedRow Listed(const PlayerRow& row);
 
 // Lines 10 and 11 say NONE (or none) for a bulletin that is not written.
 bool IsNoBulletin(const std::string& path);
+// Where a configured bulletin, web file or league bulletin is written: the name found under any
+// case, else the name as configured.
+std::string BulletinPath(const std::string& configured);
 std::string PlainBulletin(const PlayerTable& table, const std::string& championName,
                           long championPoints);
 std::string ColourBulletin(const PlayerTable& table, const std::string& championName,

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "common/atomicfile.h"
+#include "common/textnumber.h"
 #include "doorkit/doorkit.h"
 #include "doorkit/log.h"
 #include "formats/playerfile.h"
@@ -159,6 +160,9 @@ std::vector<WebPastMonth> PastMonthsForWeb(const World& world, int year, int mon
 
 void KeepClosingMonth(const PlayerTable& table, const World& world, const WebLeague* league) {
     if (!WebFilesWanted(world)) return;
+    // A player file just created (a door's first call) has no month behind it yet: slot 1 carries
+    // no maintenance stamp, and nothing was played that could be kept.
+    if (!doorkit::IsDateText(table[1].playedDate)) return;
     const league::Month closing = TableMonth(table);
     WebFacts facts;
     facts.bbsName = world.config.bbsName;

@@ -300,9 +300,14 @@ std::string PastJson(const std::vector<WebPastMonth>& past) {
 }
 
 void WriteWebFile(const std::string& configured, const std::string& bytes, const char* what) {
-    std::string path = doorkit::ResolveFileName(configured);
-    if (path.empty()) path = configured;
-    RemoveLeftoverTemporaries(path, kWebTemporaryAge);
+    const std::string path = BulletinPath(configured);
+    if (const std::string obstacle = WriteObstacle(path, bytes.size()); !obstacle.empty()) {
+        doorkit::DoorSysopNote(std::string(what) + " " + configured + " skipped: " + obstacle);
+        return;
+    }
+    if (const std::string target = WriteTarget(path, nullptr); !target.empty()) {
+        RemoveLeftoverTemporaries(target, kWebTemporaryAge);
+    }
     std::string why;
     if (!WriteFileAtomically(path, bytes, &why)) doorkit::DoorSysopNote(std::string(what) + " " + configured + " skipped: " + why);
 }

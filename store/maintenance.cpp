@@ -62,13 +62,13 @@ int RunLetterGenerator() {
 // The change of month itself, under the door directory's lock: the marker goes, vexldat draws
 // the new letters, and the new month's file replaces the old one whole (the old one is never
 // deleted first). Gives vexldat's exit status (-1 when it did not run).
-int BeginNewMonth() {
+int BeginNewMonth(std::string* error) {
     World& w = TheWorld();
     DeleteMarkerFile();
     const int generator = RunLetterGenerator();
     // The closing month's standings go to the league once more, complete.
     PublishLeagueStandings(w.playerTable);
-    ResetPlayerFile(w.playerTable, w.date.today);
+    ResetPlayerFile(w.playerTable, w.date.today, error);
     return generator;
 }
 
@@ -119,9 +119,21 @@ bool StartMonthOver(std::string* error) {
     World& w = TheWorld();
     TakeToday();
     DoorDirLock lock(".");
-    if (!doorkit::FileExists(kPlayerFileName)) CreatePlayerFile(w.date.today);
-    if (!LoadPlayerTable(error)) return false;
-    BeginNewMonth();
+    if (!lock.held()) {
+        if (error) *error = lock.error();
+        return false;
+    }
+    if (!doorkit::FileExists(kPlayerFileName) && !CreatePlayerFile(w.date.today, error)) return false;
+    std::string image;
+    if (!LoadPlayerTable(error, &image)) return false;
+    // The month's standings end here for everyone: the file as it was stays beside the new one.
+    if (!KeepPlayerBackup(image, error)) return false;
+    std::string why;
+    BeginNewMonth(&why);
+    if (!why.empty()) {
+        if (error) *error = why;
+        return false;
+    }
     if (!LoadPlayerTable(error)) return false;
     if (!MaintenanceDone()) {
         if (error) *error = std::string("the new month's ") + kPlayerFileName + " could not be written";

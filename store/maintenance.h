@@ -21,14 +21,16 @@ int RunLetterGenerator();
 std::string GeneratorStatusText(int status);
 // Under the door's lock: the marker goes, vexldat draws the letters, the closing month's
 // standings go to the league once more, and the new month's file replaces the old one with last
-// month's leader as champion. vexldat's exit status (-1 when it did not run).
-int BeginNewMonth();
+// month's leader as champion. vexldat's exit status (-1 when it did not run). When the new
+// month's file cannot be written, the reason goes to `error` when given, else to the sysop.
+int BeginNewMonth(std::string* error = nullptr);
 // Last month's champion (slot 1) as the caller's figures show it.
 void TakeChampion();
 // The sysop's "start the month over now", without a call: under the lock, last month's leader
 // (the table as it stands) becomes champion, vexldat draws new letters and the table starts
-// empty. Uses the date source of ThePlatform(). False with the reason when the player file
-// cannot be read or written.
+// empty; the month's file is kept as VEXLO.ply.bak first. Uses the date source of
+// ThePlatform(). False with the reason when the lock cannot be taken or the player file or its
+// backup cannot be read or written; nothing was started over then.
 bool StartMonthOver(std::string* error);
 
 }  // namespace game

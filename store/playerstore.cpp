@@ -22,11 +22,6 @@
 namespace game {
 namespace {
 
-// The player file under whatever case it has in the directory; VEXLO.ply when there is none.
-std::string PlayerFilePath() {
-    std::string path = doorkit::ResolveFileName(kPlayerFileName);
-    return path.empty() ? std::string(kPlayerFileName) : path;
-}
 
 // A new player's marks for the month being played, for the marks a damaged slot lost.
 std::string ThisMonthsFreshMarks() {
@@ -36,11 +31,24 @@ std::string ThisMonthsFreshMarks() {
 
 }  // namespace
 
+// The player file under whatever case it has in the directory; VEXLO.ply when there is none.
+std::string PlayerFilePath() {
+    std::string path = doorkit::ResolveFileName(kPlayerFileName);
+    return path.empty() ? std::string(kPlayerFileName) : path;
+}
+
+std::string PlayerFileSaveObstacle() { return WriteObstacle(PlayerFilePath(), kPlayerFileSize); }
+
 // The one write of the player file. Under the door's lock: whatever temporary file a killed
 // writer left beside the player file is nobody's any more, and goes before it can pile up; then
 // the table is written whole and, once it is on the disk, published from.
 bool CommitTable(const PlayerTable& table, std::string* error) {
     DoorDirLock lock;
+    if (!lock.held()) {
+        // Unlocked, this write could undo a save of another node's made at the same moment.
+        if (error) *error = lock.error() + "; nothing was written, so no other node's save is undone";
+        return false;
+    }
     const std::string path = PlayerFilePath();
     RemoveLeftoverTemporaries(path, std::chrono::seconds(0));
     if (!WriteFileAtomically(path, EncodePlayerTable(table), error)) return false;
@@ -50,25 +58,31 @@ bool CommitTable(const PlayerTable& table, std::string* error) {
 
 namespace {
 
-void CommitTableOrTellSysop(const PlayerTable& table) {
+bool CommitTableOrTell(const PlayerTable& table, std::string* error) {
     std::string why;
-    if (!CommitTable(table, &why)) doorkit::DoorSysopNote("The player file was not written: " + why);
+    if (CommitTable(table, &why)) return true;
+    if (error) {
+        *error = why;
+    } else {
+        doorkit::DoorSysopNote("The player file was not written: " + why);
+    }
+    return false;
 }
 
 int RowOrLast(int row) { return row == 0 ? kPlayerSlots : row; }
 
 }  // namespace
 
-void CreatePlayerFile(const std::string& today) {
+bool CreatePlayerFile(const std::string& today, std::string* error) {
     PlayerTable table;
     for (int n = 1; n <= kPlayerSlots; ++n) {
         table[n] = EmptyPlayerRow();
         table[n].lastOnDate = today;
     }
-    CommitTableOrTellSysop(table);
+    return CommitTableOrTell(table, error);
 }
 
-void ResetPlayerFile(const PlayerTable& lastMonth, const std::string& today) {
+bool ResetPlayerFile(const PlayerTable& lastMonth, const std::string& today, std::string* error) {
     PlayerTable table;
     const PlayerRow& leader = lastMonth[2];
     PlayerRow& champion = table[1];
@@ -85,7 +99,21 @@ void ResetPlayerFile(const PlayerTable& lastMonth, const std::string& today) {
     }
     // The closing month is kept first, so the new month's standings can already point to it.
     PublishMonthClosing(lastMonth);
-    CommitTableOrTellSysop(table);
+    return CommitTableOrTell(table, error);
+}
+
+bool KeepPlayerBackup(const std::string& image, std::string* error) {
+    std::string backup = doorkit::ResolveFileName(kPlayerBackupName);
+    if (backup.empty()) backup = kPlayerBackupName;
+    // An edit killed between making its backup's temporary file and renaming it left it behind;
+    // under the lock no backup is being written, so it goes.
+    RemoveLeftoverTemporaries(backup, std::chrono::seconds(0));
+    WriteOptions options;
+    options.attributesFrom = PlayerFilePath();
+    std::string why;
+    if (WriteFileAtomically(backup, image, &why, options)) return true;
+    if (error) *error = std::string("the backup ") + kPlayerBackupName + " could not be written (" + why + ")";
+    return false;
 }
 
 bool LoadPlayerTable(std::string* error, std::string* image) {
@@ -109,9 +137,8 @@ bool LoadPlayerTable(std::string* error, std::string* image) {
         }
         return false;
     }
-    if (bytes.size() < static_cast<size_t>(kPlayerFileSize)) {
-        doorkit::DoorSysopNote("The player file " + path + " is short (" + std::to_string(bytes.size()) +
-                  " bytes); its missing slots are read as empty.");
+    if (const std::string size = PlayerFileSizeNote(bytes.size()); !size.empty()) {
+        doorkit::DoorSysopNote("The player file " + path + " " + size + ".");
     }
     TheWorld().playerTable = DecodePlayerTable(bytes, ThisMonthsFreshMarks());
     if (image) *image = std::move(bytes);
@@ -132,6 +159,10 @@ bool SavePlayerTable(std::string* error, SaveOutcome* outcome) {
     SaveOutcome result = SaveOutcome::NotWritten;
     const bool saved = [&] {
         DoorDirLock lock;
+        if (!lock.held()) {
+            if (error) *error = lock.error() + "; nothing was written, so no other node's save is undone";
+            return false;
+        }
         World& world = TheWorld();
         const std::string path = PlayerFilePath();
 

@@ -8,10 +8,24 @@
 
 namespace game {
 
-// A new player file: every slot empty, dated `today`.
-void CreatePlayerFile(const std::string& today);
-// Slot 1 = the leader of table row 2 as last month's champion; slots 2..50 empty.
-void ResetPlayerFile(const PlayerTable& lastMonth, const std::string& today);
+inline constexpr const char* kPlayerBackupName = "VEXLO.ply.bak";
+
+// The player file under whatever case it has in the directory; VEXLO.ply when there is none.
+std::string PlayerFilePath();
+// What would stop a save of the player file here (common/atomicfile.h's WriteObstacle): the
+// call tells the sysop at its start, `vexlo check` calls it an error. Empty when nothing would.
+std::string PlayerFileSaveObstacle();
+
+// A new player file: every slot empty, dated `today`. False when it could not be written: with
+// `error` the reason goes there, else to the sysop as a note.
+bool CreatePlayerFile(const std::string& today, std::string* error = nullptr);
+// Slot 1 = the leader of table row 2 as last month's champion; slots 2..50 empty. False as
+// CreatePlayerFile.
+bool ResetPlayerFile(const PlayerTable& lastMonth, const std::string& today, std::string* error = nullptr);
+// Keeps `image` (the player file as it was read) as VEXLO.ply.bak before an edit or a new month
+// replaces it, with the player file's owner, group and mode; temporaries of killed backups go
+// first. Call it under the door directory's lock. False with the reason when it cannot.
+bool KeepPlayerBackup(const std::string& image, std::string* error);
 // Loads VEXLO.ply into TheWorld().playerTable. False with a message when it cannot be read, or
 // when it is no player file (empty, shorter than a slot, no date in slot 1): such a file is left
 // for the sysop and the table stays as it was. `image`, when given, receives the bytes read (the

@@ -1,11 +1,15 @@
 // sysop/doorcheck.cpp — the checks of `vexlo check`, in the order a call meets the files.
 #include "sysop/doorcheck.h"
 
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -16,6 +20,7 @@
 #include "doorkit/platform/host.h"
 #include "doorkit/platform/platform.h"
 #include "common/atomicfile.h"
+#include "common/doorlock.h"
 #include "publish/bulletins.h"
 #include "formats/config.h"
 #include "formats/dictionaryfile.h"
@@ -25,6 +30,7 @@
 #include "league/transport.h"
 #include "formats/playerfile.h"
 #include "store/maintenance.h"
+#include "store/playerstore.h"
 #include "lettergen/generator.h"
 #include "formats/letterfile.h"
 #include "rules/timegate.h"
@@ -171,10 +177,16 @@ void CheckLetterFile(Report& report, const Config& config, const std::string& to
 void CheckPlayerFile(Report& report, const std::string& today) {
     const std::string subject = "player file";
     const std::string path = doorkit::ResolveFileName(kPlayerFileName);
+    const std::string obstacle = PlayerFileSaveObstacle();
     if (path.empty()) {
-        report.Warn(subject, "missing; the next call starts a new month");
+        if (obstacle.empty()) {
+            report.Warn(subject, "missing; the next call starts a new month");
+        } else {
+            report.Error(subject, "cannot be saved here: " + obstacle + "; a call cannot start the month");
+        }
         return;
     }
+    if (!obstacle.empty()) report.Error(subject, "cannot be saved here: " + obstacle + "; a call's scores would not be kept");
     std::string bytes;
     std::string error;
     if (ReadWholeFile(path, bytes, &error) != ReadResult::Ok) {
@@ -185,10 +197,7 @@ void CheckPlayerFile(Report& report, const std::string& today) {
         report.Error(subject, path + " " + damage + "; a call refuses it");
         return;
     }
-    if (bytes.size() < static_cast<size_t>(kPlayerFileSize)) {
-        report.Warn(subject, path + " is short (" + std::to_string(bytes.size()) + " of " +
-                                 std::to_string(kPlayerFileSize) + " bytes); its missing slots read as empty");
-    }
+    if (const std::string size = PlayerFileSizeNote(bytes.size()); !size.empty()) report.Warn(subject, path + " " + size);
     const PlayerTable table = DecodePlayerTable(bytes);
     int players = 0;
     for (int row = 2; row <= kPlayerSlots; ++row) players += IsEmptyRow(table[row]) ? 0 : 1;
@@ -265,27 +274,21 @@ void CheckDictionary(Report& report, const Config& config) {
 
 // --- the bulletins ------------------------------------------------------------------------------
 
+// Room enough for a bulletin or a web file, to ask whether the disk would take one.
+constexpr size_t kCheckedSize = 64 * 1024;
+
 void CheckBulletin(Report& report, const std::string& which, const std::string& configured) {
     if (IsNoBulletin(configured)) {
         report.Ok(which, "NONE: not written");
         return;
     }
-    std::string path = doorkit::ResolveFileName(configured);
-    if (path.empty()) path = configured;
-    std::error_code ec;
-    fs::path parent = fs::path(path).parent_path();
-    if (parent.empty()) parent = ".";
-    if (!fs::is_directory(parent, ec)) {
-        report.Error(which, Quoted(configured) + ": the directory " + parent.string() + " does not exist");
+    const std::string path = BulletinPath(configured);
+    if (const std::string obstacle = WriteObstacle(path, kCheckedSize); !obstacle.empty()) {
+        report.Error(which, Quoted(configured) + ": " + obstacle + "; a save skips it with a note");
         return;
     }
-    // Written through a temporary file beside it, so its directory must take new files.
-    if (::access(parent.c_str(), W_OK | X_OK) != 0) {
-        report.Error(which, Quoted(configured) + ": the directory " + parent.string() + " is not writable");
-        return;
-    }
-    if (fs::exists(path, ec) && !fs::is_regular_file(path, ec)) {
-        report.Error(which, Quoted(configured) + " is not a plain file");
+    if (std::string why; WriteTarget(path, &why).empty()) {
+        report.Error(which, why);
         return;
     }
     report.Ok(which, Quoted(path) + " can be written");
@@ -299,12 +302,55 @@ void CheckGenerator(Report& report) {
         report.Error("vexldat", "not found beside vexlo or in the door directory; no new month can start");
         return;
     }
-    const int status = doorkit::RunChildProgram({path, "--version"}, false);
+    // Run from the root directory, where it finds no VEXLO.CFG and could write no letters even
+    // if it took --version for something else: check writes nothing in the door directory.
+    const int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int status = ::chdir("/") == 0 ? doorkit::RunChildProgram({path, "--version"}, false) : -1;
+    if (here >= 0) {
+        if (::fchdir(here) != 0) status = -1;
+        ::close(here);
+    }
     if (status != 0) {
         report.Error("vexldat", path + " does not run (status " + std::to_string(status) + ")");
         return;
     }
     report.Ok("vexldat", path + " runs");
+}
+
+// --- the door directory itself ---------------------------------------------------------------
+
+std::string OctalMode(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
+std::string OwnerName(uid_t uid) {
+    const passwd* user = ::getpwuid(uid);
+    return user ? std::string(user->pw_name) : std::to_string(uid);
+}
+
+// Whoever may write the door directory may lay links in it that steer the door's writes, or
+// replace its files; the door refuses links of others, and says which.
+void CheckDirectoryAccess(Report& report) {
+    struct stat dir {};
+    if (::stat(".", &dir) != 0) return;
+    if ((dir.st_mode & S_IWOTH) != 0) {
+        report.Warn("door directory", "every user of this machine may write it (mode " + OctalMode(dir.st_mode) +
+                                          "): chmod o-w it");
+    }
+    std::error_code ec;
+    for (fs::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
+        struct stat link {};
+        const std::string name = it->path().filename().string();
+        if (::lstat(name.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) continue;
+        if (link.st_uid == dir.st_uid || link.st_uid == ::geteuid()) continue;
+        report.Warn(name, "a symbolic link of " + OwnerName(link.st_uid) + "'s, not of the door directory's owner " +
+                              OwnerName(dir.st_uid) + ": the door writes nothing through it");
+    }
+    if (const std::string problem = LockProblem("."); !problem.empty()) {
+        report.Error(kLockFileName, problem + "; no save can be made until it is mended");
+    }
 }
 
 // --- VEXLO.INI ----------------------------------------------------------------------------------
@@ -391,6 +437,21 @@ void CheckLeague(Report& report, const DoorIni& ini) {
     if (!league::LoadLeagueTable(&error)) report.Error("league", error);
 }
 
+// The web files as a save writes them: the same path, the same question of whether it can be.
+void CheckWebFiles(Report& report, const DoorIni& ini) {
+    for (const char* key : {"html", "json"}) {
+        const std::string configured = ini.Value("web", key);
+        if (configured.empty()) continue;
+        const std::string path = BulletinPath(configured);
+        if (const std::string obstacle = WriteObstacle(path, kCheckedSize); !obstacle.empty()) {
+            report.Error("web", std::string(key) + " = " + Quoted(configured) + ": " + obstacle +
+                                    "; a save skips it with a note");
+        } else {
+            report.Ok("web", std::string(key) + " = " + Quoted(path) + " can be written");
+        }
+    }
+}
+
 void CheckIni(Report& report) {
     const DoorIni ini = ReadDoorIni(".");
     if (!ini.present) {
@@ -407,6 +468,7 @@ void CheckIni(Report& report) {
     }
     if (holdsSecret) report.Ok(kDoorIniName, "the league key is readable by its owner only");
     if (ini.HasSection("league")) CheckLeague(report, ini);
+    if (ini.HasSection("web")) CheckWebFiles(report, ini);
 }
 
 // --- the drop file ------------------------------------------------------------------------------
@@ -488,6 +550,7 @@ std::vector<CheckItem> CheckDoorDirectory(const doorkit::DoorOptions& options, c
         CheckBulletin(report, "colour bulletin", config.bulletinPath2);
     }
     CheckPlayerFile(report, today);
+    CheckDirectoryAccess(report);
     CheckGenerator(report);
     CheckIni(report);
     if (!options.dropFile.empty()) CheckDropFile(report, options, startDir);

@@ -11,7 +11,9 @@
 #include "common/doorlock.h"
 #include "store/leaguelink.h"
 #include "formats/playerfile.h"
+#include "store/callmarks.h"
 #include "store/playerstore.h"
+#include "sysop/terminaltext.h"
 
 namespace game {
 namespace {
@@ -38,6 +40,16 @@ void RemoveRow(PlayerTable& table, int row) {
 
 using Edit = std::function<EditResult(PlayerTable&)>;
 
+// A player in a call saves his own row at the end of it, and would bring back what an edit took
+// out or keep his old name beside the new one.
+std::string PlayingNow(const PlayerRow& row) {
+    const std::vector<CallMark> calls = CallsInProgress();
+    const CallMark* call = CallOf(calls, row.playerName);
+    if (!call) return {};
+    return ShownName(WithoutPadding(row.playerName)) + " is playing on node " + call->node +
+           " now; try again after the call (or give --force)";
+}
+
 // Reads the file under the lock, applies `edit`, and when it succeeds keeps the old file as the
 // backup, writes the new one and the bulletins from it. Nothing is written when the edit or the
 // read fails.
@@ -47,6 +59,7 @@ EditResult EditPlayerFile(const Edit& edit) {
     World& world = TheWorld();
 
     DoorDirLock lock;
+    if (!lock.held()) return {false, lock.error() + "; the player file is unchanged."};
     std::string bytes;
     if (!LoadPlayerTable(&error, &bytes)) return {false, error};
 
@@ -54,17 +67,20 @@ EditResult EditPlayerFile(const Edit& edit) {
     EditResult result = edit(table);
     if (!result.ok) return result;
 
-    std::string backup = doorkit::ResolveFileName(kPlayerBackupName);
-    if (backup.empty()) backup = kPlayerBackupName;
-    if (!WriteFileAtomically(backup, bytes, &error)) {
-        return {false, std::string("The backup ") + kPlayerBackupName + " could not be written (" + error +
-                           "); the player file is unchanged."};
-    }
+    if (!KeepPlayerBackup(bytes, &error)) return {false, "T" + error.substr(1) + "; the player file is unchanged."};
     if (!CommitTable(table, &error)) {
         return {false, "The player file could not be written (" + error + "); it is unchanged."};
     }
     world.playerTable = table;
     return result;
+}
+
+// The name the sysop typed, as CP437; false with the message when it cannot be.
+bool StoredTypedName(const std::string& typed, std::string& cp437, EditResult& refusal) {
+    std::string error;
+    if (TypedName(typed, cp437, &error)) return true;
+    refusal = {false, "The name cannot be stored: " + error + "."};
+    return false;
 }
 
 }  // namespace
@@ -87,32 +103,43 @@ int FindListedPlayer(const PlayerTable& table, const std::string& name) {
     return 0;
 }
 
-EditResult RemovePlayer(const std::string& name) {
+EditResult RemovePlayer(const std::string& typedName, bool force) {
+    std::string name;
+    if (EditResult refusal; !StoredTypedName(typedName, name, refusal)) return refusal;
     return EditPlayerFile([&](PlayerTable& table) -> EditResult {
         const int row = FindListedPlayer(table, name);
-        if (row == 0) return {false, "No player named \"" + name + "\" this month."};
+        if (row == 0) return {false, "No player named \"" + ShownName(name) + "\" this month."};
+        if (const std::string playing = PlayingNow(table[row]); !force && !playing.empty()) return {false, playing + "."};
+        const std::string shown = ShownName(WithoutPadding(table[row].playerName));
         const std::string total = doorkit::NumText(TableNumber(table[row].monthScore));
         RemoveRow(table, row);
-        return {true, "Removed " + WithoutPadding(StoredName(name)) +
-                          " (" + total + " points) from this month's table."};
+        return {true, "Removed " + shown + " (" + total + " points) from this month's table."};
     });
 }
 
-EditResult RenamePlayer(const std::string& oldName, const std::string& newName) {
+EditResult RenamePlayer(const std::string& typedOld, const std::string& typedNew, bool force) {
+    std::string oldName;
+    std::string newName;
+    if (EditResult refusal; !StoredTypedName(typedOld, oldName, refusal) || !StoredTypedName(typedNew, newName, refusal)) {
+        return refusal;
+    }
     const std::string stored = StoredName(newName);
     if (stored.find_first_not_of(' ') == std::string::npos) return {false, "The new name is empty."};
+    // CP437 holds one byte a character, so this counts what the sysop typed in characters.
     if (newName.size() > static_cast<size_t>(kNameWidth)) {
         return {false, "The new name is longer than " + std::to_string(kNameWidth) + " characters."};
     }
     if (IsEmptySlotName(stored)) return {false, "A player cannot be named \"No One...\": the door keeps empty slots under that name."};
     return EditPlayerFile([&](PlayerTable& table) -> EditResult {
         const int row = FindListedPlayer(table, oldName);
-        if (row == 0) return {false, "No player named \"" + oldName + "\" this month."};
+        if (row == 0) return {false, "No player named \"" + ShownName(oldName) + "\" this month."};
         if (const int other = FindListedPlayer(table, newName); other != 0 && other != row) {
-            return {false, "There already is a player named \"" + newName + "\" this month."};
+            return {false, "There already is a player named \"" + ShownName(WithoutPadding(stored)) + "\" this month."};
         }
+        if (const std::string playing = PlayingNow(table[row]); !force && !playing.empty()) return {false, playing + "."};
+        const std::string before = ShownName(WithoutPadding(table[row].playerName));
         table[row].playerName = stored;
-        return {true, "Renamed \"" + oldName + "\" to \"" + WithoutPadding(stored) + "\"."};
+        return {true, "Renamed \"" + before + "\" to \"" + ShownName(WithoutPadding(stored)) + "\"."};
     });
 }
 

@@ -1,15 +1,15 @@
 // sysop/playeredit.h — the sysop's edits of the month's player file from the command line: remove
 // a player, rename one, start the month over. Each edit runs under the door directory's lock,
 // reads the file fresh, keeps the previous file as VEXLO.ply.bak, writes the new one atomically
-// and rewrites the bulletins from it, exactly as a call's save would.
+// and rewrites the bulletins from it, exactly as a call's save would. A player who is in a call
+// is not edited (his call's save would undo the edit) unless the sysop forces it. Names are as
+// the sysop types them (sysop/terminaltext.h).
 #pragma once
 #include <string>
 
 #include "state/gamestate.h"
 
 namespace game {
-
-inline constexpr const char* kPlayerBackupName = "VEXLO.ply.bak";
 
 // The table row (2..50) holding `name` as a call would match it (the drop file's name as the
 // call shows it, cut or filled to 25 characters), or 0.
@@ -25,7 +25,7 @@ struct EditResult {
     std::string message;  // what was done, or why nothing was
 };
 
-EditResult RemovePlayer(const std::string& name);
-EditResult RenamePlayer(const std::string& oldName, const std::string& newName);
+EditResult RemovePlayer(const std::string& name, bool force = false);
+EditResult RenamePlayer(const std::string& oldName, const std::string& newName, bool force = false);
 
 }  // namespace game

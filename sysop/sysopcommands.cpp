@@ -1,6 +1,9 @@
 // sysop/sysopcommands.cpp — parsing the subcommands and printing what they found.
 #include "sysop/sysopcommands.h"
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -25,14 +28,38 @@
 #include "store/maintenance.h"
 #include "publish/web.h"
 #include "formats/letterfile.h"
+#include "store/callmarks.h"
 #include "store/playerstore.h"
+#include "sysop/terminaltext.h"
 #include "rules/days.h"
 
 namespace game {
 namespace {
 
-constexpr std::array kCommands = {"check",       "players", "remove-player", "rename-player",
-                                  "reset-month", "letters", "league-keygen"};
+constexpr std::array kCommands = {"check",       "players", "who",     "remove-player",
+                                  "rename-player", "reset-month", "letters", "league-keygen"};
+
+// Run as root, a sysop command works as the user and group that own the door directory, so what
+// it writes stays the BBS's (a root-owned 0600 VEXLO.ply locks every later call out) and `check`
+// sees the directory as a call will. The first line says so.
+bool TakeDoorDirectoryOwner(std::ostream& err) {
+    if (::geteuid() != 0) return true;
+    struct stat dir {};
+    if (::stat(".", &dir) != 0 || dir.st_uid == 0) return true;
+    const passwd* user = ::getpwuid(dir.st_uid);
+    const group* grp = ::getgrgid(dir.st_gid);
+    const std::string userName = user ? user->pw_name : std::to_string(dir.st_uid);
+    const std::string groupName = grp ? grp->gr_name : std::to_string(dir.st_gid);
+    const bool groups = user ? ::initgroups(user->pw_name, dir.st_gid) == 0 : ::setgroups(1, &dir.st_gid) == 0;
+    if (!groups || ::setgid(dir.st_gid) != 0 || ::setuid(dir.st_uid) != 0) {
+        err << "vexlo: run as root, but cannot become " << userName << ":" << groupName
+            << ", the owner of the door directory: " << std::strerror(errno) << "\n";
+        return false;
+    }
+    err << "vexlo: run as root; working as " << userName << ":" << groupName
+        << ", the owner of the door directory, so its files stay theirs\n";
+    return true;
+}
 
 // The door directory of a subcommand, as a call takes it.
 bool EnterDirectory(const std::string& dir, std::ostream& err) {
@@ -120,7 +147,7 @@ int PrintPlayers(bool json, std::ostream& out, std::ostream& err) {
             << ", \"champion\": {\"name\": " << JsonString(WithoutPadding(champion.playerName))
             << ", \"points\": " << TableNumber(champion.bestGame) << "}, \"players\": [";
     } else {
-        out << "Last month's champion: " << WithoutPadding(champion.playerName) << " with "
+        out << "Last month's champion: " << ShownName(WithoutPadding(champion.playerName)) << " with "
             << TableNumber(champion.bestGame) << " points\n";
         out << "Rank  Name                         Total  Plays   Best  Last on     Day marks\n";
     }
@@ -135,8 +162,10 @@ int PrintPlayers(bool json, std::ostream& out, std::ostream& err) {
                 << ", \"best\": " << TableNumber(r.bestGame) << ", \"last_on\": " << JsonString(IsoDate(r.lastOnDate))
                 << ", \"day_marks\": " << JsonString(r.dayMarks) << "}";
         } else {
-            out << std::right << std::setw(4) << rank << "  " << std::left << std::setw(kNameWidth) << r.playerName
-                << std::right << std::setw(9) << TableNumber(r.monthScore) << std::setw(7) << CountPlayedDays(r.dayMarks)
+            // Padded by the stored name's characters: one byte each in CP437, not in UTF-8.
+            const std::string name = WithoutPadding(r.playerName);
+            out << std::right << std::setw(4) << rank << "  " << ShownName(name)
+                << std::string(name.size() < kNameWidth ? kNameWidth - name.size() : 0, ' ') << std::right << std::setw(9) << TableNumber(r.monthScore) << std::setw(7) << CountPlayedDays(r.dayMarks)
                 << std::setw(7) << TableNumber(r.bestGame) << "  " << r.lastOnDate << "  " << r.dayMarks << "\n";
         }
     }
@@ -144,6 +173,23 @@ int PrintPlayers(bool json, std::ostream& out, std::ostream& err) {
         out << "]}\n";
     } else if (rank == 0) {
         out << "No one has played this month.\n";
+    }
+    return 0;
+}
+
+// --- who ----------------------------------------------------------------------------------------
+
+int PrintWho(std::ostream& out) {
+    const std::vector<CallMark> calls = CallsInProgress();
+    if (calls.empty()) {
+        out << "No one is playing now.\n";
+        return 0;
+    }
+    out << "Node  Player                     Process\n";
+    for (const CallMark& call : calls) {
+        const std::string name = call.name;
+        out << std::right << std::setw(4) << call.node << "  " << ShownName(name)
+            << std::string(name.size() < kNameWidth ? kNameWidth - name.size() : 0, ' ') << "  " << call.pid << "\n";
     }
     return 0;
 }
@@ -196,7 +242,7 @@ int ResetMonth(std::ostream& out, std::ostream& err) {
         err << "vexlo: the month was not started over: " << error << "\n";
         return 1;
     }
-    out << "A new month has begun; last month's champion: " << WithoutPadding(world.caller.championName) << " with "
+    out << "A new month has begun; last month's champion: " << ShownName(WithoutPadding(world.caller.championName)) << " with "
         << world.caller.championPoints << " points.\n";
     return 0;
 }
@@ -211,8 +257,9 @@ const char* SysopCommandsHelp() {
     return "Sysop commands (run from a shell, never by the BBS):\n"
            "  vexlo check [--dir DIR] [DROPFILE]   check the door directory (and a drop file)\n"
            "  vexlo players [--dir DIR] [--json]   the month's players\n"
-           "  vexlo remove-player NAME             take a player out of the month's table\n"
-           "  vexlo rename-player OLD NEW          change a player's name\n"
+           "  vexlo who [--dir DIR]                who is playing now, on which node\n"
+           "  vexlo remove-player NAME [--force]   take a player out of the month's table\n"
+           "  vexlo rename-player OLD NEW [--force] change a player's name\n"
            "  vexlo reset-month --yes              run the monthly maintenance now\n"
            "  vexlo letters [DAY] [--dir DIR]      the letters of a day of this month\n"
            "  vexlo league-keygen [--dir DIR]      this board's key pair for signing its league packets\n"
@@ -239,13 +286,19 @@ int RunSysopCommand(int argc, const char* const* argv, std::ostream& out, std::o
     auto* players = withDir(app.add_subcommand("players", "the month's table: rank, name, total, plays, best game, last on, day marks"));
     players->add_flag("--json", json, "as JSON, for scripts");
 
+    auto* who = withDir(app.add_subcommand("who", "the calls in progress: node and player"));
+
     std::string name;
     std::string newName;
+    bool force = false;
+    const char* forceHelp = "edit a player even while he is in a call (his call's save may undo it)";
     auto* remove = withDir(app.add_subcommand("remove-player", "take a player out of the month's table"));
     remove->add_option("NAME", name, "the player's name as the table shows it")->required();
+    remove->add_flag("--force", force, forceHelp);
     auto* rename = withDir(app.add_subcommand("rename-player", "change a player's name in the month's table"));
     rename->add_option("OLD", name, "the name as the table shows it")->required();
     rename->add_option("NEW", newName, "the new name (25 characters at most)")->required();
+    rename->add_flag("--force", force, forceHelp);
 
     bool yes = false;
     auto* reset = withDir(app.add_subcommand("reset-month", "run the monthly maintenance now: a new champion, new letters, an empty table"));
@@ -273,6 +326,7 @@ int RunSysopCommand(int argc, const char* const* argv, std::ostream& out, std::o
     }
     if (dropOptions.local) dropOptions.given.emplace_back("local");
     if (!EnterDirectory(dir, err)) return 1;
+    if (!TakeDoorDirectoryOwner(err)) return 1;
     doorkit::Platform& platform = doorkit::ThePlatform();
     platform.clock = doorkit::MakeSteadyTickClock();
     platform.date = doorkit::MakeSystemDate();
@@ -282,8 +336,9 @@ int RunSysopCommand(int argc, const char* const* argv, std::ostream& out, std::o
     if (keygen->parsed()) return LeagueKeygen(out, err);
     if (players->parsed()) return PrintPlayers(json, out, err);
     if (letters->parsed()) return PrintLetters(day, out, err);
-    if (remove->parsed()) return Report(RemovePlayer(name), out, err);
-    if (rename->parsed()) return Report(RenamePlayer(name, newName), out, err);
+    if (who->parsed()) return PrintWho(out);
+    if (remove->parsed()) return Report(RemovePlayer(name, force), out, err);
+    if (rename->parsed()) return Report(RenamePlayer(name, newName, force), out, err);
     if (reset->parsed()) {
         if (!yes) {
             err << "vexlo: reset-month ends this month's standings for everyone; run it with --yes to go ahead\n";

@@ -79,6 +79,44 @@ TEST(WriteFileAtomically, ReplacesTheFileAndLeavesNoTemporary) {
     EXPECT_EQ(entries, 1);
 }
 
+// What WriteObstacle names is what WriteFileAtomically then meets: where it says nothing the
+// write goes through, and where it names a reason the write fails and leaves nothing behind.
+TEST(WriteObstacle, NamesWhatStopsTheWriteAndOnlyThat) {
+    struct Case {
+        const char* what;
+        const char* path;
+        const char* reason;  // "" when the write goes through
+    };
+    const Case cases[] = {
+        {"a new file", "NEWS.TXT", ""},
+        {"a file that is there", "OLD.TXT", ""},
+        {"through a link to a file", "LINKED.TXT", ""},
+        {"no name at all", "", "no file is named"},
+        {"a directory where the file goes", "adir", "adir is a directory"},
+        {"a device", "/dev/null", "is not a plain file"},
+        {"a missing directory", "nowhere/NEWS.TXT", "the directory nowhere does not exist"},
+        {"a file where the directory goes", "OLD.TXT/NEWS.TXT", "OLD.TXT is not a directory"},
+    };
+    for (const Case& c : cases) {
+        fakes::TempDoorDir dir;
+        dir.Write("OLD.TXT", "old");
+        dir.Write("TARGET.TXT", "target");
+        fs::create_directory(dir.path() / "adir");
+        fs::create_symlink("TARGET.TXT", dir.path() / "LINKED.TXT");
+        const std::string obstacle = game::WriteObstacle(c.path, 10);
+        std::string error;
+        const bool written = std::string(c.path) != "/dev/null" &&
+                             game::WriteFileAtomically(c.path, "new text", &error);
+        if (*c.reason == '\0') {
+            EXPECT_EQ(obstacle, "") << c.what;
+            EXPECT_TRUE(written) << c.what << ": " << error;
+        } else {
+            EXPECT_NE(obstacle.find(c.reason), std::string::npos) << c.what << ": " << obstacle;
+            EXPECT_FALSE(written) << c.what;
+        }
+    }
+}
+
 // The file a link chain ends in, relative texts taken from the link's own directory.
 TEST(FinalLinkTarget, FollowsChainsToTheirEndAndStopsAtLoops) {
     fakes::TempDoorDir dir;

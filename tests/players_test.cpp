@@ -3,12 +3,14 @@
 #include "common/falsewarnings.h"
 #include "formats/playerfile.h"
 
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <random>
 
+#include "common/disk.h"
 #include "common/doorlock.h"
 #include "tests/rules_fixture.h"
 #include "store/playerstore.h"
@@ -568,3 +570,52 @@ TEST_F(SaveTest, TwoNodesSavingAtOnceKeepBothCallers) {
 }
 
 }  // namespace
+
+// A save whose flush or lock fails keeps the file as it was and the caller's points as unsaved,
+// so the before-exit save tries again and the sysop reads why.
+namespace {
+class DiskFailingAt : public game::DiskInterface {
+public:
+    explicit DiskFailingAt(const char* step) : step_(step) {}
+    int Fsync(int fd) override { return Fails("fsync") ? -1 : DiskInterface::Fsync(fd); }
+    int Flock(int fd, int operation) override {
+        return (operation & LOCK_UN) == 0 && Fails("flock") ? -1 : DiskInterface::Flock(fd, operation);
+    }
+    int Rename(const std::string& from, const std::string& to) override {
+        return Fails("rename") ? -1 : DiskInterface::Rename(from, to);
+    }
+
+private:
+    bool Fails(const char* step) {
+        if (step_ != step) return false;
+        errno = EIO;
+        return true;
+    }
+    std::string step_;
+};
+}  // namespace
+
+TEST_F(SaveTest, AFailingStepOfTheDiskLosesNothingAndSaysWhy) {
+    const struct {
+        const char* step;
+        const char* told;
+    } cases[] = {{"fsync", "cannot flush"}, {"rename", "cannot replace"}, {"flock", "cannot lock"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        StartCall(Table({Player("Ann", 30), Player("Bob", 20)}), "Bob", 3);
+        const std::string before = dir.Read("VEXLO.ply");
+        Score(90, 90);
+        DiskFailingAt disk(c.step);
+        std::string error;
+        {
+            game::ScopedDisk scoped(disk);
+            EXPECT_FALSE(game::SavePlayerTable(&error));
+        }
+        EXPECT_NE(error.find(c.told), std::string::npos) << error;
+        EXPECT_EQ(dir.Read("VEXLO.ply"), before);
+        EXPECT_TRUE(TheWorld().caller.scoresUnsaved);
+        // The disk mended, the same points are saved once.
+        ASSERT_TRUE(game::SavePlayerTable(&error)) << error;
+        EXPECT_EQ(NamesInOrder(OnDisk(), 2), (std::vector<std::string>{"Bob", "Ann"}));
+    }
+}

@@ -658,6 +658,23 @@ TEST(WebPage, PastMonthsAreListedAndLinkedOnlyToTheirOwnFiles) {
         << json;
 }
 
+// A door's first call creates the player file and runs the maintenance at once: the fresh file
+// closes no month, so no past month's files or champion come of it.
+TEST_F(WebFilesTest, TheFirstMaintenanceOfAFreshFileKeepsNoMonth) {
+    std::filesystem::create_directory(dir.path() / "www");
+    SetWeb("[web]\nhtml = www/VEXLO.HTM\njson = www/VEXLO.JSON\n");
+    TheWorld().config.bulletinPath1 = TheWorld().config.bulletinPath2 = "NONE";
+    TheWorld().date = game::DateState{6, 2026, 15, 15, "06-15-2026"};
+    fake.date->today = "06-15-2026";
+    game::CreatePlayerFile("06-15-2026");
+    game::LoadPlayerTable(nullptr);
+    game::ResetPlayerFile(TheWorld().playerTable, "06-15-2026");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "www" / "VEXLO-2026-06.HTM"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "www" / "VEXLO-2026-06.JSON"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "VEXLO.PAST"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "www" / "VEXLO.HTM"));
+}
+
 TEST_F(WebFilesTest, TheMaintenanceKeepsTheClosingMonthAndTheNewPageLinksIt) {
     std::filesystem::create_directory(dir.path() / "www");
     SetWeb("[web]\nhtml = www/VEXLO.HTM\njson = www/VEXLO.JSON\n");

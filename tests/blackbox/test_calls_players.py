@@ -1,6 +1,6 @@
 """The player file across calls, as the month's callers leave it: a returning caller who climbs
 the ranking and saves twice in one call, the fiftieth caller of a month taking the last row,
-a caller whose name begins another player's name, and one whose name begins with "No One".
+a caller whose name begins another player's name, and one whose name begins with "No One" (refused).
 Each call is a case of its own; ctest runs them side by side."""
 import os
 import sys
@@ -116,23 +116,23 @@ def case_name_prefix(rec):
 
 
 def case_no_one_name(rec):
-    """A caller named No One Else plays, and on the next call finds the turn played."""
+    """A caller whose name begins "No One" (the door's name for an empty slot) is refused at the
+    start as a nameless caller is: his row would read as empty, be hidden from the standings and
+    be taken by the next new caller, while the log said his points were saved."""
     door = make_door(games=1, days=1)
     write_player_file(door, "06-01-2026", [someone("Some Player", 50)])
-    dropfile = write_dropfile(door, "DORINFO", name="No One Else")
+    before = open(os.path.join(door, "VEXLO.ply"), "rb").read()
+    dropfile = write_dropfile(door, "DORINFO", name="No One Special")
     try:
-        call = Call(door, dropfile, faketime=FAKETIME)
-        call.expect("Your Choice")
-        call.send("3")
-        quit_game(call)
-        finish(call, rec)
-        again = Call(door, dropfile, faketime=FAKETIME)
-        again.expect(" SORRY, BUT YOU ALREADY PLAYED TODAY'S TURN !")
-        again.expect(" MAKEUP A MISSED DAY?", 10)
-        again.send("N")
-        finish(again, rec)
-        rows = read_players(door)
-        rec.check(sum(r["name"] == "No One Else" for r in rows) == 1, "one row for No One Else")
+        call = Call(door, dropfile, faketime=FAKETIME, args=("--log", os.path.join(door, "call.log")))
+        call.expect("Sorry, VEXLO cannot run right now.")
+        call.wait_exit(15)
+        call.close()
+        with open(os.path.join(door, "call.log"), encoding="latin-1") as f:
+            log = f.read()
+        rec.check('begins "No One"' in log, f"the sysop reads why: {log[-400:]!r}")
+        rec.check("save:" not in log, "nothing is reported saved")
+        rec.check(open(os.path.join(door, "VEXLO.ply"), "rb").read() == before, "the player file is untouched")
     finally:
         remove_door(door)
 

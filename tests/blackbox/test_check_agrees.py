@@ -6,6 +6,7 @@ error is one a call cannot use.
 Each case lays out a door directory, runs `vexlo check` on it, then plays one whole game whose
 first row spells SHORTS and reads the points the call saved."""
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -157,6 +158,93 @@ def case_a_directory_that_is_not_there(checks):
     agree(checks, a_directory_that_is_not_there)
 
 
+# ---- Files a save writes: what check says of each, and what a call tells the sysop ----------
+#
+# Each row lays out a door directory without a player file, so the call's maintenance writes the
+# player file, the bulletins and the web files at once; check names the file (`subject`) an error
+# and the call's note to the sysop says the same of it.
+
+def player_file_is_a_directory(door):
+    os.mkdir(os.path.join(door, "VEXLO.ply"))
+    return {}
+
+
+def blank_line_10(door):
+    return {"bulletin1": ""}
+
+
+def web_page_in_a_missing_directory(door):
+    with open(os.path.join(door, "VEXLO.INI"), "w") as f:
+        f.write("[web]\nhtml = " + os.path.join(door, "www", "index.html") + "\n")
+    return {}
+
+
+def player_file_longer_than_its_slots(door):
+    seed_player_file(door, TODAY)
+    with open(os.path.join(door, "VEXLO.ply"), "ab") as f:
+        f.write(b"\0" * 100)
+    return {}
+
+
+# (what, lay-out, check's subject, its level, the reason both give, what the caller then sees)
+FILE_CASES = [
+    ("VEXLO.ply is a directory", player_file_is_a_directory, "player file", "error",
+     "VEXLO.ply is a directory", "cannot run right now"),
+    ("line 10 is blank", blank_line_10, "plain bulletin", "error", "no file is named", "Play Game"),
+    ("[web] html names a missing directory", web_page_in_a_missing_directory, "web", "error",
+     "does not exist", "Play Game"),
+    ("VEXLO.ply is longer than 50 slots", player_file_longer_than_its_slots, "player file", "warning",
+     "is longer than its 50 slots", "Play Game"),
+]
+
+
+def check_lines(door):
+    result = subprocess.run([VEXLO, "check", "--dir", door], capture_output=True, timeout=60)
+    return result.stdout.decode("latin-1").splitlines()
+
+
+def agree_on_file(checks, lay_out):
+    [(what, subject, level, reason, screen)] = [(w, s, v, r, c) for w, fn, s, v, r, c in FILE_CASES
+                                                if fn is lay_out]
+    door = make_door(games=1, days=1)
+    try:
+        config = lay_out(door)
+        write_lines(os.path.join(door, "VEXLO.CFG"), config_lines(games=1, days=1, **config))
+        said = [line for line in check_lines(door) if re.match(r"(ok|warning|error)\s+" + re.escape(subject) + ":", line)]
+        checks.check(any(line.startswith(level) and reason in line for line in said),
+                     f"{what}: check says {level} of the {subject}: {reason} (said {said})")
+        call = Call(door, write_dropfile(door, "DORINFO", name=NAME), faketime=FAKETIME)
+        try:
+            call.expect(screen, 15)
+            if screen == "Play Game":
+                call.send("4")
+            call.wait_exit(20)
+        except AssertionError as failure:
+            checks.check(False, f"{what}: the call stopped: {str(failure)[:300]}")
+        notes = call.stderr()
+        call.close()
+        checks.check(reason in notes, f"{what}: the call tells the sysop that {reason} (notes: {notes[-400:]!r})")
+    finally:
+        remove_door(door)
+
+
+def case_player_file_is_a_directory(checks):
+    agree_on_file(checks, player_file_is_a_directory)
+
+
+def case_blank_line_10(checks):
+    agree_on_file(checks, blank_line_10)
+
+
+def case_web_page_in_a_missing_directory(checks):
+    agree_on_file(checks, web_page_in_a_missing_directory)
+
+
+def case_player_file_longer_than_its_slots(checks):
+    agree_on_file(checks, player_file_longer_than_its_slots)
+
+
 # A row without its case would never run.
 assert {"case_" + fn.__name__ for _, fn, _, _ in CASES} <= set(globals()), "a row without a case"
+assert {"case_" + fn.__name__ for _, fn, _, _, _, _ in FILE_CASES} <= set(globals()), "a row without a case"
 run_cases(checks, globals())

@@ -115,6 +115,12 @@ def check_lintian(checks, deb):
     run = subprocess.run(["lintian", deb], capture_output=True, timeout=600)
     errors = [line for line in run.stdout.decode("utf-8", errors="replace").splitlines() if line.startswith("E:")]
     checks.check(not errors, f"lintian reports no error {errors}")
+    # Every tag lintian has, down to the pedantic and the informational ones, save those the
+    # package's own overrides file documents (usr/share/lintian/overrides/vexlo).
+    run = subprocess.run(["lintian", "--pedantic", "--display-info", deb], capture_output=True, timeout=600)
+    tags = [line for line in run.stdout.decode("utf-8", errors="replace").splitlines()
+            if line[:2] in ("E:", "W:", "I:", "P:", "X:")]
+    checks.check(not tags, f"lintian --pedantic shows no tag but the documented overrides {tags}")
 
 
 def main():

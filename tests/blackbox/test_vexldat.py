@@ -247,7 +247,9 @@ class TerminalTests(DoorDir):
         stream = pyte.ByteStream(screen)
         stream.feed(output)
         self.assertEqual(screen.display[3][3:].rstrip(), "Generating letters for Day 31")
-        self.assertNotIn(b"wrote", output)
+        # The seed the month was drawn with, so a sysop at the terminal can repeat the month too.
+        self.assertTrue(screen.display[5].startswith("vexldat: wrote VEXLO.DAT, 31 days, letter set 1, seed 9"),
+                        screen.display[5])
         self.assertEqual(len(self.read("VEXLO.DAT")), 31 * 268)
 
 

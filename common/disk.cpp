@@ -1,0 +1,49 @@
+// common/disk.cpp — the system's disk: each call is the system call of its name.
+#include "common/disk.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace game {
+namespace {
+
+DiskInterface*& CurrentDisk() {
+    static DiskInterface system;
+    static DiskInterface* current = &system;
+    return current;
+}
+
+}  // namespace
+
+int DiskInterface::MakeTemporary(std::string& pattern) { return ::mkostemp(pattern.data(), O_CLOEXEC); }
+int DiskInterface::Open(const std::string& path, int flags, mode_t mode) { return ::open(path.c_str(), flags, mode); }
+ssize_t DiskInterface::Write(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
+int DiskInterface::Fsync(int fd) { return ::fsync(fd); }
+int DiskInterface::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+int DiskInterface::Fchown(int fd, uid_t uid, gid_t gid) { return ::fchown(fd, uid, gid); }
+int DiskInterface::Close(int fd) { return ::close(fd); }
+int DiskInterface::Rename(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()); }
+int DiskInterface::Unlink(const std::string& path) { return ::unlink(path.c_str()); }
+
+int DiskInterface::SyncDirectory(const std::string& dir) {
+    const int fd = Open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    const int synced = Fsync(fd);
+    const int err = errno;
+    Close(fd);
+    errno = err;
+    return synced;
+}
+
+int DiskInterface::Flock(int fd, int operation) { return ::flock(fd, operation); }
+
+DiskInterface& Disk() { return *CurrentDisk(); }
+
+ScopedDisk::ScopedDisk(DiskInterface& disk) : previous_(CurrentDisk()) { CurrentDisk() = &disk; }
+ScopedDisk::~ScopedDisk() { CurrentDisk() = previous_; }
+
+}  // namespace game

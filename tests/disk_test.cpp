@@ -1,0 +1,247 @@
+// tests/disk_test.cpp — the door's writes and its lock with a disk that fails one step at a
+// time: whatever step fails, the old file stays whole, no temporary is left, and the reason
+// reaches the caller of the write or the sysop's notes; and what a write keeps of the file it
+// replaces (mode, owner, group) and which links it follows.
+#include "common/disk.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/atomicfile.h"
+#include "common/doorlock.h"
+#include "tests/fakes/fakes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Step { None, MakeTemporary, Write, Fsync, Fchmod, Fchown, Close, Rename, SyncDirectory, Flock };
+
+// The system's disk, but the chosen step fails with `err`.
+class FailingDisk : public game::DiskInterface {
+public:
+    FailingDisk(Step step, int err) : step_(step), err_(err) {}
+    int MakeTemporary(std::string& pattern) override { return Fail(Step::MakeTemporary) ? -1 : DiskInterface::MakeTemporary(pattern); }
+    ssize_t Write(int fd, const void* data, size_t size) override { return Fail(Step::Write) ? -1 : DiskInterface::Write(fd, data, size); }
+    int Fsync(int fd) override { return Fail(Step::Fsync) ? -1 : DiskInterface::Fsync(fd); }
+    int Fchmod(int fd, mode_t mode) override { return Fail(Step::Fchmod) ? -1 : DiskInterface::Fchmod(fd, mode); }
+    int Fchown(int fd, uid_t uid, gid_t gid) override { return Fail(Step::Fchown) ? -1 : DiskInterface::Fchown(fd, uid, gid); }
+    int Close(int fd) override {
+        // The descriptor is closed all the same, as close(2) does when it reports an error.
+        const int closed = DiskInterface::Close(fd);
+        return Fail(Step::Close) ? -1 : closed;
+    }
+    int Rename(const std::string& from, const std::string& to) override { return Fail(Step::Rename) ? -1 : DiskInterface::Rename(from, to); }
+    int SyncDirectory(const std::string& dir) override { return Fail(Step::SyncDirectory) ? -1 : DiskInterface::SyncDirectory(dir); }
+    int Flock(int fd, int operation) override { return Fail(Step::Flock) && (operation & LOCK_UN) == 0 ? -1 : DiskInterface::Flock(fd, operation); }
+    int calls(Step step) const { return step == step_ ? failures_ : 0; }
+
+private:
+    bool Fail(Step step) {
+        if (step != step_) return false;
+        ++failures_;
+        errno = err_;
+        return true;
+    }
+    Step step_;
+    int err_;
+    int failures_ = 0;
+};
+
+struct NoteCatcher {
+    NoteCatcher() {
+        game::SetFileNoteSink([this](const std::string& note) { notes.push_back(note); });
+    }
+    ~NoteCatcher() { game::SetFileNoteSink(nullptr); }
+    std::string All() const {
+        std::string all;
+        for (const auto& n : notes) all += n + "\n";
+        return all;
+    }
+    std::vector<std::string> notes;
+};
+
+std::vector<std::string> Names(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct FailureCase {
+    const char* name;
+    Step step;
+    int err;
+    bool written;        // the new bytes are in place afterwards
+    const char* told;    // in the error (not written) or a note (written)
+};
+
+// A step that fails before the rename leaves the old file; after it, the file is written and the
+// sysop learns what could not be done. Owner and group are only asked for when they differ, so
+// that case makes them differ (root only).
+const FailureCase kFailures[] = {
+    {"temporary", Step::MakeTemporary, ENOSPC, false, "cannot create a file in"},
+    {"write", Step::Write, ENOSPC, false, "No space left on device"},
+    {"write_quota", Step::Write, EFBIG, false, "file-size limit or quota"},
+    {"fsync", Step::Fsync, EIO, false, "cannot flush"},
+    {"fchmod", Step::Fchmod, EPERM, false, "cannot set the permissions"},
+    {"close", Step::Close, EIO, false, "cannot write"},
+    {"rename", Step::Rename, EXDEV, false, "cannot replace"},
+    {"fchown", Step::Fchown, EPERM, true, "may not give it its group"},
+    {"directory_sync", Step::SyncDirectory, EIO, true, "could not be flushed to the disk"},
+};
+
+class DiskFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(DiskFailure, TheOldFileStaysWholeOrTheSysopIsTold) {
+    const FailureCase& c = GetParam();
+    fakes::TempDoorDir dir;
+    dir.Write("VEXLO.ply", "old scores");
+    ASSERT_EQ(::chmod("VEXLO.ply", 0640), 0);
+    if (c.step == Step::Fchown) {
+        if (::geteuid() != 0) GTEST_SKIP() << "giving a file another group needs root";
+        ASSERT_EQ(::chown("VEXLO.ply", 0, 33), 0);
+    }
+    NoteCatcher notes;
+    FailingDisk disk(c.step, c.err);
+    std::string error;
+    bool ok = false;
+    {
+        game::ScopedDisk scoped(disk);
+        ok = game::WriteFileAtomically("VEXLO.ply", "new scores", &error);
+    }
+    EXPECT_EQ(disk.calls(c.step) > 0, true) << "the step was never taken";
+    EXPECT_EQ(ok, c.written) << error;
+    EXPECT_EQ(dir.Read("VEXLO.ply"), c.written ? "new scores" : "old scores");
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"VEXLO.ply"}) << "a temporary file was left";
+    const std::string told = c.written ? notes.All() : error;
+    EXPECT_NE(told.find(c.told), std::string::npos) << told;
+    struct stat st {};
+    ASSERT_EQ(::stat("VEXLO.ply", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << "the mode of the file is kept whatever else failed";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachStep, DiskFailure, ::testing::ValuesIn(kFailures),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(DiskLock, AFailingFlockIsAnErrorNotAnUnlockedSave) {
+    fakes::TempDoorDir dir;
+    FailingDisk disk(Step::Flock, ENOLCK);
+    game::ScopedDisk scoped(disk);
+    game::DoorDirLock lock;
+    EXPECT_FALSE(lock.held());
+    EXPECT_NE(lock.error().find("cannot lock"), std::string::npos) << lock.error();
+    EXPECT_NE(game::LockProblem("."), "");
+}
+
+TEST(DiskLock, ALockFileThatIsADirectoryIsAnError) {
+    fakes::TempDoorDir dir;
+    fs::create_directory(dir.path() / game::kLockFileName);
+    game::DoorDirLock lock;
+    EXPECT_FALSE(lock.held());
+    EXPECT_NE(lock.error().find("is a directory"), std::string::npos) << lock.error();
+    EXPECT_NE(game::LockProblem(".").find("is a directory"), std::string::npos);
+}
+
+TEST(DiskLock, AMissingOrHeldLockIsNoProblemForCheck) {
+    fakes::TempDoorDir dir;
+    EXPECT_EQ(game::LockProblem("."), "");
+    EXPECT_FALSE(dir.Exists(game::kLockFileName)) << "check creates nothing";
+    game::DoorDirLock lock;
+    ASSERT_TRUE(lock.held()) << lock.error();
+    EXPECT_EQ(game::LockProblem("."), "");
+}
+
+// ---- What a write keeps -------------------------------------------------------------------
+
+TEST(WriteKeeps, ModeGroupAndOwnerOfTheReplacedFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "files of other owners need root";
+    fakes::TempDoorDir dir;
+    dir.Write("index.html", "old");
+    ASSERT_EQ(::chown("index.html", 1, 33), 0);
+    ASSERT_EQ(::chmod("index.html", 02640), 0);
+    std::string error;
+    ASSERT_TRUE(game::WriteFileAtomically("index.html", "new", &error)) << error;
+    struct stat st {};
+    ASSERT_EQ(::stat("index.html", &st), 0);
+    EXPECT_EQ(st.st_uid, 1u);
+    EXPECT_EQ(st.st_gid, 33u);
+    EXPECT_EQ(st.st_mode & 07777, 02640u) << "the set-id bit a change of owner clears is put back";
+}
+
+TEST(WriteKeeps, ANewFileTakesItsModelsAttributesOrTheSetgidDirectorysGroup) {
+    if (::geteuid() != 0) GTEST_SKIP() << "files of other groups need root";
+    fakes::TempDoorDir dir;
+    dir.Write("VEXLO.ply", "scores");
+    ASSERT_EQ(::chown("VEXLO.ply", 0, 33), 0);
+    ASSERT_EQ(::chmod("VEXLO.ply", 0640), 0);
+    game::WriteOptions options;
+    options.attributesFrom = "VEXLO.ply";
+    std::string error;
+    ASSERT_TRUE(game::WriteFileAtomically("VEXLO.ply.bak", "scores", &error, options)) << error;
+    struct stat st {};
+    ASSERT_EQ(::stat("VEXLO.ply.bak", &st), 0);
+    EXPECT_EQ(st.st_gid, 33u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    fs::create_directory("web");
+    ASSERT_EQ(::chown("web", 0, 33), 0);
+    ASSERT_EQ(::chmod("web", 02775), 0);
+    ASSERT_TRUE(game::WriteFileAtomically("web/VEXLO.JSON", "{}", &error)) << error;
+    ASSERT_EQ(::stat("web/VEXLO.JSON", &st), 0);
+    EXPECT_EQ(st.st_gid, 33u);
+}
+
+// ---- Which links a write follows -------------------------------------------------------------
+
+struct LinkCase {
+    const char* name;
+    uid_t linkOwner;       // of the link in the door directory
+    uid_t targetOwner;     // of the file it points to
+    bool followed;
+};
+
+// The door directory belongs to uid 1000 here; the test runs as root (uid 0).
+const LinkCase kLinks[] = {
+    {"own_link_own_target", 0, 0, true},
+    {"directory_owners_link", 1000, 1000, true},
+    {"directory_owners_link_to_roots_file", 1000, 0, true},
+    {"strangers_link", 4242, 0, false},
+    {"strangers_link_to_his_file", 4242, 4242, false},
+    {"own_link_to_strangers_file", 0, 4242, false},
+};
+
+class LinkRule : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(LinkRule, OnlyLinksOfTheDoorsUserOrTheDirectorysOwnerAreWrittenThrough) {
+    if (::geteuid() != 0) GTEST_SKIP() << "links of other owners need root";
+    const LinkCase& c = GetParam();
+    fakes::TempDoorDir dir;
+    fs::create_directory("door");
+    fs::create_directory("elsewhere");
+    ASSERT_EQ(::chown("door", 1000, 1000), 0);
+    dir.Write("elsewhere/target.txt", "theirs");
+    ASSERT_EQ(::chown("elsewhere/target.txt", c.targetOwner, c.targetOwner), 0);
+    fs::create_symlink("../elsewhere/target.txt", "door/BULLET.TXT");
+    ASSERT_EQ(::lchown("door/BULLET.TXT", c.linkOwner, c.linkOwner), 0);
+    std::string error;
+    EXPECT_EQ(game::WriteFileAtomically("door/BULLET.TXT", "bulletin", &error), c.followed) << error;
+    EXPECT_TRUE(fs::is_symlink("door/BULLET.TXT")) << "the link stays a link";
+    EXPECT_EQ(dir.Read("elsewhere/target.txt"), c.followed ? "bulletin" : "theirs");
+    if (!c.followed) {
+        EXPECT_NE(error.find("nothing was written"), std::string::npos) << error;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, LinkRule, ::testing::ValuesIn(kLinks),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
