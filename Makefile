@@ -57,7 +57,7 @@ test-asan:
 		$(CTEST) -R '^blackbox\.test_badinput_'
 
 bench: deps
-	@bash tools/bench.sh
+	@JOBS=$(JOBS) bash tools/bench.sh
 
 # The installer also brings the npm word lists the builder reads up to their lockfile.
 dict: deps

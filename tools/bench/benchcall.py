@@ -1,5 +1,7 @@
 """Shared pieces of the whole-process benchmarks: door directories with a remote drop file,
-programs started on their own pseudo-terminal as a BBS starts a door, CPU and memory from /proc."""
+programs started on their own pseudo-terminal as a BBS starts a door, CPU and memory from /proc,
+and the verdicts: every figure prints PASS or FAIL, and a script whose figures did not all pass
+ends with status 1 (exit_status()), so that `make bench` fails while still printing every figure."""
 import os
 import shutil
 import subprocess
@@ -68,8 +70,25 @@ def peak_rss_kib(pid):
     return 0
 
 
+_missed = 0  # figures of this run that missed their goal or could not be measured
+
+
 def verdict(ok):
+    """PASS or FAIL for a figure against its goal; a FAIL is counted for exit_status()."""
+    global _missed
+    if not ok:
+        _missed += 1
     return "PASS" if ok else "FAIL"
+
+
+def failed(figure, why):
+    """Prints a figure that could not be measured, as a FAIL."""
+    print(f"{figure}: {verdict(False)} ({why})", flush=True)
+
+
+def exit_status():
+    """1 when a figure of this run missed its goal or could not be measured, else 0."""
+    return 1 if _missed else 0
 
 
 def stop(proc, master):

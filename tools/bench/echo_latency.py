@@ -158,7 +158,7 @@ def main():
         try:
             door, cat = measure(kind)
         except (RuntimeError, OSError) as e:
-            print(f"key-to-echo at the column prompt through {label}: FAIL ({e})")
+            benchcall.failed(f"key-to-echo at the column prompt through {label}", e)
             continue
         d, c = statistics.median(door), statistics.median(cat)
         ratio = d / c
@@ -168,3 +168,4 @@ def main():
 
 if __name__ == "__main__":
     main()
+    raise SystemExit(benchcall.exit_status())

@@ -91,7 +91,7 @@ def main():
         rss = benchcall.peak_rss_kib(one[0][0].pid) if share is not None else 0
         finish(one)
         if share is None:
-            print("idle CPU, one call at a prompt for 10 s: FAIL (vexlo did not stay at its prompt)")
+            benchcall.failed("idle CPU, one call at a prompt for 10 s", "vexlo did not stay at its prompt")
         else:
             print(f"idle CPU, one call at a prompt for 10 s: {share:.3f} % of a core (goal < 0.5 %) "
                   f"{benchcall.verdict(share < 0.5)}")
@@ -114,7 +114,7 @@ def main():
         finally:
             finish(many)
         if share is None:
-            print(f"idle CPU, {MANY} calls at once for 10 s: FAIL (a call did not reach or stay at its prompt)")
+            benchcall.failed(f"idle CPU, {MANY} calls at once for 10 s", "a call did not reach or stay at its prompt")
         else:
             print(f"idle CPU, {MANY} calls at once for 10 s: {share:.3f} % of one core in total "
                   f"(goal < 5 %) {benchcall.verdict(share < 5.0)}")
@@ -126,3 +126,4 @@ def main():
 
 if __name__ == "__main__":
     main()
+    raise SystemExit(benchcall.exit_status())

@@ -117,3 +117,4 @@ def main():
 
 if __name__ == "__main__":
     main()
+    raise SystemExit(benchcall.exit_status())

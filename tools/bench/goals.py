@@ -1,0 +1,73 @@
+"""The in-process figures against their goals: reads the JSON that vexlo_bench wrote
+(--benchmark_out) and prints one line per figure with PASS or FAIL; ends with status 1 when one
+missed its goal or is missing from the run. Run by tools/bench.sh after vexlo_bench.
+
+    goals.py RESULTS.json"""
+import json
+import sys
+
+# name of the benchmark -> (what is compared, goal). "ms": its time a run, below the goal;
+# "MB/s": its bytes a second, above the goal.
+GOALS = {
+    "BM_DictionaryCheck_AllInTheLargestFile": ("ms", 10.0),
+    "BM_DictionaryCheck_LateInTheirFiles": ("ms", 10.0),
+    "BM_DictionaryCheck_PlayedGrid": ("ms", 10.0),
+    "Emulator/AnsiPlayScreen (goal > 50 MB/s)": ("MB/s", 50.0),
+    "Emulator/PlainTextLines (goal > 50 MB/s)": ("MB/s", 50.0),
+    "BM_LeagueImport_100PacketsOf50Rows": ("ms", 50.0),
+}
+# A call start's league work: the cost with a league over the cost without one, below 1 ms.
+CALL_START = ("BM_CallStart_LeagueNothingNew", "BM_CallStart_NoLeague", 1.0)
+
+TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+
+
+def runs_by_name(path):
+    with open(path) as f:
+        results = json.load(f)
+    return {b["name"]: b for b in results.get("benchmarks", []) if b.get("run_type", "iteration") == "iteration"}
+
+
+def real_ms(run):
+    return run["real_time"] * TO_MS[run.get("time_unit", "ns")]
+
+
+def main(path):
+    try:
+        runs = runs_by_name(path)
+    except (OSError, ValueError) as e:
+        print(f"in-process figures: FAIL (no results from vexlo_bench: {e})")
+        return 1
+    missed = 0
+
+    def report(text, ok):
+        nonlocal missed
+        missed += 0 if ok else 1
+        print(f"{text} {'PASS' if ok else 'FAIL'}")
+
+    for name, (kind, goal) in GOALS.items():
+        run = runs.get(name)
+        if run is None:
+            report(f"{name}: not in this run", False)
+        elif kind == "ms":
+            took = real_ms(run)
+            report(f"{name}: {took:.3f} ms (goal < {goal:g} ms)", took < goal)
+        else:
+            rate = run.get("bytes_per_second", 0) / 1e6
+            report(f"{name}: {rate:.0f} MB/s (goal > {goal:g} MB/s)", rate > goal)
+
+    with_league, without, goal = CALL_START
+    if with_league in runs and without in runs:
+        more = real_ms(runs[with_league]) - real_ms(runs[without])
+        report(f"a call start's league work with nothing new in the inbound: +{more:.3f} ms "
+               f"({real_ms(runs[with_league]):.3f} against {real_ms(runs[without]):.3f}) (goal < {goal:g} ms more)",
+               more < goal)
+    else:
+        report(f"a call start's league work: {with_league} or {without} not in this run", False)
+    return 1 if missed else 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        sys.exit(__doc__.strip())
+    sys.exit(main(sys.argv[1]))
