@@ -203,7 +203,8 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
         SetError(error, what + path + ": " + Reason(err));
         return false;
     };
-    const Attributes wanted = AttributesToKeep(target, options.attributesFrom);
+    Attributes wanted = options.mode >= 0 ? Attributes{} : AttributesToKeep(target, options.attributesFrom);
+    if (options.mode >= 0) wanted.mode = static_cast<mode_t>(options.mode & 07777);
     // The owner first: a change of owner clears the set-id bits that the mode then puts back.
     KeepOwner(fd, path, wanted);
     if (disk.Fchmod(fd, wanted.mode) != 0) return fail("cannot set the permissions of ", errno);

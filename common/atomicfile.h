@@ -26,6 +26,11 @@ struct WriteOptions {
     // first. A power cut may cost its last version, which the next save writes again; the saves
     // of a busy board spend their time under the lock on the player file's flushes alone.
     bool regenerable = false;
+    // From 0: the file gets exactly this mode whatever the umask, new or replacing one, and
+    // keeps no owner or group of an old one: for files another program in the directory's
+    // group must read or remove, such as an FTN mailer's (the group is the directory's when it
+    // is setgid; a default ACL's named entries keep their rights up to the group bits).
+    int mode = -1;
 };
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error,
                          const WriteOptions& options = {});

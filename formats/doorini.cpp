@@ -35,6 +35,9 @@ constexpr std::array kKnownKeys = {
     IniKey{"league", "packets"},
     IniKey{"league", "bulletin1"},
     IniKey{"league", "bulletin2"},
+    IniKey{"league", "grace_hours"},
+    IniKey{"league", "hub"},
+    IniKey{"league", "signing_key"},
     IniKey{"web", "html"},
     IniKey{"web", "json"},
 };

@@ -3,9 +3,10 @@
 //
 // The table and the packets are written under the door directory's lock, each through a
 // temporary file and a rename, so a reader (another node, a killed import) finds the old file or
-// the new one. An import takes the lock for the whole of its work, from listing the inbound to
-// removing what it merged, so two nodes importing at once merge every packet once: the second
-// finds the inbound empty.
+// the new one. An import reads and checks the inbound's packets first, without the lock (that is
+// the slow part: a thousand packets, each signature checked); under the lock it looks again at
+// each file before it merges, moves or removes it, so two nodes importing at once merge every
+// packet once: the second finds the file gone and passes over it.
 #include "league/league.h"
 
 #include <dirent.h>
@@ -17,7 +18,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <thread>
 
 #include "doorkit/doorkit.h"
 #include "common/textnumber.h"
@@ -32,6 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kPacketPrefix = "vxl_";
+constexpr std::uint64_t kSecondsPerDay = 24 * 60 * 60;
 constexpr const char* kBadDirName = "bad";
 
 std::string TablePath() {
@@ -99,7 +103,7 @@ Refusal ReadCandidate(const std::string& path, std::string& bytes) {
 // link itself, never what it points to.
 std::string MoveAside(const std::string& inbound, const std::string& name) {
     const fs::path bad = fs::path(inbound) / kBadDirName;
-    ::mkdir(bad.c_str(), 0700);
+    ::mkdir(bad.c_str(), 0770);
     fs::path target = bad / name;
     for (int n = 1; n < 1000 && ::access(target.c_str(), F_OK) == 0; ++n) target = bad / (name + "." + std::to_string(n));
     const fs::path source = fs::path(inbound) / name;
@@ -121,6 +125,101 @@ std::uint64_t NowSeconds() {
 }
 
 }  // namespace
+
+std::string TimeText(std::uint64_t seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm local {};
+    ::localtime_r(&t, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%m-%d-%Y %H:%M", &local);
+    return text;
+}
+
+namespace {
+
+}  // namespace
+
+namespace {
+
+constexpr std::string_view kKeyMagic = "VEXLEAGUE-KEY 1";
+
+std::string KeyFileText(const PrivateKey& key) {
+    return std::string(kKeyMagic) + "\nprivate " + ToHex(key) + "\npublic " + ToHex(PublicKeyOf(key)) + "\n";
+}
+
+}  // namespace
+
+std::vector<std::string> LoadSigningKey(Settings& settings) {
+    std::vector<std::string> problems;
+    const std::string& path = settings.keyFile;
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0) {
+        if (settings.ownPublicKey) {
+            problems.push_back("this board's member line gives an ed25519: key, but its key file " + path +
+                               " is missing; its packets go out with the league key alone, which members "
+                               "that know its key refuse (vexlo league-keygen makes one)");
+        }
+        return problems;
+    }
+    if ((info.st_mode & 077) != 0) {
+        problems.push_back("the key file " + path + " may be read by others than its owner (chmod 600 " + path +
+                           "); it is not used");
+        return problems;
+    }
+    std::string text;
+    std::string why;
+    if (game::ReadWholeFile(path, text, &why) != game::ReadResult::Ok) {
+        problems.push_back("the key file cannot be read: " + why);
+        return problems;
+    }
+    const std::string_view prefix = "\nprivate ";
+    const size_t at = text.find(prefix);
+    const auto bytes = text.starts_with(kKeyMagic) && at != std::string::npos
+                           ? FromHex(std::string_view(text).substr(at + prefix.size(), 64))
+                           : std::nullopt;
+    if (!bytes || bytes->size() != 32) {
+        problems.push_back("the key file " + path + " is damaged; it is not used");
+        return problems;
+    }
+    PrivateKey key{};
+    std::copy(bytes->begin(), bytes->end(), key.begin());
+    const PublicKey mine = PublicKeyOf(key);
+    if (!settings.ownPublicKey) {
+        // The other members learn the key from the shared member list; until it is there they
+        // could not check a signature, so the packets keep the league key's HMAC.
+        problems.push_back("this board has a key file but its own member line gives no key yet: add ed25519:" +
+                           ToHex(mine) + " to it in every member's VEXLO.INI; until then its packets go out "
+                           "with the league key");
+        return problems;
+    }
+    if (*settings.ownPublicKey != mine) {
+        problems.push_back("the key file " + path + " does not match the ed25519: key of this board's member line "
+                           "(its public key is ed25519:" + ToHex(mine) + "); it is not used");
+        return problems;
+    }
+    settings.signingKey = key;
+    return problems;
+}
+
+std::optional<std::string> MakeKeyFile(const std::string& path, std::string* error) {
+    const PrivateKey key = NewPrivateKey();
+    const std::string text = KeyFileText(key);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        *error = errno == EEXIST ? path + " exists already: a board keeps its key; remove it first to make a new one"
+                                 : "cannot create " + path + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    ::fchmod(fd, 0600);
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written) {
+        ::unlink(path.c_str());
+        *error = "cannot write " + path;
+        return std::nullopt;
+    }
+    return ToHex(PublicKeyOf(key));
+}
 
 std::uint64_t MonthSeed(const Settings& settings, const Month& month) {
     const Digest mac = HmacSha256(settings.key, "VEXLO letters " + month.Text());
@@ -155,6 +254,11 @@ std::string MonthFirstDay(const Month& month) {
 
 }  // namespace
 
+std::uint64_t FinalAt(const LeagueTable& table, const Settings& settings, const Month& month) {
+    const std::uint64_t closed = table.ClosedAt(month);
+    return closed == 0 ? 0 : closed + static_cast<std::uint64_t>(settings.graceHours) * 3600;
+}
+
 std::vector<std::string> PublishStandings(const Settings& settings, const Month& month,
                                           const std::vector<Standing>& rows) {
     game::DoorDirLock lock(".");
@@ -175,33 +279,153 @@ std::vector<std::string> PublishStandings(const Settings& settings, const Month&
         Standing clean = row;
         clean.name = CleanName(row.name);
         if (clean.name.empty()) continue;
+        // A damaged slot's figures are brought within what the game can produce, which every
+        // member checks: points with no day marked count as one day played.
         clean.total = std::clamp(clean.total, 0, kMaxPoints);
-        clean.best = std::clamp(clean.best, 0, kMaxPoints);
-        clean.days = std::clamp(clean.days, 0, 31);
-        // A slot whose date was damaged reads as no date; the row still counts, dated the 1st
-        // of the month, since a packet row without a date would be refused by every member.
-        if (!doorkit::IsDateText(clean.lastOn)) clean.lastOn = MonthFirstDay(month);
+        clean.days = std::clamp(clean.days, clean.total > 0 ? 1 : 0, month.Days());
+        clean.total = static_cast<std::int32_t>(
+            std::min<std::int64_t>(clean.total, static_cast<std::int64_t>(clean.days) * settings.gamesPerDay * kMaxGamePoints));
+        clean.best = std::clamp(clean.best, 0, std::min(clean.total, kMaxGamePoints));
+        // A slot whose date was damaged (or is of another month) reads as no date; the row still
+        // counts, dated the 1st of the month, since a packet row without a date would be refused.
+        if (!doorkit::IsDateText(clean.lastOn) || doorkit::FieldNumber(clean.lastOn, 0, 2) != month.month ||
+            doorkit::FieldNumber(clean.lastOn, 6, 4) != month.year) {
+            clean.lastOn = MonthFirstDay(month);
+        }
         packet.rows.push_back(clean);
     }
 
-    std::vector<std::string> notes =
-        SendPacket(settings, PacketFileName(settings.board, month), EncodePacket(packet, settings.key));
+    std::vector<std::string> notes = SendPacket(settings, PacketFileName(settings.board, month),
+                                                EncodePacket(packet, settings), settings.SendTargets());
     table->ownSequence = packet.sequence;
     table->Put({settings.board, month, packet.sequence, packet.rows});
-    table->KeepFrom(std::max(month, [&] {
-        Month newest = month;
-        for (const BoardMonth& e : table->standings) newest = std::max(newest, e.month);
-        return newest;
-    }()));
+    Month newest = month;
+    for (const BoardMonth& e : table->standings) newest = std::max(newest, e.month);
+    // The first packet of a newer month is the maintenance's: the month before it closes now.
+    if (month == newest) table->Close(month.Previous(), NowSeconds());
+    table->KeepFrom(newest);
     if (!SaveTable(*table, &error)) notes.push_back("The league table was not written: " + error);
     return notes;
 }
 
 bool InboundHasPackets(const Settings& settings) { return !PacketNames(settings.inbound).empty(); }
 
+std::string InboundTrouble(const std::string& inbound) {
+    const std::string fix = " (this door's user must be in the mailer's group and the inbound group-writable: "
+                            "chmod 2770; see the guide's section 10)";
+    struct stat info {};
+    if (::stat(inbound.c_str(), &info) != 0) {
+        if (errno == ENOENT) return "the league's inbound " + inbound + " does not exist; no packet can arrive";
+        return "the league's inbound " + inbound + " cannot be looked at: " + std::strerror(errno) + fix;
+    }
+    if (!S_ISDIR(info.st_mode)) return "the league's inbound " + inbound + " is not a directory";
+    if (::access(inbound.c_str(), R_OK | X_OK) != 0) {
+        return "the league's inbound " + inbound + " cannot be read: " + std::strerror(errno) + fix;
+    }
+    if (::access(inbound.c_str(), W_OK | X_OK) != 0) {
+        return "the door cannot clear the league's inbound " + inbound + " (" + std::strerror(errno) +
+               "): a merged packet could not be removed, so none is imported until it can" + fix;
+    }
+    return {};
+}
+
+namespace {
+
+// What the import makes of one inbound entry, decided before the lock; the file is judged
+// again under the lock only as far as the league table matters.
+struct Candidate {
+    std::string name;
+    std::string path;
+    struct stat seen {};
+    bool regular = false;
+    PacketCheck check;
+    std::string bytes;
+};
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+std::string InodeText(const struct stat& info) {
+    return std::to_string(static_cast<std::uint64_t>(info.st_dev)) + ":" +
+           std::to_string(static_cast<std::uint64_t>(info.st_ino));
+}
+
+Candidate Examine(const Settings& settings, const std::string& name) {
+    Candidate c;
+    c.name = name;
+    c.path = (fs::path(settings.inbound) / name).string();
+    if (::lstat(c.path.c_str(), &c.seen) != 0) {
+        c.check.refusal = Refusal::NotAFile;
+        return c;
+    }
+    c.regular = S_ISREG(c.seen.st_mode);
+    if (!c.regular) {
+        c.check.refusal = Refusal::NotAFile;
+        return c;
+    }
+    c.check.refusal = ReadCandidate(c.path, c.bytes);
+    if (c.check.refusal == Refusal::None) c.check = ReadPacket(c.bytes, settings);
+    return c;
+}
+
+// Every inbound entry examined. A signature check costs libcrypto about a tenth of a millisecond,
+// so a large inbound (a hub's, a league's first day) is shared among a few threads; nothing of
+// this touches the league table or any file but the packets read.
+std::vector<Candidate> ExamineAll(const Settings& settings, const std::vector<std::string>& names) {
+    std::vector<Candidate> candidates(names.size());
+    constexpr size_t kPerThread = 64;
+    const size_t threads = std::min<size_t>({8, std::max(1u, std::thread::hardware_concurrency()),
+                                             (names.size() + kPerThread - 1) / kPerThread});
+    auto work = [&](size_t first) {
+        for (size_t i = first; i < names.size(); i += std::max<size_t>(threads, 1)) {
+            candidates[i] = Examine(settings, names[i]);
+        }
+    };
+    if (threads <= 1) {
+        work(0);
+        return candidates;
+    }
+    std::vector<std::jthread> pool;
+    for (size_t t = 1; t < threads; ++t) pool.emplace_back(work, t);
+    work(0);
+    pool.clear();  // joins every thread before the candidates are handed on
+    return candidates;
+}
+
+// A garbled file that changed less than a minute ago may be one a copier is still writing.
+bool MayStillBeWritten(const Candidate& c) {
+    if (c.check.refusal != Refusal::Malformed && c.check.refusal != Refusal::NotAPacket) return false;
+    const std::int64_t age = static_cast<std::int64_t>(NowSeconds()) - static_cast<std::int64_t>(c.seen.st_mtime);
+    // A file dated ahead of this clock was written by a clock that disagrees: no telling its age.
+    return age >= 0 && age < kYoungPacketSeconds;
+}
+
+std::string Refused(const Candidate& c, Refusal refusal, const std::string& detail, const Settings& settings) {
+    std::string line = "League packet " + Shown(c.name) + " refused: " + RefusalText(refusal);
+    if (!detail.empty()) line += " (" + detail + ")";
+    return line + "; " + MoveAside(settings.inbound, c.name);
+}
+
+}  // namespace
+
 ImportReport ImportInbound(const Settings& settings, const Month& today) {
     ImportReport report;
-    if (!InboundHasPackets(settings)) return report;
+    if (std::string trouble = InboundTrouble(settings.inbound); !trouble.empty()) {
+        report.trouble = true;
+        report.lines.push_back(trouble);
+        if (::access(kQueueFileName, F_OK) == 0) {
+            game::DoorDirLock lock(".");
+            for (std::string& line : RetryQueue(settings)) report.lines.push_back(std::move(line));
+        }
+        return report;
+    }
+    const std::vector<std::string> names = PacketNames(settings.inbound);
+    bool queued = ::access(kQueueFileName, F_OK) == 0;
+    if (names.empty() && !queued) return report;
+
+    const std::vector<Candidate> candidates = ExamineAll(settings, names);
 
     game::DoorDirLock lock(".");
     if (!lock.held()) {
@@ -211,48 +435,120 @@ ImportReport ImportInbound(const Settings& settings, const Month& today) {
     std::string error;
     auto table = LoadLeagueTable(&error);
     if (!table) {
+        report.trouble = true;
         report.lines.push_back(error + "; the inbound's packets wait.");
         return report;
     }
+    bool changed = false;
+    // The month before this one closes here at the latest with its first import.
+    changed |= table->Close(today.Previous(), NowSeconds());
+    const std::uint64_t now = NowSeconds();
+    const std::uint64_t lastMonthFinal = FinalAt(*table, settings, today.Previous());
     std::vector<std::string> merged;
-    for (const std::string& name : PacketNames(settings.inbound)) {
-        const std::string path = (fs::path(settings.inbound) / name).string();
-        std::string bytes;
-        PacketCheck check;
-        check.refusal = ReadCandidate(path, bytes);
-        if (check.refusal == Refusal::None) check = ReadPacket(bytes, settings);
-        if (check.refusal == Refusal::None) {
-            const Packet& p = *check.packet;
-            if (p.month != today && p.month != today.Previous()) {
-                check.refusal = Refusal::WrongMonth;
-                check.detail = "month " + p.month.Text();
-            } else if (const BoardMonth* known = table->Find(p.board, p.month); known && p.sequence <= known->sequence) {
-                check.refusal = Refusal::OldSequence;
-                check.detail = "sequence " + std::to_string(p.sequence) + ", imported " + std::to_string(known->sequence);
-            }
-        }
-        if (check.refusal != Refusal::None) {
+    std::vector<const Candidate*> relays;  // the hub passes on what it merged
+    std::vector<std::string> asideSeen;
+    for (const Candidate& c : candidates) {
+        struct stat still {};
+        // Gone, or changed since it was read: another node took it, or the mailer is writing a
+        // newer one; either way it is for another import.
+        if (::lstat(c.path.c_str(), &still) != 0 || !SameFile(still, c.seen)) continue;
+        if (!c.regular) {
+            const std::string inode = InodeText(still);
+            asideSeen.push_back(inode);
+            if (std::find(table->aside.begin(), table->aside.end(), inode) != table->aside.end()) continue;
             ++report.refused;
-            std::string line = "League packet " + Shown(name) + " refused: " + RefusalText(check.refusal);
-            if (!check.detail.empty()) line += " (" + check.detail + ")";
-            report.lines.push_back(line + "; " + MoveAside(settings.inbound, name));
+            std::string line = Refused(c, Refusal::NotAFile, "", settings);
+            if (::lstat(c.path.c_str(), &still) == 0) {
+                table->aside.push_back(inode);
+                changed = true;
+                line += "; it is passed over from now on";
+            }
+            report.lines.push_back(line);
             continue;
         }
-        const Packet& p = *check.packet;
+        if (c.check.refusal != Refusal::None) {
+            if (MayStillBeWritten(c)) {
+                ++report.waiting;
+                report.lines.push_back("League packet " + Shown(c.name) +
+                                       " left for the next import: it is garbled but less than a minute old, "
+                                       "so a transfer may still be writing it");
+                continue;
+            }
+            ++report.refused;
+            report.lines.push_back(Refused(c, c.check.refusal, c.check.detail, settings));
+            continue;
+        }
+        const Packet& p = *c.check.packet;
+        Refusal refusal = Refusal::None;
+        std::string detail;
+        if (p.month == today.Next()) {
+            // A board east of here is in its new month already; this one gets there soon.
+            ++report.kept;
+            report.lines.push_back("League packet " + Shown(c.name) + " from " + p.board.Text() + " for " +
+                                   p.month.Text() + " kept until that month begins here");
+            continue;
+        }
+        if (p.month != today && p.month != today.Previous()) {
+            refusal = Refusal::WrongMonth;
+            detail = "month " + p.month.Text();
+        } else if (p.month == today.Previous() && lastMonthFinal != 0 && now >= lastMonthFinal) {
+            refusal = Refusal::Final;
+            detail = "final since " + TimeText(lastMonthFinal);
+        } else if (p.sequence > now + kSecondsPerDay) {
+            refusal = Refusal::FutureSequence;
+            detail = "sequence " + std::to_string(p.sequence);
+        } else if (const BoardMonth* known = table->Find(p.board, p.month); known && p.sequence <= known->sequence) {
+            refusal = Refusal::OldSequence;
+            detail = "sequence " + std::to_string(p.sequence) + ", imported " + std::to_string(known->sequence);
+        }
+        if (refusal != Refusal::None) {
+            ++report.refused;
+            report.lines.push_back(Refused(c, refusal, detail, settings));
+            continue;
+        }
         table->Put({p.board, p.month, p.sequence, p.rows});
-        merged.push_back(path);
-        report.lines.push_back("League packet " + Shown(name) + " from " + p.board.Text() + " for " + p.month.Text() +
+        merged.push_back(c.path);
+        if (settings.IsHub()) relays.push_back(&c);
+        report.lines.push_back("League packet " + Shown(c.name) + " from " + p.board.Text() + " for " + p.month.Text() +
                                " imported, " + std::to_string(p.rows.size()) + " players");
     }
-    if (merged.empty()) return report;
-    table->KeepFrom(today);
-    if (!SaveTable(*table, &error)) {
+    // An entry passed over that is no longer there is forgotten.
+    const size_t asideBefore = table->aside.size();
+    std::erase_if(table->aside, [&](const std::string& inode) {
+        return std::find(asideSeen.begin(), asideSeen.end(), inode) == asideSeen.end();
+    });
+    changed |= table->aside.size() != asideBefore;
+    if (!merged.empty()) table->KeepFrom(today);
+    if ((changed || !merged.empty()) && !SaveTable(*table, &error)) {
+        report.trouble = true;
         report.lines.push_back("The league table was not written: " + error + "; the packets wait in the inbound.");
         return report;
     }
     // Only once the table holds them: a kill before this point leaves the packets to come again.
-    for (const std::string& path : merged) ::unlink(path.c_str());
+    for (const std::string& path : merged) {
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+            report.trouble = true;
+            report.lines.push_back("League packet " + Shown(fs::path(path).filename().string()) +
+                                   " is merged but cannot be removed from the inbound: " + std::strerror(errno));
+        }
+    }
     report.imported = static_cast<int>(merged.size());
+    // The hub hands every packet it merged, byte for byte as its board signed it, to every
+    // other member; each member checks the signature itself, so the hub can change nothing.
+    for (const Candidate* c : relays) {
+        const Packet& p = *c->check.packet;
+        std::vector<FtnAddress> targets;
+        for (const Member& m : settings.members) {
+            if (m.id != p.board) targets.push_back(m.id);
+        }
+        for (std::string& line : SendPacket(settings, PacketFileName(p.board, p.month), c->bytes, targets)) {
+            report.lines.push_back(std::move(line));
+        }
+        queued = false;  // each hand-off tries the queue as well
+    }
+    if (queued) {
+        for (std::string& line : RetryQueue(settings)) report.lines.push_back(std::move(line));
+    }
     return report;
 }
 

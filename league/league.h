@@ -28,13 +28,41 @@ std::vector<std::string> PublishStandings(const Settings& settings, const Month&
 struct ImportReport {
     int imported = 0;
     int refused = 0;
+    int kept = 0;     // next month's packets, kept in the inbound until this board's month begins
+    int waiting = 0;  // garbled but young: perhaps still being written, looked at next time
+    // The import could not do its work: the inbound is missing, unreadable or cannot be cleared,
+    // the league table is damaged or cannot be written.
+    bool trouble = false;
     std::vector<std::string> lines;  // one per packet, and any trouble with the table
 };
 // True when the inbound holds a file that may be a packet; only a directory listing, no lock.
 bool InboundHasPackets(const Settings& settings);
-// Checks every packet in the inbound and merges the good ones into the league table, under the
-// door directory's lock: imported packets are removed, refused ones moved to inbound/bad/.
+// Why the door cannot work the inbound (missing, unreadable, not clearable by this user), with
+// what to do about it; empty when it can.
+std::string InboundTrouble(const std::string& inbound);
+// Checks every packet in the inbound and merges the good ones into the league table: imported
+// packets are removed, refused ones moved to inbound/bad/, next month's kept. The packets are
+// read and checked before the door directory's lock is taken; the lock covers the merge and the
+// files' writes. The queue of hand-offs to the mailer is tried again as well.
 ImportReport ImportInbound(const Settings& settings, const Month& today);
+
+// mm-dd-yyyy hh:mm in local time, as the door writes its dates.
+std::string TimeText(std::uint64_t seconds);
+
+// How long a garbled packet is taken for one still being written.
+inline constexpr int kYoungPacketSeconds = 60;
+// When last month's standings become final here: the grace period after the maintenance; 0
+// while this board has not closed the month.
+std::uint64_t FinalAt(const LeagueTable& table, const Settings& settings, const Month& month);
+
+// Takes this board's key pair from its key file (settings.keyFile) into the settings. Returns
+// problems for the sysop (a key file others may read, a damaged one, one that does not match the
+// ed25519: key of this board's own member line); never the key itself. No key file is no
+// problem: the board signs with the league key's HMAC, as boards did before keys of their own.
+std::vector<std::string> LoadSigningKey(Settings& settings);
+// `vexlo league-keygen`: a new key pair in `path` (0600), which must not exist yet. Returns the
+// public key as hex digits, or nullopt with the reason.
+std::optional<std::string> MakeKeyFile(const std::string& path, std::string* error);
 
 // VEXLEAGUE.DAT; an empty table when there is none, nullopt with a reason when it is damaged.
 std::optional<LeagueTable> LoadLeagueTable(std::string* error);

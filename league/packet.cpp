@@ -15,8 +15,11 @@ namespace league {
 namespace {
 
 constexpr std::string_view kMagic = "VEXLO-LEAGUE 1\n";
+constexpr std::string_view kSignedMagic = "VEXLO-LEAGUE 2\n";
 constexpr std::string_view kHmacPrefix = "hmac ";
+constexpr std::string_view kSignaturePrefix = "signature ";
 constexpr size_t kHexDigest = 64;
+constexpr size_t kHexSignature = 128;
 
 template <typename T>
 std::optional<T> WholeNumber(std::string_view text, T low, T high) {
@@ -107,6 +110,15 @@ std::string Month::Text() const {
 
 Month Month::Previous() const { return month == 1 ? Month{year - 1, 12} : Month{year, month - 1}; }
 
+Month Month::Next() const { return month == 12 ? Month{year + 1, 1} : Month{year, month + 1}; }
+
+int Month::Days() const {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12) return 31;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
 std::optional<Month> ParseMonth(std::string_view text) {
     if (text.size() != 7 || text[4] != '-') return std::nullopt;
     const auto year = WholeNumber<int>(text.substr(0, 4), 1000, 9999);
@@ -130,12 +142,20 @@ const char* RefusalText(Refusal refusal) {
         case Refusal::OwnBoard: return "carries this board's own id";
         case Refusal::WrongMonth: return "neither this month's nor last month's";
         case Refusal::OldSequence: return "replayed or older than the one imported";
+        case Refusal::Final: return "last month's, come after its standings became final";
+        case Refusal::BadSignature: return "its signature is not the board's (tampered with, or signed by another board)";
+        case Refusal::Unsigned: return "not signed with the board's own key (made with the league key alone)";
+        case Refusal::NoBoardKey: return "signed, but the board's member line gives no ed25519: key to check it";
+        case Refusal::Implausible: return "figures the game cannot produce";
+        case Refusal::FutureSequence: return "a sequence number later than tomorrow";
     }
     return "refused";
 }
 
-std::string EncodePacket(const Packet& packet, const std::vector<std::uint8_t>& key) {
-    std::string text(kMagic);
+namespace {
+
+std::string PacketBody(const Packet& packet, std::string_view magic) {
+    std::string text(magic);
     text += "league " + packet.league + "\n";
     text += "board " + packet.board.Text() + "\n";
     text += "month " + packet.month.Text() + "\n";
@@ -144,51 +164,99 @@ std::string EncodePacket(const Packet& packet, const std::vector<std::uint8_t>& 
     for (const Standing& row : packet.rows) {
         text += "row " + EncodeRow(row) + "\n";
     }
+    return text;
+}
+
+// Why a row is one the game cannot produce; empty when it can.
+std::string Implausible(const Standing& row, const Month& month, int gamesPerDay) {
+    const std::int64_t most = static_cast<std::int64_t>(row.days) * gamesPerDay * kMaxGamePoints;
+    if (row.best > kMaxGamePoints) return "a best game of " + std::to_string(row.best);
+    if (row.best > row.total) return "a best game of " + std::to_string(row.best) + " in a total of " + std::to_string(row.total);
+    if (row.total > most) return std::to_string(row.total) + " points in " + std::to_string(row.days) + " days";
+    // A caller may play ahead, so every day of the month may be played on its first.
+    if (row.days > month.Days()) return std::to_string(row.days) + " days in " + month.Text();
+    if (doorkit::FieldNumber(row.lastOn, 0, 2) != month.month || doorkit::FieldNumber(row.lastOn, 6, 4) != month.year) {
+        return "last on " + row.lastOn + " in " + month.Text();
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string EncodePacket(const Packet& packet, const std::vector<std::uint8_t>& key) {
+    std::string text = PacketBody(packet, kMagic);
     const Digest mac = HmacSha256(key, text);
     text += std::string(kHmacPrefix) + ToHex(mac) + "\n";
     return text;
 }
 
+std::string EncodeSignedPacket(const Packet& packet, const std::array<std::uint8_t, 32>& privateKey) {
+    std::string text = PacketBody(packet, kSignedMagic);
+    const Signature signature = Sign(privateKey, text);
+    text += std::string(kSignaturePrefix) + ToHex(signature) + "\n";
+    return text;
+}
+
+std::string EncodePacket(const Packet& packet, const Settings& settings) {
+    return settings.signingKey ? EncodeSignedPacket(packet, *settings.signingKey) : EncodePacket(packet, settings.key);
+}
+
 PacketCheck ReadPacket(std::string_view bytes, const Settings& settings) {
     if (bytes.size() > kMaxPacketBytes) return Refuse(Refusal::TooLarge);
-    if (!bytes.starts_with(kMagic)) return Refuse(Refusal::NotAPacket);
+    const bool signedForm = bytes.starts_with(kSignedMagic);
+    if (!signedForm && !bytes.starts_with(kMagic)) return Refuse(Refusal::NotAPacket);
+    const std::string_view prefix = signedForm ? kSignaturePrefix : kHmacPrefix;
+    const size_t digits = signedForm ? kHexSignature : kHexDigest;
 
-    // The HMAC line is the last line; everything before it is what it covers.
-    const size_t hmacLine = bytes.rfind(std::string("\n") + std::string(kHmacPrefix));
-    const size_t expectedEnd = hmacLine + 1 + kHmacPrefix.size() + kHexDigest + 1;
-    if (hmacLine == std::string_view::npos || expectedEnd != bytes.size() || bytes.back() != '\n') {
-        return Refuse(Refusal::Malformed, "no HMAC line at its end");
+    // The signature (or HMAC) line is the last line; everything before it is what it covers.
+    const size_t tagLine = bytes.rfind(std::string("\n") + std::string(prefix));
+    const size_t expectedEnd = tagLine + 1 + prefix.size() + digits + 1;
+    if (tagLine == std::string_view::npos || expectedEnd != bytes.size() || bytes.back() != '\n') {
+        return Refuse(Refusal::Malformed, signedForm ? "no signature line at its end" : "no HMAC line at its end");
     }
-    const std::string_view covered = bytes.substr(0, hmacLine + 1);
-    const auto macBytes = FromHex(bytes.substr(hmacLine + 1 + kHmacPrefix.size(), kHexDigest));
-    if (!macBytes) return Refuse(Refusal::Malformed, "the HMAC line holds no hex digest");
+    const std::string_view covered = bytes.substr(0, tagLine + 1);
+    const auto tag = FromHex(bytes.substr(tagLine + 1 + prefix.size(), digits));
+    if (!tag) return Refuse(Refusal::Malformed, "the last line holds no hex digits");
 
     Lines lines(covered.substr(kMagic.size()));
     const auto leagueName = lines.Field("league");
     if (!leagueName) return Refuse(Refusal::Malformed, "no league line");
     if (*leagueName != settings.name) return Refuse(Refusal::OtherLeague);
+    const auto boardText = lines.Field("board");
+    const auto board = boardText ? ParseFtnAddress(*boardText) : std::nullopt;
+    if (!board) return Refuse(Refusal::Malformed, "a header line is garbled");
 
-    Digest claimed{};
-    std::copy(macBytes->begin(), macBytes->end(), claimed.begin());
-    if (!SameDigest(claimed, HmacSha256(settings.key, covered))) return Refuse(Refusal::BadHmac);
+    // Who signed it decides which key checks it; nothing else is looked at before it is checked.
+    const Member* member = settings.FindMember(*board);
+    if (signedForm) {
+        if (*board == settings.board) return Refuse(Refusal::OwnBoard);
+        if (!member) return Refuse(Refusal::UnknownBoard, "board " + board->Text());
+        if (!member->publicKey) return Refuse(Refusal::NoBoardKey, "board " + board->Text());
+        Signature signature{};
+        std::copy(tag->begin(), tag->end(), signature.begin());
+        if (!Verify(*member->publicKey, covered, signature)) return Refuse(Refusal::BadSignature);
+    } else {
+        Digest claimed{};
+        std::copy(tag->begin(), tag->end(), claimed.begin());
+        if (!SameDigest(claimed, HmacSha256(settings.key, covered))) return Refuse(Refusal::BadHmac);
+        if (*board == settings.board) return Refuse(Refusal::OwnBoard);
+        if (!member) return Refuse(Refusal::UnknownBoard, "board " + board->Text());
+        // The league key is every member's: once a board has a key of its own, only that one speaks for it.
+        if (member->publicKey) return Refuse(Refusal::Unsigned, "board " + board->Text());
+    }
 
     Packet packet;
     packet.league = settings.name;
-    const auto boardText = lines.Field("board");
-    const auto board = boardText ? ParseFtnAddress(*boardText) : std::nullopt;
+    packet.board = *board;
     const auto monthText = lines.Field("month");
     const auto month = monthText ? ParseMonth(*monthText) : std::nullopt;
     const auto sequenceText = lines.Field("sequence");
     const auto sequence = sequenceText ? WholeNumber<std::uint64_t>(*sequenceText, 1, UINT64_MAX) : std::nullopt;
     const auto rowsText = lines.Field("rows");
     const auto rowCount = rowsText ? WholeNumber<size_t>(*rowsText, 0, kMaxRows) : std::nullopt;
-    if (!board || !month || !sequence || !rowCount) return Refuse(Refusal::Malformed, "a header line is garbled");
-    packet.board = *board;
+    if (!month || !sequence || !rowCount) return Refuse(Refusal::Malformed, "a header line is garbled");
     packet.month = *month;
     packet.sequence = *sequence;
-
-    if (packet.board == settings.board) return Refuse(Refusal::OwnBoard);
-    if (!settings.FindMember(packet.board)) return Refuse(Refusal::UnknownBoard, "board " + packet.board.Text());
 
     std::set<std::string> names;
     for (size_t i = 0; i < *rowCount; ++i) {
@@ -197,6 +265,9 @@ PacketCheck ReadPacket(std::string_view bytes, const Settings& settings) {
         if (!row) return Refuse(Refusal::Malformed, "row " + std::to_string(i + 1) + " is garbled");
         if (!names.insert(row->name).second) {
             return Refuse(Refusal::Malformed, "row " + std::to_string(i + 1) + " names a player twice");
+        }
+        if (const std::string why = Implausible(*row, packet.month, settings.gamesPerDay); !why.empty()) {
+            return Refuse(Refusal::Implausible, "row " + std::to_string(i + 1) + ": " + why);
         }
         packet.rows.push_back(*row);
     }

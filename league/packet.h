@@ -1,18 +1,21 @@
-// league/packet.h — a board's score packet: its standings for one month, authenticated with the
-// league key.
+// league/packet.h — a board's score packet: its standings for one month, signed with the board's
+// own Ed25519 key (form 2), or, from a board that has no key of its own yet, authenticated with
+// the league key's HMAC (form 1).
 //
-//   VEXLO-LEAGUE 1
+//   VEXLO-LEAGUE 2                    (or 1)
 //   league <league name>
 //   board <zone:net/node>
 //   month <yyyy-mm>
 //   sequence <n>                      grows with every packet the board writes
 //   rows <count>
 //   row <total> <days> <best> <mm-dd-yyyy> <name>     one per player, <count> times
-//   hmac <64 hex digits>              HMAC-SHA256 of every byte before this line
+//   signature <128 hex digits>        form 2: the board's Ed25519 signature of every byte before it
+//   hmac <64 hex digits>              form 1: HMAC-SHA256 of every byte before this line
 //
 // Lines end in LF. Names are the player's as the board shows them (CP437), without control
 // bytes; the name is last on its line so it may hold blanks.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,12 +29,17 @@ namespace league {
 inline constexpr size_t kMaxPacketBytes = 64 * 1024;
 inline constexpr size_t kMaxRows = 100;
 inline constexpr std::int32_t kMaxPoints = 10'000'000;
+// The most one game can score: the twelve rows and columns as six-letter words (50 each; a
+// shorter word inside a longer one does not count) and both diagonals (100 each).
+inline constexpr std::int32_t kMaxGamePoints = 12 * 50 + 2 * 100;
 
 struct Month {
     int year = 0;
     int month = 0;  // 1..12
     std::string Text() const;  // yyyy-mm
     Month Previous() const;
+    Month Next() const;
+    int Days() const;  // days in the month
     auto operator<=>(const Month&) const = default;
 };
 std::optional<Month> ParseMonth(std::string_view text);
@@ -58,7 +66,12 @@ struct Packet {
 std::string EncodeRow(const Standing& row);
 std::optional<Standing> ParseRow(std::string_view text);
 
+// Form 1, with the league key's HMAC.
 std::string EncodePacket(const Packet& packet, const std::vector<std::uint8_t>& key);
+// Form 2, signed with the board's private key.
+std::string EncodeSignedPacket(const Packet& packet, const std::array<std::uint8_t, 32>& privateKey);
+// Form 2 when the settings hold this board's key, else form 1.
+std::string EncodePacket(const Packet& packet, const Settings& settings);
 
 enum class Refusal {
     None,
@@ -72,6 +85,12 @@ enum class Refusal {
     OwnBoard,       // carries this board's id: a forgery or a loop in the mailer
     WrongMonth,     // neither this month nor last
     OldSequence,    // a replay, or older than what was imported
+    Final,          // last month's, after its standings became final here
+    BadSignature,   // not signed by the key the board's member line gives
+    Unsigned,       // made with the league key alone, by a board that has a key of its own
+    NoBoardKey,     // signed, but the board's member line gives no key to check it with
+    Implausible,    // figures the game cannot produce
+    FutureSequence, // a sequence number later than tomorrow: it would freeze the board's packets
 };
 const char* RefusalText(Refusal refusal);
 
@@ -81,8 +100,11 @@ struct PacketCheck {
     std::string detail;  // for the log; never quotes more than a few cleaned characters
 };
 
-// Reads and authenticates a packet for this league: its form, the league's name, the HMAC and
-// the board's membership. Month and sequence are the import's to judge.
+// Reads and authenticates a packet for this league: its form, the league's name, the board's
+// membership, its signature by the board's key (or the league key's HMAC for a board without
+// one), and rows the game can produce: best game at most kMaxGamePoints and at most the total,
+// the total at most what the days played can give, days at most the month's, last-on in the
+// packet's month. Month and sequence are the import's to judge.
 PacketCheck ReadPacket(std::string_view bytes, const Settings& settings);
 
 }  // namespace league

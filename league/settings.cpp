@@ -1,6 +1,7 @@
 // league/settings.cpp — reading and checking the [league] section.
 #include "league/settings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 
@@ -79,6 +80,13 @@ const Member* Settings::FindMember(const FtnAddress& id) const {
     return nullptr;
 }
 
+std::vector<FtnAddress> Settings::SendTargets() const {
+    if (hub && !IsHub()) return {*hub};
+    std::vector<FtnAddress> targets;
+    for (const Member& m : members) targets.push_back(m.id);
+    return targets;
+}
+
 std::string Settings::BoardName(const FtnAddress& id) const {
     if (id == board) return boardName;
     if (const Member* m = FindMember(id)) return m->name;
@@ -135,14 +143,31 @@ SettingsResult ParseSettings(const SettingValues& values, const std::string& doo
             problem("member \"" + CleanName(text, 40) + "\" does not start with an FTN address");
             continue;
         }
-        if (*id == s.board) continue;  // a shared member list may name this board too
+        std::string rest = blank == std::string::npos ? std::string() : Trim(text.substr(blank));
+        std::optional<std::array<std::uint8_t, 32>> publicKey;
+        if (rest.starts_with(kPublicKeyPrefix)) {
+            const size_t end = rest.find_first_of(" \t");
+            const auto bytes = FromHex(rest.substr(kPublicKeyPrefix.size(), end == std::string::npos ? std::string::npos
+                                                                                                     : end - kPublicKeyPrefix.size()));
+            if (!bytes || bytes->size() != 32) {
+                problem("member " + id->Text() + ": its ed25519: key is not 64 hex digits");
+                continue;
+            }
+            publicKey.emplace();
+            std::copy(bytes->begin(), bytes->end(), publicKey->begin());
+            rest = end == std::string::npos ? std::string() : Trim(rest.substr(end));
+        }
+        if (*id == s.board) {  // a shared member list may name this board too
+            s.ownPublicKey = publicKey;
+            continue;
+        }
         if (s.FindMember(*id)) {
             problem("member " + id->Text() + " is named twice");
             continue;
         }
-        std::string name = blank == std::string::npos ? std::string() : CleanName(text.substr(blank));
+        std::string name = CleanName(rest);
         if (name.empty()) name = id->Text();
-        s.members.push_back({*id, name});
+        s.members.push_back({*id, name, publicKey});
     }
     if (s.members.empty()) problem("names no member board besides this one");
 
@@ -169,6 +194,21 @@ SettingsResult ParseSettings(const SettingValues& values, const std::string& doo
     if (s.inbound.empty()) problem("has no inbound directory");
     s.packets = Absolute(Single(values, "packets"), doorDir);
     if (s.packets.empty()) s.packets = Absolute("league-packets", doorDir);
+    const auto grace = Bounded(Single(values, "grace_hours"), 1, 720);
+    if (!grace) problem("grace_hours must be 1 to 720 (hours)");
+    if (grace && *grace != 0) s.graceHours = *grace;
+    if (const std::string hubText = Single(values, "hub"); !hubText.empty()) {
+        const auto hub = ParseFtnAddress(hubText);
+        if (!hub) {
+            problem("hub \"" + CleanName(hubText, 40) + "\" is no FTN address (zone:net/node)");
+        } else if (*hub != s.board && !s.FindMember(*hub)) {
+            problem("hub " + hub->Text() + " is not a member");
+        } else {
+            s.hub = *hub;
+        }
+    }
+    s.keyFile = Absolute(Single(values, "signing_key"), doorDir);
+    if (s.keyFile.empty()) s.keyFile = Absolute(kKeyFileName, doorDir);
     s.bulletin1 = Single(values, "bulletin1");
     s.bulletin2 = Single(values, "bulletin2");
 

@@ -2,6 +2,7 @@
 // key, this board and the member boards (each known by its FTN address), the letters everyone
 // plays by, and where packets go out and come in.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -25,11 +26,16 @@ std::optional<FtnAddress> ParseFtnAddress(std::string_view text);
 struct Member {
     FtnAddress id;
     std::string name;  // as the boards' sysops agreed to show it
+    // The board's own Ed25519 key, from "ed25519:<hex>" on its member line; without one its
+    // packets are taken on the league key's HMAC, as before boards had keys of their own.
+    std::optional<std::array<std::uint8_t, 32>> publicKey = std::nullopt;
 };
 
 enum class Transport { Dir, Bso };
 
 inline constexpr size_t kMinKeyBytes = 32;
+inline constexpr const char* kKeyFileName = "VEXLEAGUE.KEY";
+inline constexpr std::string_view kPublicKeyPrefix = "ed25519:";
 inline constexpr size_t kNameWidth = 25;  // a player's or a board's name on the screens
 
 struct Settings {
@@ -43,11 +49,23 @@ struct Settings {
     Transport transport = Transport::Dir;
     std::string outbound;         // dir: where packets are written; bso: the mailer's outbound
     std::string inbound;          // where packets arrive
-    std::string packets;          // bso: where this board keeps its packets for the mailer
+    std::string packets;          // where this board keeps its packets for the mailer (and the queue's)
+    int graceHours = 48;          // how long the closing month still takes packets after the maintenance
+    std::optional<FtnAddress> hub;  // the board every packet goes through; none: a full mesh
+    std::string keyFile;          // this board's key pair (vexlo league-keygen)
+    // This board's private key when it has one: its packets are signed with it, not the
+    // league key's HMAC.
+    std::optional<std::array<std::uint8_t, 32>> signingKey;
+    std::optional<std::array<std::uint8_t, 32>> ownPublicKey;  // as this board's own member line gives it
     std::string bulletin1;        // plain league bulletin, "" for none
     std::string bulletin2;        // @X league bulletin, "" for none
 
     const Member* FindMember(const FtnAddress& id) const;
+    // This board relays every member's packet to every other member.
+    bool IsHub() const { return hub && *hub == board; }
+    // The boards this board's own packets go to: the hub only, when there is one (and it is not
+    // this board); every member otherwise.
+    std::vector<FtnAddress> SendTargets() const;
     // The display name of a board of this league (this one or a member); its address otherwise.
     std::string BoardName(const FtnAddress& id) const;
 };

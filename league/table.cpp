@@ -52,11 +52,27 @@ void LeagueTable::Put(BoardMonth entry) {
 void LeagueTable::KeepFrom(const Month& current) {
     const Month oldest = current.Previous();
     std::erase_if(standings, [&](const BoardMonth& e) { return e.month < oldest; });
+    std::erase_if(closed, [&](const ClosedMonth& c) { return c.month < oldest; });
+}
+
+std::uint64_t LeagueTable::ClosedAt(const Month& month) const {
+    for (const ClosedMonth& c : closed) {
+        if (c.month == month) return c.at;
+    }
+    return 0;
+}
+
+bool LeagueTable::Close(const Month& month, std::uint64_t at) {
+    if (ClosedAt(month) != 0) return false;
+    closed.push_back({month, at});
+    return true;
 }
 
 std::string EncodeTable(const LeagueTable& table) {
     std::string text = std::string(kMagic) + "\n";
     text += "own-sequence " + std::to_string(table.ownSequence) + "\n";
+    for (const ClosedMonth& c : table.closed) text += "closed " + c.month.Text() + " " + std::to_string(c.at) + "\n";
+    for (const std::string& entry : table.aside) text += "aside " + entry + "\n";
     for (const BoardMonth& entry : table.standings) {
         text += "standings " + entry.board.Text() + " " + entry.month.Text() + " " + std::to_string(entry.sequence) +
                 " " + std::to_string(entry.rows.size()) + "\n";
@@ -82,6 +98,24 @@ std::optional<LeagueTable> DecodeTable(std::string_view text, std::string* error
     while (i < lines.size()) {
         const auto words = Split(lines[i], ' ');
         const std::string where = "line " + std::to_string(i + 1);
+        if (words.size() == 3 && words[0] == "closed") {
+            const auto month = ParseMonth(words[1]);
+            const auto at = Unsigned(words[2]);
+            if (!month || !at || *at == 0 || table.closed.size() >= 24) return fail(where + " is garbled");
+            table.closed.push_back({*month, *at});
+            ++i;
+            continue;
+        }
+        if (words.size() == 2 && words[0] == "aside") {
+            const auto colon = words[1].find(':');
+            if (colon == std::string_view::npos || !Unsigned(words[1].substr(0, colon)) ||
+                !Unsigned(words[1].substr(colon + 1)) || table.aside.size() >= kMaxStandings) {
+                return fail(where + " is garbled");
+            }
+            table.aside.emplace_back(words[1]);
+            ++i;
+            continue;
+        }
         if (words.size() != 5 || words[0] != "standings") return fail(where + " is garbled");
         const auto board = ParseFtnAddress(words[1]);
         const auto month = ParseMonth(words[2]);

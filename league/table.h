@@ -4,6 +4,8 @@
 //
 //   VEXLEAGUE 1
 //   own-sequence <n>                  the last sequence number this board used
+//   closed <yyyy-mm> <seconds>        when this board's month after it began (its maintenance)
+//   aside <device>:<inode>            an inbound entry the door could not move aside
 //   standings <board> <yyyy-mm> <sequence> <count>
 //   row <total> <days> <best> <mm-dd-yyyy> <name>     <count> times
 //   ...                               more standings blocks
@@ -28,9 +30,26 @@ struct BoardMonth {
     std::vector<Standing> rows;
 };
 
+// When this board closed a month: its maintenance began the next one. The month's standings
+// become final a grace period later.
+struct ClosedMonth {
+    Month month;
+    std::uint64_t at = 0;  // seconds since 1970
+    bool operator==(const ClosedMonth&) const = default;
+};
+
 struct LeagueTable {
     std::uint64_t ownSequence = 0;
+    std::vector<ClosedMonth> closed;
+    // Inbound entries (not plain files) that could not be moved aside: noted once, then passed
+    // over, as "<device>:<inode>".
+    std::vector<std::string> aside;
     std::vector<BoardMonth> standings;
+
+    // When `month` was closed here; 0 when it was not (yet).
+    std::uint64_t ClosedAt(const Month& month) const;
+    // Records the closing of `month` unless it is recorded already; true when it was new.
+    bool Close(const Month& month, std::uint64_t at);
 
     const BoardMonth* Find(const FtnAddress& board, const Month& month) const;
     // Replaces the board's standings for that month (or adds them).

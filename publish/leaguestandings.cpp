@@ -6,6 +6,9 @@
 // and the points per player.
 #include "publish/leaguestandings.h"
 
+#include <algorithm>
+#include <ctime>
+
 #include "doorkit/doorkit.h"
 #include "doorkit/log.h"
 #include "common/atomicfile.h"
@@ -30,20 +33,28 @@ std::string MonthText(const league::Month& month) {
 
 
 
+// A name from outside (a packet, a member line) as a bulletin may show it: a BBS reads "@"
+// in a display file as the start of a colour code or a macro, so an "@" becomes "*", one
+// character for one, and the columns stay where they are.
+std::string Inert(std::string text) {
+    std::replace(text.begin(), text.end(), '@', '*');
+    return text;
+}
+
 std::string PlainBox(const Page& page) {
     const std::string bar(1, kVertical);
     std::string out;
     out += Rule(kTopLeft, kTopRight) + kEol;
     out += kMargin + bar + Centered(page.title, kInside) + bar + kEol;
     out += Rule(kLeftTee, kRightTee) + kEol;
-    out += kMargin + bar + FitField(page.banner, kInside) + bar + kEol;
+    out += kMargin + bar + FitField(Inert(page.banner), kInside) + bar + kEol;
     out += ColumnRule(kLeftTee, kDownTee, kRightTee) + kEol;
     out += kMargin + bar + FitField(page.plainHeadings[0], 27) + bar + FitField(page.plainHeadings[1], 12) + bar +
            FitField(page.plainHeadings[2], 9) + bar + FitField(page.plainHeadings[3], 8) + bar +
            FitField(page.plainHeadings[4], 8) + bar + kEol;
     out += ColumnRule(kLeftTee, kCross, kRightTee) + kEol;
     for (const Line& l : page.lines) {
-        out += kMargin + bar + " " + l.name + " " + bar + " " + l.second + " " + bar + NumberField(l.points, 8) + " " +
+        out += kMargin + bar + " " + Inert(l.name) + " " + bar + " " + Inert(l.second) + " " + bar + NumberField(l.points, 8) + " " +
                bar + NumberField(l.count, 7) + " " + bar + NumberField(l.average, 7) + " " + bar + " " + kEol;
     }
     out += ColumnRule(kBottomLeft, kUpTee, kBottomRight) + kEol;
@@ -56,7 +67,7 @@ std::string ColourBox(const Page& page) {
     out += "@X0B    " + (kTopLeft + Dashes(kInside) + kTopRight) + kEol;
     out += "@X0B    " + bar + "@X4F" + Centered(page.title, kInside) + "@X0B" + bar + kEol;
     out += Rule(kLeftTee, kRightTee) + kEol;
-    out += "@X0B    " + bar + "@X0C" + FitField(page.banner, kInside) + "@X0B" + bar + kEol;
+    out += "@X0B    " + bar + "@X0C" + FitField(Inert(page.banner), kInside) + "@X0B" + bar + kEol;
     out += ColumnRule(kLeftTee, kDownTee, kRightTee) + kEol;
     out += "@X0B    " + bar + "@X0D" + FitField(page.headings[0], 27) + "@X0B" + bar + "@X0D" +
            FitField(page.headings[1], 12) + "@X0B" + bar + "@X0D" + FitField(page.headings[2], 9) + "@X0B" + bar +
@@ -64,7 +75,7 @@ std::string ColourBox(const Page& page) {
            bar + kEol;
     out += ColumnRule(kLeftTee, kCross, kRightTee) + kEol;
     for (const Line& l : page.lines) {
-        out += "    @X0B" + bar + " @X0C" + l.name + " @X0B" + bar + " @X0B" + l.second + "@X0B " + bar +
+        out += "    @X0B" + bar + " @X0C" + Inert(l.name) + " @X0B" + bar + " @X0B" + Inert(l.second) + "@X0B " + bar +
                ColouredNumberField(l.points, 8, "@X0F") + "@X0B " + bar + ColouredNumberField(l.count, 7, "@X0D") + "@X0B " + bar +
                ColouredNumberField(l.average, 7, "@X0A") + " @X0B" + bar + " " + kEol;
     }
@@ -128,6 +139,15 @@ Page BoardsPage(const league::LeagueTable& table, const league::Month& month, co
         page.lines.push_back({FitField(s.BoardName(b.board), kNameWidth), FitField(b.board.Text(), kBoardColumn),
                               static_cast<long>(b.total), b.players, b.average});
     }
+    // In a league of more boards than the page lists, this board still sees where it stands:
+    // its own line, with its place, takes the last row.
+    const auto own = std::find_if(boards.begin(), boards.end(), [&](const league::RankedBoard& b) { return b.board == s.board; });
+    const auto place = own - boards.begin();
+    if (own != boards.end() && place >= kListed) {
+        page.lines.back() = {FitField(std::to_string(place + 1) + ". " + s.BoardName(own->board), kNameWidth),
+                             FitField(own->board.Text(), kBoardColumn), static_cast<long>(own->total), own->players,
+                             own->average};
+    }
     return page;
 }
 
@@ -140,14 +160,47 @@ std::optional<league::LeagueTable> LeagueTableOrNote() {
     return table;
 }
 
+LastMonthFinal LastMonthOf(const league::LeagueTable& table, const league::Month& month,
+                           const league::Settings& settings, std::uint64_t now) {
+    LastMonthFinal last;
+    last.month = month.Previous();
+    last.finalAt = league::FinalAt(table, settings, last.month);
+    // A month the league table holds nothing of (the board joined since) has nothing to be final.
+    const bool held = std::any_of(table.standings.begin(), table.standings.end(),
+                                  [&](const league::BoardMonth& e) { return e.month == last.month; });
+    if (!held) last.finalAt = 0;
+    if (last.finalAt == 0) return last;
+    last.final = now >= last.finalAt;
+    const std::string when = league::TimeText(last.finalAt);
+    last.text = "Standings of " + MonthText(last.month) + (last.final ? ": final since " + when
+                                                                      : ": final at " + when + ", scores still come in");
+    return last;
+}
+
+namespace {
+
+std::uint64_t Now() { return static_cast<std::uint64_t>(std::time(nullptr)); }
+
+// The line under the tables that says whether last month's standings are final.
+std::string LastMonthLine(const league::LeagueTable& table, const league::Month& month,
+                          const league::Settings& settings) {
+    const LastMonthFinal last = LastMonthOf(table, month, settings, Now());
+    return last.text.empty() ? std::string() : std::string(kMargin) + "  " + last.text + kEol;
+}
+
+}  // namespace
+
 std::string PlainLeagueBulletin(const league::LeagueTable& table, const league::Month& month,
                                 const league::Settings& settings) {
-    return PlainBox(PlayersPage(table, month, settings)) + kEol + PlainBox(BoardsPage(table, month, settings));
+    return PlainBox(PlayersPage(table, month, settings)) + kEol + PlainBox(BoardsPage(table, month, settings)) +
+           LastMonthLine(table, month, settings);
 }
 
 std::string ColourLeagueBulletin(const league::LeagueTable& table, const league::Month& month,
                                  const league::Settings& settings) {
-    return ColourBox(PlayersPage(table, month, settings)) + kEol + ColourBox(BoardsPage(table, month, settings));
+    const std::string last = LastMonthLine(table, month, settings);
+    return ColourBox(PlayersPage(table, month, settings)) + kEol + ColourBox(BoardsPage(table, month, settings)) +
+           (last.empty() ? std::string() : "@X0E" + last);
 }
 
 bool LeagueBulletinsWanted() {
@@ -177,6 +230,13 @@ WebLeague WebLeagueOf(const league::LeagueTable& table, const league::Month& mon
     for (const league::RankedBoard& b : league::RankBoards(table, month, s)) {
         web.boards.push_back({b.board.Text(), s.BoardName(b.board), b.total, b.players, b.average,
                               league::LastHeard(table, b.board)});
+    }
+    const LastMonthFinal last = LastMonthOf(table, month, s, Now());
+    if (last.finalAt != 0) {
+        web.lastMonth = last.month.Text();
+        web.finalAt = league::TimeText(last.finalAt);
+        web.final = last.final;
+        web.lastMonthText = last.text;
     }
     return web;
 }

@@ -4,6 +4,7 @@
 // drawn in the frame and colours of the top-twelve screen; all of it is shown only on a board
 // that plays in a league.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,18 @@ struct Page {
 // The two pages of the league's standings: its top players across boards, then its boards.
 Page PlayersPage(const league::LeagueTable& table, const league::Month& month, const league::Settings& s);
 Page BoardsPage(const league::LeagueTable& table, const league::Month& month, const league::Settings& s);
+
+// Whether last month's standings are final here: the grace period after this board's
+// maintenance has passed. No text while this board has not closed the month, or when the league
+// table holds nothing of it.
+struct LastMonthFinal {
+    league::Month month;
+    std::uint64_t finalAt = 0;  // 0: not closed here yet
+    bool final = false;
+    std::string text;  // "Standings of May 2026: final since 06-03-2026 00:00"
+};
+LastMonthFinal LastMonthOf(const league::LeagueTable& table, const league::Month& month,
+                           const league::Settings& settings, std::uint64_t now);
 
 // The plain and the @X bulletin of the league table for `month`.
 std::string PlainLeagueBulletin(const league::LeagueTable& table, const league::Month& month,

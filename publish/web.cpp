@@ -218,7 +218,12 @@ std::string LeagueHtml(const WebLeague& league, const WebFacts& facts) {
                NumberCell("players", b.players) + NumberCell("average", b.average) +
                Cell("heard", DateHtml(b.lastHeard)) + "</tr>\n";
     }
-    out += "</tbody>\n</table></div>\n</section>\n";
+    out += "</tbody>\n</table></div>\n";
+    if (!league.lastMonth.empty()) {
+        out += "<p class=\"last-month\" data-final=\"" + std::string(league.final ? "yes" : "no") + "\">" +
+               HtmlEscape(league.lastMonthText) + "</p>\n";
+    }
+    out += "</section>\n";
     return out;
 }
 
@@ -271,7 +276,14 @@ std::string LeagueJson(const WebLeague& league) {
                ", \"players\": " + std::to_string(b.players) + ", \"average\": " + std::to_string(b.average) +
                ", \"last_heard\": " + JsonDate(b.lastHeard) + "}";
     }
-    out += league.boards.empty() ? "]\n  }" : "\n    ]\n  }";
+    out += league.boards.empty() ? "],\n" : "\n    ],\n";
+    out += "    \"last_month\": ";
+    if (league.lastMonth.empty()) {
+        out += "null\n  }";
+    } else {
+        out += "{\"month\": " + JsonString(league.lastMonth) + ", \"final\": " + (league.final ? "true" : "false") +
+               ", \"final_at\": " + JsonString(league.finalAt) + "}\n  }";
+    }
     return out;
 }
 

@@ -51,6 +51,12 @@ struct WebLeague {
     std::string name;
     std::vector<WebLeagueRow> rows;      // ranked, best first
     std::vector<WebLeagueBoard> boards;  // ranked, most points first
+    // Last month's standings: when they became (or become) final here. Empty month: this
+    // board has not closed a month of the league yet.
+    std::string lastMonth;   // yyyy-mm
+    std::string finalAt;     // mm-dd-yyyy hh:mm, this board's local time
+    bool final = false;
+    std::string lastMonthText;  // the line the bulletins show
 };
 
 // The league's leading board: the first board when it has points, as the door's banner says it.

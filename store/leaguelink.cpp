@@ -60,7 +60,11 @@ std::optional<league::Settings> LeagueFrom(const DoorIni& ini, std::vector<std::
     auto result = league::ParseSettings([&](std::string_view key) { return ini.Values("league", key); },
                                         ec ? std::string(".") : doorDir);
     for (const std::string& problem : result.problems) notes.push_back(problem);
-    if (!result.settings) notes.push_back("This board plays outside the league until [league] is mended.");
+    if (!result.settings) {
+        notes.push_back("This board plays outside the league until [league] is mended.");
+        return result.settings;
+    }
+    for (const std::string& problem : league::LoadSigningKey(*result.settings)) notes.push_back("[league] " + problem);
     return result.settings;
 }
 
@@ -141,7 +145,14 @@ int RunLeagueImport() {
         doorkit::DoorLog("league: " + line);
     }
     if (report.imported > 0) PublishLeagueMerge();
-    std::cout << "vexlo: league import: " << report.imported << " imported, " << report.refused << " refused\n";
+    std::cout << "vexlo: league import: " << report.imported << " imported, " << report.refused << " refused";
+    if (report.kept > 0) std::cout << ", " << report.kept << " kept for next month";
+    if (report.waiting > 0) std::cout << ", " << report.waiting << " left for the next import";
+    std::cout << "\n";
+    if (report.trouble) {
+        std::cerr << "vexlo: the league import could not do all of its work; see the lines above\n";
+        return 2;
+    }
     return 0;
 }
 

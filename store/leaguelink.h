@@ -33,7 +33,8 @@ league::Month TableMonth(const PlayerTable& table);
 // The month of today's date.
 league::Month CurrentMonth();
 // `vexlo --league-import`: the import alone, for the BBS's timed events. Exit status 0 when it
-// ran (refused packets included), 1 when the board has no usable league.
+// ran (refused packets included), 1 when the board has no usable league, 2 when the inbound is
+// missing, unreadable or cannot be cleared, or the league table cannot be read or written.
 int RunLeagueImport();
 
 }  // namespace game

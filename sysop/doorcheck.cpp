@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 
@@ -25,6 +27,7 @@
 #include "formats/doorini.h"
 #include "store/leaguelink.h"
 #include "league/league.h"
+#include "league/transport.h"
 #include "formats/playerfile.h"
 #include "store/maintenance.h"
 #include "store/playerstore.h"
@@ -358,8 +361,52 @@ void CheckLeagueDirectory(Report& report, const std::string& what, const std::st
     if (!fs::is_directory(dir, ec)) {
         report.Warn("league", what + " " + Quoted(dir) + " does not exist yet");
     } else if (::access(dir.c_str(), W_OK | X_OK) != 0) {
-        report.Error("league", what + " " + Quoted(dir) + " is not writable");
+        report.Error("league", what + " " + Quoted(dir) + " is not writable by this user (" + std::strerror(errno) +
+                                   "): put the user in the mailer's group and chmod 2770 the directory");
     }
+}
+
+// A directory the mailer shares with the door: the mailer runs as another user of its group, so
+// the group must be able to write it, and a setgid bit gives the door's new files its group.
+void CheckSharedDirectory(Report& report, const std::string& what, const std::string& dir) {
+    struct stat info {};
+    if (dir.empty() || ::stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return;
+    if ((info.st_mode & S_IRWXG) != S_IRWXG) {
+        report.Warn("league", what + " " + Quoted(dir) + " is not group-writable: the mailer in its group cannot "
+                                     "read or remove what the door puts there (chmod 2770)");
+    } else if ((info.st_mode & S_ISGID) == 0) {
+        report.Warn("league", what + " " + Quoted(dir) + " has no setgid bit: the door's files there get its own "
+                                     "group, not the mailer's (chmod 2770)");
+    }
+}
+
+// Busy flags older than the longest session: a mailer killed mid-session leaves them, and the
+// member gets nothing until they go.
+void CheckBusyFlags(Report& report, const league::Settings& league) {
+    for (const league::Member& member : league.members) {
+        fs::path flag = league::FlowFilePath(league, member.id);
+        flag.replace_extension(".bsy");
+        struct stat info {};
+        if (::stat(flag.c_str(), &info) != 0) continue;
+        const long minutes = static_cast<long>(std::time(nullptr) - info.st_mtime) / 60;
+        if (minutes >= 60) {
+            report.Warn("league", "the busy flag " + Quoted(flag.string()) + " of " + member.id.Text() + " is " +
+                                      std::to_string(minutes / 60) + " h old: left by a mailer that was killed? "
+                                      "Remove it when no session with that member runs");
+        }
+    }
+}
+
+void CheckQueue(Report& report) {
+    const auto queue = league::QueuedHandoffs();
+    if (queue.empty()) return;
+    std::string what;
+    for (const league::Handoff& h : queue) {
+        if (!what.empty()) what += ", ";
+        what += h.name + (h.member.zone == 0 ? std::string(" to the outbound") : " for " + h.member.Text());
+    }
+    report.Warn("league", std::to_string(queue.size()) + " hand-offs to the mailer wait in " +
+                              league::kQueueFileName + " (tried again at every save, import and maintenance): " + what);
 }
 
 // The [league] section as a call takes it up: the board plays in the league only when it is
@@ -374,9 +421,18 @@ void CheckLeague(Report& report, const DoorIni& ini) {
                             (league->transport == league::Transport::Bso ? "bso" : "dir") + ", letter set " +
                             std::to_string(league->letterSet) + ", " + std::to_string(league->gamesPerDay) +
                             " games a day");
-    CheckLeagueDirectory(report, "the inbound", league->inbound);
+    if (const std::string trouble = league::InboundTrouble(league->inbound); !trouble.empty()) {
+        report.Error("league", trouble);
+    }
     CheckLeagueDirectory(report, "the outbound", league->outbound);
-    if (league->transport == league::Transport::Bso) CheckLeagueDirectory(report, "the packet directory", league->packets);
+    CheckLeagueDirectory(report, "the packet directory", league->packets);
+    if (league->transport == league::Transport::Bso) {
+        CheckSharedDirectory(report, "the inbound", league->inbound);
+        CheckSharedDirectory(report, "the outbound", league->outbound);
+        CheckSharedDirectory(report, "the packet directory", league->packets);
+        CheckBusyFlags(report, *league);
+    }
+    CheckQueue(report);
     std::string error;
     if (!league::LoadLeagueTable(&error)) report.Error("league", error);
 }

@@ -22,6 +22,8 @@
 #include "sysop/doorcheck.h"
 #include "formats/doorini.h"
 #include "sysop/playeredit.h"
+#include "store/leaguelink.h"
+#include "league/league.h"
 #include "formats/playerfile.h"
 #include "store/maintenance.h"
 #include "publish/web.h"
@@ -34,7 +36,8 @@
 namespace game {
 namespace {
 
-constexpr std::array kCommands = {"check", "players", "who", "remove-player", "rename-player", "reset-month", "letters"};
+constexpr std::array kCommands = {"check",       "players", "who",     "remove-player",
+                                  "rename-player", "reset-month", "letters", "league-keygen"};
 
 // Run as root, a sysop command works as the user and group that own the door directory, so what
 // it writes stays the BBS's (a root-owned 0600 VEXLO.ply locks every later call out) and `check`
@@ -74,6 +77,37 @@ bool LoadForSysop(std::ostream& err) {
         return false;
     }
     return true;
+}
+
+// --- league-keygen ------------------------------------------------------------------------------
+
+// This board's own key pair for signing its league packets, and the member line that gives the
+// other boards its public key.
+int LeagueKeygen(std::ostream& out, std::ostream& err) {
+    const DoorIni ini = ReadDoorIni(".");
+    std::vector<std::string> notes;
+    const auto league = LeagueFrom(ini, notes);
+    std::error_code ec;
+    const std::string path =
+        league ? league->keyFile : (std::filesystem::current_path(ec) / league::kKeyFileName).string();
+    std::string error;
+    const auto publicKey = league::MakeKeyFile(path, &error);
+    if (!publicKey) {
+        err << "vexlo: " << error << "\n";
+        return 1;
+    }
+    out << "The key pair of this board is in " << path << " (readable by its owner only; keep it, and a copy "
+           "of it, safe).\n";
+    const std::string key = std::string(league::kPublicKeyPrefix) + *publicKey;
+    if (league) {
+        out << "Every member's VEXLO.INI gives this board as\n\n    member = " << league->board.Text() << " " << key
+            << " " << league->boardName << "\n\n";
+    } else {
+        out << "Its public key, for this board's member line: " << key << "\n";
+    }
+    out << "Until a member's line carries the key, that member takes this board's packets as before; once it "
+           "does, only packets signed with this key.\n";
+    return 0;
 }
 
 // --- check --------------------------------------------------------------------------------------
@@ -228,6 +262,7 @@ const char* SysopCommandsHelp() {
            "  vexlo rename-player OLD NEW [--force] change a player's name\n"
            "  vexlo reset-month --yes              run the monthly maintenance now\n"
            "  vexlo letters [DAY] [--dir DIR]      the letters of a day of this month\n"
+           "  vexlo league-keygen [--dir DIR]      this board's key pair for signing its league packets\n"
            "  vexlo COMMAND --help                 more about one of them\n";
 }
 
@@ -273,6 +308,8 @@ int RunSysopCommand(int argc, const char* const* argv, std::ostream& out, std::o
     auto* letters = withDir(app.add_subcommand("letters", "the letter streams of a day of this month"));
     letters->add_option("DAY", day, "the day of the month (default: today)")->check(CLI::Range(1, 31));
 
+    auto* keygen = withDir(app.add_subcommand("league-keygen", "make this board's key pair for signing its league packets"));
+
     switch (doorkit::ParseCommandLine(app, argc, argv, out, err, SysopCommandsHelp())) {
     case doorkit::ParseOutcome::kExitSuccess: return 0;
     case doorkit::ParseOutcome::kExitFailure: return 2;
@@ -296,6 +333,7 @@ int RunSysopCommand(int argc, const char* const* argv, std::ostream& out, std::o
     TakeToday();
 
     if (check->parsed()) return RunCheck(dropOptions, startDir, out);
+    if (keygen->parsed()) return LeagueKeygen(out, err);
     if (players->parsed()) return PrintPlayers(json, out, err);
     if (letters->parsed()) return PrintLetters(day, out, err);
     if (who->parsed()) return PrintWho(out);

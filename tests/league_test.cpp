@@ -2,20 +2,25 @@
 // is refused, the import into the league table, the bso transport's flow files, two importers at
 // once and a kill in the middle of an import.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "common/atomicfile.h"
 #include "league/crypto.h"
 #include "league/league.h"
+#include "league/transport.h"
 #include "tests/fakes/fakes.h"
 
 namespace {
@@ -48,6 +53,11 @@ league::SettingsResult Parse(const Ini& ini, const std::string& doorDir = "/door
         doorDir);
 }
 
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
 league::Settings Settings(const std::string& doorDir) { return *Parse(GoodIni(), doorDir).settings; }
 
 // The same league as seen from another board, to write that board's packets.
@@ -63,7 +73,10 @@ league::Packet SamplePacket(const std::string& board = "21:1/101", league::Month
     p.board = *league::ParseFtnAddress(board);
     p.month = month;
     p.sequence = sequence;
-    p.rows = {{"Joe Smith", 1234, 7, 300, "06-14-2026"}, {"Ann Ray", 800, 3, 410, "06-15-2026"}};
+    char day14[16], day15[16];
+    std::snprintf(day14, sizeof day14, "%02d-14-%04d", month.month, month.year);
+    std::snprintf(day15, sizeof day15, "%02d-15-%04d", month.month, month.year);
+    p.rows = {{"Joe Smith", 1234, 7, 300, day14}, {"Ann Ray", 800, 3, 410, day15}};
     return p;
 }
 
@@ -233,7 +246,13 @@ protected:
     league::Settings alpha = Settings(dir.path().string());
     league::Month june{2026, 6};
 
+    // A file that arrived a while ago: whole, as far as anyone writing it is concerned.
     void Drop(const std::string& name, const std::string& bytes) {
+        DropFresh(name, bytes);
+        fs::last_write_time(fs::path(alpha.inbound) / name, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+    }
+    // A file that arrives this moment.
+    void DropFresh(const std::string& name, const std::string& bytes) {
         fs::create_directories(alpha.inbound);
         std::ofstream(fs::path(alpha.inbound) / name, std::ios::binary) << bytes;
     }
@@ -293,7 +312,7 @@ TEST_F(LeagueImport, RefusedPacketsAreMovedAsideAndLeaveTheTableAlone) {
         {"replayed", Packet("21:1/101", june, 50), "replayed or older"},
         {"older", Packet("21:1/101", june, 49), "replayed or older"},
         {"two months back", Packet("21:1/101", {2026, 4}, 70), "neither this month"},
-        {"next month", Packet("21:1/101", {2026, 7}, 70), "neither this month"},
+        {"three months ahead", Packet("21:1/101", {2026, 9}, 70), "neither this month"},
         {"tampered", tampered, "HMAC does not match"},
         {"forged board", Packet("21:1/555", june, 70), "not a member"},
         {"own board", Packet("21:1/100", june, 70), "this board's own id"},
@@ -377,7 +396,8 @@ TEST_F(LeagueImport, ARowWithoutADateOrWithDamagedFiguresStillMakesAPacketEveryM
     ASSERT_EQ(read.packet->rows.size(), 2u);
     EXPECT_EQ(read.packet->rows[0].lastOn, "06-01-2026");
     EXPECT_EQ(read.packet->rows[0].total, 0);
-    EXPECT_EQ(read.packet->rows[0].days, 31);
+    // June has thirty days.
+    EXPECT_EQ(read.packet->rows[0].days, 30);
     std::string error;
     ASSERT_TRUE(league::LoadLeagueTable(&error)) << "our own table stays readable: " << error;
 }
@@ -393,7 +413,7 @@ TEST(LeagueBso, FlowFilesAreNamedByNetAndNodeInHex) {
               "/spool/outb/00010065.pnt/00000007.flo");
 }
 
-TEST_F(LeagueImport, BsoAttachesThePacketOnceForEveryMember) {
+TEST_F(LeagueImport, BsoAttachesACopyOnceForEveryMember) {
     alpha.transport = league::Transport::Bso;
     const fs::path beta = league::FlowFilePath(alpha, *league::ParseFtnAddress("21:1/101"));
     fs::create_directories(beta.parent_path());
@@ -401,14 +421,21 @@ TEST_F(LeagueImport, BsoAttachesThePacketOnceForEveryMember) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(league::PublishStandings(alpha, june, {{"Pat", 1, 1, 1, "06-15-2026"}}).empty());
     }
-    const std::string packet = (fs::path(alpha.packets) / league::PacketFileName(alpha.board, june)).string();
+    const std::string name = league::PacketFileName(alpha.board, june);
+    const fs::path packet = fs::path(alpha.packets) / name;
     EXPECT_TRUE(fs::exists(packet));
-    std::ifstream in(beta);
-    std::string all((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(all, "^/spool/outb/mail.su0\n" + packet + "\n");
-    std::ifstream gamma(league::FlowFilePath(alpha, *league::ParseFtnAddress("21:1/102")));
-    std::string other((std::istreambuf_iterator<char>(gamma)), {});
-    EXPECT_EQ(other, packet + "\n");
+    // The mailer removes what it has sent: each member has a copy of its own to send.
+    const fs::path betaCopy = fs::path(alpha.packets) / "to_21_1_101" / name;
+    const fs::path gammaCopy = fs::path(alpha.packets) / "to_21_1_102" / name;
+    EXPECT_EQ(ReadAll(betaCopy), ReadAll(packet));
+    EXPECT_EQ(ReadAll(gammaCopy), ReadAll(packet));
+    EXPECT_EQ(ReadAll(beta), "^/spool/outb/mail.su0\n^" + betaCopy.string() + "\n");
+    EXPECT_EQ(ReadAll(league::FlowFilePath(alpha, *league::ParseFtnAddress("21:1/102"))), "^" + gammaCopy.string() + "\n");
+    // One member's copy sent and removed: the next save writes it again, still attached once.
+    fs::remove(betaCopy);
+    EXPECT_TRUE(league::PublishStandings(alpha, june, {{"Pat", 2, 1, 2, "06-15-2026"}}).empty());
+    EXPECT_EQ(ReadAll(betaCopy), ReadAll(packet));
+    EXPECT_EQ(ReadAll(beta), "^/spool/outb/mail.su0\n^" + betaCopy.string() + "\n");
     // The busy flags are gone again.
     for (const auto& e : fs::directory_iterator(beta.parent_path())) EXPECT_NE(e.path().extension(), ".bsy");
 }
@@ -499,3 +526,366 @@ TEST(LeagueTable, EncodesAndDecodesAndRanksBoards) {
 }
 
 }  // namespace
+
+namespace {
+
+// The umask of the test process, set for one scope.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : old_(::umask(mask)) {}
+    ~Umask() { ::umask(old_); }
+
+private:
+    mode_t old_;
+};
+
+}  // namespace
+
+// A busy member never makes the door wait: the hand-off is queued, the other members get the
+// packet at once, and the next save or import attaches it once the flag is gone. What the
+// mailer must read or remove is 0660 whatever the umask.
+TEST_F(LeagueImport, ABusyMemberIsQueuedAndServedByTheNextImport) {
+    alpha.transport = league::Transport::Bso;
+    const Umask strict(077);
+    const fs::path beta = league::FlowFilePath(alpha, *league::ParseFtnAddress("21:1/101"));
+    const fs::path gamma = league::FlowFilePath(alpha, *league::ParseFtnAddress("21:1/102"));
+    fs::create_directories(beta.parent_path());
+    fs::path flag = beta;
+    flag.replace_extension(".bsy");
+    std::ofstream(flag) << "123\n";
+    const auto started = std::chrono::steady_clock::now();
+    const auto notes = league::PublishStandings(alpha, june, {{"Pat", 10, 1, 10, "06-15-2026"}});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << "it waited on the flag";
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("busy flag " + flag.string()), std::string::npos) << notes[0];
+    EXPECT_NE(notes[0].find("tried again"), std::string::npos) << notes[0];
+    EXPECT_FALSE(fs::exists(beta));
+    const std::string packet = (fs::path(alpha.packets) / league::PacketFileName(alpha.board, june)).string();
+    const std::string gammaCopy =
+        (fs::path(alpha.packets) / "to_21_1_102" / league::PacketFileName(alpha.board, june)).string();
+    EXPECT_EQ(ReadAll(gamma), "^" + gammaCopy + "\n");
+    EXPECT_EQ(fs::status(gamma).permissions(), fs::perms(0660));
+    EXPECT_EQ(fs::status(gammaCopy).permissions(), fs::perms(0660));
+    EXPECT_EQ(fs::status(packet).permissions(), fs::perms(0660));
+    EXPECT_EQ(ReadAll(league::kQueueFileName), "VEXLEAGUE-QUEUE 1\nattach 21:1/101 " +
+                                                   league::PacketFileName(alpha.board, june) + "\n");
+    EXPECT_EQ(league::QueuedHandoffs().size(), 1u);
+
+    // Still busy: the import leaves it queued.
+    fs::create_directories(alpha.inbound);
+    auto report = league::ImportInbound(alpha, june);
+    EXPECT_FALSE(fs::exists(beta));
+    EXPECT_TRUE(fs::exists(league::kQueueFileName));
+    fs::remove(flag);
+    report = league::ImportInbound(alpha, june);
+    EXPECT_EQ(ReadAll(beta),
+              "^" + (fs::path(alpha.packets) / "to_21_1_101" / league::PacketFileName(alpha.board, june)).string() + "\n");
+    EXPECT_EQ(fs::status(beta).permissions(), fs::perms(0660));
+    EXPECT_FALSE(fs::exists(league::kQueueFileName));
+    ASSERT_FALSE(report.lines.empty());
+    EXPECT_NE(report.lines.back().find("handed to the mailer for 21:1/101"), std::string::npos) << report.lines.back();
+}
+
+// A busy flag the door cannot create for want of rights is named as what it is.
+TEST_F(LeagueImport, AnOutboundTheDoorMayNotWriteIsNamedNotTakenForABusyMember) {
+    alpha.transport = league::Transport::Bso;
+    // A plain file where the outbound should be: creating the flag fails the way no permission does.
+    fs::create_directories(fs::path(alpha.outbound).parent_path());
+    std::ofstream(alpha.outbound) << "not a directory";
+    const auto notes = league::PublishStandings(alpha, june, {{"Pat", 10, 1, 10, "06-15-2026"}});
+    ASSERT_EQ(notes.size(), 2u);
+    for (const std::string& note : notes) {
+        EXPECT_EQ(note.find("busy"), std::string::npos) << note;
+        EXPECT_NE(note.find("cannot make"), std::string::npos) << note;
+    }
+    EXPECT_EQ(league::QueuedHandoffs().size(), 2u);
+}
+
+TEST_F(LeagueImport, AMissingInboundOrOneThatIsNoDirectoryIsTrouble) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing", [] {}, "does not exist"},
+        {"a file", [&] { std::ofstream(alpha.inbound) << "x"; }, "is not a directory"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(alpha.inbound);
+        c.make();
+        const auto report = league::ImportInbound(alpha, june);
+        EXPECT_TRUE(report.trouble) << c.what;
+        ASSERT_EQ(report.lines.size(), 1u) << c.what;
+        EXPECT_NE(report.lines[0].find(c.reason), std::string::npos) << c.what << ": " << report.lines[0];
+        EXPECT_EQ(league::InboundTrouble(alpha.inbound), report.lines[0]);
+    }
+    fs::remove_all(alpha.inbound);
+    fs::create_directories(alpha.inbound);
+    EXPECT_EQ(league::InboundTrouble(alpha.inbound), "");
+    EXPECT_FALSE(league::ImportInbound(alpha, june).trouble);
+}
+
+// A board east of here is in the next month already: its packet waits in the inbound, unrefused,
+// and is merged by the first import of that month here.
+TEST_F(LeagueImport, NextMonthsPacketIsKeptUntilThatMonthBeginsHere) {
+    const league::Month july{2026, 7};
+    Drop("vxl_21_1_101_202607.vlp", Packet("21:1/101", july, 900));
+    auto report = league::ImportInbound(alpha, june);
+    EXPECT_EQ(report.kept, 1);
+    EXPECT_EQ(report.refused, 0);
+    EXPECT_EQ(report.imported, 0);
+    EXPECT_EQ(Entries(alpha.inbound), std::vector<std::string>{"vxl_21_1_101_202607.vlp"});
+    report = league::ImportInbound(alpha, july);
+    EXPECT_EQ(report.imported, 1);
+    EXPECT_TRUE(Entries(alpha.inbound).empty());
+    EXPECT_TRUE(league::LoadLeagueTable(nullptr)->Find(*league::ParseFtnAddress("21:1/101"), july));
+}
+
+// The closing month takes packets for the grace period after this board's maintenance, then its
+// standings are final.
+TEST_F(LeagueImport, TheClosingMonthTakesPacketsUntilItsGracePeriodEnds) {
+    const league::Month july{2026, 7};
+    alpha.graceHours = 2;
+    // The maintenance: the closing packet, then the new month's first.
+    league::PublishStandings(alpha, june, {{"Pat", 10, 1, 10, "06-30-2026"}});
+    league::PublishStandings(alpha, july, {});
+    auto table = league::LoadLeagueTable(nullptr);
+    const std::uint64_t closed = table->ClosedAt(june);
+    ASSERT_NE(closed, 0u);
+    EXPECT_EQ(league::FinalAt(*table, alpha, june), closed + 2 * 3600);
+    Drop("vxl_21_1_101_202606.vlp", Packet("21:1/101", june, 50));
+    EXPECT_EQ(league::ImportInbound(alpha, july).imported, 1);
+
+    // The same closing, three hours ago.
+    table->closed = {{june, closed - 3 * 3600}};
+    std::string error;
+    ASSERT_TRUE(game::WriteFileAtomically(league::kTableFileName, league::EncodeTable(*table), &error)) << error;
+    Drop("vxl_21_1_102_202606.vlp", Packet("21:1/102", june, 60));
+    const auto report = league::ImportInbound(alpha, july);
+    EXPECT_EQ(report.refused, 1);
+    ASSERT_FALSE(report.lines.empty());
+    EXPECT_NE(report.lines[0].find("after its standings became final"), std::string::npos) << report.lines[0];
+}
+
+// A garbled file a transfer may still be writing is left alone for a minute.
+TEST_F(LeagueImport, AYoungGarbledPacketIsLeftForTheNextImport) {
+    const std::string good = Packet("21:1/101", june, 70);
+    DropFresh("vxl_21_1_101_202606.vlp", good.substr(0, good.size() / 2));
+    auto report = league::ImportInbound(alpha, june);
+    EXPECT_EQ(report.waiting, 1);
+    EXPECT_EQ(report.refused, 0);
+    EXPECT_EQ(Entries(alpha.inbound), std::vector<std::string>{"vxl_21_1_101_202606.vlp"});
+    // Whole by the next import.
+    DropFresh("vxl_21_1_101_202606.vlp", good);
+    EXPECT_EQ(league::ImportInbound(alpha, june).imported, 1);
+    // A garbled one that has lain there a while goes to bad/.
+    Drop("vxl_21_1_101_202606.vlp", good.substr(0, good.size() / 2));
+    report = league::ImportInbound(alpha, june);
+    EXPECT_EQ(report.refused, 1);
+}
+
+// Something that is no file and cannot be moved aside is noted once and passed over after.
+TEST_F(LeagueImport, AnEntryThatCannotBeMovedAsideIsNotedOnce) {
+    fs::create_directories(fs::path(alpha.inbound) / "vxl_dir.vlp");
+    std::ofstream(fs::path(alpha.inbound) / "bad") << "a file where bad/ would go";
+    auto report = league::ImportInbound(alpha, june);
+    ASSERT_EQ(report.lines.size(), 1u);
+    EXPECT_NE(report.lines[0].find("passed over from now on"), std::string::npos) << report.lines[0];
+    report = league::ImportInbound(alpha, june);
+    EXPECT_TRUE(report.lines.empty()) << report.lines[0];
+    EXPECT_EQ(report.refused, 0);
+    // Once it is gone, the next import that looks at the inbound forgets it.
+    fs::remove(fs::path(alpha.inbound) / "vxl_dir.vlp");
+    Drop("vxl_21_1_101_202606.vlp", Packet("21:1/101", june, 80));
+    EXPECT_EQ(league::ImportInbound(alpha, june).imported, 1);
+    EXPECT_TRUE(league::LoadLeagueTable(nullptr)->aside.empty());
+}
+
+namespace {
+
+league::PrivateKey KeyOf(std::uint8_t seed) {
+    league::PrivateKey key{};
+    for (size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(seed + i * 7);
+    return key;
+}
+
+// Alpha's settings in a league where Beta and Gamma have keys of their own.
+league::Settings WithBoardKeys(league::Settings s) {
+    s.members[0].publicKey = league::PublicKeyOf(KeyOf(1));  // Beta
+    s.members[1].publicKey = league::PublicKeyOf(KeyOf(2));  // Gamma
+    return s;
+}
+
+}  // namespace
+
+TEST(LeagueCrypto, Ed25519MatchesTheRfc8032Vector) {
+    const auto secret = *league::FromHex("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60");
+    league::PrivateKey key{};
+    std::copy(secret.begin(), secret.end(), key.begin());
+    EXPECT_EQ(league::ToHex(league::PublicKeyOf(key)), "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a");
+    const auto signature = league::Sign(key, "");
+    EXPECT_EQ(league::ToHex(signature),
+              "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b");
+    EXPECT_TRUE(league::Verify(league::PublicKeyOf(key), "", signature));
+    EXPECT_FALSE(league::Verify(league::PublicKeyOf(key), "x", signature));
+}
+
+// Once a board has a key of its own, only packets signed with it speak for it: the league key,
+// which every member holds, no longer does, and neither does another board's key.
+TEST(LeaguePacket, ABoardsOwnKeyDecidesWhoMaySpeakForIt) {
+    const league::Settings alpha = WithBoardKeys(Settings("/door"));
+    league::Settings plain = Settings("/door");
+    const league::Packet beta = SamplePacket("21:1/101");
+    std::string good = league::EncodeSignedPacket(beta, KeyOf(1));
+    EXPECT_TRUE(good.starts_with("VEXLO-LEAGUE 2\n"));
+    std::string tampered = good;
+    tampered.replace(tampered.find("row 1234"), 8, "row 1235");
+    league::Packet maxed = beta;
+    maxed.sequence = UINT64_MAX;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const league::Settings* settings;
+        league::Refusal refusal;
+    };
+    const Case cases[] = {
+        {"signed by Beta", good, &alpha, league::Refusal::None},
+        {"forged with the league key", league::EncodePacket(maxed, alpha.key), &alpha, league::Refusal::Unsigned},
+        {"signed by Gamma's key", league::EncodeSignedPacket(beta, KeyOf(2)), &alpha, league::Refusal::BadSignature},
+        {"signed by a key nobody knows", league::EncodeSignedPacket(beta, KeyOf(9)), &alpha, league::Refusal::BadSignature},
+        {"tampered", tampered, &alpha, league::Refusal::BadSignature},
+        {"signature cut", good.substr(0, good.size() - 3) + "\n", &alpha, league::Refusal::Malformed},
+        {"signed, but Beta's key unknown here", good, &plain, league::Refusal::NoBoardKey},
+        {"the league key from a board without a key", league::EncodePacket(beta, alpha.key), &plain, league::Refusal::None},
+        {"signed as this board", league::EncodeSignedPacket(SamplePacket("21:1/100"), KeyOf(1)), &alpha, league::Refusal::OwnBoard},
+        {"signed as no member", league::EncodeSignedPacket(SamplePacket("21:1/555"), KeyOf(1)), &alpha, league::Refusal::UnknownBoard},
+    };
+    for (const Case& c : cases) {
+        const auto check = league::ReadPacket(c.bytes, *c.settings);
+        EXPECT_EQ(check.refusal, c.refusal) << c.what << ": " << league::RefusalText(check.refusal) << " " << check.detail;
+        EXPECT_EQ(check.packet.has_value(), c.refusal == league::Refusal::None) << c.what;
+    }
+}
+
+// Rows the game cannot produce: one game scores at most 800, a best game is part of the total,
+// the total comes from the days played, the days from the month, the last call from the month.
+TEST(LeaguePacket, RowsAreCheckedAgainstWhatTheGameCanProduce) {
+    const league::Settings alpha = Settings("/door");  // three games a day
+    struct Case {
+        league::Standing row;
+        bool plausible;
+    };
+    const Case cases[] = {
+        {{"Top Player", 3 * 30 * 800, 30, 800, "06-30-2026"}, true},
+        {{"Nine Millions", 9'999'999, 30, 800, "06-30-2026"}, false},
+        {{"Best Above 800", 900, 1, 801, "06-15-2026"}, false},
+        {{"Best Above Total", 100, 1, 200, "06-15-2026"}, false},
+        {{"Too Much A Day", 2401, 1, 800, "06-15-2026"}, false},
+        {{"Points No Days", 10, 0, 10, "06-15-2026"}, false},
+        {{"Thirty One Days", 100, 31, 50, "06-15-2026"}, false},
+        {{"Played Ahead", 100, 30, 50, "06-02-2026"}, true},
+        {{"Last On 1999", 100, 1, 50, "06-15-1999"}, false},
+        {{"Last On July", 100, 1, 50, "07-01-2026"}, false},
+        {{"No Points", 0, 0, 0, "06-01-2026"}, true},
+    };
+    for (const Case& c : cases) {
+        league::Packet p = SamplePacket();
+        p.rows = {c.row};
+        const auto check = league::ReadPacket(league::EncodePacket(p, alpha.key), alpha);
+        EXPECT_EQ(check.refusal, c.plausible ? league::Refusal::None : league::Refusal::Implausible)
+            << c.row.name << ": " << check.detail;
+    }
+}
+
+TEST_F(LeagueImport, ASequenceBeyondTomorrowIsRefusedAndFreezesNothing) {
+    const std::uint64_t now = static_cast<std::uint64_t>(std::time(nullptr));
+    Drop("vxl_21_1_101_202606.vlp", Packet("21:1/101", june, now + 3 * 86400));
+    auto report = league::ImportInbound(alpha, june);
+    EXPECT_EQ(report.refused, 1);
+    ASSERT_FALSE(report.lines.empty());
+    EXPECT_NE(report.lines[0].find("later than tomorrow"), std::string::npos) << report.lines[0];
+    Drop("vxl_21_1_101_202606.vlp", Packet("21:1/101", june, now));
+    EXPECT_EQ(league::ImportInbound(alpha, june).imported, 1);
+}
+
+// vexlo league-keygen's key file, and what the settings make of it.
+TEST_F(LeagueImport, TheKeyFileSignsOnceThisBoardsMemberLineCarriesItsKey) {
+    std::string error;
+    const auto publicKey = league::MakeKeyFile(alpha.keyFile.empty() ? "VEXLEAGUE.KEY" : alpha.keyFile, &error);
+    ASSERT_TRUE(publicKey) << error;
+    EXPECT_EQ(fs::status(alpha.keyFile).permissions(), fs::perms(0600));
+    EXPECT_FALSE(league::MakeKeyFile(alpha.keyFile, &error)) << "a second key must not replace the first";
+    EXPECT_NE(error.find("exists already"), std::string::npos);
+
+    league::Settings s = alpha;
+    auto problems = league::LoadSigningKey(s);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("add ed25519:" + *publicKey), std::string::npos) << problems[0];
+    EXPECT_FALSE(s.signingKey);
+
+    s.ownPublicKey.emplace();
+    const auto bytes = *league::FromHex(*publicKey);
+    std::copy(bytes.begin(), bytes.end(), s.ownPublicKey->begin());
+    EXPECT_TRUE(league::LoadSigningKey(s).empty());
+    ASSERT_TRUE(s.signingKey);
+    // Beta, knowing Alpha's key, reads Alpha's packets.
+    league::Settings beta = As(alpha, "21:1/101");
+    beta.members = {{alpha.board, "Alpha BBS", s.ownPublicKey}};
+    league::Packet p = SamplePacket("21:1/100");
+    const auto check = league::ReadPacket(league::EncodePacket(p, s), beta);
+    EXPECT_EQ(check.refusal, league::Refusal::None) << league::RefusalText(check.refusal);
+
+    s.ownPublicKey->at(0) ^= 1;
+    s.signingKey.reset();
+    problems = league::LoadSigningKey(s);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("does not match"), std::string::npos);
+    fs::permissions(alpha.keyFile, fs::perms(0644));
+    problems = league::LoadSigningKey(s);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("chmod 600"), std::string::npos);
+}
+
+// A hub relays every member's packet, byte for byte, to every other member; a leaf sends its
+// own packets to the hub only, and relays nothing.
+TEST_F(LeagueImport, TheHubRelaysEveryPacketUnchangedAndALeafSendsOnlyToTheHub) {
+    alpha.transport = league::Transport::Bso;
+    alpha.hub = alpha.board;
+    ASSERT_TRUE(alpha.IsHub());
+    const std::string fromBeta = Packet("21:1/101", june, 77);
+    Drop("vxl_21_1_101_202606.vlp", fromBeta);
+    const auto report = league::ImportInbound(alpha, june);
+    EXPECT_EQ(report.imported, 1);
+    const std::string name = league::PacketFileName(*league::ParseFtnAddress("21:1/101"), june);
+    const fs::path toGamma = fs::path(alpha.packets) / "to_21_1_102" / name;
+    EXPECT_EQ(ReadAll(toGamma), fromBeta) << "relayed unchanged";
+    EXPECT_EQ(ReadAll(league::FlowFilePath(alpha, *league::ParseFtnAddress("21:1/102"))), "^" + toGamma.string() + "\n");
+    EXPECT_FALSE(fs::exists(league::FlowFilePath(alpha, *league::ParseFtnAddress("21:1/101")))) << "not back to Beta";
+
+    // Gamma, a leaf: its packets go to the hub alone, and it passes on nothing it imports.
+    league::Settings gamma = As(alpha, "21:1/102");
+    gamma.members = {{alpha.board, "Alpha BBS"}, {*league::ParseFtnAddress("21:1/101"), "Beta BBS"}};
+    gamma.hub = alpha.board;
+    EXPECT_FALSE(gamma.IsHub());
+    ASSERT_EQ(gamma.SendTargets().size(), 1u);
+    EXPECT_EQ(gamma.SendTargets()[0], alpha.board);
+    fs::remove_all(alpha.packets);
+    fs::remove_all(alpha.outbound);
+    Drop("vxl_21_1_101_202606.vlp", Packet("21:1/101", june, 78));
+    EXPECT_EQ(league::ImportInbound(gamma, june).imported, 1);
+    EXPECT_FALSE(fs::exists(alpha.outbound)) << "a leaf relays nothing";
+}
+
+TEST(LeagueSettings, AHubMustBeAMemberOrThisBoard) {
+    Ini ini = GoodIni();
+    ini["hub"] = {"21:1/101"};
+    EXPECT_TRUE(Parse(ini).settings->hub);
+    ini["hub"] = {"21:1/100"};
+    EXPECT_TRUE(Parse(ini).settings->IsHub());
+    ini["hub"] = {"21:1/999"};
+    const auto result = Parse(ini);
+    EXPECT_FALSE(result.settings);
+    ASSERT_FALSE(result.problems.empty());
+    EXPECT_NE(result.problems[0].find("not a member"), std::string::npos);
+}

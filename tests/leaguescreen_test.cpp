@@ -64,3 +64,48 @@ TEST(LeagueBulletins, TwoBoxesOfTheScoreBulletinsWidths) {
 }
 
 }  // namespace
+
+namespace {
+
+// An "@" in a name from a packet starts no colour code and no macro in either bulletin; the
+// columns stay where they were.
+TEST(LeagueBulletins, NamesFromPacketsCarryNoAtCodes) {
+    const league::Settings s = TestLeague();
+    league::LeagueTable table;
+    table.Put({{21, 1, 101, 0}, {2026, 6}, 4, {{"@X4FRed@X07 Joe @USER@", 1234, 7, 300, "06-14-2026"}}});
+    const std::string colour = game::ColourLeagueBulletin(table, {2026, 6}, s);
+    const std::string plain = game::PlainLeagueBulletin(table, {2026, 6}, s);
+    EXPECT_EQ(colour.find("@X4FRed"), std::string::npos);
+    EXPECT_EQ(colour.find("@USER"), std::string::npos);
+    EXPECT_NE(colour.find("*X4FRed*X07 Joe *USER*"), std::string::npos);
+    EXPECT_NE(plain.find("*X4FRed*X07 Joe *USER*"), std::string::npos);
+    // Every code left is the bulletin's own, each one a colour: "@X" and two hex digits.
+    const std::regex code("@X[0-9][0-9A-F]");
+    EXPECT_EQ(std::regex_replace(colour, code, "").find('@'), std::string::npos);
+}
+
+// A board below the twelfth place sees its own line on the boards' page and bulletin.
+TEST(LeagueBulletins, ThisBoardsLineShowsWhenItIsNotInTheTopTwelve) {
+    league::Settings s = TestLeague();
+    s.members.clear();
+    league::LeagueTable table;
+    for (int n = 101; n <= 130; ++n) {
+        const league::FtnAddress id{21, 1, n, 0};
+        s.members.push_back({id, "Board " + std::to_string(n)});
+        table.Put({id, {2026, 6}, 1, {{"Player " + std::to_string(n), 1000 + n, 3, 400, "06-14-2026"}}});
+    }
+    table.Put({s.board, {2026, 6}, 1, {{"Pat Player", 5, 1, 5, "06-15-2026"}}});
+    const game::Page page = game::BoardsPage(table, {2026, 6}, s);
+    ASSERT_EQ(page.lines.size(), 12u);
+    EXPECT_EQ(page.lines[10].name.substr(0, 9), "Board 120");
+    EXPECT_EQ(page.lines[11].name.substr(0, 13), "31. Alpha BBS");
+    EXPECT_EQ(page.lines[11].points, 5);
+    EXPECT_NE(game::PlainLeagueBulletin(table, {2026, 6}, s).find("31. Alpha BBS"), std::string::npos);
+    // In the top twelve it stands in its own place, without a number.
+    table.Put({s.board, {2026, 6}, 2, {{"Pat Player", 9000, 1, 900, "06-15-2026"}}});
+    const game::Page top = game::BoardsPage(table, {2026, 6}, s);
+    EXPECT_EQ(top.lines[0].name.substr(0, 9), "Alpha BBS");
+    EXPECT_EQ(top.lines[11].name.substr(0, 9), "Board 120");
+}
+
+}  // namespace

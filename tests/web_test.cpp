@@ -266,8 +266,10 @@ TEST(WebJson, EmptyMonthAndLeague) {
                         "      {\"rank\": 1, \"name\": \"Ann Ray\", \"board\": \"Test BBS\", \"total\": 2000, "
                         "\"days\": 9, \"average\": 222},\n"),
               std::string::npos);
+    // A board that has not closed a month of the league yet says nothing of last month.
     EXPECT_NE(json.find("      {\"rank\": 2, \"name\": \"Other \\u0026 Co\", \"address\": \"21:1/101\", \"total\": 90, "
-                        "\"players\": 1, \"average\": 90, \"last_heard\": \"\"}\n    ]\n  },\n"
+                        "\"players\": 1, \"average\": 90, \"last_heard\": \"\"}\n    ],\n"
+                        "    \"last_month\": null\n  },\n"
                         "  \"past_months\": []\n}\n"),
               std::string::npos);
 }
@@ -422,12 +424,13 @@ TEST_F(WebLeagueTest, TheSaveWritesTheLeaguesRankingWithPacketNamesAsText) {
         "\"players\": 2, \"average\": 105, \"last_heard\": \"2026-06-15\"},\n"
         "      {\"rank\": 3, \"name\": \"Gamma BBS\", \"address\": \"21:1/102\", \"total\": 0, "
         "\"players\": 0, \"average\": 0, \"last_heard\": \"2026-05-30\"}\n"
-        "    ]\n"
-        "  },\n"
-        "  \"past_months\": []\n"
-        "}\n";
-    ASSERT_GE(json.size(), want.size());
-    EXPECT_EQ(json.substr(json.size() - want.size()), want) << json;
+        "    ],\n"
+        // The save closed May here (its first of June): final after the grace period.
+        "    \"last_month\": {\"month\": \"2026-05\", \"final\": false, \"final_at\": \"";
+    const size_t jsonBlock = json.find("  \"league\": {");
+    ASSERT_NE(jsonBlock, std::string::npos) << json;
+    EXPECT_EQ(json.substr(jsonBlock, want.size()), want) << json;
+    EXPECT_TRUE(json.ends_with("\"}\n  },\n  \"past_months\": []\n}\n")) << json;
 
     const std::string page = dir.Read("VEXLO.HTM");
     const size_t block = page.find("<section class=\"league\">");

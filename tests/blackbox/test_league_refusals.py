@@ -6,6 +6,7 @@ holds the key is refused without a word of the key."""
 import os
 import random
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -21,8 +22,12 @@ checks = Checks("league: refused packets")
 
 
 def drop(door, name, data):
-    with open(os.path.join(door, "in", name), "wb") as f:
+    """A file that arrived two minutes ago, so a garbled one is no transfer still going on."""
+    path = os.path.join(door, "in", name)
+    with open(path, "wb") as f:
         f.write(data)
+    when = time.time() - 120
+    os.utime(path, (when, when))
 
 
 door = make_league_door(ALPHA, MEMBERS)
@@ -47,7 +52,8 @@ try:
         ("older", packet("21:1/101", "2026-06", 499, ROWS), "replayed or older"),
         ("another league", packet("21:1/101", "2026-06", 700, ROWS, league="Southern Cross"), "another league"),
         ("another key", packet("21:1/101", "2026-06", 700, ROWS, key="ab" * 32), "HMAC does not match"),
-        ("old month", packet("21:1/101", "2026-04", 700, ROWS), "neither this month"),
+        ("old month", packet("21:1/101", "2026-04", 700, [(1234, 7, 300, "04-14-2026", "Joe Smith")]),
+         "neither this month"),
         ("truncated", good[:len(good) // 2], "garbled or cut short"),
         ("oversized", good + b"x" * 70000, "larger than 64 KB"),
         ("random bytes", bytes(rng.randrange(256) for _ in range(5000)), "not a league packet"),

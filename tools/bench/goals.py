@@ -15,6 +15,13 @@ GOALS = {
     "Emulator/AnsiPlayScreen (goal > 50 MB/s)": ("MB/s", 50.0),
     "Emulator/PlainTextLines (goal > 50 MB/s)": ("MB/s", 50.0),
     "BM_LeagueImport_100PacketsOf50Rows": ("ms", 50.0),
+    "BM_LeagueImport_1000SignedPackets": ("ms", 100.0),
+}
+# Figures without a goal, shown with their counter: a league of 50 boards over the dir transport,
+# how many saves until every board holds every board's changed standings.
+SHOWN = {
+    "BM_League50Boards_FullMesh/iterations:1": ("saves_to_agree", "50 boards as a full mesh"),
+    "BM_League50Boards_Hub/iterations:1": ("saves_to_agree", "50 boards with a hub"),
 }
 # A call start's league work: the cost with a league over the cost without one, below 1 ms.
 CALL_START = ("BM_CallStart_LeagueNothingNew", "BM_CallStart_NoLeague", 1.0)
@@ -55,6 +62,13 @@ def main(path):
         else:
             rate = run.get("bytes_per_second", 0) / 1e6
             report(f"{name}: {rate:.0f} MB/s (goal > {goal:g} MB/s)", rate > goal)
+
+    for name, (counter, what) in SHOWN.items():
+        run = runs.get(name)
+        if run is None:
+            report(f"{what}: {name} not in this run", False)
+        else:
+            print(f"{what}: {run.get(counter, 0):.0f} saves until every board agrees ({real_ms(run):.0f} ms)")
 
     with_league, without, goal = CALL_START
     if with_league in runs and without in runs:

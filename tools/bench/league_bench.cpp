@@ -1,11 +1,15 @@
 // tools/bench/league_bench.cpp — the league's costs. Goals: an import of 100 packets of 50 rows
-// each under 50 ms; a call start with nothing new in the inbound under 1 ms more than a call
-// start on a board without a league (VEXLO.INI read, [league] taken up, the inbound looked at).
+// each under 50 ms; an import of 1000 signed packets under 100 ms; a call start with nothing new
+// in the inbound under 1 ms more than a call start on a board without a league (VEXLO.INI read,
+// [league] taken up, the inbound looked at). And a league of 50 boards over the dir transport,
+// as a full mesh and with a hub: how many saves until every board holds every board's latest
+// standings (counter saves_to_agree).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "formats/doorini.h"
@@ -73,7 +77,7 @@ void BM_LeagueImport_100PacketsOf50Rows(benchmark::State& state) {
         p.month = month;
         p.sequence = 1;
         for (int r = 0; r < 50; ++r) {
-            p.rows.push_back({"Player " + std::to_string(r) + " of " + std::to_string(n), 100 * r, r % 31, r, "06-14-2026"});
+            p.rows.push_back({"Player " + std::to_string(r) + " of " + std::to_string(n), 10 * r, 1 + r % 30, r, "06-14-2026"});
         }
         packets.emplace_back(league::PacketFileName(p.board, month), "");
         packets.back().second = league::EncodePacket(p, settings.key);
@@ -96,6 +100,156 @@ void BM_LeagueImport_100PacketsOf50Rows(benchmark::State& state) {
     state.counters["packets"] = imported;
 }
 BENCHMARK(BM_LeagueImport_100PacketsOf50Rows)->Unit(benchmark::kMillisecond);
+
+// 1000 members, each one packet of 10 rows signed with its own key (one key pair stands for all).
+void BM_LeagueImport_1000SignedPackets(benchmark::State& state) {
+    BenchDoor door(true);
+    league::Settings settings = BenchSettings();
+    league::PrivateKey key{};
+    for (size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(i * 3 + 1);
+    const league::PublicKey publicKey = league::PublicKeyOf(key);
+    settings.members.clear();
+    for (int n = 0; n < 1000; ++n) {
+        settings.members.push_back({{21, 2 + n / 500, n % 500, 0}, "Board " + std::to_string(n), publicKey});
+    }
+    const league::Month month{2026, 6};
+    std::uint64_t sequence = 1;
+    int imported = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++sequence;
+        for (const league::Member& m : settings.members) {
+            league::Packet p;
+            p.league = settings.name;
+            p.board = m.id;
+            p.month = month;
+            p.sequence = sequence;
+            for (int r = 0; r < 10; ++r) p.rows.push_back({"Player " + std::to_string(r), 100 * r, 3, 10 * r, "06-14-2026"});
+            std::ofstream(fs::path("in") / league::PacketFileName(m.id, month), std::ios::binary)
+                << league::EncodeSignedPacket(p, key);
+        }
+        state.ResumeTiming();
+        imported = league::ImportInbound(settings, month).imported;
+    }
+    state.counters["packets"] = imported;
+}
+BENCHMARK(BM_LeagueImport_1000SignedPackets)->Unit(benchmark::kMillisecond);
+
+// 50 boards over the dir transport, each in a door directory of its own; a carrier that brings
+// every packet at once (a mailer that never sleeps): from a board's outbound to every other
+// board's inbound, or, with a hub, from a leaf to the hub and from the hub to every leaf but the
+// one the packet is from. Each board in turn imports (its call start) and saves; in the first
+// round every board's standings change. Counted: saves from the first change until every board
+// holds every board's changed standings.
+class League50 {
+public:
+    explicit League50(bool hub) : hub_(hub) {
+        char pattern[] = "/tmp/vexlo-league50-XXXXXX";
+        root_ = ::mkdtemp(pattern);
+        previous_ = fs::current_path();
+        for (int n = 0; n < kBoards; ++n) {
+            const fs::path door = root_ / std::to_string(n);
+            fs::create_directories(door / "in");
+            fs::create_directories(door / "out");
+            std::string ini = std::string("[league]\nname = Bench League\nboard_id = 21:1/") + std::to_string(100 + n) +
+                              "\nkey = " + kKeyHex + "\nletter_set = 1\ngames_per_day = 1\ntransport = dir\n"
+                              "outbound = out\ninbound = in\n";
+            if (hub_) ini += "hub = 21:1/100\n";
+            for (int m = 0; m < kBoards; ++m) ini += "member = 21:1/" + std::to_string(100 + m) + " Board " + std::to_string(m) + "\n";
+            const game::DoorIni parsed = game::ParseDoorIni(ini);
+            settings_.push_back(*league::ParseSettings([&](std::string_view k) { return parsed.Values("league", k); },
+                                                       door.string())
+                                     .settings);
+        }
+    }
+    ~League50() {
+        fs::current_path(previous_);
+        fs::remove_all(root_);
+    }
+
+    // Saves until every board holds every board's standings of `round` (each board's one row
+    // carries the round in its total).
+    int SavesToAgree() {
+        int saves = 0;
+        for (int round = 1; round <= 6; ++round) {
+            for (int n = 0; n < kBoards; ++n) {
+                Save(n, round == 1 ? 2 : 1);
+                ++saves;
+                if (round > 1 && Agree(2)) return saves;
+            }
+        }
+        return -1;
+    }
+
+private:
+    static constexpr int kBoards = 50;
+
+    void Save(int n, int version) {
+        fs::current_path(root_ / std::to_string(n));
+        const league::Settings& s = settings_[static_cast<size_t>(n)];
+        league::ImportInbound(s, month_);
+        if (version > versions_[n]) versions_[n] = version;
+        league::PublishStandings(s, month_, {{"Player " + std::to_string(n), 100 * versions_[n], 1, 100, "06-14-2026"}});
+        Carry(n);
+    }
+
+    void Carry(int from) {
+        std::vector<int> to;
+        if (!hub_) {
+            for (int m = 0; m < kBoards; ++m) if (m != from) to.push_back(m);
+        }
+        const fs::path out = root_ / std::to_string(from) / "out";
+        for (const auto& entry : fs::directory_iterator(out)) {
+            const std::string name = entry.path().filename().string();
+            std::vector<int> targets = to;
+            if (hub_) {
+                if (from != 0) {
+                    targets = {0};
+                } else {
+                    // The hub's outbound: its own packet and the relayed ones, each to every leaf
+                    // but the one it is from.
+                    for (int m = 1; m < kBoards; ++m) {
+                        if (name.find("_" + std::to_string(100 + m) + "_") == std::string::npos) targets.push_back(m);
+                    }
+                }
+            }
+            for (int m : targets) fs::copy_file(entry.path(), root_ / std::to_string(m) / "in" / name, fs::copy_options::overwrite_existing);
+            fs::remove(entry.path());
+        }
+    }
+
+    bool Agree(int version) {
+        for (int n = 0; n < kBoards; ++n) {
+            fs::current_path(root_ / std::to_string(n));
+            const auto table = league::LoadLeagueTable(nullptr);
+            for (int m = 0; m < kBoards; ++m) {
+                const auto* entry = table->Find(settings_[static_cast<size_t>(m)].board, month_);
+                if (!entry || entry->rows.empty() || entry->rows[0].total != 100 * version) return false;
+            }
+        }
+        return true;
+    }
+
+    bool hub_;
+    fs::path root_;
+    fs::path previous_;
+    std::vector<league::Settings> settings_;
+    std::map<int, int> versions_;
+    league::Month month_{2026, 6};
+};
+
+void League50Boards(benchmark::State& state, bool hub) {
+    int saves = 0;
+    for (auto _ : state) {
+        League50 league(hub);
+        saves = league.SavesToAgree();
+    }
+    state.counters["saves_to_agree"] = saves;
+}
+void BM_League50Boards_FullMesh(benchmark::State& state) { League50Boards(state, false); }
+void BM_League50Boards_Hub(benchmark::State& state) { League50Boards(state, true); }
+BENCHMARK(BM_League50Boards_FullMesh)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_League50Boards_Hub)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // What a call start does about the league: VEXLO.INI read, [league] taken up, the inbound
 // looked at. Without a league the same calls find no file.

@@ -1,0 +1,165 @@
+"""Shared pieces of the black-box league tests that carry packets with Debian's binkd: a board's
+spool laid out as the Debian package lays out /var/spool/ftn (inb and outb, 0755 ftn:ftn), its
+binkd.cfg, the binkd server started as the package's user `ftn` on a free loopback port and
+stopped again, a poll (`binkd -p`), and the door's commands run as the BBS's user, a member of
+binkd's group, as a BBS runs them."""
+import grp
+import os
+import pwd
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import time
+
+from doorcall import VEXLO, faketime_env
+
+BINKD = shutil.which("binkd") or "/usr/sbin/binkd"
+MAILER_USER = "ftn"       # the Debian package's user and group
+# The BBS's user, made for a test and removed after it; each test that runs doors as this user
+# names its own (use_bbs_user), as tests run side by side.
+BBS_USER = "vexlobbs"
+
+
+def use_bbs_user(name):
+    global BBS_USER
+    BBS_USER = name
+PASSWORD = "league-link"
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def have_binkd():
+    try:
+        pwd.getpwnam(MAILER_USER)
+    except KeyError:
+        return False
+    return os.path.exists(BINKD)
+
+
+def _account_command(command):
+    """useradd and its kin, tried again while another test holds the account files' lock."""
+    for _ in range(50):
+        if subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
+            return True
+        time.sleep(0.1)
+    return False
+
+
+def make_bbs_user():
+    """The BBS's user, in binkd's group; made when missing."""
+    try:
+        pwd.getpwnam(BBS_USER)
+    except KeyError:
+        _account_command(["useradd", "--no-create-home", "--shell", "/usr/sbin/nologin", "--groups",
+                          MAILER_USER, BBS_USER])
+    if not _account_command(["usermod", "-a", "-G", MAILER_USER, BBS_USER]):
+        raise AssertionError(f"cannot make the user {BBS_USER} in the group {MAILER_USER}")
+
+
+def remove_bbs_user():
+    _account_command(["userdel", BBS_USER])
+
+
+def chown_tree(path, user, group=None):
+    uid = pwd.getpwnam(user).pw_uid
+    gid = grp.getgrnam(group or user).gr_gid
+    for root, dirs, files in os.walk(path):
+        os.chown(root, uid, gid)
+        for name in dirs + files:
+            os.lchown(os.path.join(root, name), uid, gid)
+
+
+class Spool:
+    """One board's /var/spool/ftn as Debian's package leaves it: inb and outb 0755 ftn:ftn; the
+    mailer's own temporary and log directories beside them."""
+
+    def __init__(self):
+        self.root = tempfile.mkdtemp(prefix="vexlo-spool-")
+        os.chmod(self.root, 0o755)
+        self.ftn = os.path.join(self.root, "ftn")
+        for sub in ("", "inb", "outb", "inb-unknown", "tmp", "log"):
+            os.makedirs(os.path.join(self.ftn, sub), exist_ok=True)
+            os.chmod(os.path.join(self.ftn, sub), 0o755)
+        chown_tree(self.ftn, MAILER_USER)
+        self.inb = os.path.join(self.ftn, "inb")
+        self.outb = os.path.join(self.ftn, "outb")
+        self.packets = os.path.join(self.ftn, "vexlo")
+
+    def apply_guide_recipe(self):
+        """What the guide's section 10 tells a Debian sysop to do (as root)."""
+        os.chmod(self.inb, 0o2770)
+        os.chmod(self.outb, 0o2770)
+        subprocess.run(["install", "-d", "-o", MAILER_USER, "-g", MAILER_USER, "-m", "2770", self.packets],
+                       check=True)
+
+    def remove(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def binkd_config(spool, board, port, peers):
+    lines = [f"domain vexlo {spool.outb} {board.split(':')[0]}",
+             f"address {board}@vexlo",
+             'sysname "VEXLO test"', 'sysop "Sysop"', 'location "Test"', "nodeinfo 115200,TCP,BINKP",
+             f"iport {port}", "bindaddr 127.0.0.1", "call-delay 1", "rescan-delay 1", "try 3", "hold 1",
+             f"inbound {spool.inb}", f"inbound-nonsecure {spool.ftn}/inb-unknown",
+             f"temp-inbound {spool.ftn}/tmp", f"log {spool.ftn}/log/binkd.log", "loglevel 6", "conlog 0",
+             "percents", f"pid-file {spool.ftn}/binkd.pid", "kill-dup-partial-files"]
+    lines += [f"node {peer}@vexlo 127.0.0.1:{peer_port} {PASSWORD}" for peer, peer_port in peers]
+    path = os.path.join(spool.ftn, "binkd.cfg")
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    os.chmod(path, 0o644)
+    return path
+
+
+def as_user(user, command):
+    """`command` run as `user` with that user's groups, as a service or a BBS starts it."""
+    return ["setpriv", f"--reuid={user}", f"--regid={user}", "--init-groups", "--", *command]
+
+
+def start_server(config, port):
+    server = subprocess.Popen(as_user(MAILER_USER, [BINKD, "-s", "-q", config]), stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, start_new_session=True, preexec_fn=lambda: os.umask(0o022))
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline:
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=1).close()
+            break
+        except OSError:
+            time.sleep(0.1)
+    return server
+
+
+def stop_server(server):
+    try:
+        os.killpg(server.pid, signal.SIGTERM)
+        server.wait(10)
+    except (ProcessLookupError, subprocess.TimeoutExpired):
+        server.kill()
+        server.wait()
+
+
+def poll(config):
+    """binkd -p as the mailer's user: calls every node that has something and ends."""
+    return subprocess.run(as_user(MAILER_USER, [BINKD, "-p", "-q", config]), capture_output=True, timeout=90,
+                          preexec_fn=lambda: os.umask(0o022))
+
+
+def door_command(door, args, timestamp, user=None, umask=0o022, prefix=()):
+    """`vexlo ARGS` in `door` as the BBS's user with a usual umask, under faketime (preloaded
+    into vexlo only: libfaketime's semaphore must belong to the user that runs it)."""
+    user = user or BBS_USER
+    fake = [f"{k}={v}" for k, v in faketime_env(timestamp).items()]
+    return subprocess.run([*prefix, *as_user(user, ["env", *fake, VEXLO, *args])], cwd=door, capture_output=True,
+                          timeout=120, preexec_fn=lambda: os.umask(umask))
+
+
+def binkd_log(spool):
+    path = os.path.join(spool.ftn, "log", "binkd.log")
+    return open(path, errors="replace").read() if os.path.exists(path) else ""
