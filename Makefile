@@ -42,7 +42,7 @@ test: deps build
 	cd $(BUILD) && $(CTEST)
 	$(MAKE) test-asan
 
-# The tree against .clang-tidy's checks, through the build's compile commands.
+# The tree against .clang-format's layout and .clang-tidy's checks (the build's compile commands).
 lint: build
 	bash tools/tidy.sh $(BUILD)
 

@@ -117,8 +117,9 @@ std::string WriteTarget(const std::string& path, std::string* why) {
             // The end of the chain: a file of someone else's is not the door's to replace.
             struct stat end {};
             if (::stat(current.c_str(), &end) == 0 && end.st_uid != self && end.st_uid != doorOwner) {
-                SetError(why, path + " is a link to " + current.string() + ", which belongs to " + UserName(end.st_uid) +
-                                  ", not to " + UserName(self) + " or the door directory's owner; nothing was written");
+                SetError(why, path + " is a link to " + current.string() + ", which belongs to " +
+                                  UserName(end.st_uid) + ", not to " + UserName(self) +
+                                  " or the door directory's owner; nothing was written");
                 return {};
             }
             return current.string();
@@ -130,8 +131,8 @@ std::string WriteTarget(const std::string& path, std::string* why) {
         first = false;
         if (link.st_uid != self && link.st_uid != dir.st_uid) {
             SetError(why, current.string() + " is a symbolic link of " + UserName(link.st_uid) +
-                              "'s, who is neither the directory's owner nor the user the door runs as (" + UserName(self) +
-                              "); it is not followed and nothing was written");
+                              "'s, who is neither the directory's owner nor the user the door runs as (" +
+                              UserName(self) + "); it is not followed and nothing was written");
             return {};
         }
         std::error_code ec;
@@ -191,7 +192,8 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     const std::string dir = DirectoryOf(target);
     DiskInterface& disk = Disk();
 
-    std::string temp = dir + "/" + std::filesystem::path(target).filename().string() + options.temporaryInfix + "XXXXXX";
+    std::string temp =
+        dir + "/" + std::filesystem::path(target).filename().string() + options.temporaryInfix + "XXXXXX";
     const int fd = disk.MakeTemporary(temp);
     if (fd < 0) {
         SetError(error, "cannot create a file in " + dir + ": " + Reason(errno));
@@ -223,8 +225,8 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
         return false;
     }
     if (!options.regenerable && disk.SyncDirectory(dir) != 0) {
-        Note(path + " was written, but its directory " + dir + " could not be flushed to the disk (" +
-             Reason(errno) + "): a power cut now could bring back the old file.");
+        Note(path + " was written, but its directory " + dir + " could not be flushed to the disk (" + Reason(errno) +
+             "): a power cut now could bring back the old file.");
     }
     return true;
 }
@@ -242,8 +244,7 @@ std::string FinalLinkTarget(const std::string& path) {
     return path;
 }
 
-void RemoveLeftoverTemporaries(const std::string& path, std::chrono::seconds minimumAge,
-                               const std::string& infix) {
+void RemoveLeftoverTemporaries(const std::string& path, std::chrono::seconds minimumAge, const std::string& infix) {
     namespace fs = std::filesystem;
     const fs::path target(path);
     const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();

@@ -19,8 +19,8 @@ namespace game {
 // file is then untouched and no temporary file is left. Once the new file is in place, a
 // directory that cannot be synced is a note, not a failure: the file is written.
 struct WriteOptions {
-    std::string attributesFrom;             // a new file takes this file's owner, group and mode
-    std::string temporaryInfix = ".";       // the temporary is the name, this, six characters
+    std::string attributesFrom;        // a new file takes this file's owner, group and mode
+    std::string temporaryInfix = ".";  // the temporary is the name, this, six characters
     // A file made afresh from the player file at every save (a bulletin, a web file): still
     // replaced whole by a rename, so a reader never sees half of it, but not flushed to the disk
     // first. A power cut may cost its last version, which the next save writes again; the saves

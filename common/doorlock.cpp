@@ -47,7 +47,8 @@ int OpenLockTarget(const std::string& dir, int create, std::string& error) {
     const std::string path = (std::filesystem::path(dir) / kLockFileName).string();
     DiskInterface& disk = Disk();
     int fd = disk.Open(path, O_RDWR | create | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) fd = disk.Open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+        fd = disk.Open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0);
     if (fd < 0 && errno == ELOOP) fd = disk.Open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd < 0) {
         error = errno == EISDIR ? "the lock file " + path + " is a directory"

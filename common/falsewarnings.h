@@ -8,8 +8,7 @@
 #pragma once
 
 #if defined(__GNUC__) && !defined(__clang__)
-#define VEXLO_FALSE_RESTRICT_BEGIN \
-    _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wrestrict\"")
+#define VEXLO_FALSE_RESTRICT_BEGIN _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wrestrict\"")
 #define VEXLO_FALSE_RESTRICT_END _Pragma("GCC diagnostic pop")
 #else
 #define VEXLO_FALSE_RESTRICT_BEGIN

@@ -38,84 +38,82 @@ void CallerKeyDecoder::Enter(State state, int32_t now) {
 void CallerKeyDecoder::Feed(uint8_t byte, int32_t now) {
     Expire(now);
     switch (state_) {
-    case State::kGround:
-        Ground(byte, now);
-        return;
-    case State::kEscape:
-        if (byte == '[') {
-            Enter(State::kCsi, now);
+        case State::kGround: Ground(byte, now); return;
+        case State::kEscape:
+            if (byte == '[') {
+                Enter(State::kCsi, now);
+                return;
+            }
+            if (byte == 'O') {
+                Enter(State::kSs3, now);
+                return;
+            }
+            if (OpensString(byte)) {
+                Enter(State::kString, now);
+                return;
+            }
+            // ESC and something else (many terminals send Alt-x so): the ESC key, then that byte
+            // as a key of its own.
+            Emit(std::string(1, static_cast<char>(kEsc)));
+            state_ = State::kGround;
+            Ground(byte, now);
             return;
-        }
-        if (byte == 'O') {
-            Enter(State::kSs3, now);
+        case State::kCsi:
+            if (length_ == 0 && byte == '[') {  // ESC [ [: the Linux console's F1..F5
+                Enter(State::kLinuxFunction, now);
+                return;
+            }
+            if (length_ == 0 && byte == 'M') {  // ESC [ M: an X10 mouse report's three bytes follow
+                Enter(State::kMouseX10, now);
+                return;
+            }
+            if (IsCsiParameterOrIntermediate(byte)) {
+                lastByteTick_ = now;
+                if (++length_ > kMaxSequenceBytes) state_ = State::kGround;  // given up
+                return;
+            }
+            state_ = State::kGround;
+            if (IsCsiFinal(byte)) {
+                Emit(kIgnoredKey);
+                return;
+            }
+            Ground(byte, now);  // cut short by a control byte: that byte is a key
             return;
-        }
-        if (OpensString(byte)) {
-            Enter(State::kString, now);
+        case State::kSs3:
+        case State::kLinuxFunction:
+            state_ = State::kGround;
+            if (IsSs3Final(byte)) {
+                Emit(kIgnoredKey);
+                return;
+            }
+            Ground(byte, now);
             return;
-        }
-        // ESC and something else (many terminals send Alt-x so): the ESC key, then that byte
-        // as a key of its own.
-        Emit(std::string(1, static_cast<char>(kEsc)));
-        state_ = State::kGround;
-        Ground(byte, now);
-        return;
-    case State::kCsi:
-        if (length_ == 0 && byte == '[') {  // ESC [ [: the Linux console's F1..F5
-            Enter(State::kLinuxFunction, now);
-            return;
-        }
-        if (length_ == 0 && byte == 'M') {  // ESC [ M: an X10 mouse report's three bytes follow
-            Enter(State::kMouseX10, now);
-            return;
-        }
-        if (IsCsiParameterOrIntermediate(byte)) {
+        case State::kMouseX10:
+            // Button and position are any bytes (32 + the value, which may pass 127).
             lastByteTick_ = now;
-            if (++length_ > kMaxSequenceBytes) state_ = State::kGround;  // given up
+            if (++length_ == kMouseReportBytes) {
+                state_ = State::kGround;
+                Emit(kIgnoredKey);
+            }
             return;
-        }
-        state_ = State::kGround;
-        if (IsCsiFinal(byte)) {
-            Emit(kIgnoredKey);
+        case State::kString:
+            lastByteTick_ = now;
+            if (byte == kBel) {
+                state_ = State::kGround;
+                Emit(kIgnoredKey);
+            } else if (byte == kEsc) {
+                state_ = State::kStringEscape;
+            }
             return;
-        }
-        Ground(byte, now);  // cut short by a control byte: that byte is a key
-        return;
-    case State::kSs3:
-    case State::kLinuxFunction:
-        state_ = State::kGround;
-        if (IsSs3Final(byte)) {
-            Emit(kIgnoredKey);
-            return;
-        }
-        Ground(byte, now);
-        return;
-    case State::kMouseX10:
-        // Button and position are any bytes (32 + the value, which may pass 127).
-        lastByteTick_ = now;
-        if (++length_ == kMouseReportBytes) {
+        case State::kStringEscape:
+            // ESC "\" is the string terminator; an ESC before anything else ends the string and
+            // begins a sequence of its own.
             state_ = State::kGround;
             Emit(kIgnoredKey);
-        }
-        return;
-    case State::kString:
-        lastByteTick_ = now;
-        if (byte == kBel) {
-            state_ = State::kGround;
-            Emit(kIgnoredKey);
-        } else if (byte == kEsc) {
-            state_ = State::kStringEscape;
-        }
-        return;
-    case State::kStringEscape:
-        // ESC "\" is the string terminator; an ESC before anything else ends the string and
-        // begins a sequence of its own.
-        state_ = State::kGround;
-        Emit(kIgnoredKey);
-        if (byte == '\\') return;
-        Enter(State::kEscape, now);
-        Feed(byte, now);
-        return;
+            if (byte == '\\') return;
+            Enter(State::kEscape, now);
+            Feed(byte, now);
+            return;
     }
 }
 

@@ -30,14 +30,14 @@ inline const std::string kIgnoredKey("\0\0", 2);
 class CallerKeyDecoder {
 public:
     enum class State {
-        kGround,        // between keys
-        kEscape,        // ESC seen: the start of a sequence, or the ESC key
-        kCsi,           // ESC "[" and parameter or intermediate bytes so far
-        kSs3,           // ESC "O": one more byte ends it
-        kLinuxFunction, // ESC "[" "[": one more byte (A..E for F1..F5) ends it
-        kMouseX10,      // ESC "[" "M": three bytes of button and position follow
-        kString,        // inside a control string, up to BEL or ST
-        kStringEscape,  // ESC inside a control string: "\" makes it ST
+        kGround,         // between keys
+        kEscape,         // ESC seen: the start of a sequence, or the ESC key
+        kCsi,            // ESC "[" and parameter or intermediate bytes so far
+        kSs3,            // ESC "O": one more byte ends it
+        kLinuxFunction,  // ESC "[" "[": one more byte (A..E for F1..F5) ends it
+        kMouseX10,       // ESC "[" "M": three bytes of button and position follow
+        kString,         // inside a control string, up to BEL or ST
+        kStringEscape,   // ESC inside a control string: "\" makes it ST
     };
 
     // One byte from the line, read at tick `now`. A sequence left waiting for longer than the

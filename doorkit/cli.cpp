@@ -43,8 +43,7 @@ bool IsHostName(std::string_view host) {
     if (host.front() == '[') {
         // An IPv6 address: hex digits, colons and dots (an embedded IPv4 tail) in brackets.
         return host.size() > 2 && host.back() == ']' &&
-               host.substr(1, host.size() - 2).find_first_not_of("0123456789abcdefABCDEF:.") ==
-                   std::string_view::npos;
+               host.substr(1, host.size() - 2).find_first_not_of("0123456789abcdefABCDEF:.") == std::string_view::npos;
     }
     return host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-") ==
                std::string_view::npos &&
@@ -54,8 +53,8 @@ bool IsHostName(std::string_view host) {
 std::string CheckIo(const std::string& io) {
     if (std::string_view(io).substr(0, kConnectPrefix.size()) == kConnectPrefix) {
         if (SplitConnectTarget(io, nullptr, nullptr)) return {};
-        return "--io=connect: needs a host and a port from 1 to 65535, such as connect:127.0.0.1:4000 (got \"" +
-               io + "\")";
+        return "--io=connect: needs a host and a port from 1 to 65535, such as connect:127.0.0.1:4000 (got \"" + io +
+               "\")";
     }
     if (io == "stdio" || DescriptorOf(io) >= 0 || IsDevicePath(io)) return {};
     return "--io must be stdio, fd:N, connect:HOST:PORT or a device path such as /dev/ttyS0 (got \"" + io + "\")";
@@ -89,9 +88,7 @@ std::string UsageLine() {
            "[--version] [DROPFILE]";
 }
 
-bool DoorOptions::Gave(std::string_view key) const {
-    return std::find(given.begin(), given.end(), key) != given.end();
-}
+bool DoorOptions::Gave(std::string_view key) const { return std::find(given.begin(), given.end(), key) != given.end(); }
 
 namespace {
 
@@ -144,15 +141,15 @@ const std::vector<std::string>& DoorSettingKeys() {
     return keys;
 }
 
-void ApplyDoorSettings(const std::vector<DoorIniSetting>& settings, const std::string& doorDir,
-                       DoorOptions& options, std::vector<std::string>& errors,
-                       std::vector<std::string>& notes) {
+void ApplyDoorSettings(const std::vector<DoorIniSetting>& settings, const std::string& doorDir, DoorOptions& options,
+                       std::vector<std::string>& errors, std::vector<std::string>& notes) {
     for (const auto& [key, value] : settings) {
         if (key == "local") {
             // The one word that gives a call the sysop's keys and shell cannot be a standing
             // setting: every call of every node would then have them, on the caller's own line.
-            notes.push_back("VEXLO.INI: local in [door] is ignored; --local belongs on the command line of a "
-                            "call the sysop makes at this machine's own keyboard");
+            notes.push_back(
+                "VEXLO.INI: local in [door] is ignored; --local belongs on the command line of a "
+                "call the sysop makes at this machine's own keyboard");
             continue;
         }
         if (options.Gave(key)) continue;
@@ -174,8 +171,7 @@ bool SplitConnectTarget(const std::string& io, std::string* host, std::string* p
     if (number < 1 || number > 65535) return false;
     if (host) {
         // getaddrinfo takes an IPv6 address without its brackets.
-        *host = hostPart.front() == '[' ? std::string(hostPart.substr(1, hostPart.size() - 2))
-                                        : std::string(hostPart);
+        *host = hostPart.front() == '[' ? std::string(hostPart.substr(1, hostPart.size() - 2)) : std::string(hostPart);
     }
     if (port) *port = std::to_string(number);
     return true;
@@ -192,11 +188,12 @@ bool EnterDoorDirectory(const DoorOptions& options, std::string* error) {
     return false;
 }
 
-ParseOutcome ParseDoorOptions(int argc, const char* const* argv, DoorOptions& options,
-                              std::ostream& out, std::ostream& err) {
-    CLI::App app{"VEXLO, the daily word-game door. The BBS starts it with the drop file's path; "
-                 "without one it runs a local call.",
-                 "vexlo"};
+ParseOutcome ParseDoorOptions(int argc, const char* const* argv, DoorOptions& options, std::ostream& out,
+                              std::ostream& err) {
+    CLI::App app{
+        "VEXLO, the daily word-game door. The BBS starts it with the drop file's path; "
+        "without one it runs a local call.",
+        "vexlo"};
     app.set_version_flag("--version", kVersion);
     auto* io = app.add_option("--io", options.io,
                               "the line to the caller: stdio, fd:N (an inherited socket), connect:HOST:PORT "
@@ -244,8 +241,8 @@ ParseOutcome ParseDoorOptions(int argc, const char* const* argv, DoorOptions& op
     return ParseOutcome::kRun;
 }
 
-ParseOutcome ParseCommandLine(CLI::App& app, int argc, const char* const* argv, std::ostream& out,
-                              std::ostream& err, std::string_view usage) {
+ParseOutcome ParseCommandLine(CLI::App& app, int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                              std::string_view usage) {
     try {
         // CLI11 takes the arguments last first.
         std::vector<std::string> args;
@@ -268,8 +265,7 @@ bool IsSysopAtKeyboard(const DoorOptions& options, const CallerInfo& caller) {
     return options.local || caller.dropFileKind == 0;
 }
 
-LinkPlan PlanLink(const DoorOptions& options, const CallerInfo& caller,
-                  const std::function<bool(int)>& isSocket) {
+LinkPlan PlanLink(const DoorOptions& options, const CallerInfo& caller, const std::function<bool(int)>& isSocket) {
     LinkPlan plan;
     plan.utf8 = options.utf8;
     const bool local = IsSysopAtKeyboard(options, caller);
@@ -282,8 +278,7 @@ LinkPlan PlanLink(const DoorOptions& options, const CallerInfo& caller,
     }
     if (local) return plan;  // no line at all
 
-    const bool door32Socket =
-        caller.commType == kDoor32Telnet && caller.commHandle >= 0 && isSocket(caller.commHandle);
+    const bool door32Socket = caller.commType == kDoor32Telnet && caller.commHandle >= 0 && isSocket(caller.commHandle);
     plan.line = LinkPlan::Line::kStream;
     if (options.io == "stdio") {
         plan.inFd = 0;
@@ -304,8 +299,7 @@ LinkPlan PlanLink(const DoorOptions& options, const CallerInfo& caller,
     // A BBS's socket usually has the BBS's own telnet in front of it (Synchronet's is a passthru
     // that would show our commands to the caller as text), or is the BBS's raw telnet socket,
     // already negotiated: we only strip what arrives. --telnet: nothing in front speaks it.
-    const bool onDoor32Socket = door32Socket && plan.line == LinkPlan::Line::kStream &&
-                                plan.inFd == caller.commHandle;
+    const bool onDoor32Socket = door32Socket && plan.line == LinkPlan::Line::kStream && plan.inFd == caller.commHandle;
     const bool onInheritedSocket = plan.line == LinkPlan::Line::kStream && DescriptorOf(options.io) >= 0;
     plan.telnet = options.telnet.value_or(false);
     plan.telnetPassive = !options.telnet.has_value() && (onDoor32Socket || onInheritedSocket);
@@ -340,8 +334,10 @@ std::string GuessLineFromArguments(int argc, const char* const* argv) {
         bool isValueFlag = false;
         for (const std::string_view flag : withValue) isValueFlag = isValueFlag || name == flag;
         if (isValueFlag) {
-            if (equals != std::string_view::npos) value = arg.substr(equals + 1);
-            else if (i + 1 < argc) value = argv[++i];
+            if (equals != std::string_view::npos)
+                value = arg.substr(equals + 1);
+            else if (i + 1 < argc)
+                value = argv[++i];
             if (name == "--io") io = value;
             if (name == "--log") logPath = value;
         } else if (arg == "--local") {
@@ -357,8 +353,8 @@ std::string GuessLineFromArguments(int argc, const char* const* argv) {
     } else if (io == "stdio" || (io.empty() && dropFile && !local)) {
         // Started with a drop file and no line named, a door's line is its standard I/O when
         // that is a terminal or a socket (a BBS running it on a pty or a socket).
-        const bool lineLike = isatty(STDIN_FILENO) || isatty(STDOUT_FILENO) || IsSocketFd(STDIN_FILENO) ||
-                              IsSocketFd(STDOUT_FILENO);
+        const bool lineLike =
+            isatty(STDIN_FILENO) || isatty(STDOUT_FILENO) || IsSocketFd(STDIN_FILENO) || IsSocketFd(STDOUT_FILENO);
         if (io == "stdio" || lineLike) SetCallerLine({STDIN_FILENO, STDOUT_FILENO}, "");
     }
     return logPath;
@@ -368,9 +364,12 @@ void NoteNamedLine(const DoorOptions& options) {
     // A drop file without --io or --local is a remote call, on standard I/O unless DOOR32.SYS
     // names a socket: until the drop file is read, standard I/O is taken for the caller's line.
     const bool remoteByDropFile = options.io.empty() && !options.local && !options.dropFile.empty();
-    if (options.io == "stdio" || remoteByDropFile) SetCallerLine({0, 1}, "");
-    else if (const int fd = DescriptorOf(options.io); fd >= 0) SetCallerLine({fd}, "");
-    else if (!options.io.empty()) SetCallerLine({}, options.io);
+    if (options.io == "stdio" || remoteByDropFile)
+        SetCallerLine({0, 1}, "");
+    else if (const int fd = DescriptorOf(options.io); fd >= 0)
+        SetCallerLine({fd}, "");
+    else if (!options.io.empty())
+        SetCallerLine({}, options.io);
     if (options.console != "auto" && options.console != "none") SetEarlyConsole(options.console);
 }
 
@@ -383,29 +382,27 @@ bool InstallPlatform(const DoorOptions& options, const CallerInfo& caller, std::
     std::unique_ptr<CallerChannel> channel;
     std::vector<int> lineFds;
     switch (plan.line) {
-    case LinkPlan::Line::kClosed:
-        channel = MakeClosedChannel();
-        break;
-    case LinkPlan::Line::kStream:
-        if (!IsOpenFd(plan.inFd) || !IsOpenFd(plan.outFd)) {
-            if (error) *error = "descriptor " + std::to_string(plan.inFd) + " for the caller's line is not open";
-            return false;
+        case LinkPlan::Line::kClosed: channel = MakeClosedChannel(); break;
+        case LinkPlan::Line::kStream:
+            if (!IsOpenFd(plan.inFd) || !IsOpenFd(plan.outFd)) {
+                if (error) *error = "descriptor " + std::to_string(plan.inFd) + " for the caller's line is not open";
+                return false;
+            }
+            channel = MakeStreamChannel(plan.inFd, plan.outFd, TelnetOf(plan));
+            lineFds = {plan.inFd, plan.outFd};
+            break;
+        case LinkPlan::Line::kDevice:
+            channel = MakeTtyChannel(plan.device, error);
+            if (!channel) return false;
+            break;
+        case LinkPlan::Line::kConnect: {
+            // Once connected, the socket is a byte stream like an inherited one, and ends the same way.
+            const int fd = ConnectToBbs(plan.connectHost, plan.connectPort, error);
+            if (fd < 0) return false;
+            channel = MakeStreamChannel(fd, fd, TelnetOf(plan));
+            lineFds = {fd};
+            break;
         }
-        channel = MakeStreamChannel(plan.inFd, plan.outFd, TelnetOf(plan));
-        lineFds = {plan.inFd, plan.outFd};
-        break;
-    case LinkPlan::Line::kDevice:
-        channel = MakeTtyChannel(plan.device, error);
-        if (!channel) return false;
-        break;
-    case LinkPlan::Line::kConnect: {
-        // Once connected, the socket is a byte stream like an inherited one, and ends the same way.
-        const int fd = ConnectToBbs(plan.connectHost, plan.connectPort, error);
-        if (fd < 0) return false;
-        channel = MakeStreamChannel(fd, fd, TelnetOf(plan));
-        lineFds = {fd};
-        break;
-    }
     }
     if (plan.utf8 && plan.line != LinkPlan::Line::kClosed) channel = MakeUtf8Channel(std::move(channel));
     SetCallerLine(lineFds, plan.line == LinkPlan::Line::kDevice ? plan.device : "");
@@ -418,10 +415,10 @@ bool InstallPlatform(const DoorOptions& options, const CallerInfo& caller, std::
                                    ? IsCallerLinePath(plan.consoleDevice)
                                    : IsCallerLine(STDIN_FILENO) || IsCallerLine(STDOUT_FILENO);
     if (plan.console != LinkPlan::ConsoleAt::kNone && consoleOnLine) {
-        DoorSysopNote("the console " +
-                      (plan.console == LinkPlan::ConsoleAt::kDevice ? plan.consoleDevice
-                                                                    : std::string("(own terminal)")) +
-                      " is the caller's line; the call goes on without a console");
+        DoorSysopNote(
+            "the console " +
+            (plan.console == LinkPlan::ConsoleAt::kDevice ? plan.consoleDevice : std::string("(own terminal)")) +
+            " is the caller's line; the call goes on without a console");
     } else if (plan.console != LinkPlan::ConsoleAt::kNone) {
         // An empty name is the program's own terminal.
         const std::string tty = plan.console == LinkPlan::ConsoleAt::kDevice ? plan.consoleDevice : "";
@@ -443,12 +440,12 @@ bool InstallPlatform(const DoorOptions& options, const CallerInfo& caller, std::
 std::string DescribeCall(const CallerInfo& caller, const LinkPlan& plan) {
     std::string line;
     switch (plan.line) {
-    case LinkPlan::Line::kClosed: line = "local"; break;
-    case LinkPlan::Line::kStream:
-        line = plan.inFd == 0 && plan.outFd == 1 ? "stdio" : "fd:" + std::to_string(plan.inFd);
-        break;
-    case LinkPlan::Line::kDevice: line = plan.device; break;
-    case LinkPlan::Line::kConnect: line = "connect:" + plan.connectHost + ":" + plan.connectPort; break;
+        case LinkPlan::Line::kClosed: line = "local"; break;
+        case LinkPlan::Line::kStream:
+            line = plan.inFd == 0 && plan.outFd == 1 ? "stdio" : "fd:" + std::to_string(plan.inFd);
+            break;
+        case LinkPlan::Line::kDevice: line = plan.device; break;
+        case LinkPlan::Line::kConnect: line = "connect:" + plan.connectHost + ":" + plan.connectPort; break;
     }
     if (plan.telnet) line += " telnet";
     if (plan.telnetPassive) line += " telnet-passive";
@@ -456,10 +453,10 @@ std::string DescribeCall(const CallerInfo& caller, const LinkPlan& plan) {
     std::string console = "none";
     if (plan.console == LinkPlan::ConsoleAt::kOwnTerminal) console = "own terminal";
     if (plan.console == LinkPlan::ConsoleAt::kDevice) console = plan.consoleDevice;
-    return "call start: drop file kind " + std::to_string(caller.dropFileKind) + ", caller \"" +
-           caller.userName + "\", port \"" + caller.commPort + "\", speed \"" + caller.connectSpeed +
-           "\", emulation \"" + caller.emulation + "\", minutes \"" + caller.minutesLeft +
-           "\", node \"" + caller.nodeNumber + "\", line " + line + ", console " + console;
+    return "call start: drop file kind " + std::to_string(caller.dropFileKind) + ", caller \"" + caller.userName +
+           "\", port \"" + caller.commPort + "\", speed \"" + caller.connectSpeed + "\", emulation \"" +
+           caller.emulation + "\", minutes \"" + caller.minutesLeft + "\", node \"" + caller.nodeNumber + "\", line " +
+           line + ", console " + console;
 }
 
 }  // namespace doorkit

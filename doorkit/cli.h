@@ -32,7 +32,7 @@ struct DoorOptions {
     std::string node;              // --node N, shown on the status line and in the log
     std::string logFile;
     bool verbose = false;
-    std::string dir;               // --dir DIR: the door directory; empty: the current one
+    std::string dir;  // --dir DIR: the door directory; empty: the current one
     std::string dropFile;
     // The settings the command line gave (by their [door] key: "io", "log", ...), so that a
     // setting of VEXLO.INI never overrides a flag.
@@ -45,8 +45,8 @@ enum class ParseOutcome { kRun, kExitSuccess, kExitFailure };
 
 // Parses the command line. --help and --version print to `out` (kExitSuccess); a bad flag prints
 // the reason and the usage line to `err` (kExitFailure). Nothing is opened.
-ParseOutcome ParseDoorOptions(int argc, const char* const* argv, DoorOptions& options,
-                              std::ostream& out, std::ostream& err);
+ParseOutcome ParseDoorOptions(int argc, const char* const* argv, DoorOptions& options, std::ostream& out,
+                              std::ostream& err);
 std::string UsageLine();
 
 // One `key = value` of VEXLO.INI's [door] section, as the file gave it.
@@ -59,13 +59,12 @@ const std::vector<std::string>& DoorSettingKeys();
 // paths (the log) are from `doorDir`, the door directory. A value that is wrong for its key is
 // refused the way the flag would be: the reason goes to `errors` and the key is left as the
 // command line had it. A setting that must not stand in the file (`local`) is a note.
-void ApplyDoorSettings(const std::vector<DoorIniSetting>& settings, const std::string& doorDir,
-                       DoorOptions& options, std::vector<std::string>& errors,
-                       std::vector<std::string>& notes);
+void ApplyDoorSettings(const std::vector<DoorIniSetting>& settings, const std::string& doorDir, DoorOptions& options,
+                       std::vector<std::string>& errors, std::vector<std::string>& notes);
 // Runs `app` (CLI11) over argv[1..]: --help and --version print to `out` (kExitSuccess); a bad
 // command line prints "vexlo: " and the reason, then `usage`, to `err` (kExitFailure).
-ParseOutcome ParseCommandLine(CLI::App& app, int argc, const char* const* argv, std::ostream& out,
-                              std::ostream& err, std::string_view usage);
+ParseOutcome ParseCommandLine(CLI::App& app, int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                              std::string_view usage);
 
 // What InstallPlatform will set up, decided without opening anything.
 struct LinkPlan {
@@ -95,8 +94,7 @@ bool IsSysopAtKeyboard(const DoorOptions& options, const CallerInfo& caller);
 // A remote call has a console only when --console names a terminal. The door negotiates telnet
 // only with --telnet; on the DOOR32.SYS socket and on fd:N it strips what telnet arrives
 // (passive) unless --no-telnet says the line has none.
-LinkPlan PlanLink(const DoorOptions& options, const CallerInfo& caller,
-                  const std::function<bool(int)>& isSocket);
+LinkPlan PlanLink(const DoorOptions& options, const CallerInfo& caller, const std::function<bool(int)>& isSocket);
 
 // The port text the kit goes by, made to agree with PlanLink: a remote call whose drop file
 // gives port 0 ("local") gets port 1, with the speed the drop file gives on the status line, or

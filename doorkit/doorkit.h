@@ -60,8 +60,8 @@ void LocalWrite(std::string_view text);
 
 std::string ProperName(std::string_view name);
 std::string AddBackslash(std::string_view path);  // appends "/" when missing
-std::string NumText(long n);                       // "120", "-5"
-std::string SignedNumText(long n);                 // " 120", "-5": the blank-before-number form
+std::string NumText(long n);                      // "120", "-5"
+std::string SignedNumText(long n);                // " 120", "-5": the blank-before-number form
 
 // ---- Link ------------------------------------------------------------------------------------
 

@@ -62,15 +62,15 @@ std::string TrimTrailingBlanks(std::string text) {
     return text;
 }
 
-bool Contains(const std::string& text, std::string_view part) {
-    return text.find(part) != std::string::npos;
-}
+bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
 bool EndsWith(const std::string& text, std::string_view tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-std::string LastCharacter(const std::string& line) { return line.empty() ? std::string() : line.substr(line.size() - 1); }
+std::string LastCharacter(const std::string& line) {
+    return line.empty() ? std::string() : line.substr(line.size() - 1);
+}
 
 // The n-th character (from 1), or empty when the text is shorter.
 std::string CharacterAt(const std::string& line, size_t n) {
@@ -251,7 +251,9 @@ void ReadDobbsBat(const DropLines& line) {
 // which every terminal shows.
 std::string Door32Emulation(const std::string& codeLine) {
     switch (LeadingWhole(codeLine)) {
-        case 1: case 3: case 4: return "1";
+        case 1:
+        case 3:
+        case 4: return "1";
         case 2: return "2";
         default: return "0";
     }
@@ -285,10 +287,9 @@ struct TextLayout {
 };
 
 const TextLayout kTextLayouts[] = {
-    {kDorinfo, 12, ReadDorinfo, 0},     {kDoorSys, 20, ReadDoorSys, 14},
-    {kInfoBbs, 9, ReadInfoBbs, 0},      {kCallInfo, 29, ReadCallInfo, 7},
-    {kSfDoors, 11, ReadSfDoors, 3},     {kChainTxt, 32, ReadChainTxt, 0},
-    {kDobbsBat, 1, ReadDobbsBat, 0},    {kDoor32Sys, 11, ReadDoor32Sys, 0},
+    {kDorinfo, 12, ReadDorinfo, 0},   {kDoorSys, 20, ReadDoorSys, 14},    {kInfoBbs, 9, ReadInfoBbs, 0},
+    {kCallInfo, 29, ReadCallInfo, 7}, {kSfDoors, 11, ReadSfDoors, 3},     {kChainTxt, 32, ReadChainTxt, 0},
+    {kDobbsBat, 1, ReadDobbsBat, 0},  {kDoor32Sys, 11, ReadDoor32Sys, 0},
 };
 
 // PCBOARD.SYS: one binary record of 127 bytes; positions count from 1. A short file leaves the
@@ -313,9 +314,8 @@ bool ReadPcBoardSys(const std::string& path) {
     callerInfo.connectSpeed = TrimTrailingBlanks(field(19, 5));
     callerInfo.userName = TrimTrailingBlanks(WithoutControlBytes(field(85, 25)));
     const std::string minutes = field(110, 2);
-    const unsigned value = minutes.size() == 2 ? static_cast<uint8_t>(minutes[0]) +
-                                                     256u * static_cast<uint8_t>(minutes[1])
-                                               : 0u;
+    const unsigned value =
+        minutes.size() == 2 ? static_cast<uint8_t>(minutes[0]) + 256u * static_cast<uint8_t>(minutes[1]) : 0u;
     callerInfo.minutesLeft = NumText(static_cast<long>(value));
     callerInfo.commPort = field(126, 1);
     return true;
@@ -348,8 +348,10 @@ VEXLO_FALSE_RESTRICT_END
 // is the caller's line.
 [[noreturn]] void TellDropFileError(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
-        if (Console* console = ThePlatform().console.get()) console->Message(line);
-        else DoorEarlyError(line);
+        if (Console* console = ThePlatform().console.get())
+            console->Message(line);
+        else
+            DoorEarlyError(line);
     }
     throw DoorExitSignal{0};
 }

@@ -38,14 +38,14 @@ constexpr uint8_t kAvatarPrefix = 22;  // ^V
 constexpr uint8_t kRepeatChar = 25;    // ^Y
 constexpr uint8_t kEscape = 27;
 
-constexpr uint8_t kDefaultAttr = 7;    // light grey on black
-constexpr uint8_t kFormFeedAttr = 3;   // AVATAR: a clear screen leaves cyan on black
+constexpr uint8_t kDefaultAttr = 7;   // light grey on black
+constexpr uint8_t kFormFeedAttr = 3;  // AVATAR: a clear screen leaves cyan on black
 constexpr uint8_t kBrightBit = 0x08;
 constexpr uint8_t kBlinkBit = 0x80;
 
 constexpr int kMaxParams = 10;
-constexpr int kParamValueLimit = 198;  // a digit arriving after a larger value breaks off
-constexpr int kEmptyParam = -1;        // a slot skipped with ";"
+constexpr int kParamValueLimit = 198;        // a digit arriving after a larger value breaks off
+constexpr int kEmptyParam = -1;              // a slot skipped with ";"
 constexpr int kMaxAvatarData = 1 + 255 + 1;  // ^V^Y: length, pattern, count
 constexpr int kMaxRepeatDepth = 4;
 constexpr int kMaxRepeatBytes = 64 * 1024;
@@ -99,7 +99,10 @@ public:
         col_ = std::clamp(col, window_.left, window_.right);
     }
     void MoveBy(int rows, int cols) { MoveTo(row_ + rows, col_ + cols); }
-    void SaveCursor() { savedRow_ = row_; savedCol_ = col_; }
+    void SaveCursor() {
+        savedRow_ = row_;
+        savedCol_ = col_;
+    }
     void RestoreCursor() { MoveTo(savedRow_, savedCol_); }
 
     // A character in the cursor's cell; past the right edge the cursor wraps at once to the next
@@ -144,9 +147,7 @@ public:
         col_ = window_.left;
     }
 
-    void ClearToEndOfLine() {
-        FillRect(Window{col_, row_, window_.right, row_}, Cell{' ', attr});
-    }
+    void ClearToEndOfLine() { FillRect(Window{col_, row_, window_.right, row_}, Cell{' ', attr}); }
 
     // AVATAR ^V^N: the rest of the row moves one cell left.
     void DeleteChar() {
@@ -160,9 +161,9 @@ public:
     // `lines` rows from the cursor by `cols` columns, cut off at the window.
     void FillFromCursor(int lines, int cols, Cell fill) {
         if (lines <= 0 || cols <= 0) return;
-        FillRect(Window{col_, row_, std::min(col_ + cols - 1, window_.right),
-                        std::min(row_ + lines - 1, window_.bottom)},
-                 fill);
+        FillRect(
+            Window{col_, row_, std::min(col_ + cols - 1, window_.right), std::min(row_ + lines - 1, window_.bottom)},
+            fill);
     }
 
     // The area's corners are limited to the window; an area that is empty then does nothing.
@@ -200,8 +201,7 @@ private:
 
     void CopyRowPart(int fromRow, int toRow, const Window& area) {
         auto& cells = screen_->cells;
-        std::copy(cells[fromRow - 1].begin() + (area.left - 1),
-                  cells[fromRow - 1].begin() + area.right,
+        std::copy(cells[fromRow - 1].begin() + (area.left - 1), cells[fromRow - 1].begin() + area.right,
                   cells[toRow - 1].begin() + (area.left - 1));
     }
 
@@ -213,8 +213,7 @@ private:
             return;
         }
         for (int r = area.top; r + lines <= area.bottom; ++r) CopyRowPart(r + lines, r, area);
-        FillRect(Window{area.left, area.bottom - lines + 1, area.right, area.bottom},
-                 Cell{' ', attr});
+        FillRect(Window{area.left, area.bottom - lines + 1, area.right, area.bottom}, Cell{' ', attr});
     }
 
     void ScrollDown(const Window& area, int lines) {
@@ -249,9 +248,9 @@ enum class State : uint8_t {
 };
 
 enum class Action : uint8_t {
-    Print,           // the byte as a character
+    Print,  // the byte as a character
     Ignore,
-    Reprocess,       // leave the sequence and take the byte as in Ground
+    Reprocess,  // leave the sequence and take the byte as in Ground
     CarriageReturn,
     LineFeed,
     Backspace,
@@ -262,9 +261,9 @@ enum class Action : uint8_t {
     CsiDigit,
     CsiSeparator,
     CsiFinal,
-    AvatarStart,     // ^V
-    RepeatStart,     // ^Y outside ^V
-    AvatarCommand,   // the byte after ^V
+    AvatarStart,    // ^V
+    RepeatStart,    // ^Y outside ^V
+    AvatarCommand,  // the byte after ^V
     AvatarData,
 };
 
@@ -300,16 +299,11 @@ constexpr Transition kEscapeRows[] = {
 
 constexpr Transition kCsiRows[] = {
     {0x00, 0xFF, Action::Reprocess, State::Ground},  // no meaning here: printed
-    {'0', '9', Action::CsiDigit, State::Csi},
-    {';', ';', Action::CsiSeparator, State::Csi},
-    {'M', 'M', Action::Ignore, State::MusicStart},
-    {'A', 'D', Action::CsiFinal, State::Ground},
-    {'H', 'H', Action::CsiFinal, State::Ground},
-    {'J', 'K', Action::CsiFinal, State::Ground},
-    {'f', 'f', Action::CsiFinal, State::Ground},
-    {'m', 'n', Action::CsiFinal, State::Ground},
-    {'s', 's', Action::CsiFinal, State::Ground},
-    {'u', 'u', Action::CsiFinal, State::Ground},
+    {'0', '9', Action::CsiDigit, State::Csi},       {';', ';', Action::CsiSeparator, State::Csi},
+    {'M', 'M', Action::Ignore, State::MusicStart},  {'A', 'D', Action::CsiFinal, State::Ground},
+    {'H', 'H', Action::CsiFinal, State::Ground},    {'J', 'K', Action::CsiFinal, State::Ground},
+    {'f', 'f', Action::CsiFinal, State::Ground},    {'m', 'n', Action::CsiFinal, State::Ground},
+    {'s', 's', Action::CsiFinal, State::Ground},    {'u', 'u', Action::CsiFinal, State::Ground},
 };
 
 constexpr Transition kMusicStartRows[] = {
@@ -364,7 +358,8 @@ constexpr int AvatarDataLength(int command) {
     switch (command) {
         case kSetAttr: return 1;
         case kGoTo: return 2;
-        case kScrollUp: case kScrollDown: return 5;
+        case kScrollUp:
+        case kScrollDown: return 5;
         case kClearArea: return 3;
         case kFillArea: return 4;
         case kRepeatPattern: return 1;  // the length; the pattern and the count follow
@@ -481,10 +476,10 @@ private:
             case 'D': screen_.MoveBy(0, -CountParam(0)); break;  // CUB
             case 's': screen_.SaveCursor(); break;
             case 'u': screen_.RestoreCursor(); break;
-            case 'J': screen_.ClearWindow(); break;  // ED: the whole window, whatever the mode
+            case 'J': screen_.ClearWindow(); break;       // ED: the whole window, whatever the mode
             case 'K': screen_.ClearToEndOfLine(); break;  // EL
-            case 'm': SelectGraphicRendition(); break;     // SGR
-            case 'n': break;  // DSR: the caller's terminal answers, not this screen
+            case 'm': SelectGraphicRendition(); break;    // SGR
+            case 'n': break;                              // DSR: the caller's terminal answers, not this screen
             default: break;
         }
     }

@@ -13,9 +13,7 @@
 namespace doorkit {
 namespace {
 
-bool HasWildcards(std::string_view pattern) {
-    return pattern.find_first_of("*?") != std::string_view::npos;
-}
+bool HasWildcards(std::string_view pattern) { return pattern.find_first_of("*?") != std::string_view::npos; }
 
 // "*" matches any run of characters (none included), "?" exactly one; everything else matches
 // itself without regard to ASCII case. Only these two are special, as under DOS: "[" and "\"
@@ -27,8 +25,7 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
         if (p < pattern.size() && pattern[p] == '*') {
             starAt = p++;
             resumeAt = n;
-        } else if (p < pattern.size() &&
-                   (pattern[p] == '?' || UpperAscii(pattern[p]) == UpperAscii(name[n]))) {
+        } else if (p < pattern.size() && (pattern[p] == '?' || UpperAscii(pattern[p]) == UpperAscii(name[n]))) {
             ++p;
             ++n;
         } else if (starAt != std::string_view::npos) {
@@ -58,9 +55,8 @@ SplitName Split(std::string_view name) {
 // same on every run.
 std::vector<std::string> MatchingEntries(const SplitName& split) {
     std::vector<std::string> found;
-    const std::filesystem::path dir = split.directoryPart.empty()
-                                          ? std::filesystem::path(".")
-                                          : std::filesystem::path(split.directoryPart);
+    const std::filesystem::path dir =
+        split.directoryPart.empty() ? std::filesystem::path(".") : std::filesystem::path(split.directoryPart);
     std::error_code ec;
     std::filesystem::directory_iterator it(dir, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
@@ -69,8 +65,7 @@ std::vector<std::string> MatchingEntries(const SplitName& split) {
         // Followed through links: a link to nowhere names no file, a link to a file does.
         std::error_code statusError;
         const std::filesystem::file_status status = it->status(statusError);
-        if (statusError || !std::filesystem::exists(status) || std::filesystem::is_directory(status))
-            continue;
+        if (statusError || !std::filesystem::exists(status) || std::filesystem::is_directory(status)) continue;
         found.push_back(entry);
     }
     std::sort(found.begin(), found.end());
@@ -86,8 +81,7 @@ std::string ResolveFileName(std::string_view name) {
     if (!HasWildcards(split.lastPart)) {
         std::error_code ec;
         const auto status = std::filesystem::status(std::string(name), ec);
-        if (!ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status))
-            return std::string(name);
+        if (!ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status)) return std::string(name);
     }
     const std::vector<std::string> matches = MatchingEntries(split);
     if (HasWildcards(split.lastPart)) {

@@ -62,7 +62,7 @@ void WriteClockField(long secondsLeft) {
     const std::string field = kit.settings[kSetClockCounts] == 1
                                   ? " " + NumText(secondsLeft / 60 + 1) + kit.texts[kTextMinutes]
                                   : kit.texts[kTextPaused];
-                                  VEXLO_FALSE_RESTRICT_END
+    VEXLO_FALSE_RESTRICT_END
     WriteStatusCells(kScreenRows, kClockFieldColumn, field);
 }
 
@@ -124,8 +124,7 @@ void PumpCallerKeys() {
     CallerChannel& channel = *ThePlatform().channel;
     CallerKeyDecoder& decoder = kit.callerKeys;
     const int32_t now = Clock().Now();
-    while (!decoder.KeyReady() && channel.CharsWaiting())
-        decoder.Feed(static_cast<uint8_t>(channel.ReadChar()), now);
+    while (!decoder.KeyReady() && channel.CharsWaiting()) decoder.Feed(static_cast<uint8_t>(channel.ReadChar()), now);
     decoder.Expire(now);
 }
 
@@ -187,9 +186,7 @@ void DoorCheckTime(int mode) {
     }
 }
 
-void DoorResetIdle() {
-    kit.idleStart = kit.idleNow = Clock().Now() / 18;
-}
+void DoorResetIdle() { kit.idleStart = kit.idleNow = Clock().Now() / 18; }
 
 std::string DoorPollKey() {
     DoorCheckTime(0);

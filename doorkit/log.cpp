@@ -31,8 +31,6 @@ std::string earlyConsole;
 constexpr int kMaxDropFileLines = 200;
 constexpr const char* kHidden = "********";
 
-
-
 std::string Stamp() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};

@@ -29,10 +29,10 @@ constexpr std::string_view kAnsiReset = "\x1b[0m";
 constexpr std::string_view kAnsiClear = "\x1b[2J";
 
 // ANSI colour numbers in PC colour order (black, blue, green, cyan, red, magenta, brown, grey).
-constexpr std::array<std::string_view, 8> kAnsiForeground = {
-    "\x1b[30m", "\x1b[34m", "\x1b[32m", "\x1b[36m", "\x1b[31m", "\x1b[35m", "\x1b[33m", "\x1b[37m"};
-constexpr std::array<std::string_view, 8> kAnsiBackground = {
-    "\x1b[40m", "\x1b[44m", "\x1b[42m", "\x1b[46m", "\x1b[41m", "\x1b[45m", "\x1b[43m", "\x1b[47m"};
+constexpr std::array<std::string_view, 8> kAnsiForeground = {"\x1b[30m", "\x1b[34m", "\x1b[32m", "\x1b[36m",
+                                                             "\x1b[31m", "\x1b[35m", "\x1b[33m", "\x1b[37m"};
+constexpr std::array<std::string_view, 8> kAnsiBackground = {"\x1b[40m", "\x1b[44m", "\x1b[42m", "\x1b[46m",
+                                                             "\x1b[41m", "\x1b[45m", "\x1b[43m", "\x1b[47m"};
 
 enum class Terminal { Ascii, Ansi, Avatar };
 
@@ -102,10 +102,7 @@ int ColourCodeForeground(char f) {
 }
 
 // True for letters that start a word in a name: the first one and those after ', blank, - or .
-bool StartsNamePart(char previous) {
-    return previous == '\'' || previous == ' ' || previous == '-' || previous == '.';
-}
-
+bool StartsNamePart(char previous) { return previous == '\'' || previous == ' ' || previous == '-' || previous == '.'; }
 
 }  // namespace
 
@@ -170,15 +167,11 @@ void DoorSetColor(int fg, int bg) { DoorPrint(ColorSequence(fg, bg)); }
 void DoorMoveCursor(int row, int col) {
     switch (CallerTerminal()) {
         case Terminal::Avatar:
-            DoorPrint(std::string{kAvatarPrefix, kAvatarGoto, static_cast<char>(row & 0xFF),
-                                  static_cast<char>(col & 0xFF)});
+            DoorPrint(
+                std::string{kAvatarPrefix, kAvatarGoto, static_cast<char>(row & 0xFF), static_cast<char>(col & 0xFF)});
             return;
-        case Terminal::Ansi:
-            DoorPrint(std::string(1, kEsc) + "[" + NumText(row) + ";" + NumText(col) + "H");
-            return;
-        case Terminal::Ascii:
-            AsciiMoveCursor(row, col);
-            return;
+        case Terminal::Ansi: DoorPrint(std::string(1, kEsc) + "[" + NumText(row) + ";" + NumText(col) + "H"); return;
+        case Terminal::Ascii: AsciiMoveCursor(row, col); return;
     }
 }
 

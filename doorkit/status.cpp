@@ -102,32 +102,25 @@ void ChangeCallerTime(int32_t ticks) {
 
 void HandleSysopKey(int code) {
     switch (code) {
-    case kAltR:
-    case kAltX:
-        if (kit.settings[kSetSysopMayEnd] == 1) {
-            SetEndReason("sysop");
+        case kAltR:
+        case kAltX:
+            if (kit.settings[kSetSysopMayEnd] == 1) {
+                SetEndReason("sysop");
+                DoorExit();
+            }
+            break;
+        case kAltH:
+            SetEndReason("sysop hung up");
+            DoorHangUp();
             DoorExit();
-        }
-        break;
-    case kAltH:
-        SetEndReason("sysop hung up");
-        DoorHangUp();
-        DoorExit();
-    case kAltJ:
-        RunDosShell();
-        break;
-    case kAltMinus:
-        ChangeCallerTime(-kTimeStepTicks);
-        break;
-    case kAltEquals:
-        ChangeCallerTime(kTimeStepTicks);
-        break;
-    case kAltC:
-        DoorResetIdle();
-        if (kit.settings[kSetChatRunning] == 0) DoorChat();
-        break;
-    default:
-        break;  // any other Alt key just disappears
+        case kAltJ: RunDosShell(); break;
+        case kAltMinus: ChangeCallerTime(-kTimeStepTicks); break;
+        case kAltEquals: ChangeCallerTime(kTimeStepTicks); break;
+        case kAltC:
+            DoorResetIdle();
+            if (kit.settings[kSetChatRunning] == 0) DoorChat();
+            break;
+        default: break;  // any other Alt key just disappears
     }
 }
 

@@ -92,8 +92,7 @@ bool ReadConfigFile(const std::string& dir, Config& config, std::string* error) 
     std::string bytes;
     std::string why;
     switch (ReadWholeFile(path, bytes, &why)) {
-        case ReadResult::Ok:
-            break;
+        case ReadResult::Ok: break;
         case ReadResult::Missing:
             if (error) *error = "The configuration file " + wanted + " is missing.";
             return false;
@@ -114,8 +113,8 @@ bool ReadConfigFile(const std::string& dir, Config& config, std::string* error) 
     }
     if (static_cast<int>(lines.size()) < kConfigLines) {
         if (error) {
-            *error = "The configuration file " + path + " has " + std::to_string(lines.size()) +
-                     " lines; it needs " + std::to_string(kConfigLines) + ".";
+            *error = "The configuration file " + path + " has " + std::to_string(lines.size()) + " lines; it needs " +
+                     std::to_string(kConfigLines) + ".";
         }
         return false;
     }

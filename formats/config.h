@@ -10,15 +10,14 @@ namespace game {
 struct Config {
     std::string bbsName;
     std::string sysopName;
-    int gamesPerDay = 1;     // 1..3
-    int daysPerCall = 1;     // counted down during the call
-    int letterSet = 1;       // read by vexldat only
+    int gamesPerDay = 1;  // 1..3
+    int daysPerCall = 1;  // counted down during the call
+    int letterSet = 1;    // read by vexldat only
     std::string bulletinPath1;
     std::string bulletinPath2;
-    std::string localSound;  // upper-cased; "YES" sounds the game's beeps locally
+    std::string localSound;     // upper-cased; "YES" sounds the game's beeps locally
     std::string dictionaryDir;  // with a trailing "/"; "HOME/" is the current directory
 };
-
 
 inline constexpr int kConfigLines = 13;
 

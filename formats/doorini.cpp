@@ -147,14 +147,15 @@ DoorIni ParseDoorIni(std::string_view text, const std::string& name) {
     }
     const int errorLine = ini_parse_string(copy.c_str(), OnEntry, &context);
     if (errorLine > 0) {
-        ini.notes.push_back(name + ": line " + std::to_string(errorLine) + " is no INI line (name = value or [section])");
+        ini.notes.push_back(name + ": line " + std::to_string(errorLine) +
+                            " is no INI line (name = value or [section])");
     }
     return ini;
 }
 
 DoorIni ReadDoorIni(const std::string& dir) {
-    const std::string wanted = dir.empty() || dir == "." ? std::string(kDoorIniName)
-                                                         : doorkit::AddBackslash(dir) + kDoorIniName;
+    const std::string wanted =
+        dir.empty() || dir == "." ? std::string(kDoorIniName) : doorkit::AddBackslash(dir) + kDoorIniName;
     const std::string path = doorkit::ResolveFileName(wanted);
     if (path.empty()) return {};
 

@@ -29,11 +29,11 @@ struct IniKey {
 };
 
 struct DoorIni {
-    bool present = false;           // the file was found and read
-    bool readableByOthers = false;  // group or world may read it
-    std::string path;               // as found (any case)
-    std::vector<IniEntry> entries;  // in file order, known keys only
-    std::vector<std::string> notes; // for the sysop: unknown keys, unreadable lines
+    bool present = false;            // the file was found and read
+    bool readableByOthers = false;   // group or world may read it
+    std::string path;                // as found (any case)
+    std::vector<IniEntry> entries;   // in file order, known keys only
+    std::vector<std::string> notes;  // for the sysop: unknown keys, unreadable lines
 
     bool HasSection(std::string_view section) const;
     // The last value of a key; empty when not given.

@@ -28,7 +28,6 @@ void SetError(std::string* error, const std::string& text) {
     if (error) *error = text;
 }
 
-
 // Splits the file's bytes into lines; a line end is LF with an optional CR before it. A last
 // line without a line end still counts, as a text reader would take it.
 std::vector<std::string> SplitLines(const std::string& bytes) {
@@ -58,8 +57,7 @@ std::string FormatLetterFile(const DayLines& lines) {
     return bytes;
 }
 
-ReadStatus ReadLetterFile(const std::string& path, DayLines& lines, int minLineLength,
-                          std::string* error) {
+ReadStatus ReadLetterFile(const std::string& path, DayLines& lines, int minLineLength, std::string* error) {
     for (auto& line : lines) line.clear();
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
@@ -82,16 +80,15 @@ ReadStatus ReadLetterFile(const std::string& path, DayLines& lines, int minLineL
     int count = static_cast<int>(std::min<std::size_t>(read.size(), kDays));
     for (int day = 1; day <= count; ++day) lines[day] = std::move(read[day - 1]);
     if (count < kDays) {
-        SetError(error, "the letter file " + path + " has " + std::to_string(count) + " of " +
-                            std::to_string(kDays) + " lines");
+        SetError(error, "the letter file " + path + " has " + std::to_string(count) + " of " + std::to_string(kDays) +
+                            " lines");
         return ReadStatus::Short;
     }
     for (int day = 1; day <= kDays; ++day) {
         if (static_cast<int>(lines[day].size()) < minLineLength) {
-            SetError(error, "line " + std::to_string(day) + " of the letter file " + path +
-                                " has " + std::to_string(lines[day].size()) +
-                                " letters, at least " + std::to_string(minLineLength) +
-                                " are needed");
+            SetError(error, "line " + std::to_string(day) + " of the letter file " + path + " has " +
+                                std::to_string(lines[day].size()) + " letters, at least " +
+                                std::to_string(minLineLength) + " are needed");
             return ReadStatus::Short;
         }
     }

@@ -153,10 +153,11 @@ std::string DamageOf(std::string_view image) {
 
 std::string PlayerFileSizeNote(size_t size) {
     const std::string counted = "(" + std::to_string(size) + " of " + std::to_string(kPlayerFileSize) + " bytes)";
-    if (size < static_cast<size_t>(kPlayerFileSize)) return "is short " + counted + "; its missing slots are read as empty";
+    if (size < static_cast<size_t>(kPlayerFileSize))
+        return "is short " + counted + "; its missing slots are read as empty";
     if (size > static_cast<size_t>(kPlayerFileSize)) {
-        return "is longer than its " + std::to_string(kPlayerSlots) + " slots " + counted +
-               "; what follows slot " + std::to_string(kPlayerSlots) + " is not read, and the next save leaves it out";
+        return "is longer than its " + std::to_string(kPlayerSlots) + " slots " + counted + "; what follows slot " +
+               std::to_string(kPlayerSlots) + " is not read, and the next save leaves it out";
     }
     return {};
 }
@@ -206,9 +207,8 @@ PlayerTable DecodePlayerTable(const std::string& bytes, std::string_view newPlay
     const std::string_view all(bytes);
     for (int n = 1; n <= kPlayerSlots; ++n) {
         const size_t offset = static_cast<size_t>(n - 1) * kSlotSize;
-        table[n] = offset + kSlotSize <= all.size()
-                       ? DecodeSlot(all.substr(offset, kSlotSize), n == 1, newPlayerMarks)
-                       : EmptyPlayerRow();
+        table[n] = offset + kSlotSize <= all.size() ? DecodeSlot(all.substr(offset, kSlotSize), n == 1, newPlayerMarks)
+                                                    : EmptyPlayerRow();
     }
     return table;
 }

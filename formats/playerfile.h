@@ -26,7 +26,6 @@ struct PlayerRow {
 // rows[1..50]; rows[0] unused.
 using PlayerTable = std::array<PlayerRow, kPlayerSlots + 1>;
 
-
 inline constexpr const char* kPlayerFileName = "VEXLO.ply";
 inline constexpr const char* kEmptyName = "No One Yet";
 

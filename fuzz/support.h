@@ -33,9 +33,7 @@ private:
     int previous_;
 };
 
-inline std::string_view AsText(const uint8_t* data, size_t size) {
-    return {reinterpret_cast<const char*>(data), size};
-}
+inline std::string_view AsText(const uint8_t* data, size_t size) { return {reinterpret_cast<const char*>(data), size}; }
 
 // Aborts with the message: a broken invariant is a finding like a crash.
 [[noreturn]] void Broken(const char* what);

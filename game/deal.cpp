@@ -24,17 +24,17 @@ constexpr int kGridCells = 36;
 constexpr int kPromptRow = 18;
 
 enum class Turn {
-    Next,          // deal the next letter, place the held one by itself, or end
-    Deal,          // show the dealt letter; a wildcard is named first
-    Choose,        // status, then the choice for the held or the dealt letter
-    ChoosePrompt,  // the choice again without redrawing the status
-    PlaceNew,      // the dealt letter into a cell
-    PlaceHeld,     // the held letter into a cell
-    Hold,          // the dealt letter into the holding space
-    Discard,       // the dealt or the held letter into a free discard slot
-    Quit,          // give up the game
-    AutoPlaceHeld, // all letters dealt, one still held
-    End,           // the game goes to EndGame
+    Next,           // deal the next letter, place the held one by itself, or end
+    Deal,           // show the dealt letter; a wildcard is named first
+    Choose,         // status, then the choice for the held or the dealt letter
+    ChoosePrompt,   // the choice again without redrawing the status
+    PlaceNew,       // the dealt letter into a cell
+    PlaceHeld,      // the held letter into a cell
+    Hold,           // the dealt letter into the holding space
+    Discard,        // the dealt or the held letter into a free discard slot
+    Quit,           // give up the game
+    AutoPlaceHeld,  // all letters dealt, one still held
+    End,            // the game goes to EndGame
 };
 
 void PutAt(const std::string& letter, int row, int col, int colour) {
@@ -48,8 +48,10 @@ void PutInCell(int cell, const std::string& letter, int colour) {
 }
 
 void PutInSlot(int slot, const std::string& letter) {
-    if (slot == kDiscard1) PutAt(letter, 10, 71, 12);
-    else PutAt(letter, 5, 71, 12);
+    if (slot == kDiscard1)
+        PutAt(letter, 10, 71, 12);
+    else
+        PutAt(letter, 5, 71, 12);
 }
 
 void ShowWorking(const std::string& letter) { PutAt(letter, 5, 12, 14); }
@@ -90,14 +92,10 @@ Turn ChooseForHeld(const GameState& g) {
         Prompt("   Use Saved letter / New letter / ( S or N ) ? ", 3, 12);
     }
     switch (GetChoiceKey(slotFree ? "SNDQ" : "SNQ")) {
-        case 'S':
-            return ConfirmYesNo() == 'Y' ? Turn::PlaceHeld : Turn::Choose;
-        case 'N':
-            return Turn::PlaceNew;
-        case 'D':
-            return Turn::Discard;
-        default:
-            return Turn::Quit;
+        case 'S': return ConfirmYesNo() == 'Y' ? Turn::PlaceHeld : Turn::Choose;
+        case 'N': return Turn::PlaceNew;
+        case 'D': return Turn::Discard;
+        default: return Turn::Quit;
     }
 }
 
@@ -112,14 +110,10 @@ Turn ChooseForDealt(const GameState& g) {
     const char key = GetChoiceKey(slotFree ? "GSDQ" : "GSQ");
     Echo(key, 55, 12);
     switch (key) {
-        case 'Q':
-            return ConfirmYesNo() == 'Y' ? Turn::Quit : Turn::ChoosePrompt;
-        case 'S':
-            return Turn::Hold;
-        case 'D':
-            return Turn::Discard;
-        default:
-            return Turn::PlaceNew;
+        case 'Q': return ConfirmYesNo() == 'Y' ? Turn::Quit : Turn::ChoosePrompt;
+        case 'S': return Turn::Hold;
+        case 'D': return Turn::Discard;
+        default: return Turn::PlaceNew;
     }
 }
 

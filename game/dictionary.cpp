@@ -23,7 +23,7 @@
 namespace game {
 namespace {
 
-inline constexpr int kLastListRow = 17;   // row 18 is the prompt row
+inline constexpr int kLastListRow = 17;  // row 18 is the prompt row
 inline constexpr int kMainListColumn = 60;
 inline constexpr int kLeftListColumn1 = 2;
 inline constexpr int kLeftListColumn2 = 12;
@@ -36,7 +36,7 @@ void NoteMissingFile(const std::string& path, char initial, const std::string& w
     const std::string key = std::filesystem::absolute(path, ec).string();
     if (!noted.insert(ec ? path : key).second) return;
     doorkit::DoorSysopNote("Dictionary file " + path + " " + why + ": no word beginning with " +
-              std::string(1, initial) + " is found.");
+                           std::string(1, initial) + " is found.");
 }
 
 // The line k (3..14) whose five- and four-letter stretches lie inside a found word, or 0.
@@ -95,18 +95,15 @@ void CheckCandidates(bool show) {
                 game.wordPoints[i] = points;
                 CancelInside(game, i);
                 if (show) {
-                    doorkit::DoorPrintAt(word + " Valid - Maybe" + doorkit::SignedNumText(points) + " points   ",
-                                         20, 40, 13, 0);
+                    doorkit::DoorPrintAt(word + " Valid - Maybe" + doorkit::SignedNumText(points) + " points   ", 20,
+                                         40, 13, 0);
                     ListFoundWord(game, word, points);
                 }
                 break;
             }
-            case Lookup::PassedItsPlace:
-                game.wordPoints[i] = kCancelled;
-                break;
+            case Lookup::PassedItsPlace: game.wordPoints[i] = kCancelled; break;
             case Lookup::EndOfFile:
-            case Lookup::NoFile:
-                break;  // not found; the points stay as they were (0)
+            case Lookup::NoFile: break;  // not found; the points stay as they were (0)
         }
     }
 }

@@ -38,13 +38,11 @@ void ShowPage(const Page& page) {
 
 }  // namespace
 
-void ShowLeagueScores(const league::LeagueTable& table, const league::Month& month,
-                      const league::Settings& settings) {
+void ShowLeagueScores(const league::LeagueTable& table, const league::Month& month, const league::Settings& settings) {
     ShowPage(PlayersPage(table, month, settings));
 }
 
-void ShowLeagueBoards(const league::LeagueTable& table, const league::Month& month,
-                      const league::Settings& settings) {
+void ShowLeagueBoards(const league::LeagueTable& table, const league::Month& month, const league::Settings& settings) {
     ShowPage(BoardsPage(table, month, settings));
 }
 

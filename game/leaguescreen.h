@@ -6,10 +6,8 @@
 
 namespace game {
 
-void ShowLeagueScores(const league::LeagueTable& table, const league::Month& month,
-                      const league::Settings& settings);
-void ShowLeagueBoards(const league::LeagueTable& table, const league::Month& month,
-                      const league::Settings& settings);
+void ShowLeagueScores(const league::LeagueTable& table, const league::Month& month, const league::Settings& settings);
+void ShowLeagueBoards(const league::LeagueTable& table, const league::Month& month, const league::Settings& settings);
 // Asks "View The League Scores? " and shows both screens on "Y"; nothing without a league.
 // `scoresShown`: the top-twelve screen is up, so the question goes below its box.
 void OfferLeagueScores(bool scoresShown);

@@ -44,7 +44,8 @@ int RunCall(const doorkit::DoorOptions& options, const std::string& startDir) {
         doorkit::ReadDropFile(options.dropFile, startDir);
     } catch (const doorkit::DoorExitSignal&) {
         doorkit::DoorLogDropFile(dropFilePath);
-        doorkit::DoorLog("call not started: drop file \"" + options.dropFile + "\" not found, unreadable or of no known kind");
+        doorkit::DoorLog("call not started: drop file \"" + options.dropFile +
+                         "\" not found, unreadable or of no known kind");
         throw;
     }
     doorkit::DoorLogDropFile(dropFilePath);
@@ -109,18 +110,18 @@ int main(int argc, char** argv) {
     doorkit::DoorOptions options;
     std::ostringstream badCommandLine;
     switch (doorkit::ParseDoorOptions(argc, argv, options, std::cout, badCommandLine)) {
-    case doorkit::ParseOutcome::kExitSuccess:
-        if (AskedForHelp(argc, argv)) std::cout << "\n" << game::SysopCommandsHelp();
-        return 0;
-    case doorkit::ParseOutcome::kExitFailure: {
-        // A BBS that runs the door on a pty gives it that pty as stderr too: the usage text is
-        // for the sysop, not the caller.
-        const std::string logPath = doorkit::GuessLineFromArguments(argc, argv);
-        doorkit::DoorCommandLineError(badCommandLine.str(), logPath);
-        doorkit::CloseDoorLog();
-        return 2;
-    }
-    case doorkit::ParseOutcome::kRun: break;
+        case doorkit::ParseOutcome::kExitSuccess:
+            if (AskedForHelp(argc, argv)) std::cout << "\n" << game::SysopCommandsHelp();
+            return 0;
+        case doorkit::ParseOutcome::kExitFailure: {
+            // A BBS that runs the door on a pty gives it that pty as stderr too: the usage text is
+            // for the sysop, not the caller.
+            const std::string logPath = doorkit::GuessLineFromArguments(argc, argv);
+            doorkit::DoorCommandLineError(badCommandLine.str(), logPath);
+            doorkit::CloseDoorLog();
+            return 2;
+        }
+        case doorkit::ParseOutcome::kRun: break;
     }
     std::vector<std::string> iniErrors;
     std::vector<std::string> iniNotes;

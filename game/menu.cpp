@@ -75,11 +75,8 @@ Step ShowMainMenu() {
     ShowMenu(kFullMenu);
     for (;;) {
         switch (GetChoiceKey("1234")) {
-            case '4':
-                return Step::Farewell;
-            case '3':
-                doorkit::DoorClearScreen();
-                return Step::StartGame;
+            case '4': return Step::Farewell;
+            case '3': doorkit::DoorClearScreen(); return Step::StartGame;
             case '2':
                 ShowTopScores(w.caller.championName, w.caller.championPoints);
                 ShowMenu(kAfterScores);
@@ -96,15 +93,13 @@ void Farewell() {
     const Config& config = TheWorld().config;
     doorkit::DoorClearScreen();
     if (IsChristmas(doorkit::ThePlatform().date->Today())) {
-        doorkit::DoorPrintAt("Tam Orvendel and " + config.sysopName +
-                                 " ,Wish You and Your Family A Merry Christmas",
-                             4, 1, 4, 0);
+        doorkit::DoorPrintAt("Tam Orvendel and " + config.sysopName + " ,Wish You and Your Family A Merry Christmas", 4,
+                             1, 4, 0);
         doorkit::DoorPause(4);
     }
     const std::string thanks = "Tam Orvendel thanks you for playing this game!";
-    const std::string line = config.sysopName.find("Orvendel") != std::string::npos
-                                 ? " " + thanks
-                                 : config.sysopName + " and " + thanks;
+    const std::string line =
+        config.sysopName.find("Orvendel") != std::string::npos ? " " + thanks : config.sysopName + " and " + thanks;
     doorkit::DoorPrintAt(line, 6, 1, 11, 0);
     ShortFarewell();
 }

@@ -14,17 +14,17 @@ namespace game {
 namespace {
 
 // Code page 437 box pieces.
-constexpr char kV = '\xB3';      // │
-constexpr char kLeftT = '\xB4';  // ┤
-constexpr char kTopR = '\xBF';   // ┐
-constexpr char kBotL = '\xC0';   // └
-constexpr char kUpT = '\xC1';    // ┴
-constexpr char kDownT = '\xC2';  // ┬
-constexpr char kRightT = '\xC3'; // ├
-constexpr char kH = '\xC4';      // ─
-constexpr char kCross = '\xC5';  // ┼
-constexpr char kBotR = '\xD9';   // ┘
-constexpr char kTopL = '\xDA';   // ┌
+constexpr char kV = '\xB3';       // │
+constexpr char kLeftT = '\xB4';   // ┤
+constexpr char kTopR = '\xBF';    // ┐
+constexpr char kBotL = '\xC0';    // └
+constexpr char kUpT = '\xC1';     // ┴
+constexpr char kDownT = '\xC2';   // ┬
+constexpr char kRightT = '\xC3';  // ├
+constexpr char kH = '\xC4';       // ─
+constexpr char kCross = '\xC5';   // ┼
+constexpr char kBotR = '\xD9';    // ┘
+constexpr char kTopL = '\xDA';    // ┌
 
 constexpr int kScoreWidth = 7;
 constexpr int kMessageWidth = 42;
@@ -128,18 +128,19 @@ void DrawScoreTable() {
     const std::string score = PadTo(doorkit::SignedNumText(caller.callerTotal), kScoreWidth);
     const std::string message = Run(kMessageWidth, ' ');
     const std::string rows[5] = {
-        One(kTopL) + Run(kNameWidth, kH) + One(kDownT) + Run(kScoreWidth, kH) + One(kDownT) +
-            Run(kMessageWidth, kH) + One(kTopR),
+        One(kTopL) + Run(kNameWidth, kH) + One(kDownT) + Run(kScoreWidth, kH) + One(kDownT) + Run(kMessageWidth, kH) +
+            One(kTopR),
         One(kV) + "       Player Name       @X03" + One(kV) + " Score " + One(kV) + message + One(kV),
-        One(kRightT) + Run(kNameWidth, kH) + One(kCross) + Run(kScoreWidth, kH) + One(kLeftT) + message +
-            One(kV),
+        One(kRightT) + Run(kNameWidth, kH) + One(kCross) + Run(kScoreWidth, kH) + One(kLeftT) + message + One(kV),
         std::string(),  // the caller's row, below
-        One(kBotL) + Run(kNameWidth, kH) + One(kUpT) + Run(kScoreWidth, kH) + One(kUpT) +
-            Run(kMessageWidth, kH) + One(kBotR),
+        One(kBotL) + Run(kNameWidth, kH) + One(kUpT) + Run(kScoreWidth, kH) + One(kUpT) + Run(kMessageWidth, kH) +
+            One(kBotR),
     };
     for (int i = 0; i < 5; ++i) {
-        if (i == 3) DrawCallerRow(19 + i, name, score, message);
-        else doorkit::DoorPrintAt(rows[i], 19 + i, 1, 3, 0);
+        if (i == 3)
+            DrawCallerRow(19 + i, name, score, message);
+        else
+            doorkit::DoorPrintAt(rows[i], 19 + i, 1, 3, 0);
     }
 }
 

@@ -24,9 +24,7 @@ char ConfirmYesNo() {
     return GetChoiceKey("YN");
 }
 
-void ClearPromptLine() {
-    doorkit::DoorPrintAt(std::string(74, ' '), kPromptRow, kPromptColumn, 15, 0);
-}
+void ClearPromptLine() { doorkit::DoorPrintAt(std::string(74, ' '), kPromptRow, kPromptColumn, 15, 0); }
 
 void BeepTimes(int n) {
     for (int i = 0; i < n; ++i) {

@@ -64,23 +64,14 @@ std::string Fit(const std::string& text, size_t width) {
     return fitted;
 }
 
-int32_t WholeNumber(const std::string& text) {
-    return static_cast<int32_t>(std::lround(LeadingNumber(text)));
-}
-
+int32_t WholeNumber(const std::string& text) { return static_cast<int32_t>(std::lround(LeadingNumber(text))); }
 
 void LoadTableOrFail() {
     std::string error;
     if (!LoadPlayerTable(&error)) {
-        FailStartup(error.empty() ? std::string("the player file ") + kPlayerFileName +
-                                        " cannot be read"
-                                  : error);
+        FailStartup(error.empty() ? std::string("the player file ") + kPlayerFileName + " cannot be read" : error);
     }
 }
-
-
-
-
 
 // yyyy-mm-dd of today, so the kept copies of a damaged file sort by their day.
 std::string SortableToday() {
@@ -102,7 +93,6 @@ std::string KeepDamagedFile(const std::string& path) {
     }
     return {};
 }
-
 
 // Reads VEXLO.DAT (under any case). Lines must carry the segments of every configured game, and
 // those segments only capitals and "*".
@@ -152,9 +142,7 @@ bool HasCallerName(const std::string& name) {
     return false;
 }
 
-
 }  // namespace
-
 
 std::string MakeBanner(const std::string& emulation, int multitasker) {
     std::string banner(80, ' ');
@@ -253,8 +241,6 @@ doorkit::DoorSettings MakeDoorSettings() {
     return s;
 }
 
-
-
 void RunMonthlyMaintenance() {
     World& w = TheWorld();
     // Two nodes starting at a new month take turns here; the second finds the work done.
@@ -268,19 +254,16 @@ void RunMonthlyMaintenance() {
         CreatePlayerFile(w.date.today);
         LoadTableOrFail();
     }
-    doorkit::DoorPrintAt(std::string("Running Monthly Maintenance for ") + MonthName(w.date.curMonth) +
-                             ".. Please Wait",
-                         7, 5, 14, 0);
+    doorkit::DoorPrintAt(
+        std::string("Running Monthly Maintenance for ") + MonthName(w.date.curMonth) + ".. Please Wait", 7, 5, 14, 0);
     const int generator = BeginNewMonth();
     LoadTableOrFail();
     const PlayerRow& champion = w.playerTable[1];
     doorkit::DoorLog("monthly maintenance for " + WithoutPadding(MonthName(w.date.curMonth)) + " " +
-                     std::to_string(w.date.curYear) + " ran: " + GeneratorStatusText(generator) +
-                     "; new champion " + WithoutPadding(champion.playerName) + " with " +
-                     std::to_string(WholeNumber(champion.bestGame)) + " points");
+                     std::to_string(w.date.curYear) + " ran: " + GeneratorStatusText(generator) + "; new champion " +
+                     WithoutPadding(champion.playerName) + " with " + std::to_string(WholeNumber(champion.bestGame)) +
+                     " points");
 }
-
-
 
 void LoadMonthLetters() {
     World& w = TheWorld();
@@ -300,8 +283,9 @@ void LoadMonthLetters() {
             // A file that cannot be read holds the letters of the callers before this one all
             // the same; drawing over it would deal later callers other letters.
             if (status == lettergen::ReadStatus::Unreadable) {
-                FailStartup(damage + "; it is left as it is and no new letters were drawn (check its owner and "
-                                     "permissions)");
+                FailStartup(damage +
+                            "; it is left as it is and no new letters were drawn (check its owner and "
+                            "permissions)");
             }
             if (status == lettergen::ReadStatus::Short) {
                 const std::string damaged = doorkit::ResolveFileName(lettergen::kLetterFileName);
@@ -316,7 +300,8 @@ void LoadMonthLetters() {
                 FailStartup(error);
             }
             if (!kept.empty()) {
-                const std::string note = damage + "; it was kept as " + kept + " and the month's letters were drawn afresh (" +
+                const std::string note = damage + "; it was kept as " + kept +
+                                         " and the month's letters were drawn afresh (" +
                                          GeneratorStatusText(generator) + "): callers from now on get other letters.";
                 doorkit::DoorSysopNote(note);
                 doorkit::DoorLog("letter file redrawn: " + note);
@@ -406,13 +391,15 @@ void RunGame() {
     // A row without a name reads as an empty one on the next load: the caller would get the day
     // again with nothing kept. So such a call plays nothing and saves nothing.
     if (!HasCallerName(caller.userName)) {
-        FailStartup("the drop file gives no caller name, so this call cannot keep scores; check the BBS's "
-                    "drop file");
+        FailStartup(
+            "the drop file gives no caller name, so this call cannot keep scores; check the BBS's "
+            "drop file");
     }
     // "No One..." is the door's name for an empty slot: such a caller's row would read as empty
     // on the next load, be hidden from the standings and taken by the next new caller.
     if (doorkit::ProperName(caller.userName).starts_with("No One")) {
-        FailStartup("the caller's name \"" + caller.userName + "\" begins \"No One\", the door's name for an empty "
+        FailStartup("the caller's name \"" + caller.userName +
+                    "\" begins \"No One\", the door's name for an empty "
                     "slot, so this call cannot keep scores; the caller needs another name on the BBS");
     }
     // Who is playing, for the sysop's edits; the mark goes when the call ends.
@@ -441,7 +428,8 @@ void RunGame() {
     LoadTableOrFail();
     if (!MaintenanceDone()) {
         RunMonthlyMaintenance();
-        if (!MaintenanceDone()) FailStartup(std::string("the new month's ") + kPlayerFileName + " could not be written");
+        if (!MaintenanceDone())
+            FailStartup(std::string("the new month's ") + kPlayerFileName + " could not be written");
     }
     TakeChampion();
     LoadMonthLetters();

@@ -15,10 +15,10 @@ namespace game {
 static_assert(sizeof(common::kVersion) - 1 == 4);
 namespace {
 
-constexpr char kShade = '\xB1';   // ▒
-constexpr char kLower = '\xDC';   // ▄
-constexpr char kFull = '\xDB';    // █
-constexpr char kUpper = '\xDF';   // ▀
+constexpr char kShade = '\xB1';  // ▒
+constexpr char kLower = '\xDC';  // ▄
+constexpr char kFull = '\xDB';   // █
+constexpr char kUpper = '\xDF';  // ▀
 constexpr int kPictureWidth = 75;
 
 // Glyphs drawn with "#" for a full block, "^" for an upper half and "_" for a lower half, so the
@@ -26,9 +26,12 @@ constexpr int kPictureWidth = 75;
 std::string Blocks(const std::string& pattern) {
     std::string out = pattern;
     for (char& c : out) {
-        if (c == '#') c = kFull;
-        else if (c == '^') c = kUpper;
-        else if (c == '_') c = kLower;
+        if (c == '#')
+            c = kFull;
+        else if (c == '^')
+            c = kUpper;
+        else if (c == '_')
+            c = kLower;
     }
     return out;
 }
@@ -84,7 +87,9 @@ std::string PictureRow(int row) {
     }
     if (row == 14) {
         // Version and maker: the initial's lower half at columns 51-52, the name from 53.
-        return VPart(picRow) + std::string(13, ' ') + "@X0BVersion " + std::string(common::kVersion) + "   by  \xC5\xD9" "ESTRIX" +
+        return VPart(picRow) + std::string(13, ' ') + "@X0BVersion " + std::string(common::kVersion) +
+               "   by  \xC5\xD9"
+               "ESTRIX" +
                std::string(19, ' ');
     }
     return VPart(picRow) + std::string(kPictureWidth - 16, ' ');

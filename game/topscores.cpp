@@ -15,7 +15,9 @@ using namespace box;
 void ShowTopScores(const std::string& championName, long championPoints) {
     DrawScoreFrame();
     doorkit::DoorPrintAt("@X4F" + Blanks(20) + "V E X L O - Last Month Champ" + Blanks(20), 2, 6, 14, 6);
-    PrintAt(14, 4, 6, Blanks(10) + FitField(championName, kNameWidth) + " With " + doorkit::SignedNumText(championPoints) + "  Points !");
+    PrintAt(14, 4, 6,
+            Blanks(10) + FitField(championName, kNameWidth) + " With " + doorkit::SignedNumText(championPoints) +
+                "  Points !");
 
     PrintAt(7, 6, 6, "  Name ");
     PrintAt(13, 6, 35, "Last On!");

@@ -18,10 +18,7 @@ int FilledCells(const GameState& game) {
     return filled;
 }
 
-
-void ClearWordScores(GameState& game) {
-    game.wordPoints.fill(0);
-}
+void ClearWordScores(GameState& game) { game.wordPoints.fill(0); }
 
 // Empties the grid, the word list and the modes before another game of the call.
 void EmptyGameState(GameState& game) {
@@ -65,7 +62,8 @@ void RecordGame(World& world) {
 Step FinishGame() {
     World& world = TheWorld();
     GameState& game = world.game;
-    doorkit::DoorPrintAt(TotalField(" This games total points " + doorkit::SignedNumText(game.gamePoints) + "   "), 22, 37, 14, 0);
+    doorkit::DoorPrintAt(TotalField(" This games total points " + doorkit::SignedNumText(game.gamePoints) + "   "), 22,
+                         37, 14, 0);
     RecordGame(world);
 
     if (game.endOfDayMode == 2) return Step::UpdateScores;
@@ -85,9 +83,6 @@ Step FinishGame() {
 }
 
 }  // namespace
-
-
-
 
 Step EndGame() {
     GameState& game = TheWorld().game;
@@ -117,7 +112,8 @@ Step TotalGame() {
     const int sum = SumWordPoints(game);
     game.gamePoints += sum;
     doorkit::DoorPrintAt("CHECKING COMPLETED.      " + doorkit::SignedNumText(sum) + " points ", 20, 37, 11, 0);
-    doorkit::DoorPrintAt(TotalField("This games total points " + doorkit::SignedNumText(game.gamePoints) + "     "), 22, 37, 13, 0);
+    doorkit::DoorPrintAt(TotalField("This games total points " + doorkit::SignedNumText(game.gamePoints) + "     "), 22,
+                         37, 13, 0);
     return FinishGame();
 }
 

@@ -48,8 +48,8 @@ Libcrypto Load() {
     void* library = ::dlopen(kLibcrypto, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         const char* why = ::dlerror();
-        throw std::runtime_error(std::string("the league needs ") + kLibcrypto + " (Debian: libssl3): " +
-                                 (why ? why : "not found"));
+        throw std::runtime_error(std::string("the league needs ") + kLibcrypto +
+                                 " (Debian: libssl3): " + (why ? why : "not found"));
     }
     Libcrypto lib;
     Find(library, "HMAC", &lib.hmac);

@@ -105,7 +105,8 @@ std::string MoveAside(const std::string& inbound, const std::string& name) {
     const fs::path bad = fs::path(inbound) / kBadDirName;
     ::mkdir(bad.c_str(), 0770);
     fs::path target = bad / name;
-    for (int n = 1; n < 1000 && ::access(target.c_str(), F_OK) == 0; ++n) target = bad / (name + "." + std::to_string(n));
+    for (int n = 1; n < 1000 && ::access(target.c_str(), F_OK) == 0; ++n)
+        target = bad / (name + "." + std::to_string(n));
     const fs::path source = fs::path(inbound) / name;
     if (::rename(source.c_str(), target.c_str()) == 0) return "moved to " + std::string(kBadDirName) + "/";
     // A file that cannot be moved must not be read again at every call: it goes.
@@ -128,16 +129,14 @@ std::uint64_t NowSeconds() {
 
 std::string TimeText(std::uint64_t seconds) {
     const std::time_t t = static_cast<std::time_t>(seconds);
-    std::tm local {};
+    std::tm local{};
     ::localtime_r(&t, &local);
     char text[32];
     std::strftime(text, sizeof text, "%m-%d-%Y %H:%M", &local);
     return text;
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 namespace {
 
@@ -187,14 +186,17 @@ std::vector<std::string> LoadSigningKey(Settings& settings) {
     if (!settings.ownPublicKey) {
         // The other members learn the key from the shared member list; until it is there they
         // could not check a signature, so the packets keep the league key's HMAC.
-        problems.push_back("this board has a key file but its own member line gives no key yet: add ed25519:" +
-                           ToHex(mine) + " to it in every member's VEXLO.INI; until then its packets go out "
-                           "with the league key");
+        problems.push_back(
+            "this board has a key file but its own member line gives no key yet: add ed25519:" + ToHex(mine) +
+            " to it in every member's VEXLO.INI; until then its packets go out "
+            "with the league key");
         return problems;
     }
     if (*settings.ownPublicKey != mine) {
-        problems.push_back("the key file " + path + " does not match the ed25519: key of this board's member line "
-                           "(its public key is ed25519:" + ToHex(mine) + "); it is not used");
+        problems.push_back("the key file " + path +
+                           " does not match the ed25519: key of this board's member line "
+                           "(its public key is ed25519:" +
+                           ToHex(mine) + "); it is not used");
         return problems;
     }
     settings.signingKey = key;
@@ -283,8 +285,8 @@ std::vector<std::string> PublishStandings(const Settings& settings, const Month&
         // member checks: points with no day marked count as one day played.
         clean.total = std::clamp(clean.total, 0, kMaxPoints);
         clean.days = std::clamp(clean.days, clean.total > 0 ? 1 : 0, month.Days());
-        clean.total = static_cast<std::int32_t>(
-            std::min<std::int64_t>(clean.total, static_cast<std::int64_t>(clean.days) * settings.gamesPerDay * kMaxGamePoints));
+        clean.total = static_cast<std::int32_t>(std::min<std::int64_t>(
+            clean.total, static_cast<std::int64_t>(clean.days) * settings.gamesPerDay * kMaxGamePoints));
         clean.best = std::clamp(clean.best, 0, std::min(clean.total, kMaxGamePoints));
         // A slot whose date was damaged (or is of another month) reads as no date; the row still
         // counts, dated the 1st of the month, since a packet row without a date would be refused.
@@ -311,8 +313,9 @@ std::vector<std::string> PublishStandings(const Settings& settings, const Month&
 bool InboundHasPackets(const Settings& settings) { return !PacketNames(settings.inbound).empty(); }
 
 std::string InboundTrouble(const std::string& inbound) {
-    const std::string fix = " (this door's user must be in the mailer's group and the inbound group-writable: "
-                            "chmod 2770; see the guide's section 10)";
+    const std::string fix =
+        " (this door's user must be in the mailer's group and the inbound group-writable: "
+        "chmod 2770; see the guide's section 10)";
     struct stat info {};
     if (::stat(inbound.c_str(), &info) != 0) {
         if (errno == ENOENT) return "the league's inbound " + inbound + " does not exist; no packet can arrive";
@@ -376,8 +379,8 @@ Candidate Examine(const Settings& settings, const std::string& name) {
 std::vector<Candidate> ExamineAll(const Settings& settings, const std::vector<std::string>& names) {
     std::vector<Candidate> candidates(names.size());
     constexpr size_t kPerThread = 64;
-    const size_t threads = std::min<size_t>({8, std::max(1u, std::thread::hardware_concurrency()),
-                                             (names.size() + kPerThread - 1) / kPerThread});
+    const size_t threads = std::min<size_t>(
+        {8, std::max(1u, std::thread::hardware_concurrency()), (names.size() + kPerThread - 1) / kPerThread});
     auto work = [&](size_t first) {
         for (size_t i = first; i < names.size(); i += std::max<size_t>(threads, 1)) {
             candidates[i] = Examine(settings, names[i]);

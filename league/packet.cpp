@@ -36,7 +36,6 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-
 namespace {
 
 // Splits off the next blank-separated word.
@@ -143,7 +142,8 @@ const char* RefusalText(Refusal refusal) {
         case Refusal::WrongMonth: return "neither this month's nor last month's";
         case Refusal::OldSequence: return "replayed or older than the one imported";
         case Refusal::Final: return "last month's, come after its standings became final";
-        case Refusal::BadSignature: return "its signature is not the board's (tampered with, or signed by another board)";
+        case Refusal::BadSignature:
+            return "its signature is not the board's (tampered with, or signed by another board)";
         case Refusal::Unsigned: return "not signed with the board's own key (made with the league key alone)";
         case Refusal::NoBoardKey: return "signed, but the board's member line gives no ed25519: key to check it";
         case Refusal::Implausible: return "figures the game cannot produce";
@@ -171,7 +171,8 @@ std::string PacketBody(const Packet& packet, std::string_view magic) {
 std::string Implausible(const Standing& row, const Month& month, int gamesPerDay) {
     const std::int64_t most = static_cast<std::int64_t>(row.days) * gamesPerDay * kMaxGamePoints;
     if (row.best > kMaxGamePoints) return "a best game of " + std::to_string(row.best);
-    if (row.best > row.total) return "a best game of " + std::to_string(row.best) + " in a total of " + std::to_string(row.total);
+    if (row.best > row.total)
+        return "a best game of " + std::to_string(row.best) + " in a total of " + std::to_string(row.total);
     if (row.total > most) return std::to_string(row.total) + " points in " + std::to_string(row.days) + " days";
     // A caller may play ahead, so every day of the month may be played on its first.
     if (row.days > month.Days()) return std::to_string(row.days) + " days in " + month.Text();

@@ -35,7 +35,7 @@ inline constexpr std::int32_t kMaxGamePoints = 12 * 50 + 2 * 100;
 
 struct Month {
     int year = 0;
-    int month = 0;  // 1..12
+    int month = 0;             // 1..12
     std::string Text() const;  // yyyy-mm
     Month Previous() const;
     Month Next() const;
@@ -46,9 +46,9 @@ std::optional<Month> ParseMonth(std::string_view text);
 
 // One player's month on a board.
 struct Standing {
-    std::string name;    // cleaned, at most 25 characters
+    std::string name;  // cleaned, at most 25 characters
     std::int32_t total = 0;
-    int days = 0;        // days played, 0..31
+    int days = 0;  // days played, 0..31
     std::int32_t best = 0;
     std::string lastOn;  // mm-dd-yyyy
     bool operator==(const Standing&) const = default;
@@ -75,22 +75,22 @@ std::string EncodePacket(const Packet& packet, const Settings& settings);
 
 enum class Refusal {
     None,
-    NotAFile,       // not a plain file, or unreadable
+    NotAFile,  // not a plain file, or unreadable
     TooLarge,
-    NotAPacket,     // no packet header: random bytes, another program's file
-    Malformed,      // a packet cut short or garbled
+    NotAPacket,  // no packet header: random bytes, another program's file
+    Malformed,   // a packet cut short or garbled
     OtherLeague,
-    BadHmac,        // tampered with, or signed with another key
+    BadHmac,  // tampered with, or signed with another key
     UnknownBoard,
-    OwnBoard,       // carries this board's id: a forgery or a loop in the mailer
-    WrongMonth,     // neither this month nor last
-    OldSequence,    // a replay, or older than what was imported
-    Final,          // last month's, after its standings became final here
-    BadSignature,   // not signed by the key the board's member line gives
-    Unsigned,       // made with the league key alone, by a board that has a key of its own
-    NoBoardKey,     // signed, but the board's member line gives no key to check it with
-    Implausible,    // figures the game cannot produce
-    FutureSequence, // a sequence number later than tomorrow: it would freeze the board's packets
+    OwnBoard,        // carries this board's id: a forgery or a loop in the mailer
+    WrongMonth,      // neither this month nor last
+    OldSequence,     // a replay, or older than what was imported
+    Final,           // last month's, after its standings became final here
+    BadSignature,    // not signed by the key the board's member line gives
+    Unsigned,        // made with the league key alone, by a board that has a key of its own
+    NoBoardKey,      // signed, but the board's member line gives no key to check it with
+    Implausible,     // figures the game cannot produce
+    FutureSequence,  // a sequence number later than tomorrow: it would freeze the board's packets
 };
 const char* RefusalText(Refusal refusal);
 

@@ -67,7 +67,8 @@ std::optional<FtnAddress> ParseFtnAddress(std::string_view text) {
     const size_t dot = text.find('.', slash);
     const auto zone = Number(text.substr(0, colon));
     const auto net = Number(text.substr(colon + 1, slash - colon - 1));
-    const auto node = Number(text.substr(slash + 1, dot == std::string_view::npos ? std::string_view::npos : dot - slash - 1));
+    const auto node =
+        Number(text.substr(slash + 1, dot == std::string_view::npos ? std::string_view::npos : dot - slash - 1));
     const auto point = dot == std::string_view::npos ? std::optional<int>(0) : Number(text.substr(dot + 1));
     if (!zone || !net || !node || !point || *zone == 0) return std::nullopt;
     return FtnAddress{*zone, *net, *node, *point};
@@ -129,8 +130,8 @@ SettingsResult ParseSettings(const SettingValues& values, const std::string& doo
     } else if (!key) {
         problem("key is not written in hex digits");
     } else if (key->size() < kMinKeyBytes) {
-        problem("key is shorter than " + std::to_string(kMinKeyBytes) + " bytes (" +
-                std::to_string(kMinKeyBytes * 2) + " hex digits)");
+        problem("key is shorter than " + std::to_string(kMinKeyBytes) + " bytes (" + std::to_string(kMinKeyBytes * 2) +
+                " hex digits)");
     } else {
         s.key = *key;
     }
@@ -147,8 +148,8 @@ SettingsResult ParseSettings(const SettingValues& values, const std::string& doo
         std::optional<std::array<std::uint8_t, 32>> publicKey;
         if (rest.starts_with(kPublicKeyPrefix)) {
             const size_t end = rest.find_first_of(" \t");
-            const auto bytes = FromHex(rest.substr(kPublicKeyPrefix.size(), end == std::string::npos ? std::string::npos
-                                                                                                     : end - kPublicKeyPrefix.size()));
+            const auto bytes = FromHex(rest.substr(
+                kPublicKeyPrefix.size(), end == std::string::npos ? std::string::npos : end - kPublicKeyPrefix.size()));
             if (!bytes || bytes->size() != 32) {
                 problem("member " + id->Text() + ": its ed25519: key is not 64 hex digits");
                 continue;

@@ -39,26 +39,26 @@ inline constexpr std::string_view kPublicKeyPrefix = "ed25519:";
 inline constexpr size_t kNameWidth = 25;  // a player's or a board's name on the screens
 
 struct Settings {
-    std::string name;            // the league's name, the same on every member
-    FtnAddress board;            // this board
+    std::string name;  // the league's name, the same on every member
+    FtnAddress board;  // this board
     std::string boardName;
     std::vector<std::uint8_t> key;
     std::vector<Member> members;  // the other boards (this board is never among them)
     int letterSet = 1;            // 1..5, instead of VEXLO.CFG's line 9
     int gamesPerDay = 1;          // 1..3, instead of VEXLO.CFG's line 6
     Transport transport = Transport::Dir;
-    std::string outbound;         // dir: where packets are written; bso: the mailer's outbound
-    std::string inbound;          // where packets arrive
-    std::string packets;          // where this board keeps its packets for the mailer (and the queue's)
-    int graceHours = 48;          // how long the closing month still takes packets after the maintenance
+    std::string outbound;           // dir: where packets are written; bso: the mailer's outbound
+    std::string inbound;            // where packets arrive
+    std::string packets;            // where this board keeps its packets for the mailer (and the queue's)
+    int graceHours = 48;            // how long the closing month still takes packets after the maintenance
     std::optional<FtnAddress> hub;  // the board every packet goes through; none: a full mesh
-    std::string keyFile;          // this board's key pair (vexlo league-keygen)
+    std::string keyFile;            // this board's key pair (vexlo league-keygen)
     // This board's private key when it has one: its packets are signed with it, not the
     // league key's HMAC.
     std::optional<std::array<std::uint8_t, 32>> signingKey;
     std::optional<std::array<std::uint8_t, 32>> ownPublicKey;  // as this board's own member line gives it
-    std::string bulletin1;        // plain league bulletin, "" for none
-    std::string bulletin2;        // @X league bulletin, "" for none
+    std::string bulletin1;                                     // plain league bulletin, "" for none
+    std::string bulletin2;                                     // @X league bulletin, "" for none
 
     const Member* FindMember(const FtnAddress& id) const;
     // This board relays every member's packet to every other member.

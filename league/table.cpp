@@ -126,7 +126,8 @@ std::optional<LeagueTable> DecodeTable(std::string_view text, std::string* error
         BoardMonth entry{*board, *month, *sequence, {}};
         ++i;
         for (std::uint64_t n = 0; n < *count; ++n, ++i) {
-            if (i >= lines.size() || !lines[i].starts_with("row ")) return fail("standings end early at line " + std::to_string(i + 1));
+            if (i >= lines.size() || !lines[i].starts_with("row "))
+                return fail("standings end early at line " + std::to_string(i + 1));
             const auto row = ParseRow(lines[i].substr(4));
             if (!row) return fail("line " + std::to_string(i + 1) + " is garbled");
             entry.rows.push_back(*row);
@@ -159,7 +160,8 @@ std::vector<RankedPlayer> RankPlayers(const LeagueTable& table, const Month& mon
 
 std::vector<RankedPlayer> RankPlayers(const LeagueTable& table, const Month& month, const Settings& settings) {
     auto players = RankPlayers(table, month);
-    std::erase_if(players, [&](const RankedPlayer& p) { return p.board != settings.board && !settings.FindMember(p.board); });
+    std::erase_if(players,
+                  [&](const RankedPlayer& p) { return p.board != settings.board && !settings.FindMember(p.board); });
     return players;
 }
 

@@ -148,7 +148,8 @@ bool NamesFile(std::string_view line, const std::string& file) {
 
 enum class Handed { Done, Busy, Failed };
 
-Handed AttachForMember(const Settings& settings, const FtnAddress& member, const std::string& file, std::string* error) {
+Handed AttachForMember(const Settings& settings, const FtnAddress& member, const std::string& file,
+                       std::string* error) {
     const auto [dir, base] = FlowPlace(settings, member);
     if (!MakeDirectories(dir, error)) return Handed::Failed;
     const fs::path flag = dir / (base + ".bsy");
@@ -178,8 +179,7 @@ Handed AttachForMember(const Settings& settings, const FtnAddress& member, const
     if (!existing.empty() && existing.back() != '\n') existing += "\n";
     // "^": the mailer removes the member's copy once it is sent.
     existing += "^" + file + "\n";
-    return game::WriteFileAtomically(flow.string(), existing, error, MailerFile()) ? Handed::Done
-                                                                                      : Handed::Failed;
+    return game::WriteFileAtomically(flow.string(), existing, error, MailerFile()) ? Handed::Done : Handed::Failed;
 }
 
 // Where the board keeps its packets: the packets directory; without one (a league set up by a
@@ -218,8 +218,8 @@ bool CopyForMember(const Settings& settings, const FtnAddress& member, const std
         *error = why.find("No such file") != std::string::npos ? "the packet " + kept.string() + " is gone" : why;
         return false;
     }
-    std::string dirName = "to_" + std::to_string(member.zone) + "_" + std::to_string(member.net) + "_" +
-                          std::to_string(member.node);
+    std::string dirName =
+        "to_" + std::to_string(member.zone) + "_" + std::to_string(member.net) + "_" + std::to_string(member.node);
     VEXLO_FALSE_RESTRICT_BEGIN
     if (member.point != 0) dirName += "_" + std::to_string(member.point);
     VEXLO_FALSE_RESTRICT_END
@@ -369,8 +369,8 @@ void TryAll(const Settings& settings, std::vector<Handoff>& queue, const std::ve
 }  // namespace
 
 std::string PacketFileName(const FtnAddress& board, const Month& month) {
-    std::string name = "vxl_" + std::to_string(board.zone) + "_" + std::to_string(board.net) + "_" +
-                       std::to_string(board.node);
+    std::string name =
+        "vxl_" + std::to_string(board.zone) + "_" + std::to_string(board.net) + "_" + std::to_string(board.node);
     VEXLO_FALSE_RESTRICT_BEGIN
     if (board.point != 0) name += "_" + std::to_string(board.point);
     VEXLO_FALSE_RESTRICT_END

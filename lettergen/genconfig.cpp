@@ -12,8 +12,7 @@ namespace lettergen {
 namespace {
 
 bool SameNameAnyCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
                return lower(x) == lower(y);
            });
@@ -40,20 +39,17 @@ std::string FindFileAnyCase(const std::string& dir, const std::string& name) {
     return (fs::path(dir) / matches.front()).string();
 }
 
-ConfigStatus ReadConfigLines(const std::string& dir, std::vector<std::string>& lines,
-                             std::string* error) {
+ConfigStatus ReadConfigLines(const std::string& dir, std::vector<std::string>& lines, std::string* error) {
     lines.clear();
     std::string path = FindFileAnyCase(dir, kConfigFileName);
     std::error_code ec;
     if (path.empty() || std::filesystem::is_directory(path, ec)) {
-        SetError(error, std::string("configuration file ") + kConfigFileName +
-                            " not found in " + dir);
+        SetError(error, std::string("configuration file ") + kConfigFileName + " not found in " + dir);
         return ConfigStatus::Missing;
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        SetError(error, "cannot open the configuration file " + path + ": " +
-                            std::strerror(errno));
+        SetError(error, "cannot open the configuration file " + path + ": " + std::strerror(errno));
         return ConfigStatus::Missing;
     }
     std::string line;
@@ -62,8 +58,7 @@ ConfigStatus ReadConfigLines(const std::string& dir, std::vector<std::string>& l
         lines.push_back(line);
     }
     if (static_cast<int>(lines.size()) < kConfigLines) {
-        SetError(error, "the configuration file " + path + " has " +
-                            std::to_string(lines.size()) + " lines, " +
+        SetError(error, "the configuration file " + path + " has " + std::to_string(lines.size()) + " lines, " +
                             std::to_string(kConfigLines) + " are needed");
         return ConfigStatus::Short;
     }

@@ -72,7 +72,6 @@ DaySegments GenerateDay(const SlotLetters& slots, UniformSource& source);
 std::string JoinDayLine(const DaySegments& segments);
 // Days 1..31 in order, whatever the month's length; `onDay` (may be empty) hears each day once
 // its letters are drawn.
-DayLines GenerateLetterFile(const SlotLetters& slots, UniformSource& source,
-                            const std::function<void(int day)>& onDay);
+DayLines GenerateLetterFile(const SlotLetters& slots, UniformSource& source, const std::function<void(int day)>& onDay);
 
 }  // namespace lettergen

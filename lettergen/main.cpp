@@ -91,8 +91,8 @@ int Run(const Options& options) {
     Progress progress(isatty(STDOUT_FILENO) == 1);
     progress.Start();
     lettergen::SeededUniform source(seed);
-    lettergen::DayLines lines = lettergen::GenerateLetterFile(
-        lettergen::LoadLetterSet(letterSet), source, [&](int day) { progress.Day(day); });
+    lettergen::DayLines lines =
+        lettergen::GenerateLetterFile(lettergen::LoadLetterSet(letterSet), source, [&](int day) { progress.Day(day); });
     progress.Finish();
 
     const std::string target = lettergen::LetterFilePathIn(".");
@@ -110,17 +110,17 @@ int main(int argc, char** argv) {
     // A file-size limit or quota then fails the write, which is reported and leaves the old
     // letter file, instead of killing the program half-way with no word.
     std::signal(SIGXFSZ, SIG_IGN);
-    CLI::App app("Draws the month's letters for VEXLO into VEXLO.DAT in the door directory.",
-                 "vexldat");
+    CLI::App app("Draws the month's letters for VEXLO into VEXLO.DAT in the door directory.", "vexldat");
     std::string seedText;
     Options options;
     CLI::Option* seedOption =
-        app.add_option("--seed", seedText, "seed for the draws, to repeat a month exactly")
-            ->type_name("N");
+        app.add_option("--seed", seedText, "seed for the draws, to repeat a month exactly")->type_name("N");
     app.add_option("--dir", options.dir,
                    "the door directory, entered before anything is read (default: the current one)")
         ->type_name("DIR")
-        ->check([](const std::string& dir) { return dir.empty() ? std::string("--dir needs the door directory") : std::string(); });
+        ->check([](const std::string& dir) {
+            return dir.empty() ? std::string("--dir needs the door directory") : std::string();
+        });
     std::string letterSetText;
     CLI::Option* letterSetOption =
         app.add_option("--letter-set", letterSetText, "letter set 1 to 5, instead of line 9 of VEXLO.CFG")
@@ -136,8 +136,9 @@ int main(int argc, char** argv) {
     if (seedOption->count() > 0) {
         options.seed = ParseWhole(seedText);
         if (!options.seed) {
-            std::cerr << "vexldat: --seed takes a whole number from 0 to "
-                      << std::numeric_limits<std::uint64_t>::max() << '\n' << kUsage << '\n';
+            std::cerr << "vexldat: --seed takes a whole number from 0 to " << std::numeric_limits<std::uint64_t>::max()
+                      << '\n'
+                      << kUsage << '\n';
             return kExitUsage;
         }
     }

@@ -38,8 +38,8 @@ inline std::string Rule(char left, char right) { return kMargin + (left + Dashes
 
 // The rule that carries the five table columns (27, 12, 9, 8, 8 wide).
 inline std::string ColumnRule(char left, char joint, char right) {
-    return kMargin + (left + Dashes(27) + joint + Dashes(12) + joint + Dashes(9) + joint + Dashes(8) + joint +
-                      Dashes(8) + right);
+    return kMargin +
+           (left + Dashes(27) + joint + Dashes(12) + joint + Dashes(9) + joint + Dashes(8) + joint + Dashes(8) + right);
 }
 
 // A number with its leading blank, right-aligned in `width` by blanks in front.
@@ -70,13 +70,20 @@ inline void DrawScoreFrame() {
         kMargin + bar + Blanks(27) + bar + Blanks(12) + bar + Blanks(9) + bar + Blanks(8) + bar + Blanks(8) + bar;
     for (int row = 1; row <= 20; ++row) {
         std::string text;
-        if (row == 1) text = Rule(kTopLeft, kTopRight);
-        else if (row == 2 || row == 4) text = kMargin + bar + Blanks(kInside) + bar;
-        else if (row == 3) text = Rule(kLeftTee, kRightTee);
-        else if (row == 5) text = ColumnRule(kLeftTee, kDownTee, kRightTee);
-        else if (row == 7) text = ColumnRule(kLeftTee, kCross, kRightTee);
-        else if (row == 20) text = ColumnRule(kBottomLeft, kUpTee, kBottomRight);
-        else text = columns;
+        if (row == 1)
+            text = Rule(kTopLeft, kTopRight);
+        else if (row == 2 || row == 4)
+            text = kMargin + bar + Blanks(kInside) + bar;
+        else if (row == 3)
+            text = Rule(kLeftTee, kRightTee);
+        else if (row == 5)
+            text = ColumnRule(kLeftTee, kDownTee, kRightTee);
+        else if (row == 7)
+            text = ColumnRule(kLeftTee, kCross, kRightTee);
+        else if (row == 20)
+            text = ColumnRule(kBottomLeft, kUpTee, kBottomRight);
+        else
+            text = columns;
         PrintAt(6, row, 1, text);
     }
 }

@@ -49,7 +49,6 @@ void WriteBulletin(const std::string& configured, const std::string& text) {
     doorkit::DoorSysopNote("Bulletin " + configured + " skipped: " + why);
 }
 
-
 }  // namespace
 
 ListedRow Listed(const PlayerRow& row) {
@@ -61,7 +60,6 @@ ListedRow Listed(const PlayerRow& row) {
     listed.average = AverageScore(listed.points, listed.days);
     return listed;
 }
-
 
 std::string BulletinPath(const std::string& configured) {
     const std::string path = doorkit::ResolveFileName(configured);
@@ -77,8 +75,8 @@ std::string PlainBulletin(const PlayerTable& table, const std::string& championN
     out += Rule(kTopLeft, kTopRight) + kEol;
     out += kMargin + bar + Blanks(19) + " V E X L O  - Last Month Champ" + Blanks(19) + bar + kEol;
     out += Rule(kLeftTee, kRightTee) + kEol;
-    out += kMargin + bar + Blanks(10) + FitField(championName, kNameWidth) + " With " + pointsText +
-           "  Points !" + ChampionFill(pointsText) + bar + kEol;
+    out += kMargin + bar + Blanks(10) + FitField(championName, kNameWidth) + " With " + pointsText + "  Points !" +
+           ChampionFill(pointsText) + bar + kEol;
     out += ColumnRule(kLeftTee, kDownTee, kRightTee) + kEol;
     out += kMargin + bar + FitField("  Player's Name", 27) + bar + "  Last On!  " + bar + " Scores  " + bar +
            "No.Days " + bar + "Average " + bar + kEol;
@@ -99,8 +97,8 @@ std::string ColourBulletin(const PlayerTable& table, const std::string& champion
     out += "@X0B    " + (kTopLeft + Dashes(kInside) + kTopRight) + kEol;
     out += "@X0B    " + bar + "@X4F" + Blanks(20) + "V E X L O - Last Month Champ" + Blanks(20) + "@X0B" + bar + kEol;
     out += Rule(kLeftTee, kRightTee) + kEol;
-    out += "@X0B    " + bar + " @X0C" + Blanks(9) + FitField(championName, kNameWidth) + " With " + pointsText + "  Points !@X0B" +
-           ChampionFill(pointsText) + bar + kEol;
+    out += "@X0B    " + bar + " @X0C" + Blanks(9) + FitField(championName, kNameWidth) + " With " + pointsText +
+           "  Points !@X0B" + ChampionFill(pointsText) + bar + kEol;
     out += ColumnRule(kLeftTee, kDownTee, kRightTee) + kEol;
     out += "@X0B    " + bar + "@X0D" + FitField("  Name", 27) + "@X0B" + bar + "@X0D  Last On!  @X0B" + bar +
            "@X0D Scores  @X0B" + bar + "@X0DNo.Plays@X0B" + bar + "@X0DAverage @X0B" + bar + kEol;
@@ -108,8 +106,8 @@ std::string ColourBulletin(const PlayerTable& table, const std::string& champion
     for (int t = kFirstListedRow; t <= kLastListedRow; ++t) {
         const ListedRow r = Listed(table[t]);
         out += "    @X0B" + bar + " @X0C" + r.name + " @X0B" + bar + " @X0B" + r.date + "@X0B " + bar +
-               ColouredNumberField(r.points, 8, "@X0F") + "@X0B " + bar + ColouredNumberField(r.days, 7, "@X0D") + "@X0B " + bar +
-               ColouredNumberField(r.average, 7, "@X0A") + " @X0B" + bar + " " + kEol;
+               ColouredNumberField(r.points, 8, "@X0F") + "@X0B " + bar + ColouredNumberField(r.days, 7, "@X0D") +
+               "@X0B " + bar + ColouredNumberField(r.average, 7, "@X0A") + " @X0B" + bar + " " + kEol;
     }
     out += ColumnRule(kBottomLeft, kUpTee, kBottomRight) + kEol;
     return out;
@@ -123,7 +121,5 @@ void WriteBulletins(const PlayerTable& table) {
     if (IsNoBulletin(config.bulletinPath2)) return;
     WriteBulletin(config.bulletinPath2, ColourBulletin(table, name, points));
 }
-
-
 
 }  // namespace game

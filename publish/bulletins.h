@@ -12,8 +12,8 @@ inline constexpr int kLastListedRow = 13;
 
 // One listed row as the bulletins and the top-twelve screen show it.
 struct ListedRow {
-    std::string name;   // 25 characters
-    std::string date;   // 10 characters
+    std::string name;  // 25 characters
+    std::string date;  // 10 characters
     long points;
     int days;
     long average;
@@ -26,10 +26,8 @@ bool IsNoBulletin(const std::string& path);
 // Where a configured bulletin, web file or league bulletin is written: the name found under any
 // case, else the name as configured.
 std::string BulletinPath(const std::string& configured);
-std::string PlainBulletin(const PlayerTable& table, const std::string& championName,
-                          long championPoints);
-std::string ColourBulletin(const PlayerTable& table, const std::string& championName,
-                           long championPoints);
+std::string PlainBulletin(const PlayerTable& table, const std::string& championName, long championPoints);
+std::string ColourBulletin(const PlayerTable& table, const std::string& championName, long championPoints);
 // Writes the bulletins of the configured paths from `table`; its row 1 is last month's champion.
 // Called by the publisher, under the door's lock, right after the table was saved.
 void WriteBulletins(const PlayerTable& table);

@@ -31,8 +31,6 @@ std::string MonthText(const league::Month& month) {
     return WithoutPadding(MonthName(month.month)) + " " + std::to_string(month.year);
 }
 
-
-
 // A name from outside (a packet, a member line) as a bulletin may show it: a BBS reads "@"
 // in a display file as the start of a colour code or a macro, so an "@" becomes "*", one
 // character for one, and the columns stay where they are.
@@ -54,8 +52,9 @@ std::string PlainBox(const Page& page) {
            FitField(page.plainHeadings[4], 8) + bar + kEol;
     out += ColumnRule(kLeftTee, kCross, kRightTee) + kEol;
     for (const Line& l : page.lines) {
-        out += kMargin + bar + " " + Inert(l.name) + " " + bar + " " + Inert(l.second) + " " + bar + NumberField(l.points, 8) + " " +
-               bar + NumberField(l.count, 7) + " " + bar + NumberField(l.average, 7) + " " + bar + " " + kEol;
+        out += kMargin + bar + " " + Inert(l.name) + " " + bar + " " + Inert(l.second) + " " + bar +
+               NumberField(l.points, 8) + " " + bar + NumberField(l.count, 7) + " " + bar + NumberField(l.average, 7) +
+               " " + bar + " " + kEol;
     }
     out += ColumnRule(kBottomLeft, kUpTee, kBottomRight) + kEol;
     return out;
@@ -76,8 +75,8 @@ std::string ColourBox(const Page& page) {
     out += ColumnRule(kLeftTee, kCross, kRightTee) + kEol;
     for (const Line& l : page.lines) {
         out += "    @X0B" + bar + " @X0C" + Inert(l.name) + " @X0B" + bar + " @X0B" + Inert(l.second) + "@X0B " + bar +
-               ColouredNumberField(l.points, 8, "@X0F") + "@X0B " + bar + ColouredNumberField(l.count, 7, "@X0D") + "@X0B " + bar +
-               ColouredNumberField(l.average, 7, "@X0A") + " @X0B" + bar + " " + kEol;
+               ColouredNumberField(l.points, 8, "@X0F") + "@X0B " + bar + ColouredNumberField(l.count, 7, "@X0D") +
+               "@X0B " + bar + ColouredNumberField(l.average, 7, "@X0A") + " @X0B" + bar + " " + kEol;
     }
     out += ColumnRule(kBottomLeft, kUpTee, kBottomRight) + kEol;
     return out;
@@ -91,7 +90,8 @@ void WriteLeagueBulletin(const std::string& configured, const std::string& text)
     std::string why;
     WriteOptions options;
     options.regenerable = true;  // written again from the league table at the next save
-    if (!WriteFileAtomically(path, text, &why, options)) doorkit::DoorSysopNote("League bulletin " + configured + " skipped: " + why);
+    if (!WriteFileAtomically(path, text, &why, options))
+        doorkit::DoorSysopNote("League bulletin " + configured + " skipped: " + why);
 }
 
 }  // namespace
@@ -141,7 +141,8 @@ Page BoardsPage(const league::LeagueTable& table, const league::Month& month, co
     }
     // In a league of more boards than the page lists, this board still sees where it stands:
     // its own line, with its place, takes the last row.
-    const auto own = std::find_if(boards.begin(), boards.end(), [&](const league::RankedBoard& b) { return b.board == s.board; });
+    const auto own =
+        std::find_if(boards.begin(), boards.end(), [&](const league::RankedBoard& b) { return b.board == s.board; });
     const auto place = own - boards.begin();
     if (own != boards.end() && place >= kListed) {
         page.lines.back() = {FitField(std::to_string(place + 1) + ". " + s.BoardName(own->board), kNameWidth),
@@ -150,8 +151,6 @@ Page BoardsPage(const league::LeagueTable& table, const league::Month& month, co
     }
     return page;
 }
-
-
 
 std::optional<league::LeagueTable> LeagueTableOrNote() {
     std::string error;
@@ -172,8 +171,8 @@ LastMonthFinal LastMonthOf(const league::LeagueTable& table, const league::Month
     if (last.finalAt == 0) return last;
     last.final = now >= last.finalAt;
     const std::string when = league::TimeText(last.finalAt);
-    last.text = "Standings of " + MonthText(last.month) + (last.final ? ": final since " + when
-                                                                      : ": final at " + when + ", scores still come in");
+    last.text = "Standings of " + MonthText(last.month) +
+                (last.final ? ": final since " + when : ": final at " + when + ", scores still come in");
     return last;
 }
 
@@ -228,8 +227,8 @@ WebLeague WebLeagueOf(const league::LeagueTable& table, const league::Month& mon
         web.rows.push_back({p.name, s.BoardName(p.board), p.total, p.days, p.average});
     }
     for (const league::RankedBoard& b : league::RankBoards(table, month, s)) {
-        web.boards.push_back({b.board.Text(), s.BoardName(b.board), b.total, b.players, b.average,
-                              league::LastHeard(table, b.board)});
+        web.boards.push_back(
+            {b.board.Text(), s.BoardName(b.board), b.total, b.players, b.average, league::LastHeard(table, b.board)});
     }
     const LastMonthFinal last = LastMonthOf(table, month, s, Now());
     if (last.finalAt != 0) {
@@ -240,8 +239,5 @@ WebLeague WebLeagueOf(const league::LeagueTable& table, const league::Month& mon
     }
     return web;
 }
-
-
-
 
 }  // namespace game

@@ -65,7 +65,6 @@ void WriteLeagueBulletins();
 // The league's block of the web files for `month`: every player of this board and the current
 // members in the league screen's order, and the boards as their screen ranks them (points, players,
 // average), each with the day it was last heard of.
-WebLeague WebLeagueOf(const league::LeagueTable& table, const league::Month& month,
-                      const league::Settings& settings);
+WebLeague WebLeagueOf(const league::LeagueTable& table, const league::Month& month, const league::Settings& settings);
 
 }  // namespace game

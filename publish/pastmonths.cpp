@@ -15,7 +15,8 @@ namespace game {
 namespace {
 
 bool Digits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
 
 std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
@@ -41,7 +42,9 @@ bool ParseLine(std::string_view line, PastChampion& out) {
     return true;
 }
 
-bool Newer(const PastChampion& a, const PastChampion& b) { return a.year != b.year ? a.year > b.year : a.month > b.month; }
+bool Newer(const PastChampion& a, const PastChampion& b) {
+    return a.year != b.year ? a.year > b.year : a.month > b.month;
+}
 
 // The name as one line can hold it: no control byte (a line break would split the entry).
 std::string LineName(std::string_view name) {
@@ -115,8 +118,9 @@ std::vector<PastChampion> ParsePastMonths(std::string_view text, std::vector<std
             months = WithPastMonth(std::move(months), month);
         } else {
             if (unread) unread->emplace_back(line);
-            if (notes) notes->push_back(std::string(kPastMonthsFileName) + " line " + std::to_string(number) +
-                             " is not \"yyyy-mm points name\"; the web files leave it out");
+            if (notes)
+                notes->push_back(std::string(kPastMonthsFileName) + " line " + std::to_string(number) +
+                                 " is not \"yyyy-mm points name\"; the web files leave it out");
         }
     }
     return months;
@@ -125,7 +129,8 @@ std::vector<PastChampion> ParsePastMonths(std::string_view text, std::vector<std
 std::string EncodePastMonths(const std::vector<PastChampion>& months) {
     std::string out;
     for (const PastChampion& m : months) {
-        out += std::to_string(m.year) + "-" + TwoDigits(m.month) + " " + std::to_string(m.points) + " " + LineName(m.name) + "\n";
+        out += std::to_string(m.year) + "-" + TwoDigits(m.month) + " " + std::to_string(m.points) + " " +
+               LineName(m.name) + "\n";
     }
     return out;
 }

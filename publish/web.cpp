@@ -25,7 +25,6 @@ namespace {
 // A write takes milliseconds; a temporary file this old is nobody's write any more.
 inline constexpr std::chrono::seconds kWebTemporaryAge{10 * 60};
 
-
 // The colour bulletin's @X colours, by PC colour number. On a wide screen every table is the
 // bulletin's box; on a phone each row becomes two or three lines of one grid, rank, name and points
 // first and the rest beneath them in columns of their own, so nothing is hidden and nothing
@@ -179,8 +178,8 @@ std::string HeadRow(std::initializer_list<Head> heads) {
 // The bulletin's two lines above the headings: the red band and the line beneath it.
 std::string BannerRows(const std::string& bandHtml, const std::string& lineHtml, int columns) {
     const std::string span = std::to_string(columns);
-    return "<tr><th class=\"banner\" colspan=\"" + span + "\">" + bandHtml + "</th></tr>\n<tr><td class=\"champion\" colspan=\"" +
-           span + "\">" + lineHtml + "</td></tr>\n";
+    return "<tr><th class=\"banner\" colspan=\"" + span + "\">" + bandHtml +
+           "</th></tr>\n<tr><td class=\"champion\" colspan=\"" + span + "\">" + lineHtml + "</td></tr>\n";
 }
 
 std::string LeagueHtml(const WebLeague& league, const WebFacts& facts) {
@@ -195,27 +194,37 @@ std::string LeagueHtml(const WebLeague& league, const WebFacts& facts) {
         leading = MonthTitle(facts) + ": no scores from the league yet";
     }
     out += BannerRows("V E X L O - " + name, leading, 6);
-    out += HeadRow({{"rank", "Rank"}, {"name", "Name"}, {"board", "Board"}, {"points", "Scores"},
-                    {"days", "No.Days"}, {"average", "Average"}});
+    out += HeadRow({{"rank", "Rank"},
+                    {"name", "Name"},
+                    {"board", "Board"},
+                    {"points", "Scores"},
+                    {"days", "No.Days"},
+                    {"average", "Average"}});
     out += "</thead>\n<tbody>\n";
     if (league.rows.empty()) out += "<tr><td class=\"none\" colspan=\"6\">No scores from the league yet</td></tr>\n";
     for (size_t i = 0; i < league.rows.size(); ++i) {
         const WebLeagueRow& r = league.rows[i];
         out += "<tr class=\"row\">" + NumberCell("rank", static_cast<int64_t>(i + 1)) +
                Cell("name", HtmlEscape(WithoutPadding(r.name))) + Cell("board", HtmlEscape(r.board)) +
-               NumberCell("points", r.total) + NumberCell("days", r.days) + NumberCell("average", r.average) + "</tr>\n";
+               NumberCell("points", r.total) + NumberCell("days", r.days) + NumberCell("average", r.average) +
+               "</tr>\n";
     }
     out += "</tbody>\n</table></div>\n";
     out += "<div class=\"scroll\"><table class=\"league-boards\">\n<caption>The league's boards</caption>\n<thead>\n";
     out += BannerRows("V E X L O - " + name + " Boards", "Standings of the boards for " + MonthTitle(facts), 7);
-    out += HeadRow({{"rank", "Rank"}, {"board", "Board"}, {"address", "Address"}, {"points", "Scores"},
-                    {"players", "Players"}, {"average", "Average"}, {"heard", "Last heard"}});
+    out += HeadRow({{"rank", "Rank"},
+                    {"board", "Board"},
+                    {"address", "Address"},
+                    {"points", "Scores"},
+                    {"players", "Players"},
+                    {"average", "Average"},
+                    {"heard", "Last heard"}});
     out += "</thead>\n<tbody>\n";
     for (size_t i = 0; i < league.boards.size(); ++i) {
         const WebLeagueBoard& b = league.boards[i];
-        out += "<tr class=\"row\">" + NumberCell("rank", static_cast<int64_t>(i + 1)) + Cell("board", HtmlEscape(b.name)) +
-               Cell("address", HtmlEscape(b.address)) + NumberCell("points", b.total) +
-               NumberCell("players", b.players) + NumberCell("average", b.average) +
+        out += "<tr class=\"row\">" + NumberCell("rank", static_cast<int64_t>(i + 1)) +
+               Cell("board", HtmlEscape(b.name)) + Cell("address", HtmlEscape(b.address)) +
+               NumberCell("points", b.total) + NumberCell("players", b.players) + NumberCell("average", b.average) +
                Cell("heard", DateHtml(b.lastHeard)) + "</tr>\n";
     }
     out += "</tbody>\n</table></div>\n";
@@ -237,7 +246,8 @@ std::string PastHtml(const WebFacts& facts) {
     if (!facts.past.empty()) {
         out += "<h2>Past months and their champions</h2>\n<ul class=\"past-months\">\n";
         for (const WebPastMonth& m : facts.past) {
-            std::string month = "<time datetime=\"" + IsoMonth(m.month, m.year) + "\">" + MonthTitle(m.month, m.year) + "</time>";
+            std::string month =
+                "<time datetime=\"" + IsoMonth(m.month, m.year) + "\">" + MonthTitle(m.month, m.year) + "</time>";
             if (!m.page.empty()) month = "<a href=\"" + LinkTo(m.page) + "\">" + month + "</a>";
             out += "<li>" + month + ": <span class=\"past-name\">" + HtmlEscape(WithoutPadding(m.champion)) +
                    "</span> With <span class=\"past-points\">" + std::to_string(m.points) + "</span>  Points</li>\n";
@@ -292,9 +302,10 @@ std::string PastJson(const std::vector<WebPastMonth>& past) {
     for (size_t i = 0; i < past.size(); ++i) {
         const WebPastMonth& m = past[i];
         out += i ? ",\n" : "\n";
-        out += "    {\"month\": \"" + IsoMonth(m.month, m.year) + "\", \"champion\": {\"name\": " +
-               JsonString(WithoutPadding(m.champion)) + ", \"points\": " + std::to_string(m.points) +
-               "}, \"page\": " + JsonString(m.page) + ", \"json\": " + JsonString(m.json) + "}";
+        out += "    {\"month\": \"" + IsoMonth(m.month, m.year) +
+               "\", \"champion\": {\"name\": " + JsonString(WithoutPadding(m.champion)) +
+               ", \"points\": " + std::to_string(m.points) + "}, \"page\": " + JsonString(m.page) +
+               ", \"json\": " + JsonString(m.json) + "}";
     }
     return out + (past.empty() ? "]" : "\n  ]");
 }
@@ -419,21 +430,26 @@ std::string WebPage(const PlayerTable& table, const WebFacts& facts) {
     out += std::string("<style>") + kStyle + "</style>\n</head>\n<body>\n<main>\n";
     out += "<h1>VEXLO</h1>\n<p class=\"where\">" + (bbs.empty() ? "" : bbs + " &middot; ") + month + "</p>\n";
 
-    out += "<div class=\"scroll\"><table class=\"ranking\">\n<caption>The ranking of " + month + "</caption>\n<thead>\n";
+    out +=
+        "<div class=\"scroll\"><table class=\"ranking\">\n<caption>The ranking of " + month + "</caption>\n<thead>\n";
     out += BannerRows("V E X L O - Last Month Champ",
                       "<span class=\"champion-name\">" + HtmlEscape(champion.name) +
                           "</span> With <span class=\"champion-points\">" + std::to_string(champion.points) +
                           "</span>  Points !",
                       6);
-    out += HeadRow({{"rank", "Rank"}, {"name", "Name"}, {"date", "Last On!"}, {"points", "Scores"},
-                    {"days", "No.Days"}, {"average", "Average"}});
+    out += HeadRow({{"rank", "Rank"},
+                    {"name", "Name"},
+                    {"date", "Last On!"},
+                    {"points", "Scores"},
+                    {"days", "No.Days"},
+                    {"average", "Average"}});
     out += "</thead>\n<tbody>\n";
     if (players.empty()) out += "<tr><td class=\"none\" colspan=\"6\">No one has played this month yet</td></tr>\n";
     for (size_t i = 0; i < players.size(); ++i) {
         const WebPlayer& p = players[i];
-        out += "<tr class=\"row\">" + NumberCell("rank", static_cast<int64_t>(i + 1)) + Cell("name", HtmlEscape(p.name)) +
-               Cell("date", DateHtml(p.lastOn)) + NumberCell("points", p.score) + NumberCell("days", p.days) +
-               NumberCell("average", p.average) + "</tr>\n";
+        out += "<tr class=\"row\">" + NumberCell("rank", static_cast<int64_t>(i + 1)) +
+               Cell("name", HtmlEscape(p.name)) + Cell("date", DateHtml(p.lastOn)) + NumberCell("points", p.score) +
+               NumberCell("days", p.days) + NumberCell("average", p.average) + "</tr>\n";
     }
     out += "</tbody>\n</table></div>\n";
     if (facts.league) out += LeagueHtml(*facts.league, facts);
@@ -452,8 +468,8 @@ std::string WebJson(const PlayerTable& table, const WebFacts& facts) {
     out += "  \"bbs\": " + JsonString(WithoutPadding(facts.bbsName)) + ",\n";
     out += "  \"month\": \"" + IsoMonth(facts.month, facts.year) + "\",\n";
     out += "  \"written\": " + JsonString(facts.written) + ",\n";
-    out += "  \"champion\": {\"name\": " + JsonString(champion.name) + ", \"points\": " +
-           std::to_string(champion.points) + ", \"best\": " + std::to_string(champion.best) + "},\n";
+    out += "  \"champion\": {\"name\": " + JsonString(champion.name) +
+           ", \"points\": " + std::to_string(champion.points) + ", \"best\": " + std::to_string(champion.best) + "},\n";
     out += "  \"players\": [";
     for (size_t i = 0; i < players.size(); ++i) {
         const WebPlayer& p = players[i];

@@ -41,9 +41,9 @@ struct WebLeagueRow {
 struct WebLeagueBoard {
     std::string address;  // FTN address, "21:1/100"
     std::string name;
-    int64_t total = 0;    // its players' points this month
+    int64_t total = 0;  // its players' points this month
     int players = 0;
-    int64_t average = 0;  // points per player
+    int64_t average = 0;    // points per player
     std::string lastHeard;  // mm-dd-yyyy of the board's latest scores; empty when never heard
 };
 
@@ -53,8 +53,8 @@ struct WebLeague {
     std::vector<WebLeagueBoard> boards;  // ranked, most points first
     // Last month's standings: when they became (or become) final here. Empty month: this
     // board has not closed a month of the league yet.
-    std::string lastMonth;   // yyyy-mm
-    std::string finalAt;     // mm-dd-yyyy hh:mm, this board's local time
+    std::string lastMonth;  // yyyy-mm
+    std::string finalAt;    // mm-dd-yyyy hh:mm, this board's local time
     bool final = false;
     std::string lastMonthText;  // the line the bulletins show
 };
@@ -77,10 +77,10 @@ struct WebFacts {
     std::string bbsName;  // CP437
     int month = 1;        // the month the table holds
     int year = 2000;
-    std::string written;  // ISO 8601 date and time with UTC offset: the moment the files are written
+    std::string written;                // ISO 8601 date and time with UTC offset: the moment the files are written
     const WebLeague* league = nullptr;  // null: the board plays in no league
     std::vector<WebPastMonth> past;     // the months kept before this one
-    std::string currentPage;  // on a kept month's page: the file name of the current page
+    std::string currentPage;            // on a kept month's page: the file name of the current page
 };
 
 // CP437 text as UTF-8 with control bytes dropped.

@@ -17,9 +17,9 @@ namespace game {
 struct DateState {
     int curMonth = 1;
     int curYear = 2000;
-    int playDay = 1;   // the day being played
-    int realDay = 1;   // today while playDay holds another day
-    std::string today; // mm-dd-yyyy as read at start
+    int playDay = 1;    // the day being played
+    int realDay = 1;    // today while playDay holds another day
+    std::string today;  // mm-dd-yyyy as read at start
 };
 
 inline constexpr int kMaxDays = 31;
@@ -46,12 +46,12 @@ inline constexpr int kWordCount = 74;
 
 struct GameState {
     std::array<std::string, kLettersPerGame + 1> gameLetters{};  // 1..38, one character each
-    std::array<std::string, 40> cells{};   // 1..36 grid, 37/38 discards, 39 holding; "" = free
+    std::array<std::string, 40> cells{};                         // 1..36 grid, 37/38 discards, 39 holding; "" = free
     int letterIndex = 1;
     std::array<std::string, kWordCount + 1> wordList{};
     std::array<int, kWordCount + 1> wordPoints{};
     int wordCount = 0;
-    int listRow = 4;      // found-word list: last row written
+    int listRow = 4;  // found-word list: last row written
     int listColumn = 60;
 
     // Call state shared by the menu, the game, the further days and the score update.
@@ -72,7 +72,7 @@ struct World {
     PlayerTable playerTable;
     CallerState caller;
     GameState game;
-    DoorIni ini;  // VEXLO.INI: empty when the board has none
+    DoorIni ini;                             // VEXLO.INI: empty when the board has none
     std::optional<league::Settings> league;  // set when the board plays in a league
 };
 

@@ -70,8 +70,8 @@ bool ReadMark(const std::string& path, CallMark& mark) {
 bool MarkCall(const std::string& node, const std::string& name, std::string* error) {
     const pid_t self = ::getpid();
     const std::string path = kCallMarkPrefix + NodeName(node);
-    const std::string text = std::to_string(self) + " " + std::to_string(StartTimeOf(self)) + "\n" +
-                             NodeName(node) + "\n" + WithoutPadding(name) + "\n";
+    const std::string text = std::to_string(self) + " " + std::to_string(StartTimeOf(self)) + "\n" + NodeName(node) +
+                             "\n" + WithoutPadding(name) + "\n";
     if (!WriteFileAtomically(path, text, error)) return false;
     OwnMark() = std::filesystem::absolute(path).string();
     return true;
@@ -103,9 +103,8 @@ std::vector<CallMark> CallsInProgress() {
             fs::remove(name, removeError);
         }
     }
-    std::sort(calls.begin(), calls.end(), [](const CallMark& a, const CallMark& b) {
-        return std::stoul(a.node) < std::stoul(b.node);
-    });
+    std::sort(calls.begin(), calls.end(),
+              [](const CallMark& a, const CallMark& b) { return std::stoul(a.node) < std::stoul(b.node); });
     return calls;
 }
 

@@ -24,7 +24,6 @@ void LeagueNote(const std::string& line) { doorkit::DoorSysopNote("league: " + l
 
 using doorkit::FieldNumber;
 
-
 std::vector<league::Standing> StandingsOf(const PlayerTable& table) {
     std::vector<league::Standing> rows;
     for (int n = 2; n <= kPlayerSlots; ++n) {

@@ -22,7 +22,6 @@
 namespace game {
 namespace {
 
-
 // A new player's marks for the month being played, for the marks a damaged slot lost.
 std::string ThisMonthsFreshMarks() {
     const DateState& date = TheWorld().date;
@@ -121,8 +120,7 @@ bool LoadPlayerTable(std::string* error, std::string* image) {
     std::string bytes;
     std::string why;
     switch (ReadWholeFile(path, bytes, &why)) {
-        case ReadResult::Ok:
-            break;
+        case ReadResult::Ok: break;
         case ReadResult::Missing:
             if (error) *error = "The player file " + path + " is missing.";
             return false;
@@ -132,8 +130,8 @@ bool LoadPlayerTable(std::string* error, std::string* image) {
     }
     if (const std::string damage = PlayerFileDamage(bytes); !damage.empty()) {
         if (error) {
-            *error = "The player file " + path + " " + damage +
-                     "; it is left as it is (remove it to start a fresh month).";
+            *error =
+                "The player file " + path + " " + damage + "; it is left as it is (remove it to start a fresh month).";
         }
         return false;
     }
@@ -176,14 +174,14 @@ bool SavePlayerTable(std::string* error, SaveOutcome* outcome) {
                     // Another node began a new month since this call loaded the file: this call's
                     // figures belong to the month before and must not enter the new one.
                     result = SaveOutcome::MonthClosed;
-                    if (error) *error = "A new month was started in the player file during this call; "
-                                        "this call's scores belong to the month before and were not saved.";
+                    if (error)
+                        *error =
+                            "A new month was started in the player file during this call; "
+                            "this call's scores belong to the month before and were not saved.";
                     return false;
                 }
                 break;
-            case ReadResult::Missing:
-                table = world.playerTable;
-                break;
+            case ReadResult::Missing: table = world.playerTable; break;
             case ReadResult::Unreadable:
                 if (error) *error = "The player file cannot be read (" + why + "); it is left as it is.";
                 return false;

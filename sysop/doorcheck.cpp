@@ -186,7 +186,8 @@ void CheckPlayerFile(Report& report, const std::string& today) {
         }
         return;
     }
-    if (!obstacle.empty()) report.Error(subject, "cannot be saved here: " + obstacle + "; a call's scores would not be kept");
+    if (!obstacle.empty())
+        report.Error(subject, "cannot be saved here: " + obstacle + "; a call's scores would not be kept");
     std::string bytes;
     std::string error;
     if (ReadWholeFile(path, bytes, &error) != ReadResult::Ok) {
@@ -197,7 +198,8 @@ void CheckPlayerFile(Report& report, const std::string& today) {
         report.Error(subject, path + " " + damage + "; a call refuses it");
         return;
     }
-    if (const std::string size = PlayerFileSizeNote(bytes.size()); !size.empty()) report.Warn(subject, path + " " + size);
+    if (const std::string size = PlayerFileSizeNote(bytes.size()); !size.empty())
+        report.Warn(subject, path + " " + size);
     const PlayerTable table = DecodePlayerTable(bytes);
     int players = 0;
     for (int row = 2; row <= kPlayerSlots; ++row) players += IsEmptyRow(table[row]) ? 0 : 1;
@@ -336,8 +338,8 @@ void CheckDirectoryAccess(Report& report) {
     struct stat dir {};
     if (::stat(".", &dir) != 0) return;
     if ((dir.st_mode & S_IWOTH) != 0) {
-        report.Warn("door directory", "every user of this machine may write it (mode " + OctalMode(dir.st_mode) +
-                                          "): chmod o-w it");
+        report.Warn("door directory",
+                    "every user of this machine may write it (mode " + OctalMode(dir.st_mode) + "): chmod o-w it");
     }
     std::error_code ec;
     for (fs::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
@@ -372,11 +374,13 @@ void CheckSharedDirectory(Report& report, const std::string& what, const std::st
     struct stat info {};
     if (dir.empty() || ::stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return;
     if ((info.st_mode & S_IRWXG) != S_IRWXG) {
-        report.Warn("league", what + " " + Quoted(dir) + " is not group-writable: the mailer in its group cannot "
-                                     "read or remove what the door puts there (chmod 2770)");
+        report.Warn("league", what + " " + Quoted(dir) +
+                                  " is not group-writable: the mailer in its group cannot "
+                                  "read or remove what the door puts there (chmod 2770)");
     } else if ((info.st_mode & S_ISGID) == 0) {
-        report.Warn("league", what + " " + Quoted(dir) + " has no setgid bit: the door's files there get its own "
-                                     "group, not the mailer's (chmod 2770)");
+        report.Warn("league", what + " " + Quoted(dir) +
+                                  " has no setgid bit: the door's files there get its own "
+                                  "group, not the mailer's (chmod 2770)");
     }
 }
 
@@ -391,7 +395,8 @@ void CheckBusyFlags(Report& report, const league::Settings& league) {
         const long minutes = static_cast<long>(std::time(nullptr) - info.st_mtime) / 60;
         if (minutes >= 60) {
             report.Warn("league", "the busy flag " + Quoted(flag.string()) + " of " + member.id.Text() + " is " +
-                                      std::to_string(minutes / 60) + " h old: left by a mailer that was killed? "
+                                      std::to_string(minutes / 60) +
+                                      " h old: left by a mailer that was killed? "
                                       "Remove it when no session with that member runs");
         }
     }
@@ -405,8 +410,8 @@ void CheckQueue(Report& report) {
         if (!what.empty()) what += ", ";
         what += h.name + (h.member.zone == 0 ? std::string(" to the outbound") : " for " + h.member.Text());
     }
-    report.Warn("league", std::to_string(queue.size()) + " hand-offs to the mailer wait in " +
-                              league::kQueueFileName + " (tried again at every save, import and maintenance): " + what);
+    report.Warn("league", std::to_string(queue.size()) + " hand-offs to the mailer wait in " + league::kQueueFileName +
+                              " (tried again at every save, import and maintenance): " + what);
 }
 
 // The [league] section as a call takes it up: the board plays in the league only when it is

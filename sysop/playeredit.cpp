@@ -109,7 +109,8 @@ EditResult RemovePlayer(const std::string& typedName, bool force) {
     return EditPlayerFile([&](PlayerTable& table) -> EditResult {
         const int row = FindListedPlayer(table, name);
         if (row == 0) return {false, "No player named \"" + ShownName(name) + "\" this month."};
-        if (const std::string playing = PlayingNow(table[row]); !force && !playing.empty()) return {false, playing + "."};
+        if (const std::string playing = PlayingNow(table[row]); !force && !playing.empty())
+            return {false, playing + "."};
         const std::string shown = ShownName(WithoutPadding(table[row].playerName));
         const std::string total = doorkit::NumText(TableNumber(table[row].monthScore));
         RemoveRow(table, row);
@@ -120,7 +121,8 @@ EditResult RemovePlayer(const std::string& typedName, bool force) {
 EditResult RenamePlayer(const std::string& typedOld, const std::string& typedNew, bool force) {
     std::string oldName;
     std::string newName;
-    if (EditResult refusal; !StoredTypedName(typedOld, oldName, refusal) || !StoredTypedName(typedNew, newName, refusal)) {
+    if (EditResult refusal;
+        !StoredTypedName(typedOld, oldName, refusal) || !StoredTypedName(typedNew, newName, refusal)) {
         return refusal;
     }
     const std::string stored = StoredName(newName);
@@ -129,14 +131,16 @@ EditResult RenamePlayer(const std::string& typedOld, const std::string& typedNew
     if (newName.size() > static_cast<size_t>(kNameWidth)) {
         return {false, "The new name is longer than " + std::to_string(kNameWidth) + " characters."};
     }
-    if (IsEmptySlotName(stored)) return {false, "A player cannot be named \"No One...\": the door keeps empty slots under that name."};
+    if (IsEmptySlotName(stored))
+        return {false, "A player cannot be named \"No One...\": the door keeps empty slots under that name."};
     return EditPlayerFile([&](PlayerTable& table) -> EditResult {
         const int row = FindListedPlayer(table, oldName);
         if (row == 0) return {false, "No player named \"" + ShownName(oldName) + "\" this month."};
         if (const int other = FindListedPlayer(table, newName); other != 0 && other != row) {
             return {false, "There already is a player named \"" + ShownName(WithoutPadding(stored)) + "\" this month."};
         }
-        if (const std::string playing = PlayingNow(table[row]); !force && !playing.empty()) return {false, playing + "."};
+        if (const std::string playing = PlayingNow(table[row]); !force && !playing.empty())
+            return {false, playing + "."};
         const std::string before = ShownName(WithoutPadding(table[row].playerName));
         table[row].playerName = stored;
         return {true, "Renamed \"" + before + "\" to \"" + ShownName(WithoutPadding(stored)) + "\"."};

@@ -36,7 +36,7 @@
 namespace game {
 namespace {
 
-constexpr std::array kCommands = {"check",       "players", "who",     "remove-player",
+constexpr std::array kCommands = {"check",         "players",     "who",     "remove-player",
                                   "rename-player", "reset-month", "letters", "league-keygen"};
 
 // Run as root, a sysop command works as the user and group that own the door directory, so what
@@ -96,7 +96,8 @@ int LeagueKeygen(std::ostream& out, std::ostream& err) {
         err << "vexlo: " << error << "\n";
         return 1;
     }
-    out << "The key pair of this board is in " << path << " (readable by its owner only; keep it, and a copy "
+    out << "The key pair of this board is in " << path
+        << " (readable by its owner only; keep it, and a copy "
            "of it, safe).\n";
     const std::string key = std::string(league::kPublicKeyPrefix) + *publicKey;
     if (league) {
@@ -124,7 +125,8 @@ int RunCheck(doorkit::DoorOptions options, const std::string& startDir, std::ost
     std::error_code ec;
     doorkit::ApplyDoorSettings(DoorSectionSettings(ReadDoorIni(".")), std::filesystem::current_path(ec).string(),
                                options, iniErrors, iniNotes);
-    for (const std::string& error : iniErrors) items.push_back({CheckLevel::Error, kDoorIniName, error + "; a call refuses to start"});
+    for (const std::string& error : iniErrors)
+        items.push_back({CheckLevel::Error, kDoorIniName, error + "; a call refuses to start"});
     for (const std::string& note : iniNotes) items.push_back({CheckLevel::Warning, kDoorIniName, note});
     for (CheckItem& item : CheckDoorDirectory(options, startDir)) items.push_back(std::move(item));
     for (const CheckItem& item : items) {
@@ -157,7 +159,8 @@ int PrintPlayers(bool json, std::ostream& out, std::ostream& err) {
         if (IsEmptyRow(r)) break;
         ++rank;
         if (json) {
-            out << (rank > 1 ? ", " : "") << "{\"rank\": " << rank << ", \"name\": " << JsonString(WithoutPadding(r.playerName))
+            out << (rank > 1 ? ", " : "") << "{\"rank\": " << rank
+                << ", \"name\": " << JsonString(WithoutPadding(r.playerName))
                 << ", \"score\": " << TableNumber(r.monthScore) << ", \"plays\": " << CountPlayedDays(r.dayMarks)
                 << ", \"best\": " << TableNumber(r.bestGame) << ", \"last_on\": " << JsonString(IsoDate(r.lastOnDate))
                 << ", \"day_marks\": " << JsonString(r.dayMarks) << "}";
@@ -165,7 +168,8 @@ int PrintPlayers(bool json, std::ostream& out, std::ostream& err) {
             // Padded by the stored name's characters: one byte each in CP437, not in UTF-8.
             const std::string name = WithoutPadding(r.playerName);
             out << std::right << std::setw(4) << rank << "  " << ShownName(name)
-                << std::string(name.size() < kNameWidth ? kNameWidth - name.size() : 0, ' ') << std::right << std::setw(9) << TableNumber(r.monthScore) << std::setw(7) << CountPlayedDays(r.dayMarks)
+                << std::string(name.size() < kNameWidth ? kNameWidth - name.size() : 0, ' ') << std::right
+                << std::setw(9) << TableNumber(r.monthScore) << std::setw(7) << CountPlayedDays(r.dayMarks)
                 << std::setw(7) << TableNumber(r.bestGame) << "  " << r.lastOnDate << "  " << r.dayMarks << "\n";
         }
     }
@@ -242,8 +246,8 @@ int ResetMonth(std::ostream& out, std::ostream& err) {
         err << "vexlo: the month was not started over: " << error << "\n";
         return 1;
     }
-    out << "A new month has begun; last month's champion: " << ShownName(WithoutPadding(world.caller.championName)) << " with "
-        << world.caller.championPoints << " points.\n";
+    out << "A new month has begun; last month's champion: " << ShownName(WithoutPadding(world.caller.championName))
+        << " with " << world.caller.championPoints << " points.\n";
     return 0;
 }
 
@@ -283,7 +287,8 @@ int RunSysopCommand(int argc, const char* const* argv, std::ostream& out, std::o
     check->add_option("--node", dropOptions.node, "the node the call would be given")->type_name("N");
 
     bool json = false;
-    auto* players = withDir(app.add_subcommand("players", "the month's table: rank, name, total, plays, best game, last on, day marks"));
+    auto* players = withDir(
+        app.add_subcommand("players", "the month's table: rank, name, total, plays, best game, last on, day marks"));
     players->add_flag("--json", json, "as JSON, for scripts");
 
     auto* who = withDir(app.add_subcommand("who", "the calls in progress: node and player"));
@@ -301,19 +306,21 @@ int RunSysopCommand(int argc, const char* const* argv, std::ostream& out, std::o
     rename->add_flag("--force", force, forceHelp);
 
     bool yes = false;
-    auto* reset = withDir(app.add_subcommand("reset-month", "run the monthly maintenance now: a new champion, new letters, an empty table"));
+    auto* reset = withDir(app.add_subcommand(
+        "reset-month", "run the monthly maintenance now: a new champion, new letters, an empty table"));
     reset->add_flag("--yes", yes, "yes, start the month over");
 
     int day = 0;
     auto* letters = withDir(app.add_subcommand("letters", "the letter streams of a day of this month"));
     letters->add_option("DAY", day, "the day of the month (default: today)")->check(CLI::Range(1, 31));
 
-    auto* keygen = withDir(app.add_subcommand("league-keygen", "make this board's key pair for signing its league packets"));
+    auto* keygen =
+        withDir(app.add_subcommand("league-keygen", "make this board's key pair for signing its league packets"));
 
     switch (doorkit::ParseCommandLine(app, argc, argv, out, err, SysopCommandsHelp())) {
-    case doorkit::ParseOutcome::kExitSuccess: return 0;
-    case doorkit::ParseOutcome::kExitFailure: return 2;
-    case doorkit::ParseOutcome::kRun: break;
+        case doorkit::ParseOutcome::kExitSuccess: return 0;
+        case doorkit::ParseOutcome::kExitFailure: return 2;
+        case doorkit::ParseOutcome::kRun: break;
     }
     // A relative drop file is where the sysop named it from, as for a call; it is shown as typed.
     std::string startDir;

@@ -125,7 +125,8 @@ bool TypedName(std::string_view typed, std::string& cp437, std::string* error) {
             } else {
                 shown = CodePoint(*c);
             }
-            if (error) *error = "the character " + shown + " has no place in code page 437, in which the door keeps names";
+            if (error)
+                *error = "the character " + shown + " has no place in code page 437, in which the door keeps names";
             return false;
         }
         cp437 += static_cast<char>(*byte);

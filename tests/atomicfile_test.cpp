@@ -16,23 +16,21 @@ using std::chrono::seconds;
 
 struct LeftoverCase {
     const char* name;
-    int ageSeconds;        // how long ago the file last changed
-    int minimumAge;        // what the caller allows
+    int ageSeconds;  // how long ago the file last changed
+    int minimumAge;  // what the caller allows
     bool removed;
 };
 
 // Only the target's own temporaries (its name, a dot, six letters or digits), and only old
 // enough ones, go.
 const LeftoverCase kLeftovers[] = {
-    {"VEXLO.ply.a1B2c3", 0, 0, true},
-    {"VEXLO.ply.ZZZZZZ", 3600, 0, true},
-    {"VEXLO.ply.a1B2c3", 3600, 600, true},
-    {"VEXLO.ply.a1B2c3", 5, 600, false},       // perhaps another node's write in progress
-    {"VEXLO.ply.bak", 3600, 0, false},         // the sysop's copy
-    {"VEXLO.ply.a1B2c3d", 3600, 0, false},     // seven characters
-    {"VEXLO.ply.a1-2c3", 3600, 0, false},      // not mkstemp's alphabet
-    {"VEXLO.plyXa1B2c3", 3600, 0, false},      // no dot
-    {"vexlo.ply.a1B2c3", 3600, 0, false},      // another file's (the case differs)
+    {"VEXLO.ply.a1B2c3", 0, 0, true},      {"VEXLO.ply.ZZZZZZ", 3600, 0, true}, {"VEXLO.ply.a1B2c3", 3600, 600, true},
+    {"VEXLO.ply.a1B2c3", 5, 600, false},    // perhaps another node's write in progress
+    {"VEXLO.ply.bak", 3600, 0, false},      // the sysop's copy
+    {"VEXLO.ply.a1B2c3d", 3600, 0, false},  // seven characters
+    {"VEXLO.ply.a1-2c3", 3600, 0, false},   // not mkstemp's alphabet
+    {"VEXLO.plyXa1B2c3", 3600, 0, false},   // no dot
+    {"vexlo.ply.a1B2c3", 3600, 0, false},   // another file's (the case differs)
     {"VEXLO.DAT.a1B2c3", 3600, 0, false},
 };
 
@@ -105,8 +103,8 @@ TEST(WriteObstacle, NamesWhatStopsTheWriteAndOnlyThat) {
         fs::create_symlink("TARGET.TXT", dir.path() / "LINKED.TXT");
         const std::string obstacle = game::WriteObstacle(c.path, 10);
         std::string error;
-        const bool written = std::string(c.path) != "/dev/null" &&
-                             game::WriteFileAtomically(c.path, "new text", &error);
+        const bool written =
+            std::string(c.path) != "/dev/null" && game::WriteFileAtomically(c.path, "new text", &error);
         if (*c.reason == '\0') {
             EXPECT_EQ(obstacle, "") << c.what;
             EXPECT_TRUE(written) << c.what << ": " << error;

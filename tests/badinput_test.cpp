@@ -76,7 +76,8 @@ std::vector<BadFile> SpoiltVersionsOf(const std::string& good, unsigned seed) {
     std::string tenMegabytes = good;
     while (tenMegabytes.size() < 10 * kMegabyte) tenMegabytes += std::string(78, 'Z') + "\r\n";
     std::vector<std::string> absurd;
-    for (int n = 0; n < 40; ++n) absurd.push_back(n % 4 == 0 ? "99999999999" : n % 4 == 1 ? "-5" : n % 4 == 2 ? "NaN" : "1e999");
+    for (int n = 0; n < 40; ++n)
+        absurd.push_back(n % 4 == 0 ? "99999999999" : n % 4 == 1 ? "-5" : n % 4 == 2 ? "NaN" : "1e999");
     return {
         {"empty", ""},
         {"cut in half", good.substr(0, good.size() / 2)},
@@ -87,17 +88,21 @@ std::vector<BadFile> SpoiltVersionsOf(const std::string& good, unsigned seed) {
         {"lines of a megabyte", hugeLines},
         {"ten megabytes", tenMegabytes},
         {"absurd numbers", Lines(absurd)},
-        {"bare line feeds", [&] {
+        {"bare line feeds",
+         [&] {
              std::string lf;
              for (char c : good)
                  if (c != '\r') lf.push_back(c);
              return lf;
          }()},
-        {"control bytes and colour codes", [&] {
+        {"control bytes and colour codes",
+         [&] {
              std::string dirty = good;
              size_t at = 0;
              while ((at = dirty.find("Pat", at)) != std::string::npos) {
-                 dirty.replace(at, 3, "@X4F\x1b[2J\x07P\x16\x19" "at\x0c");
+                 dirty.replace(at, 3,
+                               "@X4F\x1b[2J\x07P\x16\x19"
+                               "at\x0c");
                  at += 10;
              }
              return dirty;
@@ -144,15 +149,16 @@ std::vector<DropKind> GoodDropFiles() {
     return {
         {"DORINFO", "DORINFO1.DEF", callsetup::DorinfoText("PAT", "PLAYER", "1", "60")},
         {"DOOR.SYS", "DOOR.SYS",
-         Lines({"COM1:", "38400", "8", "1", "N", "Y", "Y", "Y", "Springfield", "Pat Player", "555", "555", "PW",
-                "100", "1", "01-01-2026", "3600", "60", "60", "GR"})},
+         Lines({"COM1:", "38400", "8",  "1",   "N", "Y",          "Y",    "Y",  "Springfield", "Pat Player",
+                "555",   "555",   "PW", "100", "1", "01-01-2026", "3600", "60", "60",          "GR"})},
         {"INFO.BBS", "EXITINFO.BBS", Lines({"Pat Player", "38400", "1", "", "FALSE", "", "60", "TRUE", ""})},
         {"CALLINFO", "CALLINFO.BBS", Lines(callinfo)},
         {"SFDOORS", "SFDOORS.DAT", Lines({"1", "Pat Player", "", "", "38400", "1", "60", "", "", "TRUE", ""})},
         {"CHAIN.TXT", "CHAIN.TXT", Lines(chain)},
         {"PCBOARD", "PCBOARD.SYS", pcboard},
         {"DOBBS", "DOBBS.BAT", Lines({"DOOR 38400 1"})},
-        {"DOOR32", "DOOR32.SYS", Lines({"0", "0", "38400", "Test BBS", "1", "Pat Player", "Pat Player", "100", "60", "1", "1"})},
+        {"DOOR32", "DOOR32.SYS",
+         Lines({"0", "0", "38400", "Test BBS", "1", "Pat Player", "Pat Player", "100", "60", "1", "1"})},
     };
 }
 
@@ -197,8 +203,7 @@ struct BadInputTest : ::testing::Test {
     // A call from the drop file on, as main runs it; the caller types `keys` (one every
     // `gapTicks` when given, so each screen stays up a while), then sits idle until the kit
     // hangs up. False when the call ended any other way than through DoorExit.
-    bool Call(const std::string& dropFile, const std::string& keys, std::string* failure = nullptr,
-              int gapTicks = 0) {
+    bool Call(const std::string& dropFile, const std::string& keys, std::string* failure = nullptr, int gapTicks = 0) {
         fake = fakes::InstallFakePlatform(true, true, kToday);
         game::ResetWorld();
         screens_.clear();
@@ -275,13 +280,13 @@ TEST_F(BadInputTest, SpoiltDropFilesOfEveryKindEndInOrderAndTouchNoFile) {
             if (notRead) {
                 EXPECT_TRUE(sent.empty());
                 ASSERT_FALSE(fake.console->messages.empty());
-                EXPECT_NE(fake.console->messages.back().find("not found or BBS type not recognized."), std::string::npos);
+                EXPECT_NE(fake.console->messages.back().find("not found or BBS type not recognized."),
+                          std::string::npos);
             } else {
                 // A drop file that lost the caller's name is refused before anything is saved.
-                const bool nameless =
-                    doorkit::callerInfo.userName.find_first_not_of(' ') == std::string::npos &&
-                    !fake.console->messages.empty() &&
-                    fake.console->messages.back().find("no caller name") != std::string::npos;
+                const bool nameless = doorkit::callerInfo.userName.find_first_not_of(' ') == std::string::npos &&
+                                      !fake.console->messages.empty() &&
+                                      fake.console->messages.back().find("no caller name") != std::string::npos;
                 EXPECT_TRUE(refused || played || nameless) << sent.substr(0, 400);
             }
             EXPECT_EQ(dir.Read("VEXLO.ply"), ply);
@@ -291,10 +296,16 @@ TEST_F(BadInputTest, SpoiltDropFilesOfEveryKindEndInOrderAndTouchNoFile) {
 }
 
 TEST_F(BadInputTest, ControlBytesInADropFileNameNeverReachEitherScreen) {
-    dir.Write("DORINFO1.DEF", callsetup::DorinfoText("P\x1b[2J" "AT\x07", "PLA\x0c" "YER\x16\x01\x4f", "1", "60"));
+    dir.Write("DORINFO1.DEF", callsetup::DorinfoText("P\x1b[2J"
+                                                     "AT\x07",
+                                                     "PLA\x0c"
+                                                     "YER\x16\x01\x4f",
+                                                     "1", "60"));
     ASSERT_TRUE(Call("DORINFO1.DEF", "4"));
     EXPECT_EQ(doorkit::callerInfo.userName, "P[2jat Playero");
-    EXPECT_EQ(Sent().find("\x1b[2J" "AT"), std::string::npos);
+    EXPECT_EQ(Sent().find("\x1b[2J"
+                          "AT"),
+              std::string::npos);
     EXPECT_EQ(Sent().find('\x07'), std::string::npos);
     EXPECT_EQ(Sent().find('\x16'), std::string::npos);
 }
@@ -304,9 +315,10 @@ TEST_F(BadInputTest, ControlBytesInADropFileNameNeverReachEitherScreen) {
 TEST_F(BadInputTest, SpoiltConfigurationEndsWithAMessageOrPlaysWithSaneValues) {
     const std::string ply = dir.Read("VEXLO.ply");
     std::vector<BadFile> cases = SpoiltVersionsOf(callsetup::ConfigText(3, 3), 11);
-    for (const char* number : {"99999999999", "-5", "NaN", "Inf", "1e999", "-1e999", "0x10", "  +2.5", "3abc", "\x01"}) {
-        std::vector<std::string> lines = {"VEXLO", "Test BBS", "Pat", "Sysop", "", number, number, "", number,
-                                          "NONE", "NONE", number, number};
+    for (const char* number :
+         {"99999999999", "-5", "NaN", "Inf", "1e999", "-1e999", "0x10", "  +2.5", "3abc", "\x01"}) {
+        std::vector<std::string> lines = {"VEXLO", "Test BBS", "Pat",  "Sysop", "",     number, number,
+                                          "",      number,     "NONE", "NONE",  number, number};
         cases.push_back({std::string("number ") + number, Lines(lines)});
     }
     for (const BadFile& bad : cases) {
@@ -348,7 +360,8 @@ TEST_F(BadInputTest, SpoiltLetterFileIsMadeAfreshAndTheGamePlaysOn) {
     cases.push_back({"high bytes", [&] {
                          std::string high = good;
                          for (size_t i = 0; i < high.size(); i += 5)
-                             if (high[i] != '\r' && high[i] != '\n') high[i] = static_cast<char>(0x80 | (random() & 0x7F));
+                             if (high[i] != '\r' && high[i] != '\n')
+                                 high[i] = static_cast<char>(0x80 | (random() & 0x7F));
                          return high;
                      }()});
     const std::string ply = dir.Read("VEXLO.ply");
@@ -382,7 +395,8 @@ TEST_F(BadInputTest, ADamagedPlayerFileIsNeverReplacedByAFreshMonth) {
         {"random bytes", RandomBytes(random, 4200)},
         {"random bytes, ten megabytes", RandomBytes(random, 10 * kMegabyte)},
         {"no date in slot 1", slotOneDate},
-        {"month 13 in slot 1", [] {
+        {"month 13 in slot 1",
+         [] {
              std::string bad = GoodPlayerFile();
              bad.replace(25, 10, "13-01-2026");
              return bad;
@@ -426,7 +440,11 @@ TEST_F(BadInputTest, GarbledPlayerSlotsPlayOnAndTheSaveWritesASoundFile) {
     dirty.name = "@X4F\x1b[2J\x07Zed\x16\x19Z\x7f@X";
     dirty.playedDate = "\x1b[H\x08\x08\x08\x08\x08\x08\x08";
     dirty.lastOnDate = "@X0F@X\x01\x02\x03\x04";
-    dirty.marks = std::string("\0\x1b\xff" "9Z", 5) + std::string(26, '\x07');
+    dirty.marks = std::string(
+                      "\0\x1b\xff"
+                      "9Z",
+                      5) +
+                  std::string(26, '\x07');
     dirty.total = 400;
     const BadFile cases[] = {
         {"NaN and infinity", floats(std::nanf(""), INFINITY)},
@@ -440,10 +458,14 @@ TEST_F(BadInputTest, GarbledPlayerSlotsPlayOnAndTheSaveWritesASoundFile) {
     std::string keys = "3";
     for (int cell = 1; cell <= 36; ++cell) {
         VEXLO_FALSE_RESTRICT_BEGIN
-        keys += "G" + std::string(1, static_cast<char>('A' + (cell - 1) / 6)) + std::to_string((cell - 1) % 6 + 1) + "Y";
+        keys +=
+            "G" + std::string(1, static_cast<char>('A' + (cell - 1) / 6)) + std::to_string((cell - 1) % 6 + 1) + "Y";
         VEXLO_FALSE_RESTRICT_END
     }
-    keys += "DYDY" "Y" " ";  // the last two letters discarded, the top scores, a key
+    keys +=
+        "DYDY"
+        "Y"
+        " ";  // the last two letters discarded, the top scores, a key
     for (const BadFile& bad : cases) {
         SCOPED_TRACE(bad.name);
         dir.Write("VEXLO.ply", bad.bytes);
@@ -503,10 +525,12 @@ TEST_F(BadInputTest, SpoiltDictionaryFilesFindNothingFalseAndNeverFail) {
         {"lower case", "short\r\nshorts\r\n", game::Lookup::PassedItsPlace},
         {"unsorted, word after its place", "STAND\r\nSHORTS\r\n", game::Lookup::PassedItsPlace},
         {"unsorted, word before its place", "SHORTS\r\nSALT\r\n", game::Lookup::Found},
-        {"a megabyte line before the word", "SALT\r\n" + std::string(kMegabyte, 'R') + "\r\nSHORTS\r\n", game::Lookup::Found},
+        {"a megabyte line before the word", "SALT\r\n" + std::string(kMegabyte, 'R') + "\r\nSHORTS\r\n",
+         game::Lookup::Found},
         {"a megabyte line of the word's start", "SALT\r\n" + hugeBefore + "SHORTS\r\n", game::Lookup::PassedItsPlace},
         {"NUL bytes", std::string(100000, '\0'), game::Lookup::EndOfFile},
-        {"NUL bytes around the word", std::string(10, '\0') + std::string("\r\nSHORTS\0\r\n", 11), game::Lookup::PassedItsPlace},
+        {"NUL bytes around the word", std::string(10, '\0') + std::string("\r\nSHORTS\0\r\n", 11),
+         game::Lookup::PassedItsPlace},
         {"blanks and tabs", "  SHORT \t\r\n\tSHORTS  \r\n", game::Lookup::Found},
     };
     fake = fakes::InstallFakePlatform(true, true, kToday);
@@ -523,7 +547,8 @@ TEST_F(BadInputTest, SpoiltDictionaryFilesFindNothingFalseAndNeverFail) {
         EXPECT_NE(result, game::Lookup::NoFile) << size;
     }
     // A dictionary "directory" that is a huge line, a file, or holds control bytes.
-    for (const std::string& bad : {std::string(kMegabyte, 'd') + "/", std::string("S1.dic/"), std::string("\x1b[2J\x07/")}) {
+    for (const std::string& bad :
+         {std::string(kMegabyte, 'd') + "/", std::string("S1.dic/"), std::string("\x1b[2J\x07/")}) {
         EXPECT_EQ(game::LookUpWord(bad, "SHORTS"), game::Lookup::NoFile);
     }
 }
@@ -536,10 +561,13 @@ TEST_F(BadInputTest, BinaryDictionaryFilesStillLetTheGameEnd) {
     std::string keys = "3";
     for (int cell = 1; cell <= 36; ++cell) {
         VEXLO_FALSE_RESTRICT_BEGIN
-        keys += "G" + std::string(1, static_cast<char>('A' + (cell - 1) / 6)) + std::to_string((cell - 1) % 6 + 1) + "Y";
+        keys +=
+            "G" + std::string(1, static_cast<char>('A' + (cell - 1) / 6)) + std::to_string((cell - 1) % 6 + 1) + "Y";
         VEXLO_FALSE_RESTRICT_END
     }
-    keys += "DYDY" "N";
+    keys +=
+        "DYDY"
+        "N";
     ASSERT_TRUE(Call("DORINFO1.DEF", keys));
     EXPECT_NE(Sent().find("Returning you to Test BBS"), std::string::npos);
     EXPECT_EQ(callsetup::ReadSlot(dir.Read("VEXLO.ply"), 2).marks.size(), 31u);
@@ -553,12 +581,50 @@ TEST_F(BadInputTest, BinaryDictionaryFilesStillLetTheGameEnd) {
 // junk must change nothing at all.
 std::string Junk(std::mt19937& random, const std::string& allowed, size_t pieces) {
     static const std::vector<std::string> kPieces = {
-        "\x1b", "\x1bx", "\x1bh", "\x1bj", "\x1b" "c", "\x1b=", "\x1b-", "\x1b[A", "\x1b[1;5D", "\x1b[?25l",
-        "\x1bO", "\x1b[", std::string("\0\x2d", 2), std::string("\0\x23", 2), std::string("\0\x24", 2),
-        std::string("\0\x2e", 2), std::string("\0\x13", 2), std::string("\0\x82", 2), std::string("\0\x83", 2),
-        std::string(1, '\0'), "\xff\xfb\x01", "\xff\xfd\x03", "\xff\xfa\x18\x01\xff\xf0", "\xff\xff", "\xff\xf4",
-        "\xff", "\x16\x01\x4f", "\x16\x19", "\x0c", "\x07", "\x08", "\x7f", "\x09", "\x0a", "\x03", "\x1a",
-        "\xb0\xb1\xb2\xdb", "\x80\x9a\xe1", "@X4F", "@", "%s%n", "+++", "~`!#$^&*()_={}[]|\\:;\"'<>,.?/",
+        "\x1b",
+        "\x1bx",
+        "\x1bh",
+        "\x1bj",
+        "\x1b"
+        "c",
+        "\x1b=",
+        "\x1b-",
+        "\x1b[A",
+        "\x1b[1;5D",
+        "\x1b[?25l",
+        "\x1bO",
+        "\x1b[",
+        std::string("\0\x2d", 2),
+        std::string("\0\x23", 2),
+        std::string("\0\x24", 2),
+        std::string("\0\x2e", 2),
+        std::string("\0\x13", 2),
+        std::string("\0\x82", 2),
+        std::string("\0\x83", 2),
+        std::string(1, '\0'),
+        "\xff\xfb\x01",
+        "\xff\xfd\x03",
+        "\xff\xfa\x18\x01\xff\xf0",
+        "\xff\xff",
+        "\xff\xf4",
+        "\xff",
+        "\x16\x01\x4f",
+        "\x16\x19",
+        "\x0c",
+        "\x07",
+        "\x08",
+        "\x7f",
+        "\x09",
+        "\x0a",
+        "\x03",
+        "\x1a",
+        "\xb0\xb1\xb2\xdb",
+        "\x80\x9a\xe1",
+        "@X4F",
+        "@",
+        "%s%n",
+        "+++",
+        "~`!#$^&*()_={}[]|\\:;\"'<>,.?/",
     };
     std::string junk;
     for (size_t i = 0; i < pieces; ++i) {
@@ -649,9 +715,12 @@ TEST_F(BadInputTest, RandomCallerBytesPlayOnAndNeverActAsSysopKeys) {
         const std::string withoutQuit = seed % 3 == 0 ? "Q" : "";
         for (int i = 0; i < 3000; ++i) {
             const auto r = random() % 10;
-            if (r < 3) keys += Junk(random, withoutQuit, 1);
-            else if (r < 6) keys.push_back("GSDQYNABCDEF123456\r"[random() % 19]);
-            else keys.push_back(static_cast<char>(random() & 0xFF));
+            if (r < 3)
+                keys += Junk(random, withoutQuit, 1);
+            else if (r < 6)
+                keys.push_back("GSDQYNABCDEF123456\r"[random() % 19]);
+            else
+                keys.push_back(static_cast<char>(random() & 0xFF));
             if (!withoutQuit.empty() && (keys.back() == 'Q' || keys.back() == 'q')) keys.back() = 'G';
         }
         std::string failure;
@@ -674,7 +743,9 @@ std::string Mutated(std::mt19937& random, std::string bytes) {
     for (int e = 0; e < edits; ++e) {
         const size_t at = bytes.empty() ? 0 : random() % bytes.size();
         switch (random() % 6) {
-            case 0: if (!bytes.empty()) bytes[at] = static_cast<char>(random() & 0xFF); break;
+            case 0:
+                if (!bytes.empty()) bytes[at] = static_cast<char>(random() & 0xFF);
+                break;
             case 1: bytes.resize(at); break;
             case 2: bytes.insert(at, std::string(1 + random() % 3, '\0')); break;
             case 3: bytes.insert(at, random() % 2 ? "\r\n" : "\n"); break;
@@ -730,7 +801,9 @@ TEST_F(BadInputTest, DecodersTakeRandomMutationsOfGoodInput) {
 
         // The local emulator: whatever arrives, the cursor stays on the screen.
         doorkit::EmulatorReset(1, 1, 80, 23);
-        doorkit::EmulatorWrite(Mutated(random, "\x1b[2J\x1b[1;44;33mHello\x1b[10;70H\x16\x08\x05\x05\x16\x19" "A\x09\x16\x01\x1f@X0F"));
+        doorkit::EmulatorWrite(Mutated(random,
+                                       "\x1b[2J\x1b[1;44;33mHello\x1b[10;70H\x16\x08\x05\x05\x16\x19"
+                                       "A\x09\x16\x01\x1f@X0F"));
         EXPECT_GE(doorkit::EmulatorRow(), 1);
         EXPECT_LE(doorkit::EmulatorRow(), 25);
         EXPECT_GE(doorkit::EmulatorCol(), 1);
@@ -805,7 +878,8 @@ TEST_F(PlayerFileCheck, NegativeScoresReadAsNothingSoThePlayerIsFoundAgain) {
     minus.playedDate = "06-14-2026";
     minus.best = -1.5f;
     minus.total = -3.0e9f;
-    const game::PlayerTable table = game::DecodePlayerTable(callsetup::PlayerFileBytes({champion, minus}, "06-01-2026"));
+    const game::PlayerTable table =
+        game::DecodePlayerTable(callsetup::PlayerFileBytes({champion, minus}, "06-01-2026"));
     EXPECT_EQ(table[1].bestGame, " 0");
     EXPECT_EQ(table[2].bestGame, " 0");
     EXPECT_EQ(table[2].monthScore, " 0");
@@ -838,7 +912,8 @@ std::string FullGameKeys() {
     std::string keys = "3";
     for (int cell = 1; cell <= 36; ++cell) {
         VEXLO_FALSE_RESTRICT_BEGIN
-        keys += "G" + std::string(1, static_cast<char>('A' + (cell - 1) / 6)) + std::to_string((cell - 1) % 6 + 1) + "Y";
+        keys +=
+            "G" + std::string(1, static_cast<char>('A' + (cell - 1) / 6)) + std::to_string((cell - 1) % 6 + 1) + "Y";
         VEXLO_FALSE_RESTRICT_END
     }
     return keys + "DYDY";
@@ -847,19 +922,21 @@ std::string FullGameKeys() {
 int PatsTotal(const std::string& ply) {
     const game::PlayerTable table = game::DecodePlayerTable(ply);
     const int row = game::FindPlayerRow(table, "Pat Player");
-    return row == 0 || table[row].playerName != game::FitField("Pat Player", 25) ? -1 : game::TableNumber(table[row].monthScore);
+    return row == 0 || table[row].playerName != game::FitField("Pat Player", 25)
+               ? -1
+               : game::TableNumber(table[row].monthScore);
 }
 
 // Bulletin paths that cannot be written (no such directory, a directory, a megabyte long, empty,
 // control bytes): the sysop is told, the scores are saved all the same, the call ends as usual.
 TEST_F(BadInputTest, UnwritableBulletinPathsCostNothingButTheBulletin) {
-    const std::string cases[] = {"/nonexistent/dir/BULL.TXT", ".", std::string(kMegabyte, 'b'), "",
-                                 "BULL\x1b[2J\x07.TXT", "S1.dic/BULL.TXT"};
+    const std::string cases[] = {
+        "/nonexistent/dir/BULL.TXT", ".", std::string(kMegabyte, 'b'), "", "BULL\x1b[2J\x07.TXT", "S1.dic/BULL.TXT"};
     for (const std::string& path : cases) {
         SCOPED_TRACE(path.substr(0, 40));
         WriteDoor();
-        std::vector<std::string> lines = {"VEXLO", "Test BBS", "Pat", "Sysop", "", "1", "1", "", "1",
-                                          path, path, "NO", "HOME"};
+        std::vector<std::string> lines = {"VEXLO", "Test BBS", "Pat", "Sysop", "",   "1",   "1",
+                                          "",      "1",        path,  path,    "NO", "HOME"};
         dir.Write("VEXLO.CFG", Lines(lines));
         std::string failure;
         ASSERT_TRUE(Call("DORINFO1.DEF", FullGameKeys() + "N", &failure)) << failure;
@@ -887,10 +964,10 @@ TEST_F(BadInputTest, JunkDuringAChatStaysInTheChat) {
         if (clock->totalWaited > callsetup::kRunawayTicks) throw std::runtime_error("the call waited for ever");
     };
     const std::string keys = FullGameKeys();
-    fake.caller->Type(keys.substr(0, 5));                   // into the game, the first letter half placed
-    fake.console->PressAlt(46, 10);                          // Alt-C
+    fake.caller->Type(keys.substr(0, 5));  // into the game, the first letter half placed
+    fake.console->PressAlt(46, 10);        // Alt-C
     fake.caller->TypeLater(20, junk);
-    fake.console->Press("\x1b", false, 400);                 // the sysop ends the chat
+    fake.console->Press("\x1b", false, 400);  // the sysop ends the chat
     fake.caller->TypeLater(500, keys.substr(5) + "N");
     const bool ended = callsetup::EndsTheCall([] {
         doorkit::ReadDropFile("DORINFO1.DEF");

@@ -22,7 +22,8 @@ PlayerRow Player(const std::string& name, long total, const std::string& lastOn,
     row.lastOnDate = lastOn;
     row.monthScore = doorkit::SignedNumText(total);
     row.bestGame = doorkit::SignedNumText(total);
-    row.dayMarks = std::string(static_cast<size_t>(daysPlayed), '2') + std::string(31 - static_cast<size_t>(daysPlayed), '0');
+    row.dayMarks =
+        std::string(static_cast<size_t>(daysPlayed), '2') + std::string(31 - static_cast<size_t>(daysPlayed), '0');
     return row;
 }
 
@@ -44,7 +45,6 @@ std::string Times(int n, const char* piece) {
     return text;
 }
 
-
 std::string ColumnRule(const char* left, const char* joint, const char* right) {
     return std::string("    ") + left + Times(27, "\xC4") + joint + Times(12, "\xC4") + joint + Times(9, "\xC4") +
            joint + Times(8, "\xC4") + joint + Times(8, "\xC4") + right + "\r\n";
@@ -57,7 +57,9 @@ std::string ExpectedPlain() {
     out += "    \xC3" + Times(68, "\xC4") + "\xB4\r\n";
     out += "    \xB3          Champ Ion                 With  500  Points !             \xB3\r\n";
     out += ColumnRule("\xC3", "\xC2", "\xB4");
-    out += "    \xB3  Player's Name            \xB3  Last On!  \xB3 Scores  \xB3No.Days \xB3" "Average \xB3\r\n";
+    out +=
+        "    \xB3  Player's Name            \xB3  Last On!  \xB3 Scores  \xB3No.Days \xB3"
+        "Average \xB3\r\n";
     out += ColumnRule("\xC3", "\xC5", "\xB4");
     out += "    \xB3 Ann Ray                   \xB3 06-14-2026 \xB3    1234 \xB3      7 \xB3    176 \xB3 \r\n";
     out += "    \xB3 Bob Day                   \xB3 06-14-2026 \xB3      35 \xB3      0 \xB3     35 \xB3 \r\n";
@@ -75,18 +77,31 @@ std::string ExpectedColour() {
     out += "    \xC3" + Times(68, "\xC4") + "\xB4\r\n";
     out += "@X0B    \xB3 @X0C         Champ Ion                 With  500  Points !@X0B             \xB3\r\n";
     out += ColumnRule("\xC3", "\xC2", "\xB4");
-    out += "@X0B    \xB3@X0D  Name                     @X0B\xB3@X0D  Last On!  @X0B\xB3@X0D Scores  @X0B\xB3"
-           "@X0DNo.Plays@X0B\xB3@X0D" "Average @X0B\xB3\r\n";
+    out +=
+        "@X0B    \xB3@X0D  Name                     @X0B\xB3@X0D  Last On!  @X0B\xB3@X0D Scores  @X0B\xB3"
+        "@X0DNo.Plays@X0B\xB3@X0D"
+        "Average @X0B\xB3\r\n";
     out += ColumnRule("\xC3", "\xC5", "\xB4");
-    out += "    @X0B\xB3 @X0C" "Ann Ray                   @X0B\xB3 @X0B" "06-14-2026@X0B \xB3   @X0F 1234@X0B \xB3     @X0D 7"
-           "@X0B \xB3   @X0A 176 @X0B\xB3 \r\n";
-    out += "    @X0B\xB3 @X0C" "Bob Day                   @X0B\xB3 @X0B" "06-14-2026@X0B \xB3     @X0F 35@X0B \xB3     @X0D 0"
-           "@X0B \xB3    @X0A 35 @X0B\xB3 \r\n";
-    out += "    @X0B\xB3 @X0C" "Cyrus Bartholomew Smithee @X0B\xB3 @X0B" "06-12-2026@X0B \xB3      @X0F 0@X0B \xB3     @X0D 2"
-           "@X0B \xB3     @X0A 0 @X0B\xB3 \r\n";
+    out +=
+        "    @X0B\xB3 @X0C"
+        "Ann Ray                   @X0B\xB3 @X0B"
+        "06-14-2026@X0B \xB3   @X0F 1234@X0B \xB3     @X0D 7"
+        "@X0B \xB3   @X0A 176 @X0B\xB3 \r\n";
+    out +=
+        "    @X0B\xB3 @X0C"
+        "Bob Day                   @X0B\xB3 @X0B"
+        "06-14-2026@X0B \xB3     @X0F 35@X0B \xB3     @X0D 0"
+        "@X0B \xB3    @X0A 35 @X0B\xB3 \r\n";
+    out +=
+        "    @X0B\xB3 @X0C"
+        "Cyrus Bartholomew Smithee @X0B\xB3 @X0B"
+        "06-12-2026@X0B \xB3      @X0F 0@X0B \xB3     @X0D 2"
+        "@X0B \xB3     @X0A 0 @X0B\xB3 \r\n";
     for (int i = 0; i < 9; ++i)
-        out += "    @X0B\xB3 @X0CNo One Yet                @X0B\xB3 @X0B          @X0B \xB3      @X0F 0@X0B \xB3     @X0D 0"
-               "@X0B \xB3     @X0A 0 @X0B\xB3 \r\n";
+        out +=
+            "    @X0B\xB3 @X0CNo One Yet                @X0B\xB3 @X0B          @X0B \xB3      @X0F 0@X0B \xB3     @X0D "
+            "0"
+            "@X0B \xB3     @X0A 0 @X0B\xB3 \r\n";
     out += ColumnRule("\xC0", "\xC1", "\xD9");
     return out;
 }
@@ -124,7 +139,8 @@ TEST(PlainBulletin, MatchesByteForByte) {
     EXPECT_EQ(text, ExpectedPlain());
     const auto lines = Lines(text);
     ASSERT_EQ(lines.size(), 20u);
-    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].size(), i >= 7 && i <= 18 ? 75u : 74u) << "line " << i + 1;
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].size(), i >= 7 && i <= 18 ? 75u : 74u) << "line " << i + 1;
 }
 
 TEST(ColourBulletin, MatchesByteForByte) {

@@ -20,10 +20,9 @@ inline constexpr int64_t kRunawayTicks = 655200;
 
 // Fakes in place, the game's state reset, the caller's facts set, and (unless `open` is false)
 // the kit opened with the game's own tables. A watchdog ends a test whose script ran dry.
-inline fakes::FakePlatform InstallCall(bool remote = true, bool console = true,
-                                       const std::string& today = "06-15-2026",
-                                       const std::string& emulation = "1",
-                                       const std::string& minutes = "60", bool open = true) {
+inline fakes::FakePlatform InstallCall(bool remote = true, bool console = true, const std::string& today = "06-15-2026",
+                                       const std::string& emulation = "1", const std::string& minutes = "60",
+                                       bool open = true) {
     fakes::FakePlatform fake = fakes::InstallFakePlatform(remote, console, today);
     game::ResetWorld();
     auto& caller = doorkit::callerInfo;
@@ -48,10 +47,19 @@ inline fakes::FakePlatform InstallCall(bool remote = true, bool console = true,
 inline std::string ConfigText(int gamesPerDay, int daysPerCall, const std::string& dictionaryDir = "HOME",
                               const std::string& bulletin1 = "NONE", const std::string& bulletin2 = "NONE",
                               const std::string& sysopFirst = "Pat", const std::string& sysopLast = "Sysop") {
-    const std::vector<std::string> lines = {
-        "VEXLO test configuration", "Test BBS", sysopFirst, sysopLast, "",
-        std::to_string(gamesPerDay), std::to_string(daysPerCall), "", "1",
-        bulletin1, bulletin2, "NO", dictionaryDir};
+    const std::vector<std::string> lines = {"VEXLO test configuration",
+                                            "Test BBS",
+                                            sysopFirst,
+                                            sysopLast,
+                                            "",
+                                            std::to_string(gamesPerDay),
+                                            std::to_string(daysPerCall),
+                                            "",
+                                            "1",
+                                            bulletin1,
+                                            bulletin2,
+                                            "NO",
+                                            dictionaryDir};
     std::string text;
     for (const auto& line : lines) text += line + "\r\n";
     return text;
@@ -109,10 +117,10 @@ namespace callsetup {
 // One slot of VEXLO.ply as the tests write and read it (84 bytes, floats little-endian).
 struct Slot {
     std::string name = "No One Yet";
-    std::string playedDate;   // offset 25
-    float best = 0;           // offset 35 (slot 1: last month's total)
-    float total = 0;          // offset 39 (slot 1: last month's best game)
-    std::string lastOnDate;   // offset 43
+    std::string playedDate;  // offset 25
+    float best = 0;          // offset 35 (slot 1: last month's total)
+    float total = 0;         // offset 39 (slot 1: last month's best game)
+    std::string lastOnDate;  // offset 43
     std::string marks = std::string(31, '0');
 };
 
@@ -158,8 +166,9 @@ inline Slot ReadSlot(const std::string& bytes, int n) {
 // A DORINFO1.DEF for a remote ANSI caller on COM1.
 inline std::string DorinfoText(const std::string& first, const std::string& last, const std::string& emulation,
                                const std::string& minutes) {
-    const std::vector<std::string> lines = {"Test BBS", "Pat", "Sysop", "COM1", "38400 BAUD,N,8,1", "0",
-                                            first, last, "Springfield", emulation, "100", minutes};
+    const std::vector<std::string> lines = {"Test BBS",         "Pat",     "Sysop", "COM1",
+                                            "38400 BAUD,N,8,1", "0",       first,   last,
+                                            "Springfield",      emulation, "100",   minutes};
     std::string text;
     for (const auto& line : lines) text += line + "\r\n";
     return text;

@@ -40,63 +40,79 @@ TEST_P(ParseTest, ReadsTheFlags) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ParseTest,
-    testing::Values(
-        ParseCase{"Nothing", {}, ParseOutcome::kRun,
-                  [](const DoorOptions& o) {
-                      EXPECT_EQ(o.dropFile, "");
-                      EXPECT_EQ(o.io, "");
-                      EXPECT_FALSE(o.telnet.has_value());
-                      EXPECT_EQ(o.console, "auto");
-                  }},
-        ParseCase{"DropFileOnly", {"/bbs/node1/DOOR.SYS"}, ParseOutcome::kRun,
-                  [](const DoorOptions& o) { EXPECT_EQ(o.dropFile, "/bbs/node1/DOOR.SYS"); }},
-        ParseCase{"Everything",
-                  {"--io=fd:5", "--telnet", "--utf8", "--console=/dev/pts/4", "--node", "3", "--log",
-                   "/tmp/v.log", "--verbose", "DOOR32.SYS"},
-                  ParseOutcome::kRun,
-                  [](const DoorOptions& o) {
-                      EXPECT_EQ(o.io, "fd:5");
-                      EXPECT_EQ(o.telnet, std::optional<bool>(true));
-                      EXPECT_TRUE(o.utf8);
-                      EXPECT_EQ(o.console, "/dev/pts/4");
-                      EXPECT_EQ(o.node, "3");
-                      EXPECT_EQ(o.logFile, "/tmp/v.log");
-                      EXPECT_TRUE(o.verbose);
-                      EXPECT_EQ(o.dropFile, "DOOR32.SYS");
-                  }},
-        ParseCase{"IoWithSpace", {"--io", "stdio"}, ParseOutcome::kRun,
-                  [](const DoorOptions& o) { EXPECT_EQ(o.io, "stdio"); }},
-        ParseCase{"Device", {"--io=/dev/ttyS0"}, ParseOutcome::kRun,
-                  [](const DoorOptions& o) { EXPECT_EQ(o.io, "/dev/ttyS0"); }},
-        ParseCase{"NoTelnet", {"--no-telnet"}, ParseOutcome::kRun,
-                  [](const DoorOptions& o) { EXPECT_EQ(o.telnet, std::optional<bool>(false)); }},
-        ParseCase{"ConsoleNone", {"--console=none"}, ParseOutcome::kRun,
-                  [](const DoorOptions& o) { EXPECT_EQ(o.console, "none"); }},
-        ParseCase{"Help", {"--help"}, ParseOutcome::kExitSuccess, nullptr},
-        ParseCase{"Version", {"--version"}, ParseOutcome::kExitSuccess, nullptr},
-        ParseCase{"UnknownFlag", {"--bogus"}, ParseOutcome::kExitFailure, nullptr},
-        ParseCase{"BadIo", {"--io=serial"}, ParseOutcome::kExitFailure, nullptr},
-        ParseCase{"BadFd", {"--io=fd:x"}, ParseOutcome::kExitFailure, nullptr},
-        ParseCase{"BadConsole", {"--console=tty1"}, ParseOutcome::kExitFailure, nullptr},
-        ParseCase{"BadNode", {"--node=one"}, ParseOutcome::kExitFailure, nullptr},
-        ParseCase{"NodeWithoutValue", {"--node"}, ParseOutcome::kExitFailure, nullptr},
-        ParseCase{"TelnetBothWays", {"--telnet", "--no-telnet"}, ParseOutcome::kExitFailure, nullptr},
-        ParseCase{"TwoDropFiles", {"A.SYS", "B.SYS"}, ParseOutcome::kExitFailure, nullptr},
-        ParseCase{"Dir", {"--dir", "/opt/bbs/doors/vexlo", "node1/DOOR.SYS"}, ParseOutcome::kRun,
-                  [](const DoorOptions& o) {
-                      EXPECT_EQ(o.dir, "/opt/bbs/doors/vexlo");
-                      EXPECT_EQ(o.dropFile, "node1/DOOR.SYS");
-                  }},
-        ParseCase{"DirEmpty", {"--dir="}, ParseOutcome::kExitFailure, nullptr},
-        ParseCase{"DirWithoutValue", {"--dir"}, ParseOutcome::kExitFailure, nullptr},
-        ParseCase{"Connect", {"--io=connect:127.0.0.1:4711"}, ParseOutcome::kRun,
-                  [](const DoorOptions& o) { EXPECT_EQ(o.io, "connect:127.0.0.1:4711"); }},
-        ParseCase{"ConnectNoPort", {"--io=connect:localhost"}, ParseOutcome::kExitFailure, nullptr},
-        ParseCase{"ConnectPortZero", {"--io=connect:localhost:0"}, ParseOutcome::kExitFailure, nullptr},
-        ParseCase{"ConnectPortTooBig", {"--io=connect:localhost:65536"}, ParseOutcome::kExitFailure, nullptr},
-        ParseCase{"ConnectNoHost", {"--io=connect::4000"}, ParseOutcome::kExitFailure, nullptr},
-        // A slash would otherwise make it a device path.
-        ParseCase{"ConnectOddHost", {"--io=connect:a/b:4000"}, ParseOutcome::kExitFailure, nullptr}),
+    testing::Values(ParseCase{"Nothing",
+                              {},
+                              ParseOutcome::kRun,
+                              [](const DoorOptions& o) {
+                                  EXPECT_EQ(o.dropFile, "");
+                                  EXPECT_EQ(o.io, "");
+                                  EXPECT_FALSE(o.telnet.has_value());
+                                  EXPECT_EQ(o.console, "auto");
+                              }},
+                    ParseCase{"DropFileOnly",
+                              {"/bbs/node1/DOOR.SYS"},
+                              ParseOutcome::kRun,
+                              [](const DoorOptions& o) { EXPECT_EQ(o.dropFile, "/bbs/node1/DOOR.SYS"); }},
+                    ParseCase{"Everything",
+                              {"--io=fd:5", "--telnet", "--utf8", "--console=/dev/pts/4", "--node", "3", "--log",
+                               "/tmp/v.log", "--verbose", "DOOR32.SYS"},
+                              ParseOutcome::kRun,
+                              [](const DoorOptions& o) {
+                                  EXPECT_EQ(o.io, "fd:5");
+                                  EXPECT_EQ(o.telnet, std::optional<bool>(true));
+                                  EXPECT_TRUE(o.utf8);
+                                  EXPECT_EQ(o.console, "/dev/pts/4");
+                                  EXPECT_EQ(o.node, "3");
+                                  EXPECT_EQ(o.logFile, "/tmp/v.log");
+                                  EXPECT_TRUE(o.verbose);
+                                  EXPECT_EQ(o.dropFile, "DOOR32.SYS");
+                              }},
+                    ParseCase{"IoWithSpace",
+                              {"--io", "stdio"},
+                              ParseOutcome::kRun,
+                              [](const DoorOptions& o) { EXPECT_EQ(o.io, "stdio"); }},
+                    ParseCase{"Device",
+                              {"--io=/dev/ttyS0"},
+                              ParseOutcome::kRun,
+                              [](const DoorOptions& o) { EXPECT_EQ(o.io, "/dev/ttyS0"); }},
+                    ParseCase{"NoTelnet",
+                              {"--no-telnet"},
+                              ParseOutcome::kRun,
+                              [](const DoorOptions& o) { EXPECT_EQ(o.telnet, std::optional<bool>(false)); }},
+                    ParseCase{"ConsoleNone",
+                              {"--console=none"},
+                              ParseOutcome::kRun,
+                              [](const DoorOptions& o) { EXPECT_EQ(o.console, "none"); }},
+                    ParseCase{"Help", {"--help"}, ParseOutcome::kExitSuccess, nullptr},
+                    ParseCase{"Version", {"--version"}, ParseOutcome::kExitSuccess, nullptr},
+                    ParseCase{"UnknownFlag", {"--bogus"}, ParseOutcome::kExitFailure, nullptr},
+                    ParseCase{"BadIo", {"--io=serial"}, ParseOutcome::kExitFailure, nullptr},
+                    ParseCase{"BadFd", {"--io=fd:x"}, ParseOutcome::kExitFailure, nullptr},
+                    ParseCase{"BadConsole", {"--console=tty1"}, ParseOutcome::kExitFailure, nullptr},
+                    ParseCase{"BadNode", {"--node=one"}, ParseOutcome::kExitFailure, nullptr},
+                    ParseCase{"NodeWithoutValue", {"--node"}, ParseOutcome::kExitFailure, nullptr},
+                    ParseCase{"TelnetBothWays", {"--telnet", "--no-telnet"}, ParseOutcome::kExitFailure, nullptr},
+                    ParseCase{"TwoDropFiles", {"A.SYS", "B.SYS"}, ParseOutcome::kExitFailure, nullptr},
+                    ParseCase{"Dir",
+                              {"--dir", "/opt/bbs/doors/vexlo", "node1/DOOR.SYS"},
+                              ParseOutcome::kRun,
+                              [](const DoorOptions& o) {
+                                  EXPECT_EQ(o.dir, "/opt/bbs/doors/vexlo");
+                                  EXPECT_EQ(o.dropFile, "node1/DOOR.SYS");
+                              }},
+                    ParseCase{"DirEmpty", {"--dir="}, ParseOutcome::kExitFailure, nullptr},
+                    ParseCase{"DirWithoutValue", {"--dir"}, ParseOutcome::kExitFailure, nullptr},
+                    ParseCase{"Connect",
+                              {"--io=connect:127.0.0.1:4711"},
+                              ParseOutcome::kRun,
+                              [](const DoorOptions& o) { EXPECT_EQ(o.io, "connect:127.0.0.1:4711"); }},
+                    ParseCase{"ConnectNoPort", {"--io=connect:localhost"}, ParseOutcome::kExitFailure, nullptr},
+                    ParseCase{"ConnectPortZero", {"--io=connect:localhost:0"}, ParseOutcome::kExitFailure, nullptr},
+                    ParseCase{
+                        "ConnectPortTooBig", {"--io=connect:localhost:65536"}, ParseOutcome::kExitFailure, nullptr},
+                    ParseCase{"ConnectNoHost", {"--io=connect::4000"}, ParseOutcome::kExitFailure, nullptr},
+                    // A slash would otherwise make it a device path.
+                    ParseCase{"ConnectOddHost", {"--io=connect:a/b:4000"}, ParseOutcome::kExitFailure, nullptr}),
     [](const testing::TestParamInfo<ParseCase>& p) { return p.param.name; });
 
 TEST(Parse, VersionAndHelpGoToStandardOutput) {
@@ -105,7 +121,9 @@ TEST(Parse, VersionAndHelpGoToStandardOutput) {
         DoorOptions options;
         std::ostringstream out, err;
         doorkit::ParseDoorOptions(2, argv, options, out, err);
-        EXPECT_NE(out.str().find(flag[2] == 'v' ? (std::string("vexlo ") + common::kVersion).c_str() : "--io"), std::string::npos) << out.str();
+        EXPECT_NE(out.str().find(flag[2] == 'v' ? (std::string("vexlo ") + common::kVersion).c_str() : "--io"),
+                  std::string::npos)
+            << out.str();
         EXPECT_EQ(err.str(), "");
     }
 }
@@ -141,8 +159,7 @@ TEST_P(PlanTest, PicksLineTelnetAndConsole) {
     caller.commHandle = c.commHandle;
     caller.dropFileKind = c.dropFileKind;
     const std::set<int> sockets{7, 9};
-    const LinkPlan plan =
-        doorkit::PlanLink(options, caller, [&](int fd) { return sockets.count(fd) > 0; });
+    const LinkPlan plan = doorkit::PlanLink(options, caller, [&](int fd) { return sockets.count(fd) > 0; });
     EXPECT_EQ(plan.line, c.line);
     if (c.line == LinkPlan::Line::kStream) {
         EXPECT_EQ(plan.inFd, c.fd);
@@ -167,27 +184,30 @@ INSTANTIATE_TEST_SUITE_P(
         // A drop file that says "local" is no word of the sysop's: BBSes write it for every
         // door they run on the caller's pty.
         PlanCase{"LocalDropFileIsRemoteStdio", "0", -1, -1, {}, Line::kStream, 0, false, At::kNone},
-        PlanCase{"LocalDropFileAutoConsoleIsNone", "0", 0, -1, {"--console=auto"}, Line::kStream, 0, false,
-                 At::kNone},
+        PlanCase{"LocalDropFileAutoConsoleIsNone", "0", 0, -1, {"--console=auto"}, Line::kStream, 0, false, At::kNone},
         PlanCase{"LocalFlag", "0", -1, -1, {"--local"}, Line::kClosed, -1, false, At::kOwnTerminal},
-        PlanCase{"LocalFlagOverARemoteDropFile", "1", -1, -1, {"--local"}, Line::kClosed, -1, false,
-                 At::kOwnTerminal},
-        PlanCase{"LocalFlagNoConsole", "0", -1, -1, {"--local", "--console=none"}, Line::kClosed, -1, false,
-                 At::kNone},
+        PlanCase{"LocalFlagOverARemoteDropFile", "1", -1, -1, {"--local"}, Line::kClosed, -1, false, At::kOwnTerminal},
+        PlanCase{"LocalFlagNoConsole", "0", -1, -1, {"--local", "--console=none"}, Line::kClosed, -1, false, At::kNone},
         // A line named with --io is the caller's, whatever the drop file says.
         PlanCase{"LocalDropFileWithIoIsRemote", "0", -1, -1, {"--io=fd:7"}, Line::kStream, 7, false, At::kNone},
         PlanCase{"LocalDropFileWithStdioIsRemote", "0", -1, -1, {"--io=stdio"}, Line::kStream, 0, false, At::kNone},
-        PlanCase{"LocalCallConsoleOnATty", "0", -1, -1, {"--local", "--console=/dev/pts/9"}, Line::kClosed, -1,
-                 false, At::kDevice},
-        PlanCase{"LocalDropFileConsoleOnATty", "0", -1, -1, {"--console=/dev/pts/9"}, Line::kStream, 0, false,
+        PlanCase{"LocalCallConsoleOnATty",
+                 "0",
+                 -1,
+                 -1,
+                 {"--local", "--console=/dev/pts/9"},
+                 Line::kClosed,
+                 -1,
+                 false,
                  At::kDevice},
+        PlanCase{
+            "LocalDropFileConsoleOnATty", "0", -1, -1, {"--console=/dev/pts/9"}, Line::kStream, 0, false, At::kDevice},
         PlanCase{"RemoteDefaultsToStdio", "1", -1, -1, {}, Line::kStream, 0, false, At::kNone},
         PlanCase{"RemoteStdioTelnet", "1", -1, -1, {"--telnet"}, Line::kStream, 0, true, At::kNone},
         PlanCase{"RemoteFd", "1", -1, -1, {"--io=fd:7"}, Line::kStream, 7, false, At::kNone},
         PlanCase{"RemoteFdTelnet", "1", -1, -1, {"--io=fd:7", "--telnet"}, Line::kStream, 7, true, At::kNone},
         PlanCase{"RemoteDevice", "2", -1, -1, {"--io=/dev/ttyUSB0"}, Line::kDevice, -1, false, At::kNone},
-        PlanCase{"RemoteConsoleOnATty", "1", -1, -1, {"--console=/dev/pts/3"}, Line::kStream, 0, false,
-                 At::kDevice},
+        PlanCase{"RemoteConsoleOnATty", "1", -1, -1, {"--console=/dev/pts/3"}, Line::kStream, 0, false, At::kDevice},
         PlanCase{"RemoteAutoConsoleIsNone", "1", -1, -1, {"--console=auto"}, Line::kStream, 0, false, At::kNone},
         PlanCase{"Door32Socket", "1", 2, 9, {}, Line::kStream, 9, false, At::kNone},
         PlanCase{"Door32SocketTelnet", "1", 2, 9, {"--telnet"}, Line::kStream, 9, true, At::kNone},
@@ -198,10 +218,24 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"Door32DummyHandle", "1", 2, 1234, {}, Line::kStream, 0, false, At::kNone},
         PlanCase{"Door32Serial", "1", 1, 7, {}, Line::kStream, 0, false, At::kNone},
         PlanCase{"Connect", "1", -1, -1, {"--io=connect:localhost:4000"}, Line::kConnect, -1, false, At::kNone},
-        PlanCase{"ConnectTelnet", "1", -1, -1, {"--io=connect:localhost:4000", "--telnet"}, Line::kConnect, -1,
-                 true, At::kNone},
-        PlanCase{"ConnectWinsOverDoor32Socket", "1", 2, 9, {"--io=connect:localhost:4000"}, Line::kConnect, -1,
-                 false, At::kNone}),
+        PlanCase{"ConnectTelnet",
+                 "1",
+                 -1,
+                 -1,
+                 {"--io=connect:localhost:4000", "--telnet"},
+                 Line::kConnect,
+                 -1,
+                 true,
+                 At::kNone},
+        PlanCase{"ConnectWinsOverDoor32Socket",
+                 "1",
+                 2,
+                 9,
+                 {"--io=connect:localhost:4000"},
+                 Line::kConnect,
+                 -1,
+                 false,
+                 At::kNone}),
     [](const testing::TestParamInfo<PlanCase>& p) { return p.param.name; });
 
 // Telnet commands are stripped on a BBS's socket (DOOR32.SYS or fd:N) without our own
@@ -293,8 +327,14 @@ TEST(ApplyDoorSettings, FillsInWhatTheCommandLineLeftOut) {
     std::ostringstream out, err;
     ASSERT_EQ(doorkit::ParseDoorOptions(4, argv, options, out, err), ParseOutcome::kRun);
     std::vector<std::string> errors, notes;
-    doorkit::ApplyDoorSettings({{"log", "vexlo.log"}, {"node", "7"}, {"io", "stdio"}, {"telnet", "no"},
-                                {"utf8", "yes"}, {"console", "/dev/pts/4"}, {"local", "yes"}, {"verbose", "on"}},
+    doorkit::ApplyDoorSettings({{"log", "vexlo.log"},
+                                {"node", "7"},
+                                {"io", "stdio"},
+                                {"telnet", "no"},
+                                {"utf8", "yes"},
+                                {"console", "/dev/pts/4"},
+                                {"local", "yes"},
+                                {"verbose", "on"}},
                                "/opt/door", options, errors, notes);
     EXPECT_EQ(options.logFile, "/opt/door/vexlo.log");
     EXPECT_EQ(options.node, "3");

@@ -11,9 +11,19 @@ namespace {
 using game::Config;
 
 std::vector<std::string> SampleLines() {
-    return {"VEXLO configuration",  "The Quillet BBS", "Jane", "Doe", "unused",
-            "3",                    "2",               "unused", "2",
-            "/srv/bbs/vexlo.txt",   "/srv/bbs/vexlo.ans", "NO", "/srv/vexlo/dict"};
+    return {"VEXLO configuration",
+            "The Quillet BBS",
+            "Jane",
+            "Doe",
+            "unused",
+            "3",
+            "2",
+            "unused",
+            "2",
+            "/srv/bbs/vexlo.txt",
+            "/srv/bbs/vexlo.ans",
+            "NO",
+            "/srv/vexlo/dict"};
 }
 
 Config WithLine(int n, const std::string& text) {
@@ -29,9 +39,9 @@ struct NumberCase {
 
 TEST(LeadingNumber, TakesTheNumberAtTheStartOfTheLine) {
     const NumberCase cases[] = {
-        {"  12abc", 12}, {"2.5", 2.5},  {"", 0},      {"abc", 0},    {"-3", -3},    {"+4", 4},
-        {".5", 0.5},     {"1e2", 100},  {"1e", 1},    {"5-", 5},     {"\t7", 7},    {"- 3", 0},
-        {"2 3", 2},      {"1D1", 10},   {"0x10", 0},  {"-", 0},      {"3.", 3},     {"1e999", 0},
+        {"  12abc", 12}, {"2.5", 2.5}, {"", 0},     {"abc", 0}, {"-3", -3}, {"+4", 4},
+        {".5", 0.5},     {"1e2", 100}, {"1e", 1},   {"5-", 5},  {"\t7", 7}, {"- 3", 0},
+        {"2 3", 2},      {"1D1", 10},  {"0x10", 0}, {"-", 0},   {"3.", 3},  {"1e999", 0},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(game::LeadingNumber(c.text), c.value) << '"' << c.text << '"';
 }
@@ -43,7 +53,7 @@ struct LimitCase {
 
 TEST(ParseConfigLines, GamesPerDayIsRoundedAndLimitedToOneToThree) {
     const LimitCase cases[] = {
-        {"0", 1}, {"1", 1}, {"2", 2}, {"3", 3}, {"7", 3}, {"", 1}, {"games", 1}, {"-4", 1},
+        {"0", 1},   {"1", 1},   {"2", 2},   {"3", 3},   {"7", 3},        {"", 1},     {"games", 1}, {"-4", 1},
         {"2.4", 2}, {"2.5", 3}, {"1.5", 2}, {"0.4", 1}, {" 2 games", 2}, {"1e30", 3}, {"-1e30", 1},
     };
     for (const auto& c : cases) EXPECT_EQ(WithLine(6, c.line).gamesPerDay, c.expected) << '"' << c.line << '"';
@@ -81,9 +91,9 @@ TEST(ParseConfigLines, DictionaryDirectoryEndsInASlashAndHomeMeansTheDoorDirecto
         {"HOME", "HOME/"},
         {"HOME\\", "HOME/"},
         {"HOME/", "HOME/"},
-        {"home", "home/"},          // lower case is a directory called home
+        {"home", "home/"},  // lower case is a directory called home
         {"Home\\", "Home/"},
-        {"", "/"},                  // as the separator rule makes it: the root
+        {"", "/"},  // as the separator rule makes it: the root
         // A DOS path: the drive is the door directory, every backslash a separator.
         {"C:\\WORDS", "WORDS/"},
         {"C:\\WORDS\\", "WORDS/"},
@@ -92,7 +102,7 @@ TEST(ParseConfigLines, DictionaryDirectoryEndsInASlashAndHomeMeansTheDoorDirecto
         {"D:WORDS", "WORDS/"},
         {"C:\\", "HOME/"},
         {"C:", "HOME/"},
-        {"WORDS\\", "WORDS/"},      // a trailing backslash alone: the last one is the separator
+        {"WORDS\\", "WORDS/"},  // a trailing backslash alone: the last one is the separator
         {"my\\dict\\", "my\\dict/"},
         {"HOMEWORDS", "HOMEWORDS/"},
         {"/srv/dict/ ", "/srv/dict/"},  // blanks an editor left at the end

@@ -171,8 +171,8 @@ Opened OpenConsole(int cols = 80, int rows = 25) {
     return o;
 }
 
-#define OPEN_OR_SKIP(var, ...)                                                 \
-    Opened var = OpenConsole(__VA_ARGS__);                                    \
+#define OPEN_OR_SKIP(var, ...)             \
+    Opened var = OpenConsole(__VA_ARGS__); \
     if (!var.console) GTEST_SKIP() << "console not available: " << var.error
 
 std::optional<LocalKey> WaitForKey(Opened& o) {
@@ -207,13 +207,22 @@ const KeyCase kKeyCases[] = {
     {"Alt-R", "\x1br", Scan(19), true},
     {"Alt-H upper case", "\x1bH", Scan(35), true},
     {"Alt-J", "\x1bj", Scan(36), true},
-    {"Alt-C", "\x1b" "c", Scan(46), true},
+    {"Alt-C",
+     "\x1b"
+     "c",
+     Scan(46), true},
     {"Alt-Q", "\x1bq", Scan(16), true},
     {"Alt-M", "\x1bm", Scan(50), true},
     {"Alt-minus", "\x1b-", Scan(130), true},
     {"Alt-equals", "\x1b=", Scan(131), true},
-    {"Alt-1", "\x1b" "1", Scan(120), true},
-    {"Alt-0", "\x1b" "0", Scan(129), true},
+    {"Alt-1",
+     "\x1b"
+     "1",
+     Scan(120), true},
+    {"Alt-0",
+     "\x1b"
+     "0",
+     Scan(129), true},
     {"Alt with a key that has no scan code", "\x1b!", "!", true},
     {"cursor up", "\x1b[A", Scan(72), false},
     {"cursor left", "\x1b[D", Scan(75), false},
@@ -308,12 +317,10 @@ struct Rendered {
 
 std::optional<Rendered> RenderUtf8WithPyte(const std::string& bytes, int cols, int rows) {
     if (std::system("/usr/bin/python3 -c 'import pyte' >/dev/null 2>&1") != 0) return std::nullopt;
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("vexlo_console_" + std::to_string(::getpid()));
+    const auto path = std::filesystem::temp_directory_path() / ("vexlo_console_" + std::to_string(::getpid()));
     std::ofstream(path, std::ios::binary) << bytes;
-    const std::string command = "/usr/bin/python3 " VEXLO_SOURCE_DIR "/tests/tools/pyte_render.py " +
-                                path.string() + " " + std::to_string(cols) + " " +
-                                std::to_string(rows) + " --utf8";
+    const std::string command = "/usr/bin/python3 " VEXLO_SOURCE_DIR "/tests/tools/pyte_render.py " + path.string() +
+                                " " + std::to_string(cols) + " " + std::to_string(rows) + " --utf8";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return std::nullopt;
     Rendered out;
@@ -363,16 +370,13 @@ std::string Compare(const ScreenBuffer& screen, const Rendered& shown, int rows,
             const RenderedCell& got = shown.at(r, c);
             const int fg = cell.attr & 0x0F;
             const int bg = (cell.attr >> 4) & 7;
-            const bool same = got.ch == doorkit::Cp437ToUnicode(cell.ch) &&
-                              got.fg == kPcToAnsi[fg & 7] &&
+            const bool same = got.ch == doorkit::Cp437ToUnicode(cell.ch) && got.fg == kPcToAnsi[fg & 7] &&
                               (bright == Bright::NotCompared || got.bold == ((fg & 8) != 0)) &&
-                              got.bg == kPcToAnsi[bg] &&
-                              (got.blink < 0 || got.blink == ((cell.attr & 0x80) != 0));
+                              got.bg == kPcToAnsi[bg] && (got.blink < 0 || got.blink == ((cell.attr & 0x80) != 0));
             if (!same && ++count <= 8) {
-                diff += "row " + std::to_string(r) + " col " + std::to_string(c) + ": byte " +
-                        std::to_string(cell.ch) + " attr " + std::to_string(cell.attr) +
-                        " shown as U+" + std::to_string(got.ch) + " fg " + std::to_string(got.fg) +
-                        " bg " + std::to_string(got.bg) + " bold " + std::to_string(got.bold) +
+                diff += "row " + std::to_string(r) + " col " + std::to_string(c) + ": byte " + std::to_string(cell.ch) +
+                        " attr " + std::to_string(cell.attr) + " shown as U+" + std::to_string(got.ch) + " fg " +
+                        std::to_string(got.fg) + " bg " + std::to_string(got.bg) + " bold " + std::to_string(got.bold) +
                         " blink " + std::to_string(got.blink) + "\n";
             }
         }
@@ -497,9 +501,8 @@ TEST_P(ConsoleSizes, ShowTheStatusRowAndSayWhatIsCut) {
     for (int line = 1; line <= lines; ++line) {
         const int row = size.rowOnLine[static_cast<size_t>(line - 1)];
         for (int c = 1; c <= cols; ++c) {
-            expected.at(line, c) = row == 0
-                ? Cell{static_cast<uint8_t>(notice[static_cast<size_t>(c - 1)]), 0x70}
-                : screen.at(row, c);
+            expected.at(line, c) =
+                row == 0 ? Cell{static_cast<uint8_t>(notice[static_cast<size_t>(c - 1)]), 0x70} : screen.at(row, c);
         }
     }
     EXPECT_EQ(Compare(expected, *shown, lines, cols), "");
@@ -588,8 +591,7 @@ TEST(ConsoleRestore, DestructionGivesTheModesBackAndShowsMessages) {
     if (!console) GTEST_SKIP() << error;
     EXPECT_FALSE(SameModes(ReadModes(pty.slave()), before)) << "curses should have the tty raw";
     console->Message("Drop file not found: DOOR.SYS");
-    EXPECT_EQ(pty.Drain(50).find("Drop file not found"), std::string::npos)
-        << "not drawn over by the screen";
+    EXPECT_EQ(pty.Drain(50).find("Drop file not found"), std::string::npos) << "not drawn over by the screen";
     console.reset();
     EXPECT_TRUE(SameModes(ReadModes(pty.slave()), before));
     EXPECT_NE(pty.Drain().find("Drop file not found: DOOR.SYS"), std::string::npos);

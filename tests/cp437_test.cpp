@@ -32,8 +32,7 @@ char32_t LibcCp437(uint8_t byte) {
 TEST(Cp437ToUnicode, UpperHalfMatchesTheCLibrary) {
     if (LibcCp437('A') != U'A') GTEST_SKIP() << "no IBM437 converter in this C library";
     for (int b = 128; b < 256; ++b) {
-        EXPECT_EQ(Cp437ToUnicode(static_cast<uint8_t>(b)), LibcCp437(static_cast<uint8_t>(b)))
-            << "byte " << b;
+        EXPECT_EQ(Cp437ToUnicode(static_cast<uint8_t>(b)), LibcCp437(static_cast<uint8_t>(b))) << "byte " << b;
     }
 }
 
@@ -65,7 +64,11 @@ const Utf8Case kUtf8Cases[] = {
     {"terminal controls pass", "\a\b\t\n\x0c\r", "\a\b\t\n\x0c\r"},
     {"control bytes below 32 are never pictures here", "\x01\x03", "\x01\x03"},
     {"ANSI sequence passes, text after it converts", "\x1b[1;33;44m\xdb", "\x1b[1;33;44m█"},
-    {"ESC with a single byte", "\x1b" "7\xb3", "\x1b" "7│"},
+    {"ESC with a single byte",
+     "\x1b"
+     "7\xb3",
+     "\x1b"
+     "7│"},
     {"a broken sequence gives the text back", "\x1b[1\xdb", "\x1b[1█"},
     {"^V^A data byte above 127 stays a byte", "\x16\x01\x9f\xdb", "\x16\x01\x9f█"},
     {"^V^H row and column pass", "\x16\x08\x05\xc8Z", "\x16\x08\x05\xc8Z"},
@@ -79,9 +82,7 @@ const Utf8Case kUtf8Cases[] = {
 
 class Cp437ToUtf8Table : public ::testing::TestWithParam<Utf8Case> {};
 
-TEST_P(Cp437ToUtf8Table, Converts) {
-    EXPECT_EQ(Cp437ToUtf8(GetParam().in), GetParam().out) << GetParam().name;
-}
+TEST_P(Cp437ToUtf8Table, Converts) { EXPECT_EQ(Cp437ToUtf8(GetParam().in), GetParam().out) << GetParam().name; }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Cp437ToUtf8Table, ::testing::ValuesIn(kUtf8Cases));
 

@@ -49,18 +49,18 @@ TEST_F(DealTest, ScriptedGameWithHoldDiscardsWildcardAndRefusals) {
     ASSERT_EQ(letters.size(), 38u);
     SetUpGame(letters);
     std::string keys;
-    keys += Put(1);                 // A into A1
-    keys += "S";                    // B held
-    keys += "1!z";                  // the wildcard: a digit and a sign are refused, z means Z
-    keys += "GN" + CellKeys(7);     // G is no choice with a held letter; N places Z at B1
-    keys += "DNY";                  // C discarded into slot 1 (the new letter, not the saved one)
-    keys += "SY" + CellKeys(2);     // the saved B into A2; D is offered again
-    keys += "DY";                   // D discarded into slot 2: nothing held, no S/N question
-    keys += "DG";                   // both slots used: D is refused, G accepted
-    keys += "A1Y";                  // taken: refused, column again
-    keys += "A4N";                  // previewed, cancelled
-    keys += "A3Y";                  // E into A3
-    const int rest[] = {4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+    keys += Put(1);              // A into A1
+    keys += "S";                 // B held
+    keys += "1!z";               // the wildcard: a digit and a sign are refused, z means Z
+    keys += "GN" + CellKeys(7);  // G is no choice with a held letter; N places Z at B1
+    keys += "DNY";               // C discarded into slot 1 (the new letter, not the saved one)
+    keys += "SY" + CellKeys(2);  // the saved B into A2; D is offered again
+    keys += "DY";                // D discarded into slot 2: nothing held, no S/N question
+    keys += "DG";                // both slots used: D is refused, G accepted
+    keys += "A1Y";               // taken: refused, column again
+    keys += "A4N";               // previewed, cancelled
+    keys += "A3Y";               // E into A3
+    const int rest[] = {4,  5,  6,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
                         21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36};
     for (int cell : rest) keys += Put(cell);
     fake.caller->Type(keys);
@@ -153,9 +153,9 @@ TEST_F(DealTest, HeldLetterGoesIntoTheLastEmptyCellByItself) {
 TEST_F(DealTest, HeldLetterStaysWhenTheGridIsFull) {
     const std::string letters = callsetup::PatternLetters(15, 1);
     SetUpGame(letters);
-    std::string keys = "S";                                               // letter 1 held
+    std::string keys = "S";                                            // letter 1 held
     for (int cell = 1; cell <= 36; ++cell) keys += NewLetterTo(cell);  // letters 2..37
-    keys += "DNY";                                                        // letter 38 discarded
+    keys += "DNY";                                                     // letter 38 discarded
     fake.caller->Type(keys);
     EXPECT_EQ(game::StartGame(), game::Step::EndGame);
     EXPECT_EQ(G().letterIndex, 39);

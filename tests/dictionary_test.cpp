@@ -41,18 +41,18 @@ struct LookupCase {
 TEST_F(DictionaryTest, LookUpWordScansForwardAndStopsAtTheFirstWordNotBeforeIt) {
     dir.Write("S1.dic", "SHORE\r\nSHORT\r\nSHORTS\r\n  SHOT  \r\nSHOUT\nSTAR\r\n");
     const LookupCase cases[] = {
-        {"SHORT", Lookup::Found},           // stops at SHORT
-        {"SHORTS", Lookup::Found},          // reads past SHORT
-        {"SHORE", Lookup::Found},           // the first line
-        {"SHOT", Lookup::Found},            // blanks around a word are ignored
-        {"SHOUT", Lookup::Found},           // a line ending in LF alone
-        {"STAR", Lookup::Found},            // the last line
-        {"SHORTY", Lookup::PassedItsPlace}, // SHOT sorts after it
+        {"SHORT", Lookup::Found},            // stops at SHORT
+        {"SHORTS", Lookup::Found},           // reads past SHORT
+        {"SHORE", Lookup::Found},            // the first line
+        {"SHOT", Lookup::Found},             // blanks around a word are ignored
+        {"SHOUT", Lookup::Found},            // a line ending in LF alone
+        {"STAR", Lookup::Found},             // the last line
+        {"SHORTY", Lookup::PassedItsPlace},  // SHOT sorts after it
         {"SAND", Lookup::PassedItsPlace},
-        {"SHOR", Lookup::PassedItsPlace},   // the beginning of a longer word sorts first
-        {"STARS", Lookup::EndOfFile},       // after the last word
+        {"SHOR", Lookup::PassedItsPlace},  // the beginning of a longer word sorts first
+        {"STARS", Lookup::EndOfFile},      // after the last word
         {"SZZZ", Lookup::EndOfFile},
-        {"Short", Lookup::EndOfFile},       // no case folding
+        {"Short", Lookup::EndOfFile},  // no case folding
     };
     for (const auto& c : cases) EXPECT_EQ(game::LookUpWord("", c.word), c.expected) << c.word;
 }
@@ -216,8 +216,8 @@ TEST_F(DictionaryTest, TheLongestListStaysVisibleAboveThePromptRow) {
         for (int row = 3; row <= 17; ++row) {
             const std::string text = ScreenRow(row);
             for (size_t at = text.find(w); at != std::string::npos; at = text.find(w, at + 1)) {
-                const bool wholeWord = (at == 0 || text[at - 1] == ' ') &&
-                                       (at + w.size() == text.size() || text[at + w.size()] == ' ');
+                const bool wholeWord =
+                    (at == 0 || text[at - 1] == ' ') && (at + w.size() == text.size() || text[at + w.size()] == ' ');
                 if (wholeWord) ++shown;
             }
         }

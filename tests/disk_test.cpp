@@ -29,19 +29,31 @@ enum class Step { None, MakeTemporary, Write, Fsync, Fchmod, Fchown, Close, Rena
 class FailingDisk : public game::DiskInterface {
 public:
     FailingDisk(Step step, int err) : step_(step), err_(err) {}
-    int MakeTemporary(std::string& pattern) override { return Fail(Step::MakeTemporary) ? -1 : DiskInterface::MakeTemporary(pattern); }
-    ssize_t Write(int fd, const void* data, size_t size) override { return Fail(Step::Write) ? -1 : DiskInterface::Write(fd, data, size); }
+    int MakeTemporary(std::string& pattern) override {
+        return Fail(Step::MakeTemporary) ? -1 : DiskInterface::MakeTemporary(pattern);
+    }
+    ssize_t Write(int fd, const void* data, size_t size) override {
+        return Fail(Step::Write) ? -1 : DiskInterface::Write(fd, data, size);
+    }
     int Fsync(int fd) override { return Fail(Step::Fsync) ? -1 : DiskInterface::Fsync(fd); }
     int Fchmod(int fd, mode_t mode) override { return Fail(Step::Fchmod) ? -1 : DiskInterface::Fchmod(fd, mode); }
-    int Fchown(int fd, uid_t uid, gid_t gid) override { return Fail(Step::Fchown) ? -1 : DiskInterface::Fchown(fd, uid, gid); }
+    int Fchown(int fd, uid_t uid, gid_t gid) override {
+        return Fail(Step::Fchown) ? -1 : DiskInterface::Fchown(fd, uid, gid);
+    }
     int Close(int fd) override {
         // The descriptor is closed all the same, as close(2) does when it reports an error.
         const int closed = DiskInterface::Close(fd);
         return Fail(Step::Close) ? -1 : closed;
     }
-    int Rename(const std::string& from, const std::string& to) override { return Fail(Step::Rename) ? -1 : DiskInterface::Rename(from, to); }
-    int SyncDirectory(const std::string& dir) override { return Fail(Step::SyncDirectory) ? -1 : DiskInterface::SyncDirectory(dir); }
-    int Flock(int fd, int operation) override { return Fail(Step::Flock) && (operation & LOCK_UN) == 0 ? -1 : DiskInterface::Flock(fd, operation); }
+    int Rename(const std::string& from, const std::string& to) override {
+        return Fail(Step::Rename) ? -1 : DiskInterface::Rename(from, to);
+    }
+    int SyncDirectory(const std::string& dir) override {
+        return Fail(Step::SyncDirectory) ? -1 : DiskInterface::SyncDirectory(dir);
+    }
+    int Flock(int fd, int operation) override {
+        return Fail(Step::Flock) && (operation & LOCK_UN) == 0 ? -1 : DiskInterface::Flock(fd, operation);
+    }
     int calls(Step step) const { return step == step_ ? failures_ : 0; }
 
 private:
@@ -80,8 +92,8 @@ struct FailureCase {
     const char* name;
     Step step;
     int err;
-    bool written;        // the new bytes are in place afterwards
-    const char* told;    // in the error (not written) or a note (written)
+    bool written;      // the new bytes are in place afterwards
+    const char* told;  // in the error (not written) or a note (written)
 };
 
 // A step that fails before the rename leaves the old file; after it, the file is written and the
@@ -204,8 +216,8 @@ TEST(WriteKeeps, ANewFileTakesItsModelsAttributesOrTheSetgidDirectorysGroup) {
 
 struct LinkCase {
     const char* name;
-    uid_t linkOwner;       // of the link in the door directory
-    uid_t targetOwner;     // of the file it points to
+    uid_t linkOwner;    // of the link in the door directory
+    uid_t targetOwner;  // of the file it points to
     bool followed;
 };
 

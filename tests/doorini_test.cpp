@@ -17,8 +17,7 @@ TEST(DoorIni, KnownKeysAreReadCaseInsensitivelyAndTrimmed) {
     EXPECT_TRUE(ini.notes.empty()) << ini.notes.front();
     EXPECT_EQ(ini.Value("league", "name"), "Quill League");
     EXPECT_EQ(ini.Value("league", "board_id"), "21:1/100");
-    EXPECT_EQ(ini.Values("league", "member"),
-              (std::vector<std::string>{"21:1/100 Quill", "21:1/200 Ember"}));
+    EXPECT_EQ(ini.Values("league", "member"), (std::vector<std::string>{"21:1/100 Quill", "21:1/200 Ember"}));
     EXPECT_EQ(ini.Value("web", "html"), "/srv/www/vexlo.htm");
     EXPECT_TRUE(ini.HasSection("web"));
     EXPECT_FALSE(ini.Has("web", "json"));

@@ -62,15 +62,13 @@ void StartScreen(const ScriptCase& c) {
     ScreenBuffer& screen = LocalScreen();
     screen = ScreenBuffer{};
     for (int r = c.bottom + 1; r <= doorkit::kScreenRows; ++r)
-        for (int col = 1; col <= doorkit::kScreenCols; ++col)
-            screen.at(r, col) = Cell{kStatusMarker, kStatusAttr};
+        for (int col = 1; col <= doorkit::kScreenCols; ++col) screen.at(r, col) = Cell{kStatusMarker, kStatusAttr};
     doorkit::EmulatorReset(1, 1, 80, c.bottom);
     doorkit::EmulatorSetAvatar(c.avatar);
 }
 
 Snapshot Take() {
-    return Snapshot{LocalScreen().cells, doorkit::EmulatorRow(), doorkit::EmulatorCol(),
-                    doorkit::CurrentAttr()};
+    return Snapshot{LocalScreen().cells, doorkit::EmulatorRow(), doorkit::EmulatorCol(), doorkit::CurrentAttr()};
 }
 
 Snapshot RunWhole(const ScriptCase& c) {
@@ -95,8 +93,7 @@ Snapshot RunBytewise(const ScriptCase& c) {
 int ParseNumber(const std::string& text) { return std::stoi(text, nullptr, 0); }
 
 uint8_t ParseChar(const std::string& text) {
-    if (text.size() == 3 && text.front() == '\'' && text.back() == '\'')
-        return static_cast<uint8_t>(text[1]);
+    if (text.size() == 3 && text.front() == '\'' && text.back() == '\'') return static_cast<uint8_t>(text[1]);
     return static_cast<uint8_t>(ParseNumber(text));
 }
 
@@ -170,7 +167,8 @@ std::string Letters(int count) {
     return text;
 }
 
-const char* const kLettersOnRow22 = "row 22 \"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZAB\"";
+const char* const kLettersOnRow22 =
+    "row 22 \"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZAB\"";
 
 const ScriptCase kCases[] = {
     // Plain text and single control bytes.
@@ -187,8 +185,7 @@ const ScriptCase kCases[] = {
     {"the 80th character wraps to the next row", Letters(80),
      "row 1 \"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZAB\"\n"
      "cursor 2,1"},
-    {"a wrap on the last window row scrolls only the window",
-     "top\x1b[23;1H" + Letters(81),
+    {"a wrap on the last window row scrolls only the window", "top\x1b[23;1H" + Letters(81),
      "row 1 \"\"\ncursor 23,2\ncell 23,1 'C' 7\n"s + kLettersOnRow22},
     {"a line feed on the last row scrolls the window", "first\x1b[23;1Hlast\r\n",
      "row 22 \"last\"\nrow 23 \"\"\nrow 1 \"\"\ncursor 23,1"},
@@ -216,10 +213,8 @@ const ScriptCase kCases[] = {
     // Clearing.
     {"clear window in the current attribute, cursor home", "abc\x1b[41m\x1b[2J",
      "row 1 \"\"\ncell 1,1 ' ' 0x47\ncell 23,80 ' ' 0x47\ncursor 1,1"},
-    {"J clears the whole window whatever its parameter", "\x1b[5;1Hx\x1b[5;5H\x1b[0J",
-     "row 5 \"\"\ncursor 1,1"},
-    {"reset then clear as the kit sends it", "\x1b[1;33;44mX\x1b[0m\x1b[2J",
-     "attr 7\ncell 1,1 ' ' 7\ncursor 1,1"},
+    {"J clears the whole window whatever its parameter", "\x1b[5;1Hx\x1b[5;5H\x1b[0J", "row 5 \"\"\ncursor 1,1"},
+    {"reset then clear as the kit sends it", "\x1b[1;33;44mX\x1b[0m\x1b[2J", "attr 7\ncell 1,1 ' ' 7\ncursor 1,1"},
     {"K clears to the right edge, cursor stays", "abcdef\x1b[1;3H\x1b[44m\x1b[K",
      "row 1 \"ab\"\ncell 1,3 ' ' 0x17\ncell 1,80 ' ' 0x17\ncursor 1,3"},
 
@@ -238,8 +233,7 @@ const ScriptCase kCases[] = {
     {"n is ignored", "\x1b[6nX", "row 1 \"X\""},
 
     // Broken and unknown sequences.
-    {"five nines and A: the fourth digit breaks the sequence", "\x1b[99999A",
-     "row 1 \"99A\"\ncursor 1,4"},
+    {"five nines and A: the fourth digit breaks the sequence", "\x1b[99999A", "row 1 \"99A\"\ncursor 1,4"},
     {"199 is still taken, the next digit is not", "\x1b[1991A", "row 1 \"1A\""},
     {"198 is still a value", "\x1b[1981C", "cursor 1,80"},
     {"an unknown final is printed", "\x1b[z", "row 1 \"z\"\ncursor 1,2"},
@@ -253,20 +247,30 @@ const ScriptCase kCases[] = {
     {"music after parameters", "\x1b[2MFCDE\x0e!", "row 1 \"!\""},
 
     // AVATAR.
-    {"^V^A sets the attribute", "\x16\x01\x1e" "A", "attr 0x1E\ncell 1,1 'A' 0x1E"},
-    {"^V^A takes ESC as its data byte", "\x16\x01\x1b" "A", "attr 27\ncell 1,1 'A' 27"},
-    {"^V^A with AVATAR off: ^V dropped, ^A printed", "\x16\x01" "A",
+    {"^V^A sets the attribute",
+     "\x16\x01\x1e"
+     "A",
+     "attr 0x1E\ncell 1,1 'A' 0x1E"},
+    {"^V^A takes ESC as its data byte",
+     "\x16\x01\x1b"
+     "A",
+     "attr 27\ncell 1,1 'A' 27"},
+    {"^V^A with AVATAR off: ^V dropped, ^A printed",
+     "\x16\x01"
+     "A",
      "attr 7\ncell 1,1 1 7\ncell 1,2 'A' 7", false},
-    {"^Y with AVATAR off is dropped", "\x19" "A\x03", "cell 1,1 'A' 7\ncell 1,2 3 7", false},
+    {"^Y with AVATAR off is dropped",
+     "\x19"
+     "A\x03",
+     "cell 1,1 'A' 7\ncell 1,2 3 7", false},
     {"^V^B sets blink", "\x16\x01\x1f\x16\x02", "attr 0x9F"},
-    {"^V^C..^V^F move by one and stop at the edges",
-     "\x16\x03\x16\x05\x16\x04\x16\x04\x16\x06\x16\x06\x16\x05", "cursor 3,2"},
+    {"^V^C..^V^F move by one and stop at the edges", "\x16\x03\x16\x05\x16\x04\x16\x04\x16\x06\x16\x06\x16\x05",
+     "cursor 3,2"},
     {"^V^G clears to the right edge", "abcdef\x16\x08\x01\x03\x16\x07", "row 1 \"ab\"\ncursor 1,3"},
     {"^V^H moves absolutely", "\x16\x08\x05\x0a*", "cell 5,10 '*' 7"},
     {"^V^H is limited to the window", "\x16\x08\x1e\x5a", "cursor 23,80"},
     {"^V^I inserts, pushing the row right", "ABC\r\x16\x09XY", "row 1 \"XYABC\"\ncursor 1,3"},
-    {"insert mode loses the last cell of the row", "\x1b[1;79HPQ\x1b[1;1H\x16\x09Z",
-     "cell 1,80 'P' 7\ncell 1,1 'Z' 7"},
+    {"insert mode loses the last cell of the row", "\x1b[1;79HPQ\x1b[1;1H\x16\x09Z", "cell 1,80 'P' 7\ncell 1,1 'Z' 7"},
     {"other commands end insert mode", "ABC\r\x16\x09X\x16\x06Y", "row 1 \"XAYC\""},
     {"^V^N deletes at the cursor", "ABCD\x16\x08\x01\x02\x16\x0e", "row 1 \"ACD\"\ncell 1,80 ' ' 7"},
     {"^V^J scrolls an area up", "\x1b[2;2HAB\x1b[3;2HCD\x1b[4;2HEF\x16\x0a\x01\x02\x02\x04\x03",
@@ -276,24 +280,27 @@ const ScriptCase kCases[] = {
     {"^V^J with 0 lines clears the area", "\x1b[2;1HABC\x16\x0a\x00\x01\x01\x17\x50"s, "row 2 \"\""},
     {"^V^J corners are limited to the window", "\x1b[23;1HZZ\x16\x0a\x01\x16\x01\x30\x60",
      "row 22 \"ZZ\"\nrow 23 \"\""},
-    {"^V^L clears lines by columns from the cursor",
-     "abcde\r\nfghij\x16\x08\x01\x02\x16\x0c\x4f\x02\x03",
+    {"^V^L clears lines by columns from the cursor", "abcde\r\nfghij\x16\x08\x01\x02\x16\x0c\x4f\x02\x03",
      "row 1 \"a   e\"\nrow 2 \"f   j\"\ncell 1,2 ' ' 0x4F\nattr 7\ncursor 1,2"},
     {"^V^M fills lines by columns from the cursor", "\x16\x08\x17\x4f\x16\x0d\x1f*\x05\x05",
      "cell 23,79 '*' 0x1F\ncell 23,80 '*' 0x1F\ncell 23,78 ' ' 7\nrow 22 \"\""},
     {"an unknown ^V command prints its byte", "\x16QR", "row 1 \"QR\""},
     {"^Y repeats a character", "\x19=\x05", "row 1 \"=====\"\ncursor 1,6"},
     {"^Y wraps past the right edge", "\x1b[1;78H\x19-\x04", "row 2 \"-\"\ncell 1,78 '-' 7\ncell 1,80 '-' 7"},
-    {"^Y with count 0 writes nothing", "\x19X\x00" "Y"s, "row 1 \"Y\""},
-    {"^V^Y repeats a pattern", "\x16\x19\x02" "ab\x03", "row 1 \"ababab\""},
+    {"^Y with count 0 writes nothing",
+     "\x19X\x00"
+     "Y"s,
+     "row 1 \"Y\""},
+    {"^V^Y repeats a pattern",
+     "\x16\x19\x02"
+     "ab\x03",
+     "row 1 \"ababab\""},
     {"^V^Y pattern may hold sequences", "\x16\x19\x06\x1b[31mx\x02", "row 1 \"xx\"\ncell 1,2 'x' 4"},
-    {"^V^Y inside a pattern repeats in place", "\x16\x19\x05\x16\x19\x01x\x02\x03",
-     "row 1 \"xxxxxx\""},
+    {"^V^Y inside a pattern repeats in place", "\x16\x19\x05\x16\x19\x01x\x02\x03", "row 1 \"xxxxxx\""},
     {"^V^Y with an empty pattern", "\x16\x19\x00\x05Q"s, "row 1 \"Q\""},
 
     // A window without status rows.
-    {"window of 25 rows scrolls row 25", "\x1b[25;1Hend\r\n", "row 24 \"end\"\ncursor 25,1", true,
-     25},
+    {"window of 25 rows scrolls row 25", "\x1b[25;1Hend\r\n", "row 24 \"end\"\ncursor 25,1", true, 25},
 };
 
 void PrintTo(const ScriptCase& c, std::ostream* out) { *out << c.name; }
@@ -328,8 +335,8 @@ TEST(EmulatorWindow, BadWindowsFallBackToTheWholeScreen) {
     struct Bad {
         int left, top, right, bottom;
     };
-    for (const Bad& w : {Bad{0, 1, 80, 23}, Bad{1, 0, 80, 23}, Bad{1, 1, 81, 23},
-                         Bad{1, 1, 80, 26}, Bad{50, 1, 40, 23}, Bad{1, 20, 80, 10}}) {
+    for (const Bad& w : {Bad{0, 1, 80, 23}, Bad{1, 0, 80, 23}, Bad{1, 1, 81, 23}, Bad{1, 1, 80, 26}, Bad{50, 1, 40, 23},
+                         Bad{1, 20, 80, 10}}) {
         doorkit::EmulatorReset(w.left, w.top, w.right, w.bottom);
         doorkit::EmulatorWrite("\x1b[99;99H");
         EXPECT_EQ(doorkit::EmulatorRow(), 25);
@@ -345,7 +352,9 @@ TEST(EmulatorWindow, AnInnerWindowIsRelativeForAnsiAndAbsoluteForAvatar) {
     EXPECT_EQ(doorkit::EmulatorCol(), 11);
     doorkit::EmulatorWrite("\x1b[2;2HA");
     EXPECT_EQ(LocalScreen().at(4, 12).ch, 'A');
-    doorkit::EmulatorWrite("\x16\x08\x05\x0f" "B");
+    doorkit::EmulatorWrite(
+        "\x16\x08\x05\x0f"
+        "B");
     EXPECT_EQ(LocalScreen().at(5, 15).ch, 'B');
     doorkit::EmulatorWrite("\r");
     EXPECT_EQ(doorkit::EmulatorCol(), 11);
@@ -433,8 +442,7 @@ TEST(EmulatorFuzz, CursorStaysInsideAndStatusRowsStay) {
         for (int chunk = 0; chunk < 200; ++chunk) {
             std::string bytes(rng() % 64, '\0');
             for (char& ch : bytes) {
-                ch = rng() % 4 == 0 ? static_cast<char>(rng() % 256)
-                                    : alphabet[rng() % (sizeof alphabet - 1)];
+                ch = rng() % 4 == 0 ? static_cast<char>(rng() % 256) : alphabet[rng() % (sizeof alphabet - 1)];
             }
             doorkit::EmulatorWrite(bytes);
             const Snapshot got = Take();
@@ -475,9 +483,8 @@ std::optional<PyteScreen> RenderWithPyte(const std::string& bytes) {
     const auto path = std::filesystem::temp_directory_path() /
                       ("vexlo_pyte_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
     std::ofstream(path, std::ios::binary) << bytes;
-    const std::string command = std::string(kPython) + " " VEXLO_SOURCE_DIR
-                                "/tests/tools/pyte_render.py " + path.string() + " 80 " +
-                                std::to_string(kWindowRows);
+    const std::string command = std::string(kPython) + " " VEXLO_SOURCE_DIR "/tests/tools/pyte_render.py " +
+                                path.string() + " 80 " + std::to_string(kWindowRows);
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return std::nullopt;
     PyteScreen screen;
@@ -494,8 +501,7 @@ std::optional<PyteScreen> RenderWithPyte(const std::string& bytes) {
         unsigned long ch = 0;
         if (std::sscanf(line, "%d %d %lu %d %d %d", &r, &c, &ch, &fg, &bg, &bold) != 6) continue;
         if (r < 1 || r > kWindowRows || c < 1 || c > 80) continue;
-        screen.cells[static_cast<size_t>((r - 1) * 80 + (c - 1))] =
-            PyteCell{static_cast<char32_t>(ch), fg, bg, bold};
+        screen.cells[static_cast<size_t>((r - 1) * 80 + (c - 1))] = PyteCell{static_cast<char32_t>(ch), fg, bg, bold};
         ++cellsRead;
     }
     const int status = ::pclose(pipe);
@@ -520,8 +526,8 @@ std::string CompareWithPyte(const PyteScreen& pyte) {
             const char32_t glyph = doorkit::Cp437ToUnicode(ours.ch);
             if (glyph != theirs.ch) {
                 char text[64];
-                std::snprintf(text, sizeof text, "character U+%04X here, U+%04X in pyte",
-                              static_cast<unsigned>(glyph), static_cast<unsigned>(theirs.ch));
+                std::snprintf(text, sizeof text, "character U+%04X here, U+%04X in pyte", static_cast<unsigned>(glyph),
+                              static_cast<unsigned>(theirs.ch));
                 note(r, c, text);
                 continue;
             }
@@ -531,15 +537,15 @@ std::string CompareWithPyte(const PyteScreen& pyte) {
             const int bright = (ours.attr & 8) != 0;
             if (fg != (theirs.fg < 0 ? 7 : theirs.fg) || bg != (theirs.bg < 0 ? 0 : theirs.bg) ||
                 bright != theirs.bold) {
-                note(r, c, "attribute " + std::to_string(ours.attr) + " here, fg " +
-                               std::to_string(theirs.fg) + " bg " + std::to_string(theirs.bg) +
-                               " bold " + std::to_string(theirs.bold) + " in pyte");
+                note(r, c,
+                     "attribute " + std::to_string(ours.attr) + " here, fg " + std::to_string(theirs.fg) + " bg " +
+                         std::to_string(theirs.bg) + " bold " + std::to_string(theirs.bold) + " in pyte");
             }
         }
     }
     if (pyte.row != doorkit::EmulatorRow() || pyte.col != doorkit::EmulatorCol()) {
-        diff << "  cursor " << doorkit::EmulatorRow() << "," << doorkit::EmulatorCol()
-             << " here, " << pyte.row << "," << pyte.col << " in pyte\n";
+        diff << "  cursor " << doorkit::EmulatorRow() << "," << doorkit::EmulatorCol() << " here, " << pyte.row << ","
+             << pyte.col << " in pyte\n";
         ++differences;
     }
     if (differences == 0) return {};
@@ -556,19 +562,18 @@ std::vector<PyteStream> PyteStreams() {
         {"positions and colours",
          "\x1b[0m\x1b[2J\x1b[1;1H\x1b[1m\x1b[33m\x1b[44mTitle\x1b[0m\x1b[37m\x1b[5;10HGrid"
          "\x1b[1m\x1b[36m\xc9\xcd\xcd\xbb\x1b[6;10H\xba  \xba\x1b[7;10H\xc8\xcd\xcd\xbc\x1b[3;3H"},
-        {"wraps within the window",
-         "\x1b[2J\x1b[10;70H" + Letters(95) + "\r\n" + Letters(170) + "\x1b[1;1H"},
-        {"scrolls at the last window row",
-         "\x1b[2J\x1b[1;1Hfirst line\r\n\x1b[21;1H" + Letters(30) + "\r\n" + Letters(40) +
-             "\r\n\x1b[31m" + Letters(85) + "\r\n" + Letters(81) + "\r\nlast\x1b[12;40H"},
+        {"wraps within the window", "\x1b[2J\x1b[10;70H" + Letters(95) + "\r\n" + Letters(170) + "\x1b[1;1H"},
+        {"scrolls at the last window row", "\x1b[2J\x1b[1;1Hfirst line\r\n\x1b[21;1H" + Letters(30) + "\r\n" +
+                                               Letters(40) + "\r\n\x1b[31m" + Letters(85) + "\r\n" + Letters(81) +
+                                               "\r\nlast\x1b[12;40H"},
         {"relative moves, erase to end of line, rub-out",
          "\x1b[2J\x1b[5;5Habcdefgh\x1b[3D\x1b[K\x1b[2A\x1b[4Cxy\x1b[1B\x1b[2Dz\b \bq\tT"},
     };
     for (uint32_t seed = 1; seed <= 6; ++seed) {
         streams.push_back({"play screen " + std::to_string(seed), benchstream::PlayScreenStream(seed)});
     }
-    streams.push_back({"two play screens back to back",
-                       benchstream::PlayScreenStream(7) + benchstream::PlayScreenStream(8)});
+    streams.push_back(
+        {"two play screens back to back", benchstream::PlayScreenStream(7) + benchstream::PlayScreenStream(8)});
     return streams;
 }
 

@@ -16,7 +16,7 @@ struct LookupCase {
     std::vector<std::string> files;  // created in a fresh door directory ("sub/" makes a dir)
     std::string name;                // the name asked for
     int exists;
-    std::string resolved;            // what ResolveFileName gives
+    std::string resolved;  // what ResolveFileName gives
 };
 void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.what; }
 
@@ -39,8 +39,7 @@ const LookupCase kLookups[] = {
     {"missing file", {"VEXLO.ply"}, "VEXLO.DAT", 0, ""},
     {"other case", {"vexlo.DAT"}, "VEXLO.DAT", 1, "vexlo.DAT"},
     {"exact case wins", {"vexlo.dat", "VEXLO.DAT", "Vexlo.Dat"}, "VEXLO.DAT", 1, "VEXLO.DAT"},
-    {"two case variants, none exact: first in order", {"vexlo.dat", "Vexlo.Dat"}, "VEXLO.DAT", 1,
-     "Vexlo.Dat"},
+    {"two case variants, none exact: first in order", {"vexlo.dat", "Vexlo.Dat"}, "VEXLO.DAT", 1, "Vexlo.Dat"},
     {"star matches one", {"DORINFO1.DEF", "VEXLO.CFG"}, "DORINFO*.DEF", 1, "DORINFO1.DEF"},
     {"star matches two", {"DORINFO1.DEF", "DORINFO2.DEF"}, "DORINFO*.DEF", 0, ""},
     {"star matches none", {"VEXLO.CFG"}, "*.DEF", 0, ""},

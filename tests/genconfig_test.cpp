@@ -57,11 +57,9 @@ TEST(ReadConfigLines, ThirteenLinesOrAClearMessage) {
         {"CR LF", "VEXLO.CFG", NumberedLines(13), lettergen::ConfigStatus::Ok, ""},
         {"LF", "VEXLO.CFG", NumberedLines(13, "\n"), lettergen::ConfigStatus::Ok, ""},
         {"lower-case name", "vexlo.cfg", NumberedLines(13), lettergen::ConfigStatus::Ok, ""},
-        {"no end on line 13", "VEXLO.CFG", NumberedLines(12) + "line 13",
-         lettergen::ConfigStatus::Ok, ""},
+        {"no end on line 13", "VEXLO.CFG", NumberedLines(12) + "line 13", lettergen::ConfigStatus::Ok, ""},
         {"more than 13", "VEXLO.CFG", NumberedLines(20), lettergen::ConfigStatus::Ok, ""},
-        {"twelve lines", "VEXLO.CFG", NumberedLines(12), lettergen::ConfigStatus::Short,
-         "has 12 lines, 13 are needed"},
+        {"twelve lines", "VEXLO.CFG", NumberedLines(12), lettergen::ConfigStatus::Short, "has 12 lines, 13 are needed"},
         {"empty", "VEXLO.CFG", "", lettergen::ConfigStatus::Short, "has 0 lines"},
         {"missing", nullptr, "", lettergen::ConfigStatus::Missing, "VEXLO.CFG not found"},
     };

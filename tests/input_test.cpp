@@ -36,7 +36,7 @@ TEST_P(ClockFieldTest, ShowsMinutesLeftPlusOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ClockFieldTest,
-                         testing::Values(ClockCase{"30", 0, " 30 min. "},     // 1799 s left
+                         testing::Values(ClockCase{"30", 0, " 30 min. "},  // 1799 s left
                                          ClockCase{"30", 1092, " 29 min. "},
                                          ClockCase{" 12", 0, " 12 min. "},    // leading blank
                                          ClockCase{"1", 1074, " 1 min.  "},   // 0 s left: still 1
@@ -73,10 +73,10 @@ TEST_P(TimeLimitTest, EndsTwoSecondsPastTheLimit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TimeLimitTest,
-                         testing::Values(LimitCase{1056, false},    // one second left
-                                         LimitCase{1074, false},    // none left
-                                         LimitCase{1101, false},    // −1.48 s rounds to −1
-                                         LimitCase{1102, true},     // −1.54 s rounds to −2
+                         testing::Values(LimitCase{1056, false},  // one second left
+                                         LimitCase{1074, false},  // none left
+                                         LimitCase{1101, false},  // −1.48 s rounds to −1
+                                         LimitCase{1102, true},   // −1.54 s rounds to −2
                                          LimitCase{5000, true}));
 
 TEST(TimeLimit, ExceededSequenceWarnsHangsUpAndLeaves) {
@@ -109,10 +109,10 @@ TEST(TimeWarning, GivenOnceBelowSetting13Seconds) {
     auto settings = kitfixture::GameSettings();
     settings[doorkit::kSetTimeWarningSeconds] = 120;
     auto fake = OpenCall({.minutes = "3"}, settings);  // 3258 ticks, 179 s
-    fake.clock->Advance(1000);                          // 124 s left
+    fake.clock->Advance(1000);                         // 124 s left
     doorkit::DoorCheckTime(0);
     EXPECT_EQ(Count(fake.caller->sent, "Less than 2 minutes"), 0u);
-    fake.clock->Advance(100);                           // 118 s left
+    fake.clock->Advance(100);  // 118 s left
     doorkit::DoorCheckTime(0);
     fake.clock->Advance(100);
     doorkit::DoorCheckTime(0);
@@ -318,7 +318,7 @@ TEST_P(CallerBytesTest, ArriveAsOrdinaryKeys) {
     }));
     EXPECT_EQ(received, c.keys);
     EXPECT_EQ(doorkit::kit.settings[doorkit::kSetChatRunning], 0);  // no chat started
-    EXPECT_EQ(fake.console->suspends, 0);     // no shell started
+    EXPECT_EQ(fake.console->suspends, 0);                           // no shell started
 }
 
 // Each byte of `bytes` as a key of its own.
@@ -329,12 +329,13 @@ CallerBytesCase ByteByByte(const std::string& bytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CallerBytesTest,
-                         testing::Values(ByteByByte(std::string("\0\x2D", 2)),   // NUL + Alt-X
-                                         ByteByByte(std::string("\0\x13", 2)),   // NUL + Alt-R
-                                         ByteByByte(std::string("\0\x23", 2)),   // NUL + Alt-H
-                                         ByteByByte(std::string("\0\x24", 2)),   // NUL + Alt-J
-                                         ByteByByte(std::string("\0\x2E", 2)),   // NUL + Alt-C
-                                         ByteByByte("\x1bx\x1bh\x1bj\x1b" "c"),
+                         testing::Values(ByteByByte(std::string("\0\x2D", 2)),  // NUL + Alt-X
+                                         ByteByByte(std::string("\0\x13", 2)),  // NUL + Alt-R
+                                         ByteByByte(std::string("\0\x23", 2)),  // NUL + Alt-H
+                                         ByteByByte(std::string("\0\x24", 2)),  // NUL + Alt-J
+                                         ByteByByte(std::string("\0\x2E", 2)),  // NUL + Alt-C
+                                         ByteByByte("\x1bx\x1bh\x1bj\x1b"
+                                                    "c"),
                                          CallerBytesCase{"\x1b[1;3A\x1b-\x1b=",
                                                          {doorkit::kIgnoredKey, "\x1b", "-", "\x1b", "="}}));
 
@@ -358,27 +359,33 @@ TEST_P(ReadLineTest, EditsAsTheCallerTypes) {
     EXPECT_EQ(line, c.result);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ReadLineTest,
-    testing::Values(LineCase{"Plain", "ab\r", 5, "ab"},
-                    LineCase{"ThirdKeyIgnoredAtMaxLen2", "abc\r", 2, "ab"},
-                    LineCase{"EscClears", "ab\x1b" "cd\r", 5, "cd"},
-                    LineCase{"BackspaceDropsLast", "ab\bc\r", 5, "ac"},
-                    LineCase{"BackspaceOnEmpty", "\b\bx\r", 5, "x"},
-                    LineCase{"NegativeMaxLenUpperCases", "abc\r", -3, "ABC"},
-                    LineCase{"UpperCaseLeavesOthers", "a1-\x82\r", -4, "A1-\x82"},
-                    LineCase{"NulIgnored", std::string("a\0b\r", 4), 5, "ab"},
-                    LineCase{"ControlBytesAccepted", "a\x01\tb\r", 5, "a\x01\tb"},
-                    LineCase{"EmptyLine", "\r", 5, ""},
-                    LineCase{"LfIsALetter", "\n\r", 5, "\n"},
-                    LineCase{"DelDropsLastLikeBackspace", "ab\x7f" "c\r", 5, "ac"},
-                    LineCase{"DelOnEmpty", "\x7fx\r", 5, "x"},
-                    LineCase{"CursorKeysIgnored", "a\x1b[Db\x1bOC\x1b[3~\r", 5, "ab"}),
-    [](const testing::TestParamInfo<LineCase>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, ReadLineTest,
+                         testing::Values(LineCase{"Plain", "ab\r", 5, "ab"},
+                                         LineCase{"ThirdKeyIgnoredAtMaxLen2", "abc\r", 2, "ab"},
+                                         LineCase{"EscClears",
+                                                  "ab\x1b"
+                                                  "cd\r",
+                                                  5, "cd"},
+                                         LineCase{"BackspaceDropsLast", "ab\bc\r", 5, "ac"},
+                                         LineCase{"BackspaceOnEmpty", "\b\bx\r", 5, "x"},
+                                         LineCase{"NegativeMaxLenUpperCases", "abc\r", -3, "ABC"},
+                                         LineCase{"UpperCaseLeavesOthers", "a1-\x82\r", -4, "A1-\x82"},
+                                         LineCase{"NulIgnored", std::string("a\0b\r", 4), 5, "ab"},
+                                         LineCase{"ControlBytesAccepted", "a\x01\tb\r", 5, "a\x01\tb"},
+                                         LineCase{"EmptyLine", "\r", 5, ""}, LineCase{"LfIsALetter", "\n\r", 5, "\n"},
+                                         LineCase{"DelDropsLastLikeBackspace",
+                                                  "ab\x7f"
+                                                  "c\r",
+                                                  5, "ac"},
+                                         LineCase{"DelOnEmpty", "\x7fx\r", 5, "x"},
+                                         LineCase{"CursorKeysIgnored", "a\x1b[Db\x1bOC\x1b[3~\r", 5, "ab"}),
+                         [](const testing::TestParamInfo<LineCase>& p) { return p.param.name; });
 
 TEST(ReadLine, DrawsTheFieldAndEchoesAndRubsOut) {
     auto fake = OpenCall({});
-    fake.caller->Type("ab\x1b" "c\r");
+    fake.caller->Type(
+        "ab\x1b"
+        "c\r");
     fake.caller->sent.clear();
     doorkit::DoorReadLine("> ", 15, 1, 3);
     const std::string& sent = fake.caller->sent;
@@ -404,7 +411,9 @@ TEST(ReadLine, LoneEscClearsOnceItsTimeOutPasses) {
 
 TEST(Keys, ACursorKeyFromTheCallerIsOneIgnoredKey) {
     auto fake = OpenCall({});
-    fake.caller->Type("\x1b[C" "C");
+    fake.caller->Type(
+        "\x1b[C"
+        "C");
     EXPECT_EQ(doorkit::DoorGetKey(), doorkit::kIgnoredKey);
     EXPECT_EQ(doorkit::DoorGetKey(), "C");
     EXPECT_EQ(fake.clock->totalWaited, 0);
@@ -445,8 +454,8 @@ TEST_P(PauseTest, LastsSecondsTimes18Point2) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PauseTest,
-                         testing::Values(PauseCase{0, 0}, PauseCase{-3, 0}, PauseCase{1, 18},
-                                         PauseCase{3, 55}, PauseCase{10, 182}));
+                         testing::Values(PauseCase{0, 0}, PauseCase{-3, 0}, PauseCase{1, 18}, PauseCase{3, 55},
+                                         PauseCase{10, 182}));
 
 TEST(Pause, LocalKeyEndsItAndStays) {
     auto fake = OpenCall({});

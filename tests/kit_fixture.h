@@ -13,9 +13,8 @@
 
 namespace kitfixture {
 
-inline doorkit::DoorTexts GameTexts(const std::string& name, const std::string& speed,
-                                    const std::string& port, const std::string& emulation,
-                                    const std::string& minutes) {
+inline doorkit::DoorTexts GameTexts(const std::string& name, const std::string& speed, const std::string& port,
+                                    const std::string& emulation, const std::string& minutes) {
     doorkit::DoorTexts t{};
     t[doorkit::kTextChatEntered] = "\f\r\n\r\nSysop Chat Mode Entered...";
     t[doorkit::kTextChatEscHint] = "\xFE ESC to End Chat Mode\r\n";
@@ -74,8 +73,8 @@ struct Call {
 inline fakes::FakePlatform OpenCall(const Call& call, doorkit::DoorSettings settings = GameSettings()) {
     fakes::FakePlatform fake = fakes::InstallFakePlatform(call.remote, call.console);
     fake.clock->ticks = call.startTick;
-    doorkit::DoorOpen(GameTexts(call.name, call.speed, call.remote ? "1" : "0", call.emulation, call.minutes),
-                      settings, call.selector);
+    doorkit::DoorOpen(GameTexts(call.name, call.speed, call.remote ? "1" : "0", call.emulation, call.minutes), settings,
+                      call.selector);
     return fake;
 }
 

@@ -121,8 +121,10 @@ TEST(LeagueSettings, EveryMissingOrWrongValueIsAProblemAndNeverShowsTheKey) {
     };
     for (const Case& c : cases) {
         Ini ini = GoodIni();
-        if (c.value.empty()) ini.erase(c.key);
-        else ini[c.key] = c.value;
+        if (c.value.empty())
+            ini.erase(c.key);
+        else
+            ini[c.key] = c.value;
         const auto result = Parse(ini);
         EXPECT_FALSE(result.settings) << c.key;
         std::string all;
@@ -138,7 +140,7 @@ TEST(FtnAddress, ParsesZoneNetNodeAndPoint) {
         bool ok;
         const char* back;
     };
-    const Case cases[] = {{"21:1/100", true, "21:1/100"},  {"2:5020/999.1", true, "2:5020/999.1"},
+    const Case cases[] = {{"21:1/100", true, "21:1/100"},   {"2:5020/999.1", true, "2:5020/999.1"},
                           {"21:1/100.0", true, "21:1/100"}, {"21:1", false, ""},
                           {"21/1:100", false, ""},          {"21:1/100.", false, ""},
                           {"21:1/-5", false, ""},           {"21:1/99999", false, ""},
@@ -212,7 +214,7 @@ TEST(LeaguePacket, RefusalTable) {
     };
     const Case cases[] = {
         {"tampered total", replaced(good, "row 1234", "row 9234"), league::Refusal::BadHmac},
-        {"tampered HMAC", replaced(good, "hmac ", "hmac 0") .substr(0, good.size()), league::Refusal::Malformed},
+        {"tampered HMAC", replaced(good, "hmac ", "hmac 0").substr(0, good.size()), league::Refusal::Malformed},
         {"other key", league::EncodePacket(SamplePacket(), otherKey), league::Refusal::BadHmac},
         {"other league", resigned(replaced(good, "Northern Lights", "Southern Cross")), league::Refusal::OtherLeague},
         {"unknown board", league::EncodePacket(SamplePacket("21:1/777"), alpha.key), league::Refusal::UnknownBoard},
@@ -235,7 +237,8 @@ TEST(LeaguePacket, RefusalTable) {
     };
     for (const Case& c : cases) {
         const auto check = league::ReadPacket(c.bytes, alpha);
-        EXPECT_EQ(check.refusal, c.refusal) << c.what << ": " << league::RefusalText(check.refusal) << " " << check.detail;
+        EXPECT_EQ(check.refusal, c.refusal)
+            << c.what << ": " << league::RefusalText(check.refusal) << " " << check.detail;
         EXPECT_FALSE(check.packet) << c.what;
     }
 }
@@ -317,7 +320,10 @@ TEST_F(LeagueImport, RefusedPacketsAreMovedAsideAndLeaveTheTableAlone) {
         {"forged board", Packet("21:1/555", june, 70), "not a member"},
         {"own board", Packet("21:1/100", june, 70), "this board's own id"},
         {"oversized", std::string(64 * 1024 + 1, 'x'), "larger than 64 KB"},
-        {"random", "\x7f" "ELF\x02\x01\x01 garbage", "not a league packet"},
+        {"random",
+         "\x7f"
+         "ELF\x02\x01\x01 garbage",
+         "not a league packet"},
     };
     for (const Case& c : cases) {
         Drop("vxl_case.vlp", c.bytes);
@@ -409,8 +415,7 @@ TEST(LeagueBso, FlowFilesAreNamedByNetAndNodeInHex) {
     EXPECT_EQ(league::FlowFilePath(s, *league::ParseFtnAddress("21:1/101")), "/spool/outb/00010065.flo");
     EXPECT_EQ(league::FlowFilePath(s, *league::ParseFtnAddress("21:300/4095")), "/spool/outb/012c0fff.flo");
     EXPECT_EQ(league::FlowFilePath(s, *league::ParseFtnAddress("2:5020/999")), "/spool/outb.002/139c03e7.flo");
-    EXPECT_EQ(league::FlowFilePath(s, *league::ParseFtnAddress("21:1/101.7")),
-              "/spool/outb/00010065.pnt/00000007.flo");
+    EXPECT_EQ(league::FlowFilePath(s, *league::ParseFtnAddress("21:1/101.7")), "/spool/outb/00010065.pnt/00000007.flo");
 }
 
 TEST_F(LeagueImport, BsoAttachesACopyOnceForEveryMember) {
@@ -430,7 +435,8 @@ TEST_F(LeagueImport, BsoAttachesACopyOnceForEveryMember) {
     EXPECT_EQ(ReadAll(betaCopy), ReadAll(packet));
     EXPECT_EQ(ReadAll(gammaCopy), ReadAll(packet));
     EXPECT_EQ(ReadAll(beta), "^/spool/outb/mail.su0\n^" + betaCopy.string() + "\n");
-    EXPECT_EQ(ReadAll(league::FlowFilePath(alpha, *league::ParseFtnAddress("21:1/102"))), "^" + gammaCopy.string() + "\n");
+    EXPECT_EQ(ReadAll(league::FlowFilePath(alpha, *league::ParseFtnAddress("21:1/102"))),
+              "^" + gammaCopy.string() + "\n");
     // One member's copy sent and removed: the next save writes it again, still attached once.
     fs::remove(betaCopy);
     EXPECT_TRUE(league::PublishStandings(alpha, june, {{"Pat", 2, 1, 2, "06-15-2026"}}).empty());
@@ -448,8 +454,7 @@ TEST_F(LeagueImport, TwoNodesImportingAtOnceMergeOnce) {
             const std::string board = n % 2 ? "21:1/101" : "21:1/102";
             char name[32];
             std::snprintf(name, sizeof name, "vxl_%d_%02d.vlp", round, n);
-            Drop(name,
-                 Packet(board, june, static_cast<std::uint64_t>(1000 * round + n + 1)));
+            Drop(name, Packet(board, june, static_cast<std::uint64_t>(1000 * round + n + 1)));
         }
         pid_t children[2];
         for (pid_t& child : children) {
@@ -520,7 +525,9 @@ TEST(LeagueTable, EncodesAndDecodesAndRanksBoards) {
     EXPECT_EQ(boards[0].total, 2034);
     EXPECT_EQ(boards[0].average, 1017);
     EXPECT_EQ(boards[2].players, 0);
-    for (const char* damaged : {"", "VEXLEAGUE 1\n", "VEXLEAGUE 1\nown-sequence 1\nstandings 21:1/101 2026-06 1 2\nrow 1 1 1 06-01-2026 A\n"}) {
+    for (const char* damaged :
+         {"", "VEXLEAGUE 1\n",
+          "VEXLEAGUE 1\nown-sequence 1\nstandings 21:1/101 2026-06 1 2\nrow 1 1 1 06-01-2026 A\n"}) {
         EXPECT_FALSE(league::DecodeTable(damaged, nullptr)) << damaged;
     }
 }
@@ -567,8 +574,8 @@ TEST_F(LeagueImport, ABusyMemberIsQueuedAndServedByTheNextImport) {
     EXPECT_EQ(fs::status(gamma).permissions(), fs::perms(0660));
     EXPECT_EQ(fs::status(gammaCopy).permissions(), fs::perms(0660));
     EXPECT_EQ(fs::status(packet).permissions(), fs::perms(0660));
-    EXPECT_EQ(ReadAll(league::kQueueFileName), "VEXLEAGUE-QUEUE 1\nattach 21:1/101 " +
-                                                   league::PacketFileName(alpha.board, june) + "\n");
+    EXPECT_EQ(ReadAll(league::kQueueFileName),
+              "VEXLEAGUE-QUEUE 1\nattach 21:1/101 " + league::PacketFileName(alpha.board, june) + "\n");
     EXPECT_EQ(league::QueuedHandoffs().size(), 1u);
 
     // Still busy: the import leaves it queued.
@@ -578,8 +585,9 @@ TEST_F(LeagueImport, ABusyMemberIsQueuedAndServedByTheNextImport) {
     EXPECT_TRUE(fs::exists(league::kQueueFileName));
     fs::remove(flag);
     report = league::ImportInbound(alpha, june);
-    EXPECT_EQ(ReadAll(beta),
-              "^" + (fs::path(alpha.packets) / "to_21_1_101" / league::PacketFileName(alpha.board, june)).string() + "\n");
+    EXPECT_EQ(
+        ReadAll(beta),
+        "^" + (fs::path(alpha.packets) / "to_21_1_101" / league::PacketFileName(alpha.board, june)).string() + "\n");
     EXPECT_EQ(fs::status(beta).permissions(), fs::perms(0660));
     EXPECT_FALSE(fs::exists(league::kQueueFileName));
     ASSERT_FALSE(report.lines.empty());
@@ -723,10 +731,12 @@ TEST(LeagueCrypto, Ed25519MatchesTheRfc8032Vector) {
     const auto secret = *league::FromHex("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60");
     league::PrivateKey key{};
     std::copy(secret.begin(), secret.end(), key.begin());
-    EXPECT_EQ(league::ToHex(league::PublicKeyOf(key)), "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a");
+    EXPECT_EQ(league::ToHex(league::PublicKeyOf(key)),
+              "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a");
     const auto signature = league::Sign(key, "");
     EXPECT_EQ(league::ToHex(signature),
-              "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b");
+              "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5f0"
+              "595bbe24655141438e7a100b");
     EXPECT_TRUE(league::Verify(league::PublicKeyOf(key), "", signature));
     EXPECT_FALSE(league::Verify(league::PublicKeyOf(key), "x", signature));
 }
@@ -753,17 +763,22 @@ TEST(LeaguePacket, ABoardsOwnKeyDecidesWhoMaySpeakForIt) {
         {"signed by Beta", good, &alpha, league::Refusal::None},
         {"forged with the league key", league::EncodePacket(maxed, alpha.key), &alpha, league::Refusal::Unsigned},
         {"signed by Gamma's key", league::EncodeSignedPacket(beta, KeyOf(2)), &alpha, league::Refusal::BadSignature},
-        {"signed by a key nobody knows", league::EncodeSignedPacket(beta, KeyOf(9)), &alpha, league::Refusal::BadSignature},
+        {"signed by a key nobody knows", league::EncodeSignedPacket(beta, KeyOf(9)), &alpha,
+         league::Refusal::BadSignature},
         {"tampered", tampered, &alpha, league::Refusal::BadSignature},
         {"signature cut", good.substr(0, good.size() - 3) + "\n", &alpha, league::Refusal::Malformed},
         {"signed, but Beta's key unknown here", good, &plain, league::Refusal::NoBoardKey},
-        {"the league key from a board without a key", league::EncodePacket(beta, alpha.key), &plain, league::Refusal::None},
-        {"signed as this board", league::EncodeSignedPacket(SamplePacket("21:1/100"), KeyOf(1)), &alpha, league::Refusal::OwnBoard},
-        {"signed as no member", league::EncodeSignedPacket(SamplePacket("21:1/555"), KeyOf(1)), &alpha, league::Refusal::UnknownBoard},
+        {"the league key from a board without a key", league::EncodePacket(beta, alpha.key), &plain,
+         league::Refusal::None},
+        {"signed as this board", league::EncodeSignedPacket(SamplePacket("21:1/100"), KeyOf(1)), &alpha,
+         league::Refusal::OwnBoard},
+        {"signed as no member", league::EncodeSignedPacket(SamplePacket("21:1/555"), KeyOf(1)), &alpha,
+         league::Refusal::UnknownBoard},
     };
     for (const Case& c : cases) {
         const auto check = league::ReadPacket(c.bytes, *c.settings);
-        EXPECT_EQ(check.refusal, c.refusal) << c.what << ": " << league::RefusalText(check.refusal) << " " << check.detail;
+        EXPECT_EQ(check.refusal, c.refusal)
+            << c.what << ": " << league::RefusalText(check.refusal) << " " << check.detail;
         EXPECT_EQ(check.packet.has_value(), c.refusal == league::Refusal::None) << c.what;
     }
 }
@@ -860,7 +875,8 @@ TEST_F(LeagueImport, TheHubRelaysEveryPacketUnchangedAndALeafSendsOnlyToTheHub) 
     const std::string name = league::PacketFileName(*league::ParseFtnAddress("21:1/101"), june);
     const fs::path toGamma = fs::path(alpha.packets) / "to_21_1_102" / name;
     EXPECT_EQ(ReadAll(toGamma), fromBeta) << "relayed unchanged";
-    EXPECT_EQ(ReadAll(league::FlowFilePath(alpha, *league::ParseFtnAddress("21:1/102"))), "^" + toGamma.string() + "\n");
+    EXPECT_EQ(ReadAll(league::FlowFilePath(alpha, *league::ParseFtnAddress("21:1/102"))),
+              "^" + toGamma.string() + "\n");
     EXPECT_FALSE(fs::exists(league::FlowFilePath(alpha, *league::ParseFtnAddress("21:1/101")))) << "not back to Beta";
 
     // Gamma, a leaf: its packets go to the hub alone, and it passes on nothing it imports.

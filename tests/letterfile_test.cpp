@@ -65,17 +65,14 @@ TEST(LetterFile, ReadingGivesBackExactlyTheGeneratedStreams) {
         written[day] = lettergen::JoinDayLine(streams[day]);
     }
     std::string error;
-    ASSERT_TRUE(lettergen::WriteLetterFileAtomic(lettergen::kLetterFileName, written, &error))
-        << error;
+    ASSERT_TRUE(lettergen::WriteLetterFileAtomic(lettergen::kLetterFileName, written, &error)) << error;
 
     DayLines read;
-    ASSERT_EQ(lettergen::ReadLetterFile(lettergen::kLetterFileName, read, 266, &error),
-              lettergen::ReadStatus::Ok)
+    ASSERT_EQ(lettergen::ReadLetterFile(lettergen::kLetterFileName, read, 266, &error), lettergen::ReadStatus::Ok)
         << error;
     for (int day = 1; day <= 31; ++day) {
         for (int k = 1; k <= 7; ++k) {
-            EXPECT_EQ(lettergen::Segment(read[day], k), streams[day][k - 1])
-                << "day " << day << " segment " << k;
+            EXPECT_EQ(lettergen::Segment(read[day], k), streams[day][k - 1]) << "day " << day << " segment " << k;
         }
     }
 }
@@ -88,8 +85,7 @@ TEST(ReadLetterFile, TakesBareLineFeedsAndIgnoresLinesPastDay31) {
     dir.Write("VEXLO.DAT", bytes + "EXTRA\n");
     DayLines read;
     std::string error;
-    ASSERT_EQ(lettergen::ReadLetterFile("VEXLO.DAT", read, 266, &error), lettergen::ReadStatus::Ok)
-        << error;
+    ASSERT_EQ(lettergen::ReadLetterFile("VEXLO.DAT", read, 266, &error), lettergen::ReadStatus::Ok) << error;
     EXPECT_EQ(read, month);
 }
 
@@ -106,12 +102,10 @@ TEST(ReadLetterFile, ReportsMissingAndShortFiles) {
         {"thirty lines", Lines(30, full), 38, lettergen::ReadStatus::Short, "30 of 31 lines"},
         {"empty file", "", 38, lettergen::ReadStatus::Short, "0 of 31 lines"},
         {"no line end on day 31", Lines(30, full) + full, 266, lettergen::ReadStatus::Ok, ""},
-        {"one game a day needs 38", Lines(31, std::string(38, 'B')), 38,
-         lettergen::ReadStatus::Ok, ""},
-        {"three games need 114", Lines(31, std::string(100, 'B')), 114,
-         lettergen::ReadStatus::Short, "line 1 "},
-        {"one short line", Lines(4, full) + Lines(1, "AB") + Lines(26, full), 76,
-         lettergen::ReadStatus::Short, "line 5 "},
+        {"one game a day needs 38", Lines(31, std::string(38, 'B')), 38, lettergen::ReadStatus::Ok, ""},
+        {"three games need 114", Lines(31, std::string(100, 'B')), 114, lettergen::ReadStatus::Short, "line 1 "},
+        {"one short line", Lines(4, full) + Lines(1, "AB") + Lines(26, full), 76, lettergen::ReadStatus::Short,
+         "line 5 "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,8 +123,7 @@ TEST(ReadLetterFile, ShortFileKeepsWhatWasRead) {
     dir.Write("VEXLO.DAT", "FIRST\r\nSECOND\r\n");
     DayLines read;
     read[5] = "stale";
-    EXPECT_EQ(lettergen::ReadLetterFile("VEXLO.DAT", read, 38, nullptr),
-              lettergen::ReadStatus::Short);
+    EXPECT_EQ(lettergen::ReadLetterFile("VEXLO.DAT", read, 38, nullptr), lettergen::ReadStatus::Short);
     EXPECT_EQ(read[1], "FIRST");
     EXPECT_EQ(read[2], "SECOND");
     EXPECT_EQ(read[5], "");
@@ -142,8 +135,7 @@ TEST(ReadLetterFile, MissingFileOrDirectory) {
     for (const char* path : {"NOSUCH.DAT", "VEXLO.DAT"}) {
         DayLines read;
         std::string error;
-        EXPECT_EQ(lettergen::ReadLetterFile(path, read, 38, &error), lettergen::ReadStatus::Missing)
-            << path;
+        EXPECT_EQ(lettergen::ReadLetterFile(path, read, 38, &error), lettergen::ReadStatus::Missing) << path;
         EXPECT_NE(error.find(path), std::string::npos) << error;
     }
 }
@@ -158,10 +150,14 @@ TEST(Segment, CutsThirtyEightLettersAndFewerFromAShortLine) {
         std::string expected;
     };
     const Case cases[] = {
-        {&line, 1, std::string(38, 'A')},      {&line, 3, std::string(38, 'C')},
-        {&line, 7, std::string(38, 'G')},      {&shortLine, 2, std::string(38, 'B')},
-        {&shortLine, 3, std::string(24, 'C')}, {&shortLine, 4, ""},
-        {&line, 0, ""},                        {&line, 8, ""},
+        {&line, 1, std::string(38, 'A')},
+        {&line, 3, std::string(38, 'C')},
+        {&line, 7, std::string(38, 'G')},
+        {&shortLine, 2, std::string(38, 'B')},
+        {&shortLine, 3, std::string(24, 'C')},
+        {&shortLine, 4, ""},
+        {&line, 0, ""},
+        {&line, 8, ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(lettergen::Segment(*c.line, c.segment), c.expected)
@@ -184,12 +180,10 @@ TEST(WriteLetterFileAtomic, NewFileIsReadableLikeAnyCreatedFileAndOldModeIsKept)
     mode_t previous = umask(022);
     std::string error;
     ASSERT_TRUE(lettergen::WriteLetterFileAtomic("VEXLO.DAT", SampleMonth(), &error)) << error;
-    EXPECT_EQ(fs::status(dir.path() / "VEXLO.DAT").permissions() & fs::perms::all,
-              fs::perms(0644));
+    EXPECT_EQ(fs::status(dir.path() / "VEXLO.DAT").permissions() & fs::perms::all, fs::perms(0644));
     ASSERT_EQ(chmod("VEXLO.DAT", 0640), 0);
     ASSERT_TRUE(lettergen::WriteLetterFileAtomic("VEXLO.DAT", SampleMonth(12), &error)) << error;
-    EXPECT_EQ(fs::status(dir.path() / "VEXLO.DAT").permissions() & fs::perms::all,
-              fs::perms(0640));
+    EXPECT_EQ(fs::status(dir.path() / "VEXLO.DAT").permissions() & fs::perms::all, fs::perms(0640));
     umask(previous);
 }
 

@@ -30,8 +30,7 @@ bool TakesOneLetterFromEverySlot(const std::string& segment, const SlotLetters& 
     std::function<bool(int, std::vector<bool>&)> place = [&](int letter, std::vector<bool>& seen) {
         for (int t = 0; t < lettergen::kSlots; ++t) {
             const auto& alternatives = slots[t];
-            if (seen[t] || std::find(alternatives.begin(), alternatives.end(), segment[letter]) ==
-                               alternatives.end()) {
+            if (seen[t] || std::find(alternatives.begin(), alternatives.end(), segment[letter]) == alternatives.end()) {
                 continue;
             }
             seen[t] = true;
@@ -138,9 +137,8 @@ TEST(LeadingNumber, ReadsTheNumberAtTheStartOfTheLine) {
         double value;
     };
     const Case cases[] = {
-        {"3", 3},      {"  12abc", 12}, {"2.5", 2.5}, {"1.5 sets", 1.5}, {"-2", -2},
-        {"+4", 4},     {".5", 0.5},     {"7.", 7},    {"1.2.3", 1.2},    {"", 0},
-        {"abc", 0},    {"-", 0},        {"\t5", 5},   {"x5", 0},
+        {"3", 3},  {"  12abc", 12}, {"2.5", 2.5}, {"1.5 sets", 1.5}, {"-2", -2}, {"+4", 4},  {".5", 0.5},
+        {"7.", 7}, {"1.2.3", 1.2},  {"", 0},      {"abc", 0},        {"-", 0},   {"\t5", 5}, {"x5", 0},
     };
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(lettergen::LeadingNumber(c.text), c.value) << '"' << c.text << '"';
@@ -153,10 +151,9 @@ TEST(LetterSetFromLine, LimitsAndRoundsHalfToEven) {
         int letterSet;
     };
     const Case cases[] = {
-        {"1", 1},   {"0", 1},   {"", 1},    {"none", 1}, {"-3", 1},   {"5", 5},
-        {"7", 5},   {"99", 5},  {"3", 3},   {"2", 2},    {"4", 4},    {"2.5", 3},
-        {"1.5", 1}, {"3.5", 3}, {"4.5", 5}, {"2.51", 3}, {"2.49", 2}, {"3.6", 4},
-        {" 4 hard", 4},
+        {"1", 1},   {"0", 1},    {"", 1},     {"none", 1}, {"-3", 1},      {"5", 5},   {"7", 5},
+        {"99", 5},  {"3", 3},    {"2", 2},    {"4", 4},    {"2.5", 3},     {"1.5", 1}, {"3.5", 3},
+        {"4.5", 5}, {"2.51", 3}, {"2.49", 2}, {"3.6", 4},  {" 4 hard", 4},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(lettergen::LetterSetFromLine(c.line9), c.letterSet) << '"' << c.line9 << '"';
@@ -201,16 +198,14 @@ TEST(GenerateLetterFile, EveryStreamTakesOneLetterFromEachSlotOfItsSet) {
     for (const auto& facts : kSetFacts) {
         SCOPED_TRACE("letter set " + std::to_string(facts.letterSet));
         SlotLetters slots = lettergen::LoadLetterSet(facts.letterSet);
-        DayLines lines =
-            GenerateWithSeed(facts.letterSet, 1000u + static_cast<unsigned>(facts.letterSet));
+        DayLines lines = GenerateWithSeed(facts.letterSet, 1000u + static_cast<unsigned>(facts.letterSet));
         for (int day = 1; day <= lettergen::kDays; ++day) {
             ASSERT_EQ(lines[day].size(), static_cast<std::size_t>(lettergen::kLineLength));
             for (int k = 1; k <= lettergen::kSegments; ++k) {
                 std::string segment = lettergen::Segment(lines[day], k);
                 EXPECT_TRUE(TakesOneLetterFromEverySlot(segment, slots))
                     << "day " << day << " segment " << k << ": " << segment;
-                EXPECT_LE(std::count(segment.begin(), segment.end(), '*'),
-                          facts.slotsWithWildcard);
+                EXPECT_LE(std::count(segment.begin(), segment.end(), '*'), facts.slotsWithWildcard);
             }
         }
     }
@@ -239,10 +234,10 @@ TEST(GenerateLetterFile, SlotCheckRejectsBrokenStreams) {
 TEST(GenerateLetterFile, DrawsSlotThenAlternativeAndRedrawsUsedSlots) {
     SlotLetters set1 = lettergen::LoadLetterSet(1);
     ScriptedSource source({
-        Selecting(1, 38), Selecting(1, 6),  // slot 1, alternative 1: P
-        Selecting(1, 38),                   // slot 1 again: used, so drawn again
-        Selecting(2, 38), Selecting(6, 6),  // slot 2, alternative 6: O
-        Selecting(17, 38), Selecting(3, 6), // slot 17: E
+        Selecting(1, 38), Selecting(1, 6),   // slot 1, alternative 1: P
+        Selecting(1, 38),                    // slot 1 again: used, so drawn again
+        Selecting(2, 38), Selecting(6, 6),   // slot 2, alternative 6: O
+        Selecting(17, 38), Selecting(3, 6),  // slot 17: E
     });
     DaySegments day = lettergen::GenerateDay(set1, source);
     EXPECT_EQ(day[0].substr(0, 3), std::string() + set1[0][0] + set1[1][5] + set1[16][2]);
@@ -264,8 +259,8 @@ TEST(GenerateLetterFile, DaysFollowOneAnotherInTheDrawOrder) {
 TEST(GenerateLetterFile, WritesAllThirtyOneDaysAndReportsEachInOrder) {
     lettergen::SeededUniform source(3);
     std::vector<int> reported;
-    DayLines lines = lettergen::GenerateLetterFile(lettergen::LoadLetterSet(1), source,
-                                                   [&](int day) { reported.push_back(day); });
+    DayLines lines =
+        lettergen::GenerateLetterFile(lettergen::LoadLetterSet(1), source, [&](int day) { reported.push_back(day); });
     std::vector<int> expected;
     for (int day = 1; day <= 31; ++day) expected.push_back(day);
     EXPECT_EQ(reported, expected);

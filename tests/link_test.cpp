@@ -94,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(Table, LeadingIntegerTest,
                                          IntegerCase{"12abc", 12}, IntegerCase{"abc", 0}, IntegerCase{"", 0},
                                          IntegerCase{" -", 0}, IntegerCase{"&H1F", 31}, IntegerCase{"&hff", 255},
                                          IntegerCase{"0", 0}, IntegerCase{"COM1", 0},
-                                         IntegerCase{"99999999999999", 999999999}, IntegerCase{"-99999999999", -999999999}));
+                                         IntegerCase{"99999999999999", 999999999},
+                                         IntegerCase{"-99999999999", -999999999}));
 
 // ---- Flushing and hanging up -----------------------------------------------------------------
 
@@ -230,33 +231,32 @@ TEST_P(EndReasonTest, IsLogged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EndReasonTest,
-    testing::Values(
-        ReasonCase{"Normal", [](fakes::FakePlatform&) { doorkit::DoorExit(); }, "normal"},
-        ReasonCase{"DroppedLine",
-                   [](fakes::FakePlatform& f) {
-                       f.caller->DropCarrierAtTick(3);
-                       doorkit::DoorGetKey();
-                   },
-                   "dropped line"},
-        ReasonCase{"TimeLimit",
-                   [](fakes::FakePlatform& f) {
-                       f.clock->Advance(31 * 1092);
-                       doorkit::DoorPrint("x");
-                   },
-                   "time limit"},
-        ReasonCase{"Inactivity", [](fakes::FakePlatform&) { doorkit::DoorGetKey(); }, "inactivity"},
-        ReasonCase{"SysopAltX",
-                   [](fakes::FakePlatform& f) {
-                       f.console->PressAlt(45);
-                       doorkit::DoorGetKey();
-                   },
-                   "sysop"},
-        ReasonCase{"SysopAltH",
-                   [](fakes::FakePlatform& f) {
-                       f.console->PressAlt(35);
-                       doorkit::DoorGetKey();
-                   },
-                   "sysop hung up"}),
+    testing::Values(ReasonCase{"Normal", [](fakes::FakePlatform&) { doorkit::DoorExit(); }, "normal"},
+                    ReasonCase{"DroppedLine",
+                               [](fakes::FakePlatform& f) {
+                                   f.caller->DropCarrierAtTick(3);
+                                   doorkit::DoorGetKey();
+                               },
+                               "dropped line"},
+                    ReasonCase{"TimeLimit",
+                               [](fakes::FakePlatform& f) {
+                                   f.clock->Advance(31 * 1092);
+                                   doorkit::DoorPrint("x");
+                               },
+                               "time limit"},
+                    ReasonCase{"Inactivity", [](fakes::FakePlatform&) { doorkit::DoorGetKey(); }, "inactivity"},
+                    ReasonCase{"SysopAltX",
+                               [](fakes::FakePlatform& f) {
+                                   f.console->PressAlt(45);
+                                   doorkit::DoorGetKey();
+                               },
+                               "sysop"},
+                    ReasonCase{"SysopAltH",
+                               [](fakes::FakePlatform& f) {
+                                   f.console->PressAlt(35);
+                                   doorkit::DoorGetKey();
+                               },
+                               "sysop hung up"}),
     [](const testing::TestParamInfo<ReasonCase>& p) { return p.param.name; });
 
 TEST(Log, NothingReachesTheCaller) {
@@ -363,18 +363,17 @@ std::string PcBoardRecord() {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DropFileSecretTest,
-    testing::Values(
-        SecretCase{"DOOR.SYS",
-                   Lines({"COM1:", "38400", "8", "1", "N", "Y", "Y", "Y", "Here", "Jane Caller", "555", "555",
-                          "x", "S3CRET", "100", "1", "01-01-2026", "3600", "60", "GR"}),
-                   "drop file line 14: ********\n"},
-        SecretCase{"CALLINFO.BBS",
-                   Lines({"Jane Caller", "3", "Here", "10", "60", "COLOR", "S3CRET", "1"}),
-                   "drop file line 7: ********\n"},
-        SecretCase{"SFDOORS.DAT", Lines({"1", "Jane Caller", "S3CRET", "Jane", "38400", "1", "60"}),
-                   "drop file line 3: ********\n"},
-        SecretCase{"PCBOARD.SYS", PcBoardRecord(), "drop file record: " + std::string(25, ' ') + "JANE" +
-                                                       std::string(11, ' ') + "********"}),
+    testing::Values(SecretCase{"DOOR.SYS", Lines({"COM1:", "38400", "8",           "1",    "N",   "Y", "Y",
+                                                  "Y",     "Here",  "Jane Caller", "555",  "555", "x", "S3CRET",
+                                                  "100",   "1",     "01-01-2026",  "3600", "60",  "GR"}),
+                               "drop file line 14: ********\n"},
+                    SecretCase{"CALLINFO.BBS", Lines({"Jane Caller", "3", "Here", "10", "60", "COLOR", "S3CRET", "1"}),
+                               "drop file line 7: ********\n"},
+                    SecretCase{"SFDOORS.DAT", Lines({"1", "Jane Caller", "S3CRET", "Jane", "38400", "1", "60"}),
+                               "drop file line 3: ********\n"},
+                    SecretCase{
+                        "PCBOARD.SYS", PcBoardRecord(),
+                        "drop file record: " + std::string(25, ' ') + "JANE" + std::string(11, ' ') + "********"}),
     [](const testing::TestParamInfo<SecretCase>& p) {
         std::string name = p.param.file;
         for (char& ch : name)
@@ -402,7 +401,9 @@ TEST(Log, BytesOutsidePrintableAsciiAreEscaped) {
     fakes::TempDoorDir dir;
     std::string error;
     ASSERT_TRUE(doorkit::OpenDoorLog((dir.path() / "door.log").string(), false, &error)) << error;
-    doorkit::DoorLog("name \x9B" "2J\x1b]0;x\x07 \x84 tab\tend\n");
+    doorkit::DoorLog(
+        "name \x9B"
+        "2J\x1b]0;x\x07 \x84 tab\tend\n");
     doorkit::CloseDoorLog();
     EXPECT_NE(dir.Read("door.log").find("name \\x9B2J\\x1B]0;x\\x07 \\x84 tab\\x09end\\x0A\n"), std::string::npos)
         << dir.Read("door.log");

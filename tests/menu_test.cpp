@@ -99,8 +99,8 @@ TEST_F(MenuTest, FarewellLines) {
         game::TheWorld().config.sysopName = c.sysop;
         EXPECT_TRUE(EndsTheCall([] { game::Farewell(); })) << c.today;
         const std::string& sent = fake.caller->sent;
-        const size_t greeting = sent.find("Tam Orvendel and " + c.sysop +
-                                          " ,Wish You and Your Family A Merry Christmas");
+        const size_t greeting =
+            sent.find("Tam Orvendel and " + c.sysop + " ,Wish You and Your Family A Merry Christmas");
         const size_t thanks = sent.find(c.thanks);
         const size_t back = sent.find("Returning you to Test BBS");
         EXPECT_EQ(greeting != std::string::npos, c.greeting) << c.today;

@@ -18,8 +18,10 @@ using callsetup::Count;
 std::string Marks(int lastPlayed, std::initializer_list<int> open, int daysInMonth = 30) {
     std::string marks(31, '0');
     for (int d = 1; d <= 31; ++d) {
-        if (d > daysInMonth) marks[d - 1] = '1';
-        else if (d <= lastPlayed) marks[d - 1] = '2';
+        if (d > daysInMonth)
+            marks[d - 1] = '1';
+        else if (d <= lastPlayed)
+            marks[d - 1] = '2';
     }
     for (int d : open) marks[d - 1] = '0';
     return marks;

@@ -99,21 +99,18 @@ void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.what; }
 
 const ColourCase kColours[] = {
     {"ASCII sends nothing", kAscii, 0x07, 14, 1, ""},
-    {"ANSI bright white on blue to grey on blue", kAnsi, 0x1F, 7, 1,
-     Esc("[0m") + Esc("[37m") + Esc("[44m")},
+    {"ANSI bright white on blue to grey on blue", kAnsi, 0x1F, 7, 1, Esc("[0m") + Esc("[37m") + Esc("[44m")},
     {"ANSI grey to bright yellow", kAnsi, 0x07, 14, 0, Esc("[1m") + Esc("[33m")},
     {"ANSI same colour", kAnsi, 0x07, 7, 0, ""},
     {"ANSI dark to dark foreground", kAnsi, 0x07, 3, 0, Esc("[36m")},
     {"ANSI bright to bright foreground", kAnsi, 0x0F, 14, 0, Esc("[33m")},
     {"ANSI background only", kAnsi, 0x07, 7, 4, Esc("[41m")},
-    {"ANSI reset leaves black, so no black background is sent", kAnsi, 0x4F, 7, 0,
-     Esc("[0m") + Esc("[37m")},
+    {"ANSI reset leaves black, so no black background is sent", kAnsi, 0x4F, 7, 0, Esc("[0m") + Esc("[37m")},
     {"ANSI background 8..15 shows as 0..7", kAnsi, 0x07, 7, 12, Esc("[41m")},
     {"ANSI reset then a background", kAnsi, 0x0F, 4, 12, Esc("[0m") + Esc("[31m") + Esc("[41m")},
     {"ANSI blink bit counts in the current background", kAnsi, 0x87, 7, 0, Esc("[40m")},
     {"ANSI brown after a reset", kAnsi, 0x0F, 6, 0, Esc("[0m") + Esc("[33m")},
-    {"ANSI foreground and background change", kAnsi, 0x07, 9, 2,
-     Esc("[1m") + Esc("[34m") + Esc("[42m")},
+    {"ANSI foreground and background change", kAnsi, 0x07, 9, 2, Esc("[1m") + Esc("[34m") + Esc("[42m")},
     {"AVATAR colour already in effect", kAvatar, 0x1E, 14, 1, ""},
     {"AVATAR new colour", kAvatar, 0x07, 14, 1, Avatar({22, 1, 0x1E})},
     {"AVATAR bright white on red", kAvatar, 0x07, 15, 4, Avatar({22, 1, 0x4F})},
@@ -160,14 +157,18 @@ const MoveCase kMoves[] = {
     {"AVATAR row and column as single bytes", kAvatar, 1, 1, 23, 80, {Avatar({22, 8, 23, 80})}},
     {"ANSI", kAnsi, 1, 1, 5, 10, {Esc("[5;10H")}},
     {"ANSI two-digit numbers", kAnsi, 1, 1, 23, 80, {Esc("[23;80H")}},
-    {"ASCII down and right lands one column right", kAscii, 1, 1, 5, 10,
+    {"ASCII down and right lands one column right",
+     kAscii,
+     1,
+     1,
+     5,
+     10,
      {kCrLf, kCrLf, kCrLf, kCrLf, std::string(10, ' ')}},
     {"ASCII same row", kAscii, 3, 5, 3, 7, {std::string(3, ' ')}},
     {"ASCII target above: only blanks", kAscii, 3, 5, 1, 7, {std::string(3, ' ')}},
     {"ASCII target on the current column: one blank", kAscii, 2, 4, 2, 4, {" "}},
     {"ASCII target left: nothing", kAscii, 2, 10, 2, 5, {}},
-    {"ASCII down to the left edge: column from 1 after the line ends", kAscii, 2, 30, 4, 1,
-     {kCrLf, kCrLf, " "}},
+    {"ASCII down to the left edge: column from 1 after the line ends", kAscii, 2, 30, 4, 1, {kCrLf, kCrLf, " "}},
 };
 
 class CursorMoves : public Output, public testing::WithParamInterface<MoveCase> {};
@@ -201,27 +202,60 @@ struct PrintAtCase {
 void PrintTo(const PrintAtCase& c, std::ostream* os) { *os << c.what; }
 
 const PrintAtCase kPrintAts[] = {
-    {"plain text in one print after colour and move", kAnsi, "Hello world", 3, 5, 14, 0,
+    {"plain text in one print after colour and move",
+     kAnsi,
+     "Hello world",
+     3,
+     5,
+     14,
+     0,
      {Esc("[1m") + Esc("[33m"), Esc("[3;5H"), "Hello world"}},
-    {"code at the start", kAnsi, "@X0BGrid Column", 2, 1, 7, 0,
+    {"code at the start",
+     kAnsi,
+     "@X0BGrid Column",
+     2,
+     1,
+     7,
+     0,
      {Esc("[2;1H"), Esc("[1m") + Esc("[36m"), "Grid Column"}},
-    {"two at-signs: the first is dropped", kAvatar, "A@@X0AB", 1, 1, 7, 0,
+    {"two at-signs: the first is dropped",
+     kAvatar,
+     "A@@X0AB",
+     1,
+     1,
+     7,
+     0,
      {Avatar({22, 8, 1, 1}), "A", Avatar({22, 1, 0x0A}), "B"}},
-    {"runs between codes go out one each", kAvatar, "ab@X1Ecd@X4Fef", 4, 2, 3, 0,
-     {Avatar({22, 1, 0x03}), Avatar({22, 8, 4, 2}), "ab", Avatar({22, 1, 0x1E}), "cd",
-      Avatar({22, 1, 0x4F}), "ef"}},
+    {"runs between codes go out one each",
+     kAvatar,
+     "ab@X1Ecd@X4Fef",
+     4,
+     2,
+     3,
+     0,
+     {Avatar({22, 1, 0x03}), Avatar({22, 8, 4, 2}), "ab", Avatar({22, 1, 0x1E}), "cd", Avatar({22, 1, 0x4F}), "ef"}},
     {"a lone at-sign is dropped", kAnsi, "me@home", 1, 1, 7, 0, {Esc("[1;1H"), "me", "home"}},
     {"lower-case x is no code", kAnsi, "@x0A", 1, 1, 7, 0, {Esc("[1;1H"), "x0A"}},
     {"at-sign at the end", kAnsi, "end@", 1, 1, 7, 0, {Esc("[1;1H"), "end"}},
     {"code cut short at the end is dropped", kAnsi, "AB@X0", 1, 1, 7, 0, {Esc("[1;1H"), "AB"}},
-    {"non-digit background reads 0", kAvatar, "@XZ1x", 1, 1, 7, 0,
-     {Avatar({22, 8, 1, 1}), Avatar({22, 1, 0x01}), "x"}},
-    {"foreground digits and capitals", kAvatar, "@X29@X7C", 1, 1, 7, 0,
+    {"non-digit background reads 0", kAvatar, "@XZ1x", 1, 1, 7, 0, {Avatar({22, 8, 1, 1}), Avatar({22, 1, 0x01}), "x"}},
+    {"foreground digits and capitals",
+     kAvatar,
+     "@X29@X7C",
+     1,
+     1,
+     7,
+     0,
      {Avatar({22, 8, 1, 1}), Avatar({22, 1, 0x29}), Avatar({22, 1, 0x7C})}},
-    {"ASCII: codes vanish, cursor by blanks", kAscii, "@X0BHi @X4Fthere", 2, 3, 14, 1,
+    {"ASCII: codes vanish, cursor by blanks",
+     kAscii,
+     "@X0BHi @X4Fthere",
+     2,
+     3,
+     14,
+     1,
      {kCrLf, std::string(3, ' '), "Hi ", "there"}},
-    {"only codes: nothing but colours", kAvatar, "@X0E", 1, 1, 7, 0,
-     {Avatar({22, 8, 1, 1}), Avatar({22, 1, 0x0E})}},
+    {"only codes: nothing but colours", kAvatar, "@X0E", 1, 1, 7, 0, {Avatar({22, 8, 1, 1}), Avatar({22, 1, 0x0E})}},
     {"empty text", kAnsi, "", 1, 1, 7, 0, {Esc("[1;1H")}},
 };
 
@@ -367,7 +401,9 @@ TEST(ProperName, CapitalisesEachPartOfAName) {
         {"mary-jane o.k.", "Mary-Jane O.K."},
         {" lead", " Lead"},
         {"x1y 2z", "X1y 2z"},
-        {"\x8e\x41X", "\x8e" "ax"},  // CP437 letters are left as they are
+        {"\x8e\x41X",
+         "\x8e"
+         "ax"},  // CP437 letters are left as they are
     };
     for (const auto& [name, proper] : cases) EXPECT_EQ(doorkit::ProperName(name), proper) << name;
 }
@@ -384,9 +420,11 @@ TEST(NumText, PlainAndBlankBeforeForms) {
         const char* plain;
         const char* signedForm;
     };
-    const Case cases[] = {
-        {120, "120", " 120"}, {0, "0", " 0"}, {-5, "-5", "-5"}, {70000, "70000", " 70000"},
-        {-32768, "-32768", "-32768"}};
+    const Case cases[] = {{120, "120", " 120"},
+                          {0, "0", " 0"},
+                          {-5, "-5", "-5"},
+                          {70000, "70000", " 70000"},
+                          {-32768, "-32768", "-32768"}};
     for (const Case& c : cases) {
         EXPECT_EQ(doorkit::NumText(c.n), c.plain);
         EXPECT_EQ(doorkit::SignedNumText(c.n), c.signedForm);

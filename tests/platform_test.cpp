@@ -53,8 +53,8 @@ TEST(CallerLine, SameTerminalSamePipeSameSocket) {
     doorkit::SetCallerLine({}, "");
     EXPECT_FALSE(doorkit::IsCallerLine(slaveAgain));
 
-    for (int fd : {master, slave, slaveAgain, pipeCopy, pipeFds[0], pipeFds[1], otherPipe[0], otherPipe[1],
-                   sockets[0], sockets[1]})
+    for (int fd : {master, slave, slaveAgain, pipeCopy, pipeFds[0], pipeFds[1], otherPipe[0], otherPipe[1], sockets[0],
+                   sockets[1]})
         close(fd);
 }
 
@@ -154,9 +154,9 @@ TEST(StreamChannel, ClosedFarEndIsCarrierLoss) {
     WriteAll(pair.caller(), "ab");
     pair.HangUpCaller();
     EXPECT_TRUE(channel->CarrierLost());
-    EXPECT_EQ(channel->PollFd(), -1);  // nothing left to wake a poll for: no spinning on EOF
+    EXPECT_EQ(channel->PollFd(), -1);        // nothing left to wake a poll for: no spinning on EOF
     EXPECT_EQ(ReadKeys(*channel, 2), "ab");  // what came before the hang-up is still there
-    channel->Send("nobody");                  // dropped, no SIGPIPE
+    channel->Send("nobody");                 // dropped, no SIGPIPE
 }
 
 TEST(StreamChannel, SendToAVanishedSocketIsCarrierLossWithoutSigpipe) {
@@ -283,8 +283,14 @@ TEST(StreamChannel, TelnetNegotiatesStripsAndEscapes) {
     const std::string offer = ReadAvailable(pair.caller());
     EXPECT_NE(offer.find("\xFF\xFB\x01"), std::string::npos);  // WILL ECHO
     EXPECT_NE(offer.find("\xFF\xFD\x03"), std::string::npos);  // DO SGA
-    WriteAll(pair.caller(), std::string("\xFF\xFD\x01" "a\xFF\xFF" "b\r\0" "c\r\n\xFF\xFD\x18", 15));
-    EXPECT_EQ(ReadKeys(*channel, 5), "a\xFF" "b\rc");
+    WriteAll(pair.caller(), std::string("\xFF\xFD\x01"
+                                        "a\xFF\xFF"
+                                        "b\r\0"
+                                        "c\r\n\xFF\xFD\x18",
+                                        15));
+    EXPECT_EQ(ReadKeys(*channel, 5),
+              "a\xFF"
+              "b\rc");
     channel->Flush();
     EXPECT_EQ(ReadAvailable(pair.caller()), "\xFF\xFC\x18");  // WONT TTYPE
     channel->Send("\xFF");
@@ -298,14 +304,25 @@ TEST(StreamChannel, PassiveTelnetSendsNoCommandAndEscapesOnlyOnceTheCallerSpeaks
     SocketPair pair;
     auto channel = doorkit::MakeStreamChannel(dup(pair.door()), dup(pair.door()), doorkit::LineTelnet::kPassive);
     channel->SetCarrierMode(1);
-    channel->Send("\xFF" "first");
+    channel->Send(
+        "\xFF"
+        "first");
     channel->Flush();
-    EXPECT_EQ(ReadAvailable(pair.caller()), "\xFF" "first");
-    WriteAll(pair.caller(), std::string("a\xFF\xFD\x18" "b\xFF\xFB\x1F\xFF\xFA\x1F\x00\x50\x00\x19\xFF\xF0" "c", 19));
+    EXPECT_EQ(ReadAvailable(pair.caller()),
+              "\xFF"
+              "first");
+    WriteAll(pair.caller(), std::string("a\xFF\xFD\x18"
+                                        "b\xFF\xFB\x1F\xFF\xFA\x1F\x00\x50\x00\x19\xFF\xF0"
+                                        "c",
+                                        19));
     EXPECT_EQ(ReadKeys(*channel, 3), "abc");
-    channel->Send("\xFF" "next");
+    channel->Send(
+        "\xFF"
+        "next");
     channel->Flush();
-    EXPECT_EQ(ReadAvailable(pair.caller()), "\xFF\xFF" "next");  // no WONT, no DONT: only the data
+    EXPECT_EQ(ReadAvailable(pair.caller()),
+              "\xFF\xFF"
+              "next");  // no WONT, no DONT: only the data
 }
 
 // Stdio on a pty whose reader has stopped (a connection that died silently in front of the
@@ -440,7 +457,11 @@ TEST(Utf8Channel, CallersUtf8BecomesCp437) {
     auto inner = std::make_unique<fakes::ScriptedCaller>(&clock);
     fakes::ScriptedCaller* caller = inner.get();
     auto channel = doorkit::MakeUtf8Channel(std::move(inner));
-    caller->Type("a\xC3\xA9" "b\xE2\x82\xAC" "c\xC3" "d\x80");  // é, €, a cut sequence, a stray byte
+    caller->Type(
+        "a\xC3\xA9"
+        "b\xE2\x82\xAC"
+        "c\xC3"
+        "d\x80");  // é, €, a cut sequence, a stray byte
     std::string keys;
     while (channel->CharsWaiting()) keys.push_back(static_cast<char>(channel->ReadChar()));
     // é is the CP437 byte whose glyph it is.
@@ -460,8 +481,18 @@ TEST(Utf8Channel, C1ControlsBecomeTheir7BitForms) {
     auto inner = std::make_unique<fakes::ScriptedCaller>(&clock);
     fakes::ScriptedCaller* caller = inner.get();
     auto channel = doorkit::MakeUtf8Channel(std::move(inner));
-    caller->Type("\xC2\x9B" "A" "\xC2\x8F" "P" "\xC2\x9D" "0;t\xC2\x9C" "\xC2\x90" "q\xC2\x9C"
-                 "\xC2\x85" "\xC2\x8E" "x");
+    caller->Type(
+        "\xC2\x9B"
+        "A"
+        "\xC2\x8F"
+        "P"
+        "\xC2\x9D"
+        "0;t\xC2\x9C"
+        "\xC2\x90"
+        "q\xC2\x9C"
+        "\xC2\x85"
+        "\xC2\x8E"
+        "x");
     std::string keys;
     while (channel->CharsWaiting()) keys.push_back(static_cast<char>(channel->ReadChar()));
     EXPECT_EQ(keys, "\x1b[A\x1bOP\x1b]0;t\x1b\\\x1bPq\x1b\\x");
@@ -511,14 +542,14 @@ TEST_P(ChildProgramTest, RunsDirectlyAndReportsItsStatus) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ChildProgramTest,
     testing::Values(ChildCase{"True", {"/bin/true"}, 0}, ChildCase{"False", {"/bin/false"}, 1},
-                    ChildCase{"ExitStatus", {"/bin/sh", "-c", "exit 7"}, 7},
-                    ChildCase{"FoundOnThePath", {"true"}, 0},
+                    ChildCase{"ExitStatus", {"/bin/sh", "-c", "exit 7"}, 7}, ChildCase{"FoundOnThePath", {"true"}, 0},
                     ChildCase{"Missing", {"/nonexistent/vexldat"}, -1}, ChildCase{"Empty", {}, -1},
                     // No shell in between: the argument is not split or expanded.
                     ChildCase{"NoShellInBetween", {"/bin/test", "a b", "=", "a b"}, 0},
                     // Output goes nowhere near the caller.
                     ChildCase{"OutputToDevNull", {"/bin/sh", "-c", "[ \"$(readlink /proc/$$/fd/1)\" = /dev/null ]"}, 0},
-                    ChildCase{"InputFromDevNull", {"/bin/sh", "-c", "[ \"$(readlink /proc/$$/fd/0)\" = /dev/null ]"}, 0},
+                    ChildCase{
+                        "InputFromDevNull", {"/bin/sh", "-c", "[ \"$(readlink /proc/$$/fd/0)\" = /dev/null ]"}, 0},
                     // The child may be stopped the usual way; SIGPIPE is not left ignored.
                     ChildCase{"DefaultSignals", {"/bin/sh", "-c", "kill -PIPE $$"}, 128 + SIGPIPE}),
     [](const testing::TestParamInfo<ChildCase>& p) { return p.param.name; });
@@ -549,8 +580,7 @@ TEST(ChildProgram, ShownProgramWithoutAConsoleGetsDevNull) {
 
 TEST(ChildProgram, InteractiveWithoutAConsoleGetsDevNull) {
     fakes::InstallFakePlatform(true, false);
-    EXPECT_EQ(doorkit::RunChildProgram({"/bin/sh", "-c", "[ \"$(readlink /proc/$$/fd/1)\" = /dev/null ]"}, true),
-              0);
+    EXPECT_EQ(doorkit::RunChildProgram({"/bin/sh", "-c", "[ \"$(readlink /proc/$$/fd/1)\" = /dev/null ]"}, true), 0);
 }
 
 // ---- Signals ---------------------------------------------------------------------------------

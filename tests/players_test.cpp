@@ -57,8 +57,8 @@ std::string Floats(uint32_t first, uint32_t second) {
 // marks.
 std::string Slot(const std::string& name, const std::string& date1, uint32_t float35, uint32_t float39,
                  const std::string& date2, const std::string& marks) {
-    std::string slot = Name25(name) + game::FitField(date1, 10) + Floats(float35, float39) +
-                       game::FitField(date2, 10) + game::FitField(marks, 31);
+    std::string slot = Name25(name) + game::FitField(date1, 10) + Floats(float35, float39) + game::FitField(date2, 10) +
+                       game::FitField(marks, 31);
     EXPECT_EQ(slot.size(), 84u);
     return slot;
 }
@@ -75,14 +75,15 @@ class PlayersTest : public rules_test::RulesTest {};
 TEST_F(PlayersTest, SlotOneHoldsTheChampionsTotalWherePlayersHoldTheirBestGame) {
     // Slot 1: champion with 1234 points last month (offset 35) and a best game of 345 (offset 39).
     // Slot 2: a player with a best game of 345 (offset 35) and 1234 points this month (offset 39).
-    std::string image = Slot("Champ Ion", "06-01-2026", kFloat1234, kFloat345, "06-01-2026", std::string(28, '2') + "111") +
-                        Slot("Ann Ray", "06-14-2026", kFloat345, kFloat1234, "06-14-2026", "2202" + std::string(27, '0'));
+    std::string image =
+        Slot("Champ Ion", "06-01-2026", kFloat1234, kFloat345, "06-01-2026", std::string(28, '2') + "111") +
+        Slot("Ann Ray", "06-14-2026", kFloat345, kFloat1234, "06-14-2026", "2202" + std::string(27, '0'));
     for (int n = 3; n <= 50; ++n) image += EmptySlotBytes();
     ASSERT_EQ(image.size(), 4200u);
 
     const PlayerTable table = game::DecodePlayerTable(image);
     EXPECT_EQ(table[1].playerName, Name25("Champ Ion"));
-    EXPECT_EQ(table[1].bestGame, " 1234");   // the champion's points, read by the score screens
+    EXPECT_EQ(table[1].bestGame, " 1234");  // the champion's points, read by the score screens
     EXPECT_EQ(table[1].monthScore, " 345");
     EXPECT_EQ(table[1].playedDate, "06-01-2026");
     EXPECT_EQ(table[2].monthScore, " 1234");
@@ -117,7 +118,8 @@ TEST_F(PlayersTest, TextFieldsAreCutOrBlankFilledToTheirWidth) {
 }
 
 TEST_F(PlayersTest, AShortFileReadsItsMissingSlotsAsEmpty) {
-    const std::string champion = Slot("Champ Ion", "06-01-2026", kFloat1234, kFloat345, "06-01-2026", std::string(31, '2'));
+    const std::string champion =
+        Slot("Champ Ion", "06-01-2026", kFloat1234, kFloat345, "06-01-2026", std::string(31, '2'));
     const std::string player = Slot("Ann Ray", "06-14-2026", kFloat0, kFloat345, "06-14-2026", std::string(31, '0'));
     // Two whole slots and a broken third.
     dir.Write("VEXLO.ply", champion + player + player.substr(0, 40));
@@ -138,7 +140,9 @@ TEST_F(PlayersTest, AShortFileReadsItsMissingSlotsAsEmpty) {
 TEST_F(PlayersTest, NamesLoseTheirControlBytesAndZeroFilledSlotsAreEmpty) {
     std::string image = Slot("Champ Ion", "06-01-2026", kFloat0, kFloat0, "06-01-2026", std::string(31, '0'));
     std::string bell = Slot("", "06-14-2026", kFloat0, kFloat345, "06-14-2026", std::string(31, '0'));
-    const std::string dirty = "Ann\x07 R\x1b" "ay\x7f";
+    const std::string dirty =
+        "Ann\x07 R\x1b"
+        "ay\x7f";
     bell.replace(0, dirty.size(), dirty);
     image += bell;
     image += std::string(84, '\0');
@@ -171,8 +175,9 @@ TEST_F(PlayersTest, DamagedDatesAndMarksOfPlayerSlotsReadAsANewPlayersRow) {
          "202" + std::string(25, '0') + "111"},
     };
     for (const Case& c : cases) {
-        std::string image = Slot("Champ Ion", "06-01-2026", kFloat0, kFloat0, "xx-yy-zzzz", std::string(30, '7') + "Q") +
-                            Slot("Ann Ray", c.playedDate, kFloat345, kFloat1234, c.lastOnDate, c.marks);
+        std::string image =
+            Slot("Champ Ion", "06-01-2026", kFloat0, kFloat0, "xx-yy-zzzz", std::string(30, '7') + "Q") +
+            Slot("Ann Ray", c.playedDate, kFloat345, kFloat1234, c.lastOnDate, c.marks);
         for (int n = 3; n <= 50; ++n) image += EmptySlotBytes();
         const PlayerTable table = game::DecodePlayerTable(image, february);
         EXPECT_EQ(table[2].playedDate, c.wantPlayed) << c.what;
@@ -261,7 +266,9 @@ TEST_F(PlayersTest, FindPlayerRowMatchesWholeNamesAndStopsAtTheFirstEmptyRow) {
         {"case counts", {"ann ray"}, "Ann Ray", 3},
         {"a caller named No One finds his row", {"No One Special", "Bob"}, "No One Special", 2},
         {"a name over 25 letters matches its first 25",
-         {"Bartholomew Fitzgerald-Smythe"}, "Bartholomew Fitzgerald-Smythe", 2},
+         {"Bartholomew Fitzgerald-Smythe"},
+         "Bartholomew Fitzgerald-Smythe",
+         2},
         {"first empty row for a new caller", {"Ann", "Bob", "Cy"}, "Dee", 5},
         {"an empty table gives row 2", {}, "Ann", 2},
     };
@@ -288,9 +295,9 @@ struct MonthCase {
 
 TEST(DaysInMonth, FollowsTheGregorianCalendar) {
     const MonthCase cases[] = {
-        {2, 2100, 28}, {2, 2000, 29}, {2, 2024, 29}, {2, 2023, 28}, {2, 1900, 28}, {2, 2400, 29},
-        {2, 1988, 29}, {1, 2026, 31}, {4, 2026, 30}, {6, 2026, 30}, {9, 2026, 30}, {11, 2026, 30},
-        {12, 2026, 31}, {7, 2026, 31}, {8, 2026, 31},
+        {2, 2100, 28}, {2, 2000, 29},  {2, 2024, 29},  {2, 2023, 28}, {2, 1900, 28},
+        {2, 2400, 29}, {2, 1988, 29},  {1, 2026, 31},  {4, 2026, 30}, {6, 2026, 30},
+        {9, 2026, 30}, {11, 2026, 30}, {12, 2026, 31}, {7, 2026, 31}, {8, 2026, 31},
     };
     for (const auto& c : cases) EXPECT_EQ(game::DaysInMonth(c.month, c.year), c.days) << c.month << "/" << c.year;
 }
@@ -344,7 +351,8 @@ TEST(SortPlayerTable, AgreesWithAStableSortOnAFullTable) {
     for (int round = 0; round < 50; ++round) {
         std::vector<PlayerRow> players;
         VEXLO_FALSE_RESTRICT_BEGIN
-        for (int i = 0; i < 49; ++i) players.push_back(Player("P" + std::to_string(i), static_cast<long>(random() % 8)));
+        for (int i = 0; i < 49; ++i)
+            players.push_back(Player("P" + std::to_string(i), static_cast<long>(random() % 8)));
         VEXLO_FALSE_RESTRICT_END
         PlayerTable table = Table(players);
         std::vector<PlayerRow> expected(players);

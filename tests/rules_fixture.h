@@ -29,8 +29,8 @@ inline bool LocalScreenFollowsAnsi() {
 }
 
 // For tests of where things stand on the local screen.
-#define SKIP_WITHOUT_SCREEN_EMULATOR()                                                   \
-    if (!rules_test::LocalScreenFollowsAnsi())                                           \
+#define SKIP_WITHOUT_SCREEN_EMULATOR()         \
+    if (!rules_test::LocalScreenFollowsAnsi()) \
     GTEST_SKIP() << "the local screen emulator does not interpret cursor sequences yet"
 
 inline void OpenTestDoor() {
@@ -67,8 +67,8 @@ protected:
     static ::testing::AssertionResult ShowsAt(int row, int col, const std::string& text) {
         const std::string shown = ScreenAt(row, col, static_cast<int>(text.size()));
         if (shown == text) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "row " << row << " col " << col << " shows \"" << shown
-                                             << "\", expected \"" << text << "\"";
+        return ::testing::AssertionFailure()
+               << "row " << row << " col " << col << " shows \"" << shown << "\", expected \"" << text << "\"";
     }
     // The caller was sent `text` in one piece.
     ::testing::AssertionResult Sent(const std::string& text) const {

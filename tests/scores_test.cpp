@@ -88,7 +88,7 @@ TEST_F(ScoresTest, UpdateScoresStoresRanksSavesAndWritesTheBulletins) {
     players.push_back(Player("Climber", 5));
     StartCall(players, "Climber");
     ASSERT_EQ(TheWorld().caller.playerRow, 10);
-    FinishedGame(90);  // 95: behind P0 (100), ahead of P1 (90)
+    FinishedGame(90);                 // 95: behind P0 (100), ahead of P1 (90)
     fake.date->today = "06-16-2026";  // the date at the moment of the update
     const int64_t waitedBefore = fake.clock->totalWaited;
 

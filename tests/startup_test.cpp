@@ -150,11 +150,9 @@ TEST_F(StartupTest, AnsiWarning) {
         bool reachesMenu;
     };
     const Case cases[] = {
-        {"0", "x3L", true, false},  // other keys ignored, L leaves
-        {"", "l", true, false},
-        {"0", "c4", true, true},    // C goes on
-        {"1", "4", false, true},
-        {"2", "4", false, true},
+        {"0", "x3L", true, false},                           // other keys ignored, L leaves
+        {"", "l", true, false},    {"0", "c4", true, true},  // C goes on
+        {"1", "4", false, true},   {"2", "4", false, true},
     };
     for (const Case& c : cases) {
         WriteDoor();
@@ -163,8 +161,8 @@ TEST_F(StartupTest, AnsiWarning) {
         EXPECT_EQ(first != std::string::npos, c.warned) << "'" << c.emulation << "'";
         if (c.warned) {
             for (const char* line : {"Ansi not detected ! \r\n", "You may end up with garbage characters .\r\n",
-                                     "on your screen if you continue .....\r\n",
-                                     "Do you want to continue ..(C)..\r\n", "or do you want to leave ..(L)..\r\n"}) {
+                                     "on your screen if you continue .....\r\n", "Do you want to continue ..(C)..\r\n",
+                                     "or do you want to leave ..(L)..\r\n"}) {
                 EXPECT_NE(Sent().find(line, first), std::string::npos) << line;
             }
         }
@@ -282,8 +280,9 @@ TEST_F(StartupTest, MissingOrBrokenLetterFileIsMadeAfresh) {
     const std::string full = callsetup::LetterFileText();
     std::string stray = full;
     stray[14 * 268 + 40] = '#';  // day 15, game 2
-    std::string narrow;           // lines carry only two games' letters, three are configured
-    for (int day = 1; day <= 31; ++day) narrow += callsetup::PatternLetters(day, 1) + callsetup::PatternLetters(day, 2) + "\r\n";
+    std::string narrow;          // lines carry only two games' letters, three are configured
+    for (int day = 1; day <= 31; ++day)
+        narrow += callsetup::PatternLetters(day, 1) + callsetup::PatternLetters(day, 2) + "\r\n";
     struct Case {
         const char* name;
         std::string file;  // empty: no file

@@ -49,8 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, StatusLayoutTest,
     testing::Values(
         LayoutCase{"Local", false, "", RowWith({{2, "Jane Caller"}, {42, "Local Mode"}, {72, " 30 min. "}})},
-        LayoutCase{"Remote", true, "",
-                   RowWith({{2, "Jane Caller"}, {42, "38400 BAUD,N,8,1"}, {72, " 30 min. "}})},
+        LayoutCase{"Remote", true, "", RowWith({{2, "Jane Caller"}, {42, "38400 BAUD,N,8,1"}, {72, " 30 min. "}})},
         LayoutCase{"RemoteWithNode", true, "3",
                    RowWith({{2, "Jane Caller"}, {42, "38400 BAUD,N,8,1"}, {61, "Node 3"}, {72, " 30 min. "}})},
         LayoutCase{"LocalWithNode", false, "12",
@@ -60,8 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StatusLine, NodeLabelGivesWayToALongSpeedText) {
     fakes::InstallFakePlatform(true);
     doorkit::callerInfo.nodeNumber = "7";
-    doorkit::DoorOpen(kitfixture::GameTexts("A", "115200 BAUD,N,8,1 T", "1", "1", "30"),
-                      kitfixture::GameSettings(), 0);
+    doorkit::DoorOpen(kitfixture::GameTexts("A", "115200 BAUD,N,8,1 T", "1", "1", "30"), kitfixture::GameSettings(), 0);
     EXPECT_EQ(Row(25).substr(41, 30), "115200 BAUD,N,8,1 T Node 7    ");
     doorkit::callerInfo.nodeNumber = "99999";
     doorkit::DoorRedrawStatus();
@@ -144,7 +142,7 @@ TEST(StatusLine, StatusWritesLeaveTheCursorAlone) {
 struct SysopCase {
     std::string name;
     int scanCode;
-    int setting;       // index of the setting the key depends on, 0 for none
+    int setting;  // index of the setting the key depends on, 0 for none
     int settingValue;
     bool ends;
     bool hangsUp;
@@ -168,17 +166,14 @@ TEST_P(SysopKeyTest, ActsOnlyAsItShould) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SysopKeyTest,
-    testing::Values(SysopCase{"AltR", 19, 0, 0, true, false, 0},
-                    SysopCase{"AltX", 45, 0, 0, true, false, 0},
+    testing::Values(SysopCase{"AltR", 19, 0, 0, true, false, 0}, SysopCase{"AltX", 45, 0, 0, true, false, 0},
                     SysopCase{"AltXWithSetting12Off", 45, 12, 0, false, false, 0},
                     SysopCase{"AltRWithSetting12Off", 19, 12, 0, false, false, 0},
-                    SysopCase{"AltH", 35, 0, 0, true, true, 0},
-                    SysopCase{"AltMinus", 130, 0, 0, false, false, -60},
+                    SysopCase{"AltH", 35, 0, 0, true, true, 0}, SysopCase{"AltMinus", 130, 0, 0, false, false, -60},
                     SysopCase{"AltEquals", 131, 0, 0, false, false, 60},
                     SysopCase{"AltEqualsWithSetting14Off", 131, 14, 0, false, false, 0},
                     SysopCase{"AltMinusWhilePaused", 130, 9, 0, false, false, 0},
-                    SysopCase{"AltK", 37, 0, 0, false, false, 0},
-                    SysopCase{"AltF1", 104, 0, 0, false, false, 0}),
+                    SysopCase{"AltK", 37, 0, 0, false, false, 0}, SysopCase{"AltF1", 104, 0, 0, false, false, 0}),
     [](const testing::TestParamInfo<SysopCase>& p) { return p.param.name; });
 
 TEST(SysopKeys, AltHShowsHangingUpAndDropsDtrFor55Ticks) {
@@ -417,20 +412,18 @@ std::string Times(int n, const std::string& s) {
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ChatWrapTest,
-    testing::Values(
-        // 85 letters without a blank: all printed, the terminal wraps by itself.
-        WrapCase{"NoBlank", std::string(85, 'a'), std::string(85, 'a')},
-        // The 80th byte completes "bcde" after the blank at 76: three rubbed out, carried over.
-        WrapCase{"CarriesTheLastWord", std::string(75, 'a') + " bcdef",
-                 std::string(75, 'a') + " bcd" + Times(3, "\b \b") + "\r\nbcdef"},
-        // A blank as the 80th byte: nothing to carry over, the next line starts empty.
-        WrapCase{"BlankAt80", std::string(79, 'a') + " x",
-                 std::string(79, 'a') + "\r\nx"},
-        // After Enter the line starts over.
-        WrapCase{"EnterStartsOver", std::string(60, 'a') + "\r" + std::string(30, 'b'),
-                 std::string(60, 'a') + "\r\n" + std::string(30, 'b')}),
-    [](const testing::TestParamInfo<WrapCase>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, ChatWrapTest,
+                         testing::Values(
+                             // 85 letters without a blank: all printed, the terminal wraps by itself.
+                             WrapCase{"NoBlank", std::string(85, 'a'), std::string(85, 'a')},
+                             // The 80th byte completes "bcde" after the blank at 76: three rubbed out, carried over.
+                             WrapCase{"CarriesTheLastWord", std::string(75, 'a') + " bcdef",
+                                      std::string(75, 'a') + " bcd" + Times(3, "\b \b") + "\r\nbcdef"},
+                             // A blank as the 80th byte: nothing to carry over, the next line starts empty.
+                             WrapCase{"BlankAt80", std::string(79, 'a') + " x", std::string(79, 'a') + "\r\nx"},
+                             // After Enter the line starts over.
+                             WrapCase{"EnterStartsOver", std::string(60, 'a') + "\r" + std::string(30, 'b'),
+                                      std::string(60, 'a') + "\r\n" + std::string(30, 'b')}),
+                         [](const testing::TestParamInfo<WrapCase>& p) { return p.param.name; });
 
 }  // namespace

@@ -31,7 +31,7 @@ TEST(Telnet, OffersEchoGoAheadSuppressionAndBinary) {
     wire.codec.Start();
     const std::string& s = wire.sent;
     for (const std::string& expected : {Bytes({IAC, WILL, ECHO}), Bytes({IAC, WILL, SGA}), Bytes({IAC, DO, SGA}),
-                                         Bytes({IAC, WILL, BINARY}), Bytes({IAC, DO, BINARY})})
+                                        Bytes({IAC, WILL, BINARY}), Bytes({IAC, DO, BINARY})})
         EXPECT_NE(s.find(expected), std::string::npos);
     EXPECT_EQ(s.size(), 15u);
 }
@@ -56,19 +56,18 @@ TEST_P(TelnetAnswerTest, AnswersTheCallersNegotiation) {
     EXPECT_EQ(data, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, TelnetAnswerTest,
-    testing::Values(
-        // Agreement to what we offered needs no answer.
-        AnswerCase{"AgreesToOurEcho", Bytes({IAC, DO, ECHO}), ""},
-        AnswerCase{"AgreesToBinaryBothWays", Bytes({IAC, DO, BINARY, IAC, WILL, BINARY}), ""},
-        AnswerCase{"AgreesToSga", Bytes({IAC, DO, SGA, IAC, WILL, SGA}), ""},
-        // What we do not speak is refused.
-        AnswerCase{"RefusesTerminalType", Bytes({IAC, WILL, TTYPE}), Bytes({IAC, DONT, TTYPE})},
-        AnswerCase{"RefusesWindowSize", Bytes({IAC, DO, NAWS}), Bytes({IAC, WONT, NAWS})},
-        // The caller echoing too would double every key.
-        AnswerCase{"RefusesTheCallersEcho", Bytes({IAC, WILL, ECHO}), Bytes({IAC, DONT, ECHO})}),
-    [](const testing::TestParamInfo<AnswerCase>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, TelnetAnswerTest,
+                         testing::Values(
+                             // Agreement to what we offered needs no answer.
+                             AnswerCase{"AgreesToOurEcho", Bytes({IAC, DO, ECHO}), ""},
+                             AnswerCase{"AgreesToBinaryBothWays", Bytes({IAC, DO, BINARY, IAC, WILL, BINARY}), ""},
+                             AnswerCase{"AgreesToSga", Bytes({IAC, DO, SGA, IAC, WILL, SGA}), ""},
+                             // What we do not speak is refused.
+                             AnswerCase{"RefusesTerminalType", Bytes({IAC, WILL, TTYPE}), Bytes({IAC, DONT, TTYPE})},
+                             AnswerCase{"RefusesWindowSize", Bytes({IAC, DO, NAWS}), Bytes({IAC, WONT, NAWS})},
+                             // The caller echoing too would double every key.
+                             AnswerCase{"RefusesTheCallersEcho", Bytes({IAC, WILL, ECHO}), Bytes({IAC, DONT, ECHO})}),
+                         [](const testing::TestParamInfo<AnswerCase>& p) { return p.param.name; });
 
 struct InputCase {
     std::string name;
@@ -90,23 +89,20 @@ TEST_P(TelnetInputTest, StripsCommandsAndFoldsEnter) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TelnetInputTest,
-    testing::Values(
-        InputCase{"Plain", {"hello"}, "hello"},
-        InputCase{"CrLfIsOneEnter", {"a\r\nb"}, "a\rb"},
-        InputCase{"CrNulIsOneEnter", {std::string("a\r\0b", 4)}, "a\rb"},
-        InputCase{"CrAloneStays", {"a\rb\r"}, "a\rb\r"},
-        InputCase{"EnterSplitAcrossReads", {"a\r", "\nb"}, "a\rb"},
-        InputCase{"TwoEnters", {"\r\n\r\n"}, "\r\r"},
-        InputCase{"LfAloneStays", {"\n"}, "\n"},
-        InputCase{"DoubledIacIsOneFF", {Bytes({'x', IAC, IAC, 'y'})}, "x\xFFy"},
-        InputCase{"CommandInTheMiddle", {Bytes({'a', IAC, DO, ECHO, 'b'})}, "ab"},
-        InputCase{"CommandSplitAcrossReads", {Bytes({'a', IAC}), Bytes({WILL}), Bytes({NAWS, 'b'})}, "ab"},
-        InputCase{"SubnegotiationStripped",
-                  {Bytes({'a', IAC, SB, NAWS, 0, 80, 0, 25, IAC, SE, 'b'})}, "ab"},
-        InputCase{"NopAndAreYouThereStripped", {Bytes({'a', IAC, '\xF1', IAC, '\xF6', 'b'})}, "ab"},
-        // A sysop's Alt keys look like NUL + scan code or ESC + letter; from the caller they are
-        // just bytes and stay so.
-        InputCase{"NulAndEscPassThrough", {std::string("\0\x2D\x1bx", 4)}, std::string("\0\x2D\x1bx", 4)}),
+    testing::Values(InputCase{"Plain", {"hello"}, "hello"}, InputCase{"CrLfIsOneEnter", {"a\r\nb"}, "a\rb"},
+                    InputCase{"CrNulIsOneEnter", {std::string("a\r\0b", 4)}, "a\rb"},
+                    InputCase{"CrAloneStays", {"a\rb\r"}, "a\rb\r"},
+                    InputCase{"EnterSplitAcrossReads", {"a\r", "\nb"}, "a\rb"},
+                    InputCase{"TwoEnters", {"\r\n\r\n"}, "\r\r"}, InputCase{"LfAloneStays", {"\n"}, "\n"},
+                    InputCase{"DoubledIacIsOneFF", {Bytes({'x', IAC, IAC, 'y'})}, "x\xFFy"},
+                    InputCase{"CommandInTheMiddle", {Bytes({'a', IAC, DO, ECHO, 'b'})}, "ab"},
+                    InputCase{"CommandSplitAcrossReads", {Bytes({'a', IAC}), Bytes({WILL}), Bytes({NAWS, 'b'})}, "ab"},
+                    InputCase{
+                        "SubnegotiationStripped", {Bytes({'a', IAC, SB, NAWS, 0, 80, 0, 25, IAC, SE, 'b'})}, "ab"},
+                    InputCase{"NopAndAreYouThereStripped", {Bytes({'a', IAC, '\xF1', IAC, '\xF6', 'b'})}, "ab"},
+                    // A sysop's Alt keys look like NUL + scan code or ESC + letter; from the caller they are
+                    // just bytes and stay so.
+                    InputCase{"NulAndEscPassThrough", {std::string("\0\x2D\x1bx", 4)}, std::string("\0\x2D\x1bx", 4)}),
     [](const testing::TestParamInfo<InputCase>& p) { return p.param.name; });
 
 // A caller repeating a refused request for ever gets a bounded number of answers.
@@ -130,12 +126,15 @@ TEST(Telnet, AnswersToANegotiationStormAreBounded) {
 // has come, 0xFF is doubled.
 TEST(Telnet, PassiveSendsNoCommandAndEscapesFromTheFirstCommandOn) {
     std::string sent;
-    doorkit::TelnetCodec codec([&](std::string_view raw) { sent.append(raw); },
-                               doorkit::TelnetCodec::Role::kPassive);
+    doorkit::TelnetCodec codec([&](std::string_view raw) { sent.append(raw); }, doorkit::TelnetCodec::Role::kPassive);
     codec.Start();
     EXPECT_EQ(sent, "");
-    codec.Send("\xFF" "a");
-    EXPECT_EQ(sent, "\xFF" "a");
+    codec.Send(
+        "\xFF"
+        "a");
+    EXPECT_EQ(sent,
+              "\xFF"
+              "a");
     EXPECT_FALSE(codec.CommandSeen());
     sent.clear();
     std::string data;
@@ -143,14 +142,21 @@ TEST(Telnet, PassiveSendsNoCommandAndEscapesFromTheFirstCommandOn) {
     EXPECT_EQ(data, "xy\r");
     EXPECT_EQ(sent, "") << "not even a refusal";
     EXPECT_TRUE(codec.CommandSeen());
-    codec.Send("\xFF" "b");
+    codec.Send(
+        "\xFF"
+        "b");
     EXPECT_EQ(sent, Bytes({IAC, IAC, 'b'}));
 }
 
 TEST(Telnet, DoublesIacInWhatWeSend) {
     Wire wire;
-    wire.codec.Send(std::string("a\xFF" "b\r\n", 5));
-    EXPECT_EQ(wire.sent, std::string("a\xFF\xFF" "b\r\n", 6));
+    wire.codec.Send(
+        std::string("a\xFF"
+                    "b\r\n",
+                    5));
+    EXPECT_EQ(wire.sent, std::string("a\xFF\xFF"
+                                     "b\r\n",
+                                     6));
 }
 
 TEST(Telnet, SendsCp437BytesUnchanged) {

@@ -63,7 +63,9 @@ TEST_F(TitleTest, PictureLayout) {
     EXPECT_EQ(Attr(12, 24), 15);
     EXPECT_EQ(At(12, 65, 13), std::string(13, ' '));
     EXPECT_EQ(At(13, 51, 2), "\xDA\xBF");
-    EXPECT_EQ(At(14, 32, 27), "Version 1.01   by  \xC5\xD9" "ESTRIX");
+    EXPECT_EQ(At(14, 32, 27),
+              "Version 1.01   by  \xC5\xD9"
+              "ESTRIX");
     EXPECT_EQ(Attr(14, 32), 11);
     EXPECT_EQ(Attr(13, 51), 11);
     EXPECT_EQ(At(14, 59, 19), std::string(19, ' '));

@@ -27,7 +27,8 @@ PlayerRow Player(const std::string& name, long total, long best, const std::stri
     row.lastOnDate = lastOn;
     row.monthScore = doorkit::SignedNumText(total);
     row.bestGame = doorkit::SignedNumText(best);
-    row.dayMarks = std::string(static_cast<size_t>(daysPlayed), '2') + std::string(31 - static_cast<size_t>(daysPlayed), '0');
+    row.dayMarks =
+        std::string(static_cast<size_t>(daysPlayed), '2') + std::string(31 - static_cast<size_t>(daysPlayed), '0');
     return row;
 }
 
@@ -38,7 +39,10 @@ PlayerTable ThreePlayers() {
     table[1] = Player("Champ Ion", 44, 500, "06-01-2026", 20);
     table[2] = Player("Ann Ray", 1234, 400, "06-14-2026", 7);
     table[3] = Player("<b>Bob</b> & \"Co\"", 35, 35, "06-14-2026", 0);
-    table[4] = Player("Ren\x82 \x9A" "ber", 0, 0, "06-12-2026", 2);
+    table[4] = Player(
+        "Ren\x82 \x9A"
+        "ber",
+        0, 0, "06-12-2026", 2);
     return table;
 }
 
@@ -70,8 +74,8 @@ const TextCase kTextCases[] = {
     {"plain letters", "Jane Caller", "Jane Caller", "\"Jane Caller\""},
     {"a script element", "<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;",
      "\"\\u003cscript\\u003ealert(1)\\u003c/script\\u003e\""},
-    {"breaking out of an attribute", "\"><img src=x onerror=alert(1)>",
-     "&quot;&gt;&lt;img src=x onerror=alert(1)&gt;", "\"\\\"\\u003e\\u003cimg src=x onerror=alert(1)\\u003e\""},
+    {"breaking out of an attribute", "\"><img src=x onerror=alert(1)>", "&quot;&gt;&lt;img src=x onerror=alert(1)&gt;",
+     "\"\\\"\\u003e\\u003cimg src=x onerror=alert(1)\\u003e\""},
     {"single quote and ampersand", "O'Neil & Sons", "O&#39;Neil &amp; Sons", "\"O'Neil \\u0026 Sons\""},
     {"an entity stays text", "&lt;", "&amp;lt;", "\"\\u0026lt;\""},
     {"backslash", "C:\\DOOR", "C:\\DOOR", "\"C:\\\\DOOR\""},
@@ -80,7 +84,13 @@ const TextCase kTextCases[] = {
      "\"Ren\xC3\xA9 M\xC3\xBCller \xC3\xB1\""},
     {"box and block characters", "\xB3\xDB\xC4", "\xE2\x94\x82\xE2\x96\x88\xE2\x94\x80",
      "\"\xE2\x94\x82\xE2\x96\x88\xE2\x94\x80\""},
-    {"byte 255 is a no-break space", "A\xFF" "B", "A\xC2\xA0" "B", "\"A\xC2\xA0" "B\""},
+    {"byte 255 is a no-break space",
+     "A\xFF"
+     "B",
+     "A\xC2\xA0"
+     "B",
+     "\"A\xC2\xA0"
+     "B\""},
     {"an @X code stays text", "@X0CRed", "@X0CRed", "\"@X0CRed\""},
     {"empty", "", "", "\"\""},
 };
@@ -113,9 +123,15 @@ TEST(WebText, EveryByteGivesValidUtf8WithoutControls) {
 
 TEST(IsoDate, OnlyRealDatesConvert) {
     const std::pair<const char*, const char*> cases[] = {
-        {"06-14-2026", "2026-06-14"}, {"02-29-2028", "2028-02-29"}, {"02-29-2026", ""},
-        {"13-01-2026", ""},           {"00-10-2026", ""},           {"          ", ""},
-        {"6-14-2026", ""},            {"06/14/2026", ""},           {"06-14-20x6", ""},
+        {"06-14-2026", "2026-06-14"},
+        {"02-29-2028", "2028-02-29"},
+        {"02-29-2026", ""},
+        {"13-01-2026", ""},
+        {"00-10-2026", ""},
+        {"          ", ""},
+        {"6-14-2026", ""},
+        {"06/14/2026", ""},
+        {"06-14-20x6", ""},
         {"", ""},
     };
     for (const auto& [text, iso] : cases) EXPECT_EQ(game::IsoDate(text), iso) << text;
@@ -136,7 +152,9 @@ TEST(WebPage, ShowsTheChampionAndEveryPlayerInRankedOrder) {
     EXPECT_EQ(Count(page, "<td class=\"name\">"), 19u);
     const size_t ann = page.find(">Ann Ray<");
     const size_t bob = page.find(">&lt;b&gt;Bob&lt;/b&gt; &amp; &quot;Co&quot;<");
-    const size_t rene = page.find(">Ren\xC3\xA9 \xC3\x9C" "ber<");
+    const size_t rene = page.find(
+        ">Ren\xC3\xA9 \xC3\x9C"
+        "ber<");
     const size_t last = page.find(">Player 20<");
     ASSERT_NE(ann, std::string::npos);
     ASSERT_NE(bob, std::string::npos);
@@ -146,13 +164,15 @@ TEST(WebPage, ShowsTheChampionAndEveryPlayerInRankedOrder) {
     EXPECT_LT(bob, rene);
     EXPECT_LT(rene, last);
     EXPECT_EQ(page.find("No One Yet"), std::string::npos);
-    EXPECT_NE(page.find("<tr class=\"row\"><td class=\"num rank\">1</td><td class=\"name\">Ann Ray</td><td class=\"date\">"
-                        "<time datetime=\"2026-06-14\">06-14-2026</time></td><td class=\"num points\">1234</td>"
-                        "<td class=\"num days\">7</td><td class=\"num average\">176</td></tr>"),
-              std::string::npos);
+    EXPECT_NE(
+        page.find("<tr class=\"row\"><td class=\"num rank\">1</td><td class=\"name\">Ann Ray</td><td class=\"date\">"
+                  "<time datetime=\"2026-06-14\">06-14-2026</time></td><td class=\"num points\">1234</td>"
+                  "<td class=\"num days\">7</td><td class=\"num average\">176</td></tr>"),
+        std::string::npos);
     // No day marked: the average is the points themselves.
-    EXPECT_NE(page.find("<td class=\"num points\">35</td><td class=\"num days\">0</td><td class=\"num average\">35</td>"),
-              std::string::npos);
+    EXPECT_NE(
+        page.find("<td class=\"num points\">35</td><td class=\"num days\">0</td><td class=\"num average\">35</td>"),
+        std::string::npos);
 }
 
 // A slot whose name begins "No One" is empty wherever the table is shown: the bulletins and
@@ -203,9 +223,10 @@ TEST(WebPage, TheLeagueBlockAppearsOnlyInALeague) {
     facts.league = &league;
     const std::string page = game::WebPage(ThreePlayers(), facts);
     EXPECT_NE(page.find("<h2>League: Word &lt;Wars&gt;</h2>"), std::string::npos);
-    EXPECT_NE(page.find("<td class=\"name\">&lt;i&gt;Zed&lt;/i&gt;</td><td class=\"board\">Other &amp; Co</td>"
-                        "<td class=\"num points\">90</td><td class=\"num days\">1</td><td class=\"num average\">90</td>"),
-              std::string::npos);
+    EXPECT_NE(
+        page.find("<td class=\"name\">&lt;i&gt;Zed&lt;/i&gt;</td><td class=\"board\">Other &amp; Co</td>"
+                  "<td class=\"num points\">90</td><td class=\"num days\">1</td><td class=\"num average\">90</td>"),
+        std::string::npos);
     // The boards as the door's second league screen ranks them: points, players, average, and
     // the day last heard of, blank for a board never heard of.
     EXPECT_NE(page.find("<tr class=\"row\"><td class=\"num rank\">1</td><td class=\"board\">Test BBS</td>"
@@ -213,10 +234,11 @@ TEST(WebPage, TheLeagueBlockAppearsOnlyInALeague) {
                         "<td class=\"num players\">1</td><td class=\"num average\">2000</td><td class=\"heard\">"
                         "<time datetime=\"2026-06-15\">06-15-2026</time></td></tr>"),
               std::string::npos);
-    EXPECT_NE(page.find("<td class=\"num rank\">2</td><td class=\"board\">Other &amp; Co</td><td class=\"address\">21:1/101"
-                        "</td><td class=\"num points\">90</td><td class=\"num players\">1</td>"
-                        "<td class=\"num average\">90</td><td class=\"heard\"></td></tr>"),
-              std::string::npos);
+    EXPECT_NE(
+        page.find("<td class=\"num rank\">2</td><td class=\"board\">Other &amp; Co</td><td class=\"address\">21:1/101"
+                  "</td><td class=\"num points\">90</td><td class=\"num players\">1</td>"
+                  "<td class=\"num average\">90</td><td class=\"heard\"></td></tr>"),
+        std::string::npos);
     // The board's own ranking comes first.
     EXPECT_LT(page.find(">Ann Ray<"), page.find("League:"));
 }
@@ -239,7 +261,8 @@ TEST(WebJson, HoldsTheSameFactsWithNumbersAsNumbers) {
         "\"average\": 176, \"best\": 400},\n"
         "    {\"rank\": 2, \"name\": \"\\u003cb\\u003eBob\\u003c/b\\u003e \\u0026 \\\"Co\\\"\", \"last_on\": \"\", "
         "\"score\": 35, \"days\": 0, \"average\": 35, \"best\": 35},\n"
-        "    {\"rank\": 3, \"name\": \"Ren\xC3\xA9 \xC3\x9C" "ber\", \"last_on\": \"2026-06-12\", \"score\": 0, "
+        "    {\"rank\": 3, \"name\": \"Ren\xC3\xA9 \xC3\x9C"
+        "ber\", \"last_on\": \"2026-06-12\", \"score\": 0, "
         "\"days\": 2, \"average\": 0, \"best\": 0}\n"
         "  ],\n"
         "  \"league\": null,\n"
@@ -391,8 +414,11 @@ TEST_F(WebLeagueTest, TheSaveWritesTheLeaguesRankingWithPacketNamesAsText) {
     // The league table as imports left it: hostile names a member's packet brought, a board heard
     // from only last month, one that has left the league, and this board's rows of an earlier save.
     league::LeagueTable table;
-    table.Put({{21, 1, 101, 0}, {2026, 6}, 9, {{"<script>alert(1)</script>", 5000, 9, 900, "06-14-2026"},
-                                               {"\"><img src=x onerror=f()>", 95, 1, 95, "06-13-2026"}}});
+    table.Put({{21, 1, 101, 0},
+               {2026, 6},
+               9,
+               {{"<script>alert(1)</script>", 5000, 9, 900, "06-14-2026"},
+                {"\"><img src=x onerror=f()>", 95, 1, 95, "06-13-2026"}}});
     table.Put({{21, 1, 102, 0}, {2026, 5}, 4, {{"May Player", 10, 1, 10, "05-30-2026"}}});
     table.Put({{21, 1, 999, 0}, {2026, 6}, 4, {{"Gone Player", 9999, 7, 300, "06-14-2026"}}});
     table.Put({{21, 1, 100, 0}, {2026, 6}, 1, {{"Ann Ray", 60, 1, 60, "06-09-2026"}}});
@@ -437,20 +463,21 @@ TEST_F(WebLeagueTest, TheSaveWritesTheLeaguesRankingWithPacketNamesAsText) {
     ASSERT_NE(block, std::string::npos);
     EXPECT_NE(page.find("<h2>League: Northern &lt;Lights&gt;</h2>"), std::string::npos);
     const std::string league = page.substr(block);
-    const char* inOrder[] = {"Leading Board: <span class=\"leading-board\">Beta &amp; Co</span> With "
-                             "<span class=\"leading-points\">5095</span>  Points !",
-                             "<td class=\"name\">&lt;script&gt;alert(1)&lt;/script&gt;</td><td class=\"board\">Beta "
-                             "&amp; Co</td><td class=\"num points\">5000</td>",
-                             "<td class=\"name\">Ann Ray</td><td class=\"board\">Test BBS</td>",
-                             "<td class=\"name\">&quot;&gt;&lt;img src=x onerror=f()&gt;</td>",
-                             "<td class=\"name\">Jane Caller</td><td class=\"board\">Test BBS</td>",
-                             "<td class=\"board\">Beta &amp; Co</td><td class=\"address\">21:1/101</td>"
-                             "<td class=\"num points\">5095</td><td class=\"num players\">2</td>"
-                             "<td class=\"num average\">2547</td>",
-                             "<td class=\"board\">Test BBS</td><td class=\"address\">21:1/100</td>",
-                             "<td class=\"board\">Gamma BBS</td><td class=\"address\">21:1/102</td>"
-                             "<td class=\"num points\">0</td><td class=\"num players\">0</td><td class=\"num average\">0</td>"
-                             "<td class=\"heard\"><time datetime=\"2026-05-30\">05-30-2026</time></td>"};
+    const char* inOrder[] = {
+        "Leading Board: <span class=\"leading-board\">Beta &amp; Co</span> With "
+        "<span class=\"leading-points\">5095</span>  Points !",
+        "<td class=\"name\">&lt;script&gt;alert(1)&lt;/script&gt;</td><td class=\"board\">Beta "
+        "&amp; Co</td><td class=\"num points\">5000</td>",
+        "<td class=\"name\">Ann Ray</td><td class=\"board\">Test BBS</td>",
+        "<td class=\"name\">&quot;&gt;&lt;img src=x onerror=f()&gt;</td>",
+        "<td class=\"name\">Jane Caller</td><td class=\"board\">Test BBS</td>",
+        "<td class=\"board\">Beta &amp; Co</td><td class=\"address\">21:1/101</td>"
+        "<td class=\"num points\">5095</td><td class=\"num players\">2</td>"
+        "<td class=\"num average\">2547</td>",
+        "<td class=\"board\">Test BBS</td><td class=\"address\">21:1/100</td>",
+        "<td class=\"board\">Gamma BBS</td><td class=\"address\">21:1/102</td>"
+        "<td class=\"num points\">0</td><td class=\"num players\">0</td><td class=\"num average\">0</td>"
+        "<td class=\"heard\"><time datetime=\"2026-05-30\">05-30-2026</time></td>"};
     size_t at = 0;
     for (const char* piece : inOrder) {
         const size_t found = league.find(piece, at);
@@ -476,7 +503,8 @@ TEST_F(WebLeagueTest, ADamagedLeagueTableIsANoteAndThePageGoesOutWithoutTheBlock
     EXPECT_EQ(page.find("League:"), std::string::npos);
     EXPECT_EQ(dir.Read(league::kTableFileName), "VEXLEAGUE 1\nown-sequence x\n") << "the table is left for the sysop";
     ASSERT_FALSE(fake.console->messages.empty());
-    for (const std::string& note : fake.console->messages) EXPECT_NE(note.find("is damaged"), std::string::npos) << note;
+    for (const std::string& note : fake.console->messages)
+        EXPECT_NE(note.find("is damaged"), std::string::npos) << note;
     EXPECT_EQ(fake.caller->sent.find("damaged"), std::string::npos);
 }
 
@@ -490,11 +518,14 @@ TEST(WebPage, RanksEveryRowAndHeadsTheRanking) {
     EXPECT_NE(page.find("<th scope=\"col\" class=\"rank\">Rank</th><th scope=\"col\" class=\"name\">Name</th>"),
               std::string::npos);
     // Rank n stands in front of the n-th player's name, from 1 to the last.
-    const char* names[] = {"Ann Ray", "&lt;b&gt;Bob&lt;/b&gt; &amp; &quot;Co&quot;", "Ren\xC3\xA9 \xC3\x9C" "ber"};
+    const char* names[] = {"Ann Ray", "&lt;b&gt;Bob&lt;/b&gt; &amp; &quot;Co&quot;",
+                           "Ren\xC3\xA9 \xC3\x9C"
+                           "ber"};
     for (int rank = 1; rank <= 13; ++rank) {
         const std::string name = rank <= 3 ? names[rank - 1] : "Player " + std::to_string(rank + 1);
-        EXPECT_NE(page.find("<td class=\"num rank\">" + std::to_string(rank) + "</td><td class=\"name\">" + name + "</td>"),
-                  std::string::npos)
+        EXPECT_NE(
+            page.find("<td class=\"num rank\">" + std::to_string(rank) + "</td><td class=\"name\">" + name + "</td>"),
+            std::string::npos)
             << rank;
     }
     EXPECT_EQ(page.find("<td class=\"num rank\">14</td>"), std::string::npos);
@@ -503,10 +534,12 @@ TEST(WebPage, RanksEveryRowAndHeadsTheRanking) {
 TEST(WebPage, TellsWhenItWasWrittenWithTheOffset) {
     game::WebFacts facts = June();
     facts.written = "2026-06-15T21:07:09-05:00";
-    EXPECT_NE(game::WebPage(ThreePlayers(), facts)
-                  .find("<footer>Written <time datetime=\"2026-06-15T21:07:09-05:00\">2026-06-15 21:07 UTC-05:00</time>"),
+    EXPECT_NE(
+        game::WebPage(ThreePlayers(), facts)
+            .find("<footer>Written <time datetime=\"2026-06-15T21:07:09-05:00\">2026-06-15 21:07 UTC-05:00</time>"),
+        std::string::npos);
+    EXPECT_NE(game::WebJson(ThreePlayers(), facts).find("  \"written\": \"2026-06-15T21:07:09-05:00\",\n"),
               std::string::npos);
-    EXPECT_NE(game::WebJson(ThreePlayers(), facts).find("  \"written\": \"2026-06-15T21:07:09-05:00\",\n"), std::string::npos);
 }
 
 TEST(IsoDateTime, GivesTheOffsetInTheExtendedForm) {
@@ -515,8 +548,10 @@ TEST(IsoDateTime, GivesTheOffsetInTheExtendedForm) {
         const char* want;
     };
     const Case cases[] = {
-        {0, "2026-03-14T15:04:05+00:00"},       {-5 * 3600, "2026-03-14T15:04:05-05:00"},
-        {5 * 3600 + 1800, "2026-03-14T15:04:05+05:30"}, {-(3 * 3600 + 1800), "2026-03-14T15:04:05-03:30"},
+        {0, "2026-03-14T15:04:05+00:00"},
+        {-5 * 3600, "2026-03-14T15:04:05-05:00"},
+        {5 * 3600 + 1800, "2026-03-14T15:04:05+05:30"},
+        {-(3 * 3600 + 1800), "2026-03-14T15:04:05-03:30"},
         {14 * 3600, "2026-03-14T15:04:05+14:00"},
     };
     for (const Case& c : cases) {
@@ -571,10 +606,11 @@ TEST(WebPage, TheLeaguesBoardsAsTheDoorShowsThem) {
     EXPECT_NE(page.find("<th scope=\"col\" class=\"name\">Name</th><th scope=\"col\" class=\"board\">Board</th>"
                         "<th scope=\"col\" class=\"points\">Scores</th><th scope=\"col\" class=\"days\">No.Days</th>"),
               std::string::npos);
-    EXPECT_NE(page.find("<th scope=\"col\" class=\"board\">Board</th><th scope=\"col\" class=\"address\">Address</th>"
-                        "<th scope=\"col\" class=\"points\">Scores</th><th scope=\"col\" class=\"players\">Players</th>"
-                        "<th scope=\"col\" class=\"average\">Average</th><th scope=\"col\" class=\"heard\">Last heard</th>"),
-              std::string::npos);
+    EXPECT_NE(
+        page.find("<th scope=\"col\" class=\"board\">Board</th><th scope=\"col\" class=\"address\">Address</th>"
+                  "<th scope=\"col\" class=\"points\">Scores</th><th scope=\"col\" class=\"players\">Players</th>"
+                  "<th scope=\"col\" class=\"average\">Average</th><th scope=\"col\" class=\"heard\">Last heard</th>"),
+        std::string::npos);
     EXPECT_EQ(page.find("Games"), std::string::npos);
 
     // Before any board has points there is no leading board, on the page or in the JSON.
@@ -597,7 +633,8 @@ TEST(PastMonths, FileNamesFollowTheConfiguredOnes) {
         {"www/.scores", "www/.scores-2026-03"},
         {"a.b/c.tar.gz", "a.b/c.tar-2026-03.gz"},
     };
-    for (const auto& [configured, kept] : cases) EXPECT_EQ(game::PastMonthPath(configured, 2026, 3), kept) << configured;
+    for (const auto& [configured, kept] : cases)
+        EXPECT_EQ(game::PastMonthPath(configured, 2026, 3), kept) << configured;
     EXPECT_EQ(game::PastMonthPath("VEXLO.HTM", 2025, 12), "VEXLO-2025-12.HTM");
     EXPECT_EQ(game::FileNameOf("www/VEXLO-2026-03.HTM"), "VEXLO-2026-03.HTM");
     EXPECT_EQ(game::FileNameOf("VEXLO.HTM"), "VEXLO.HTM");
@@ -623,13 +660,15 @@ TEST(PastMonths, TheListReadsBackNewestFirstAndKeepsWhatItCannotRead) {
     EXPECT_EQ(again[0].name, "Bob");
 
     std::vector<std::string> unread;
-    const auto read = game::ParsePastMonths("2026-02 10 Ann\r\ngarbage\n2026-13 5 Bad month\n2026-03 x Bad points\n\n"
-                                            "2026-01 -3 Neg\n2026-04 12\n",
-                                            &notes, &unread);
+    const auto read = game::ParsePastMonths(
+        "2026-02 10 Ann\r\ngarbage\n2026-13 5 Bad month\n2026-03 x Bad points\n\n"
+        "2026-01 -3 Neg\n2026-04 12\n",
+        &notes, &unread);
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(read[0], (game::PastChampion{2026, 2, "Ann", 10}));
     EXPECT_EQ(read[1], (game::PastChampion{2026, 1, "Neg", -3}));
-    EXPECT_EQ(unread, (std::vector<std::string>{"garbage", "2026-13 5 Bad month", "2026-03 x Bad points", "2026-04 12"}));
+    EXPECT_EQ(unread,
+              (std::vector<std::string>{"garbage", "2026-13 5 Bad month", "2026-03 x Bad points", "2026-04 12"}));
     ASSERT_EQ(notes.size(), 4u);
     EXPECT_NE(notes[0].find("VEXLO.PAST line 2"), std::string::npos) << notes[0];
 }
@@ -650,11 +689,13 @@ TEST(WebPage, PastMonthsAreListedAndLinkedOnlyToTheirOwnFiles) {
     EXPECT_EQ(Count(page, "href="), 2u);
 
     const std::string json = game::WebJson(ThreePlayers(), facts);
-    EXPECT_NE(json.find("  \"past_months\": [\n    {\"month\": \"2026-05\", \"champion\": {\"name\": \"Ann \\u003cRay\\u003e\", "
-                        "\"points\": 900}, \"page\": \"VEXLO-2026-05.HTM\", \"json\": \"VEXLO-2026-05.JSON\"},\n"
-                        "    {\"month\": \"2026-04\", \"champion\": {\"name\": \"Bob\", \"points\": 12}, \"page\": \"\", "
-                        "\"json\": \"\"},\n"),
-              std::string::npos)
+    EXPECT_NE(
+        json.find(
+            "  \"past_months\": [\n    {\"month\": \"2026-05\", \"champion\": {\"name\": \"Ann \\u003cRay\\u003e\", "
+            "\"points\": 900}, \"page\": \"VEXLO-2026-05.HTM\", \"json\": \"VEXLO-2026-05.JSON\"},\n"
+            "    {\"month\": \"2026-04\", \"champion\": {\"name\": \"Bob\", \"points\": 12}, \"page\": \"\", "
+            "\"json\": \"\"},\n"),
+        std::string::npos)
         << json;
 }
 

@@ -69,7 +69,9 @@ TEST_F(WholeCallTest, OneGameFromDropFileToFarewell) {
     WriteDoor(1, 1);
     std::string keys = "3";
     for (int cell = 1; cell <= 36; ++cell) keys += Put(cell);
-    keys += "DY" "DY";  // the last two letters discarded
+    keys +=
+        "DY"
+        "DY";  // the last two letters discarded
     // No top scores, answered a while later so the screen can be seen waiting for it.
     EXPECT_TRUE(Call(keys, false, "N"));
 
@@ -121,7 +123,13 @@ TEST_F(WholeCallTest, FirstRunFromAnEmptyDoorDirectory) {
     WriteDoor(3, 3, false, false);
     // Whatever the first letter, "A" is harmless: a wildcard takes it, the choice ignores it.
     // Quit, no further game, no further day, see the scores, a key, farewell.
-    EXPECT_TRUE(Call("3A" "QYY" "N" "N" "Y" " "));
+    EXPECT_TRUE(
+        Call("3A"
+             "QYY"
+             "N"
+             "N"
+             "Y"
+             " "));
     const std::string& sent = fake.caller->sent;
     EXPECT_EQ(Count(sent, "Running Monthly Maintenance for June      .. Please Wait"), 1u);
     EXPECT_NE(sent.find("Grid not completed .. skipping checking routine."), std::string::npos);
@@ -154,7 +162,14 @@ TEST_F(WholeCallTest, MakeupDayThenAFurtherDay) {
     dir.Write("VEXLO.ply", callsetup::PlayerFileBytes({champion, pat}, "06-01-2026"));
     // Makeup day 2: quit at once; another day: day 3 (the earliest open day is offered first as
     // makeup), quit at once; then no scores.
-    EXPECT_TRUE(Call("Y" "3" "AQYY" "Y" "3\r" "AQYY" "N"));
+    EXPECT_TRUE(
+        Call("Y"
+             "3"
+             "AQYY"
+             "Y"
+             "3\r"
+             "AQYY"
+             "N"));
     const std::string& sent = fake.caller->sent;
     EXPECT_NE(sent.find("Day = 6 / 2 / 2026 "), std::string::npos);
     EXPECT_NE(sent.find("Day = 6 / 3 / 2026 "), std::string::npos);

@@ -25,12 +25,11 @@ TEST(BuildWordList, CutsDiagonalsColumnsRowsAndTheirStretches) {
     for (int cell = 1; cell <= 36; ++cell) game.cells[cell] = symbols.substr(cell - 1, 1);
     game::BuildWordList(game);
     const std::pair<int, const char*> expected[] = {
-        {1, "AHOV29"},  {2, "FKPUZ4"},                   // the diagonals, left edge to right edge
-        {3, "ABCDEF"},  {8, "456789"},                   // columns A and F, top to bottom
-        {9, "AGMSY4"},  {14, "FLRX39"},                  // rows 1 and 6, left to right
-        {15, "ABCDE"},  {16, "BCDEF"},  {37, "FLRX3"}, {38, "LRX39"},
-        {39, "ABCD"},   {40, "BCDE"},   {41, "CDEF"},  {72, "FLRX"}, {73, "LRX3"}, {74, "RX39"},
-        {57, "AGMS"},   {27, "AGMSY"},
+        {1, "AHOV29"}, {2, "FKPUZ4"},   // the diagonals, left edge to right edge
+        {3, "ABCDEF"}, {8, "456789"},   // columns A and F, top to bottom
+        {9, "AGMSY4"}, {14, "FLRX39"},  // rows 1 and 6, left to right
+        {15, "ABCDE"}, {16, "BCDEF"},  {37, "FLRX3"}, {38, "LRX39"}, {39, "ABCD"}, {40, "BCDE"},
+        {41, "CDEF"},  {72, "FLRX"},   {73, "LRX3"},  {74, "RX39"},  {57, "AGMS"}, {27, "AGMSY"},
     };
     for (const auto& [entry, word] : expected) EXPECT_EQ(game.wordList[entry], word) << "entry " << entry;
     for (int i = 1; i <= 14; ++i) EXPECT_EQ(game.wordList[i].size(), 6u) << i;
@@ -115,23 +114,35 @@ TEST_F(EndGameTest, HandMadeGridsScoreAsTheRulesSay) {
     const GridCase cases[] = {
         {"no word at all", Rows("QQQQQQ"), {"SHORT"}, 0},
         {"SHORTS: the six-letter row alone, its stretches never count",
-         Rows("SHORTS"), {"SHORTS", "SHORT", "HORTS", "SHOR", "HORT", "ORTS"}, 50},
+         Rows("SHORTS"),
+         {"SHORTS", "SHORT", "HORTS", "SHOR", "HORT", "ORTS"},
+         50},
         {"SHORTX: SHORT, and none of the row's four-letter stretches", Rows("SHORTX"), {"SHORT", "SHOR", "HORT"}, 25},
         {"BUSTEX: BUST counts, USTE overlaps it", Rows("BUSTEX"), {"BUST", "USTE"}, 10},
         {"both five-letter stretches count, not the fours", Rows("CRATES"), {"CRATE", "RATES", "RATE", "CRAT"}, 50},
         {"HOPEST: the first valid four wins over PEST", Rows("HOPEST"), {"HOPE", "PEST"}, 10},
         {"a middle four-letter stretch alone", Rows("QSTOPQ"), {"STOP"}, 10},
-        {"fours of two lines add up", Rows("HOPEST", {"QQQQQQ", "QSTOPQ", "QQQQQQ", "QQQQQQ", "QQQQQQ"}),
-         {"HOPE", "PEST", "STOP"}, 20},
+        {"fours of two lines add up",
+         Rows("HOPEST", {"QQQQQQ", "QSTOPQ", "QQQQQQ", "QQQQQQ", "QQQQQQ"}),
+         {"HOPE", "PEST", "STOP"},
+         20},
         {"a five-letter column word hides the column's fours",
-         {"QQQQQQ", "QQBQQQ", "QQRQQQ", "QQAQQQ", "QQIQQQ", "QQNQQQ"}, {"BRAIN", "BRAI", "RAIN"}, 25},
+         {"QQQQQQ", "QQBQQQ", "QQRQQQ", "QQAQQQ", "QQIQQQ", "QQNQQQ"},
+         {"BRAIN", "BRAI", "RAIN"},
+         25},
         {"a diagonal scores 100 beside the row it crosses",
-         {"PLANTS", "QLQQQQ", "QQAQQQ", "QQQNQQ", "QQQQEQ", "QQQQQT"}, {"PLANET", "PLANTS", "PLAN"}, 150},
+         {"PLANTS", "QLQQQQ", "QQAQQQ", "QQQNQQ", "QQQQEQ", "QQQQQT"},
+         {"PLANET", "PLANTS", "PLAN"},
+         150},
         {"the rising diagonal, read from the left edge",
-         {"QQQQQT", "QQQQEQ", "QQQNQQ", "QQAQQQ", "QLQQQQ", "PQQQQQ"}, {"PLANET", "TENALP"}, 100},
+         {"QQQQQT", "QQQQEQ", "QQQNQQ", "QQAQQQ", "QLQQQQ", "PQQQQQ"},
+         {"PLANET", "TENALP"},
+         100},
         {"a six-letter column", {"SQQQQQ", "HQQQQQ", "OQQQQQ", "RQQQQQ", "TQQQQQ", "SQQQQQ"}, {"SHORTS", "SHORT"}, 50},
         {"the largest total: every line and both diagonals",
-         {"AAAAAA", "AAAAAA", "AAAAAA", "AAAAAA", "AAAAAA", "AAAAAA"}, {"AAAAAA", "AAAAA", "AAAA"}, 800},
+         {"AAAAAA", "AAAAAA", "AAAAAA", "AAAAAA", "AAAAAA", "AAAAAA"},
+         {"AAAAAA", "AAAAA", "AAAA"},
+         800},
         {"every line two fives", {"AAAAAA", "AAAAAA", "AAAAAA", "AAAAAA", "AAAAAA", "AAAAAA"}, {"AAAAA", "AAAA"}, 600},
         {"every line one four", {"AAAAAA", "AAAAAA", "AAAAAA", "AAAAAA", "AAAAAA", "AAAAAA"}, {"AAAA"}, 120},
         {"lower-case dictionary words never match", Rows("SHORTS"), {"shorts", "short"}, 0},

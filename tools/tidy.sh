@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The tree against .clang-tidy's checks, from the compile commands of BUILD (the build `make`
-# made): every source of the rooms, each finding an error. Usage: tools/tidy.sh BUILD
+# The tree against .clang-format's layout and .clang-tidy's checks, the latter from the compile
+# commands of BUILD (the build `make` made): every C++ source, each finding an error.
+# Usage: tools/tidy.sh BUILD
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -9,6 +10,19 @@ if [ -z "$runner" ]; then
   echo "tidy: run-clang-tidy is missing (Debian: clang-tidy)" >&2
   exit 1
 fi
+formatter=$(command -v clang-format-14 || command -v clang-format || true)
+if [ -z "$formatter" ]; then
+  echo "tidy: clang-format is missing (Debian: clang-format)" >&2
+  exit 1
+fi
+if ! git ls-files -z '*.cpp' '*.h' | xargs -0 "$formatter" --dry-run --Werror 2>/tmp/format.$$; then
+  grep -E "error:" /tmp/format.$$ | cut -d: -f1 | sort -u | sed 's/^/tidy: not as .clang-format lays it out: /' >&2
+  rm -f /tmp/format.$$
+  echo "tidy: put them right with: clang-format -i FILE" >&2
+  exit 1
+fi
+rm -f /tmp/format.$$
+echo "tidy: every C++ file is laid out as .clang-format says"
 rooms='(common|doorkit|formats|lettergen|league|state|rules|store|publish|sysop|game)'
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

@@ -68,8 +68,8 @@ bool MakeRaw(int fd, tcflag_t cflagSet, termios* saved) {
     termios modes{};
     if (tcgetattr(fd, &modes) != 0) return false;
     *saved = modes;
-    modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                            ICRNL | IXON | IXOFF | IXANY);
+    modes.c_iflag &=
+        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY);
     modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     modes.c_cflag |= CREAD | cflagSet;
@@ -81,8 +81,7 @@ bool MakeRaw(int fd, tcflag_t cflagSet, termios* saved) {
 class FdChannel : public CallerChannel {
 public:
     FdChannel(int inFd, int outFd, bool ownsFds)
-        : in_(inFd), out_(outFd), ownsFds_(ownsFds),
-          inSocket_(IsSocketFd(inFd)), outSocket_(IsSocketFd(outFd)) {}
+        : in_(inFd), out_(outFd), ownsFds_(ownsFds), inSocket_(IsSocketFd(inFd)), outSocket_(IsSocketFd(outFd)) {}
     ~FdChannel() override { Close(); }
 
     void StartTelnet(TelnetCodec::Role role) {
@@ -96,8 +95,10 @@ public:
 
     void Send(std::string_view bytes) override {
         if (closed_ || bytes.empty()) return;
-        if (telnet_) telnet_->Send(bytes);
-        else Queue(bytes);
+        if (telnet_)
+            telnet_->Send(bytes);
+        else
+            Queue(bytes);
     }
 
     void Flush() override {
@@ -153,8 +154,7 @@ public:
         if (closed_) return;
         Flush();
         closed_ = true;
-        for (auto it = savedModes_.rbegin(); it != savedModes_.rend(); ++it)
-            tcsetattr(it->first, TCSANOW, &it->second);
+        for (auto it = savedModes_.rbegin(); it != savedModes_.rend(); ++it) tcsetattr(it->first, TCSANOW, &it->second);
         savedModes_.clear();
         telnet_.reset();
         // Standard descriptors stay open so nothing else can take their numbers.
@@ -202,8 +202,10 @@ private:
             const size_t room = std::min(sizeof chunk, kMaxBuffered - buffered);
             const ssize_t n = inSocket_ ? recv(in_, chunk, room, MSG_DONTWAIT) : read(in_, chunk, room);
             if (n > 0) {
-                if (telnet_) telnet_->Receive({chunk, static_cast<size_t>(n)}, input_);
-                else input_.append(chunk, static_cast<size_t>(n));
+                if (telnet_)
+                    telnet_->Receive({chunk, static_cast<size_t>(n)}, input_);
+                else
+                    input_.append(chunk, static_cast<size_t>(n));
                 continue;  // an end of file right behind the data is found at once
             }
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
@@ -243,8 +245,7 @@ private:
     // counts as gone, so the kit goes on to its save and the exit. Nor does a line that has
     // taken nothing for the stalled-line limit: it is gone.
     bool MayGoOnWaiting(std::chrono::steady_clock::time_point lastProgress) {
-        if (EndSignalReceived() ||
-            std::chrono::steady_clock::now() - lastProgress >= stalledLineLimit) {
+        if (EndSignalReceived() || std::chrono::steady_clock::now() - lastProgress >= stalledLineLimit) {
             lost_ = true;
             return false;
         }
@@ -326,8 +327,7 @@ public:
     void Send(std::string_view bytes) override { inner_->Send(Cp437ToUtf8(bytes)); }
     void Flush() override { inner_->Flush(); }
     bool CharsWaiting() override {
-        while (head_ == decoded_.size() && inner_->CharsWaiting())
-            Decode(static_cast<uint8_t>(inner_->ReadChar()));
+        while (head_ == decoded_.size() && inner_->CharsWaiting()) Decode(static_cast<uint8_t>(inner_->ReadChar()));
         return head_ < decoded_.size();
     }
     int ReadChar() override {
@@ -359,19 +359,26 @@ private:
             }
             code_ = (code_ << 6) | (byte & 0x3Fu);
             if (--pending_ != 0) return;
-            if (code_ >= 0x80 && code_ <= 0x9F) AppendC1Control(code_);
-            else decoded_.push_back(static_cast<char>(FromUnicode(code_)));
+            if (code_ >= 0x80 && code_ <= 0x9F)
+                AppendC1Control(code_);
+            else
+                decoded_.push_back(static_cast<char>(FromUnicode(code_)));
             return;
         }
         if (pending_ != 0) {  // a sequence cut short
             decoded_.push_back('?');
             pending_ = 0;
         }
-        if (byte < 0x80) decoded_.push_back(static_cast<char>(byte));
-        else if (byte >= 0xC2 && byte <= 0xDF) Begin(byte & 0x1Fu, 1);
-        else if (byte >= 0xE0 && byte <= 0xEF) Begin(byte & 0x0Fu, 2);
-        else if (byte >= 0xF0 && byte <= 0xF4) Begin(byte & 0x07u, 3);
-        else decoded_.push_back('?');
+        if (byte < 0x80)
+            decoded_.push_back(static_cast<char>(byte));
+        else if (byte >= 0xC2 && byte <= 0xDF)
+            Begin(byte & 0x1Fu, 1);
+        else if (byte >= 0xE0 && byte <= 0xEF)
+            Begin(byte & 0x0Fu, 2);
+        else if (byte >= 0xF0 && byte <= 0xF4)
+            Begin(byte & 0x07u, 3);
+        else
+            decoded_.push_back('?');
     }
     // A C1 control (U+0080..U+009F) is no character a caller types: the ones that open a
     // sequence or a string, or end a string, reach the key decoder in their 7-bit form (ESC
@@ -380,19 +387,18 @@ private:
     void AppendC1Control(uint32_t code) {
         const char seven = static_cast<char>(code - 0x40);
         switch (seven) {
-        case '[':   // CSI
-        case 'O':   // SS3
-        case ']':   // OSC
-        case 'P':   // DCS
-        case 'X':   // SOS
-        case '^':   // PM
-        case '_':   // APC
-        case '\\':  // ST
-            decoded_.push_back('\x1b');
-            decoded_.push_back(seven);
-            break;
-        default:
-            break;
+            case '[':   // CSI
+            case 'O':   // SS3
+            case ']':   // OSC
+            case 'P':   // DCS
+            case 'X':   // SOS
+            case '^':   // PM
+            case '_':   // APC
+            case '\\':  // ST
+                decoded_.push_back('\x1b');
+                decoded_.push_back(seven);
+                break;
+            default: break;
         }
     }
     void Begin(uint32_t bits, int more) {

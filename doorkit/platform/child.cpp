@@ -45,9 +45,9 @@ private:
 
 // Where the child's standard files lead.
 enum class ChildFiles {
-    kNowhere,   // /dev/null all three
-    kConsole,   // the console's terminal all three (the sysop's shell)
-    kShownOnly, // input /dev/null, output the console's terminal
+    kNowhere,    // /dev/null all three
+    kConsole,    // the console's terminal all three (the sysop's shell)
+    kShownOnly,  // input /dev/null, output the console's terminal
 };
 
 int Spawn(const std::vector<std::string>& argv, ChildFiles files) {

@@ -46,8 +46,8 @@ public:
 private:
     int32_t TickAt(SteadyClock::time_point t) const {
         const int64_t nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(t - origin_).count();
-        const int64_t ticks = nanos / kNanosPerBlock * kTicksPerBlock +
-                              nanos % kNanosPerBlock * kTicksPerBlock / kNanosPerBlock;
+        const int64_t ticks =
+            nanos / kNanosPerBlock * kTicksPerBlock + nanos % kNanosPerBlock * kTicksPerBlock / kNanosPerBlock;
         return static_cast<int32_t>(ticks);
     }
     // The first nanosecond at which the counter shows `tick`.

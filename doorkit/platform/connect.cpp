@@ -22,8 +22,7 @@ constexpr int kConnectTimeoutMs = 10000;
 
 // Connects one socket to one address; returns the descriptor or -1 with errno set.
 int ConnectOne(const addrinfo& address) {
-    const int fd = socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
-                          address.ai_protocol);
+    const int fd = socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, address.ai_protocol);
     if (fd < 0) return -1;
     int result = connect(fd, address.ai_addr, address.ai_addrlen);
     if (result != 0 && errno == EINPROGRESS) {

@@ -55,7 +55,7 @@ struct CrashRestore {
 
 CrashRestore crashRestore;
 
-constexpr std::array<int, 9> kRestoreSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL,
+constexpr std::array<int, 9> kRestoreSignals = {SIGSEGV, SIGABRT, SIGBUS,  SIGFPE, SIGILL,
                                                 SIGINT,  SIGTERM, SIGQUIT, SIGHUP};
 std::array<bool, kRestoreSignals.size()> installedFor{};
 
@@ -64,8 +64,7 @@ extern "C" void RestoreTerminalAndDie(int sig) {
         crashRestore.armed = 0;
         // Modes first: should nobody be reading the terminal, the write below could wait.
         ::tcsetattr(crashRestore.fd, TCSANOW, &crashRestore.modes);
-        ssize_t ignored = ::write(crashRestore.fd, crashRestore.sequence.data(),
-                                  crashRestore.length);
+        ssize_t ignored = ::write(crashRestore.fd, crashRestore.sequence.data(), crashRestore.length);
         (void)ignored;
     }
     // The handler was installed with SA_RESETHAND: the default action runs now.
@@ -132,14 +131,15 @@ constexpr std::array<uint8_t, 26> kLetterScanCodes = {
     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // N..Z
 };
 
-LocalKey Extended(uint8_t scanCode, bool alt) { return LocalKey{std::string(1, '\0') + static_cast<char>(scanCode), alt}; }
+LocalKey Extended(uint8_t scanCode, bool alt) {
+    return LocalKey{std::string(1, '\0') + static_cast<char>(scanCode), alt};
+}
 
 // The byte a typed character stands for in CP437; 0 when it has none.
 uint8_t UnicodeToCp437(wint_t wc) {
     if (wc < 0x80) return static_cast<uint8_t>(wc);
     for (int b = 0x80; b < 0x100; ++b) {
-        if (Cp437ToUnicode(static_cast<uint8_t>(b)) == static_cast<char32_t>(wc))
-            return static_cast<uint8_t>(b);
+        if (Cp437ToUnicode(static_cast<uint8_t>(b)) == static_cast<char32_t>(wc)) return static_cast<uint8_t>(b);
     }
     return 0;
 }
@@ -148,9 +148,8 @@ uint8_t UnicodeToCp437(wint_t wc) {
 // Colours
 
 // PC colour -> curses colour (curses counts red before blue, as ANSI does).
-constexpr std::array<short, 8> kPcToCurses = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,
-                                              COLOR_CYAN,  COLOR_RED,     COLOR_MAGENTA,
-                                              COLOR_YELLOW, COLOR_WHITE};
+constexpr std::array<short, 8> kPcToCurses = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                              COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 enum class ColourMode { None, Eight, Sixteen };
 
@@ -187,9 +186,9 @@ char AsciiFallback(uint8_t ch) {
 // naming what is cut, so the sysop always sees the caller's name, the time left and the hang-up
 // and chat messages.
 struct ConsoleLayout {
-    int lines = 0;      // terminal lines in use (at most 25, or 26 with a notice below)
-    int cols = 0;       // terminal columns in use (at most 80)
-    int windowRows = 0; // rows 1..windowRows shown on the lines of the same number
+    int lines = 0;       // terminal lines in use (at most 25, or 26 with a notice below)
+    int cols = 0;        // terminal columns in use (at most 80)
+    int windowRows = 0;  // rows 1..windowRows shown on the lines of the same number
     bool notice = false;
 
     static ConsoleLayout For(int termLines, int termCols) {
@@ -261,8 +260,8 @@ public:
             if (screen_ != nullptr) break;
             screen_ = ::newterm(fallback, out_, in_);
             if (screen_ != nullptr && error) {
-                *error = "no terminal description for TERM=" + std::string(term) + "; the console is driven as " +
-                         fallback;
+                *error =
+                    "no terminal description for TERM=" + std::string(term) + "; the console is driven as " + fallback;
             }
         }
         if (screen_ == nullptr) {
@@ -394,8 +393,14 @@ private:
         in_ = ::fdopen(fd, "r");
         out_ = outFd < 0 ? nullptr : ::fdopen(outFd, "w");
         if (in_ == nullptr || out_ == nullptr) {
-            if (in_ != nullptr) std::fclose(in_); else ::close(fd);
-            if (out_ != nullptr) std::fclose(out_); else if (outFd >= 0) ::close(outFd);
+            if (in_ != nullptr)
+                std::fclose(in_);
+            else
+                ::close(fd);
+            if (out_ != nullptr)
+                std::fclose(out_);
+            else if (outFd >= 0)
+                ::close(outFd);
             in_ = out_ = nullptr;
             if (error) *error = "cannot open the console terminal " + tty + ": " + std::strerror(errno);
             return false;
@@ -410,8 +415,7 @@ private:
     static bool ChooseUtf8Locale() {
         auto isUtf8 = [] {
             const char* codeset = ::nl_langinfo(CODESET);
-            return codeset != nullptr &&
-                   (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+            return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
         };
         if (isUtf8()) return true;
         if (std::setlocale(LC_CTYPE, "") != nullptr && isUtf8()) return true;
@@ -445,9 +449,7 @@ private:
         *attrs = (attr & 0x80) ? A_BLINK : A_NORMAL;
         *pair = 0;
         switch (colourMode_) {
-            case ColourMode::Sixteen:
-                *pair = PairFor(fg, bg, colours_, avoidPairZero_);
-                break;
+            case ColourMode::Sixteen: *pair = PairFor(fg, bg, colours_, avoidPairZero_); break;
             case ColourMode::Eight:
                 *pair = PairFor(fg & 7, bg, colours_, avoidPairZero_);
                 if (fg & 8) *attrs |= A_BOLD;
@@ -581,9 +583,8 @@ private:
         }
         if (final != '~') return 0;
         static constexpr std::pair<int, int> kTildeKeys[] = {
-            {1, 71}, {7, 71}, {4, 79}, {8, 79}, {2, 82}, {3, 83}, {5, 73}, {6, 81},
-            {11, 59}, {12, 60}, {13, 61}, {14, 62}, {15, 63},
-            {17, 64}, {18, 65}, {19, 66}, {20, 67}, {21, 68},
+            {1, 71},  {7, 71},  {4, 79},  {8, 79},  {2, 82},  {3, 83},  {5, 73},  {6, 81},  {11, 59},
+            {12, 60}, {13, 61}, {14, 62}, {15, 63}, {17, 64}, {18, 65}, {19, 66}, {20, 67}, {21, 68},
         };
         const int number = std::atoi(params.c_str());
         for (const auto& [code, scan] : kTildeKeys) {
@@ -622,9 +623,8 @@ private:
 
     void KeyCode(int code, bool alt) {
         static constexpr std::pair<int, uint8_t> kScanCodes[] = {
-            {KEY_UP, 72},   {KEY_DOWN, 80}, {KEY_LEFT, 75},  {KEY_RIGHT, 77},
-            {KEY_HOME, 71}, {KEY_END, 79},  {KEY_PPAGE, 73}, {KEY_NPAGE, 81},
-            {KEY_IC, 82},   {KEY_DC, 83},
+            {KEY_UP, 72},  {KEY_DOWN, 80},  {KEY_LEFT, 75},  {KEY_RIGHT, 77}, {KEY_HOME, 71},
+            {KEY_END, 79}, {KEY_PPAGE, 73}, {KEY_NPAGE, 81}, {KEY_IC, 82},    {KEY_DC, 83},
         };
         if (code == KEY_ENTER) {
             keys_.push_back(LocalKey{"\r", alt});
@@ -657,8 +657,7 @@ private:
         text += '\n';
         size_t done = 0;
         while (done < text.size()) {
-            const ssize_t n = ::write(outFd_ >= 0 ? outFd_ : STDERR_FILENO, text.data() + done,
-                                      text.size() - done);
+            const ssize_t n = ::write(outFd_ >= 0 ? outFd_ : STDERR_FILENO, text.data() + done, text.size() - done);
             if (n <= 0) {
                 if (n < 0 && errno == EINTR) continue;
                 return;
@@ -705,12 +704,12 @@ private:
     bool avoidPairZero_ = false;
     bool suspended_ = false;
 
-    ScreenBuffer drawn_;       // what the terminal shows
+    ScreenBuffer drawn_;  // what the terminal shows
     ConsoleLayout drawnLayout_{};
     bool drawnValid_ = false;
     int drawnCursorRow_ = -1;
     int drawnCursorCol_ = -1;
-    ScreenBuffer latest_;      // the last screen handed in, for redraws
+    ScreenBuffer latest_;  // the last screen handed in, for redraws
     bool haveLatest_ = false;
 
     std::deque<LocalKey> keys_;

@@ -31,19 +31,19 @@ public:
 class CallerChannel {
 public:
     virtual ~CallerChannel() = default;
-    virtual bool IsOpen() const = 0;       // false for a local call
+    virtual bool IsOpen() const = 0;  // false for a local call
     virtual void SetCarrierMode(int mode) = 0;
-    virtual void Send(std::string_view bytes) = 0;   // drops what it cannot send
+    virtual void Send(std::string_view bytes) = 0;  // drops what it cannot send
     // Sends what Send() has gathered. The kit calls it before every wait and before the line
     // changes hands; a channel that sends at once has nothing to do.
     virtual void Flush() {}
     virtual bool CharsWaiting() = 0;
-    virtual int ReadChar() = 0;            // 0..255, 0 when none waits
-    virtual bool CarrierLost() = 0;        // false when closed
+    virtual int ReadChar() = 0;      // 0..255, 0 when none waits
+    virtual bool CarrierLost() = 0;  // false when closed
     virtual void SetDtr(bool on) = 0;
     virtual void FlushInput() = 0;
     virtual void Close() = 0;
-    virtual int PollFd() const = 0;        // -1 when there is nothing to poll
+    virtual int PollFd() const = 0;  // -1 when there is nothing to poll
 };
 
 // A key from the sysop's keyboard: one byte, or NUL + BIOS scan code for an extended key.
@@ -58,7 +58,7 @@ public:
     virtual ~Console() = default;
     virtual void Present(const ScreenBuffer& screen) = 0;  // redraw the changed cells
     virtual std::optional<LocalKey> PeekKey() = 0;         // reads pending input, does not take
-    virtual void DropKey() = 0;                             // takes the key PeekKey showed
+    virtual void DropKey() = 0;                            // takes the key PeekKey showed
     virtual void Bell() = 0;
     virtual void Suspend() = 0;  // give the terminal back (shell, child program)
     virtual void Resume() = 0;   // take it again and redraw everything

@@ -24,24 +24,22 @@ struct TelnetCodec::Events {
     static void Handle(telnet_t*, telnet_event_t* event, void* user) {
         auto* codec = static_cast<TelnetCodec*>(user);
         switch (event->type) {
-        case TELNET_EV_DATA:
-            codec->AppendData({event->data.buffer, event->data.size});
-            break;
-        case TELNET_EV_SEND:
-            if (codec->receiving_) codec->Answer({event->data.buffer, event->data.size});
-            else codec->sendRaw_({event->data.buffer, event->data.size});
-            break;
-        case TELNET_EV_IAC:
-        case TELNET_EV_WILL:
-        case TELNET_EV_WONT:
-        case TELNET_EV_DO:
-        case TELNET_EV_DONT:
-        case TELNET_EV_SUBNEGOTIATION:
-            codec->commandSeen_ = true;
-            break;
-        default:
-            // Compression, warnings and protocol errors carry nothing the door needs.
-            break;
+            case TELNET_EV_DATA: codec->AppendData({event->data.buffer, event->data.size}); break;
+            case TELNET_EV_SEND:
+                if (codec->receiving_)
+                    codec->Answer({event->data.buffer, event->data.size});
+                else
+                    codec->sendRaw_({event->data.buffer, event->data.size});
+                break;
+            case TELNET_EV_IAC:
+            case TELNET_EV_WILL:
+            case TELNET_EV_WONT:
+            case TELNET_EV_DO:
+            case TELNET_EV_DONT:
+            case TELNET_EV_SUBNEGOTIATION: codec->commandSeen_ = true; break;
+            default:
+                // Compression, warnings and protocol errors carry nothing the door needs.
+                break;
         }
     }
 };

@@ -53,9 +53,9 @@ private:
     RawSender sendRaw_;
     Role role_;
     std::string* sink_ = nullptr;
-    bool receiving_ = false;     // inside Receive: what libtelnet sends now is an answer
+    bool receiving_ = false;  // inside Receive: what libtelnet sends now is an answer
     bool commandSeen_ = false;
-    size_t answerBytes_ = 0;     // negotiation answers sent so far
+    size_t answerBytes_ = 0;  // negotiation answers sent so far
     // After a CR the caller's LF or NUL belongs to the same Enter.
     enum class LineEnd { kPlain, kAfterCr } lineEnd_ = LineEnd::kPlain;
 };

@@ -69,8 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const size_t length = std::min<size_t>(lead & 0x0F, size - at);
         const std::string_view chunk = fuzzsupport::AsText(data + at, length);
         at += length;
-        if (telnet) codec.Receive(chunk, received);
-        else received.append(chunk);
+        if (telnet)
+            codec.Receive(chunk, received);
+        else
+            received.append(chunk);
         takeKeys();
         if (const auto due = decoder.TicksUntilDue(now))
             fuzzsupport::Require(*due >= 0 && *due <= doorkit::kEscapeTimeoutTicks, "the time-out is near");

@@ -30,7 +30,8 @@ const league::Settings& FuzzLeague() {
         // The corpus's packets are signed with this key, so the fuzzer gets past the HMAC.
         const std::string_view hex = "6c6561677565206b657920666f722074657374696e672c2033322062797465732e2e";
         for (size_t i = 0; i < hex.size(); i += 2) {
-            s.key.push_back(static_cast<std::uint8_t>(std::strtoul(std::string(hex.substr(i, 2)).c_str(), nullptr, 16)));
+            s.key.push_back(
+                static_cast<std::uint8_t>(std::strtoul(std::string(hex.substr(i, 2)).c_str(), nullptr, 16)));
         }
         s.members = {{{21, 1, 101, 0}, "Beta BBS", std::nullopt},
                      {{21, 1, 102, 0}, "Gamma BBS", league::PublicKeyOf(GammaKey())}};

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!settings && ini.HasSection("league")) fuzzsupport::Require(!notes.empty(), "a refused league says why");
     const std::string key = ini.Value("league", "key");
     if (key.size() >= 8) {
-        for (const std::string& note : notes) fuzzsupport::Require(note.find(key) == std::string::npos, "no key in a note");
+        for (const std::string& note : notes)
+            fuzzsupport::Require(note.find(key) == std::string::npos, "no key in a note");
     }
     return 0;
 }

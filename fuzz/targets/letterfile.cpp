@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::WriteScratchFile(lettergen::kLetterFileName, fuzzsupport::AsText(data + 1, size - 1));
     lettergen::DayLines lines{};
     std::string error;
-    const auto status =
-        lettergen::ReadLetterFile(fuzzsupport::ScratchPath(lettergen::kLetterFileName), lines, lettergen::kSegmentLength * games, &error);
+    const auto status = lettergen::ReadLetterFile(fuzzsupport::ScratchPath(lettergen::kLetterFileName), lines,
+                                                  lettergen::kSegmentLength * games, &error);
     if (status != lettergen::ReadStatus::Ok) return 0;
     for (int day = 1; day <= lettergen::kDays; ++day) {
         for (int segment = 1; segment <= lettergen::kSegments; ++segment) {

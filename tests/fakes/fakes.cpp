@@ -128,8 +128,7 @@ void ScriptedCaller::FlushInput() {
 }
 
 FakeConsole::FakeConsole(FakeClock* clock) : clock_(clock) {
-    wakeSource_ = FakeClock::AddWakeSource(
-        clock_, [this] { return keys_.empty() ? INT64_MAX : keys_.front().atTick; });
+    wakeSource_ = FakeClock::AddWakeSource(clock_, [this] { return keys_.empty() ? INT64_MAX : keys_.front().atTick; });
 }
 
 FakeConsole::~FakeConsole() { FakeClock::RemoveWakeSource(wakeSource_); }
@@ -209,9 +208,7 @@ std::string TempDoorDir::Read(const std::string& name) const {
     return all.str();
 }
 
-bool TempDoorDir::Exists(const std::string& name) const {
-    return std::filesystem::exists(path_ / name);
-}
+bool TempDoorDir::Exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
 
 std::string ScreenText(const doorkit::ScreenBuffer& screen) {
     std::string text;

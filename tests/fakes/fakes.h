@@ -26,7 +26,7 @@ public:
     void Advance(int n);
 
     int32_t ticks = 0;
-    int64_t totalWaited = 0;   // every tick ever waited, across midnights
+    int64_t totalWaited = 0;  // every tick ever waited, across midnights
     int64_t waitCalls = 0;
     // Called after every advance, so scripted input can arrive "in time".
     std::function<void()> onAdvance;
@@ -71,7 +71,7 @@ public:
     void Close() override { closed = true; }
     int PollFd() const override { return -1; }
 
-    std::string sent;        // everything the door sent
+    std::string sent;  // everything the door sent
     std::vector<bool> dtrChanges;
     int carrierMode = 0;
     bool closed = false;
@@ -147,12 +147,11 @@ public:
 // by the platform.
 struct FakePlatform {
     FakeClock* clock;
-    ScriptedCaller* caller;   // the channel (open for a remote call, closed for a local one)
-    FakeConsole* console;     // null when installed without a console
+    ScriptedCaller* caller;  // the channel (open for a remote call, closed for a local one)
+    FakeConsole* console;    // null when installed without a console
     FakeDate* date;
 };
-FakePlatform InstallFakePlatform(bool remote, bool withConsole = true,
-                                 const std::string& today = "06-15-2026");
+FakePlatform InstallFakePlatform(bool remote, bool withConsole = true, const std::string& today = "06-15-2026");
 
 // A fresh temporary directory made the current directory for the test's lifetime.
 class TempDoorDir {

@@ -33,8 +33,7 @@ void Run(benchmark::State& state, const std::string& stream) {
         doorkit::EmulatorWrite(stream);
         benchmark::DoNotOptimize(doorkit::LocalScreen().generation);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(stream.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(stream.size()));
     state.counters["goal_MB_per_s"] = kGoalMegabytesPerSecond;
 }
 

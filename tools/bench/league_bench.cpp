@@ -26,10 +26,10 @@ const char* kKeyHex = "6c6561677565206b657920666f722074657374696e672c20333220627
 
 std::string IniText() {
     return std::string("[league]\nname = Bench League\nboard_id = 21:1/100\nboard_name = Alpha\nkey = ") + kKeyHex +
-           "\nletter_set = 1\ngames_per_day = 1\ntransport = dir\noutbound = out\ninbound = in\n" +
-           [] {
+           "\nletter_set = 1\ngames_per_day = 1\ntransport = dir\noutbound = out\ninbound = in\n" + [] {
                std::string members;
-               for (int n = 101; n <= 200; ++n) members += "member = 21:1/" + std::to_string(n) + " Board " + std::to_string(n) + "\n";
+               for (int n = 101; n <= 200; ++n)
+                   members += "member = 21:1/" + std::to_string(n) + " Board " + std::to_string(n) + "\n";
                return members;
            }();
 }
@@ -77,7 +77,8 @@ void BM_LeagueImport_100PacketsOf50Rows(benchmark::State& state) {
         p.month = month;
         p.sequence = 1;
         for (int r = 0; r < 50; ++r) {
-            p.rows.push_back({"Player " + std::to_string(r) + " of " + std::to_string(n), 10 * r, 1 + r % 30, r, "06-14-2026"});
+            p.rows.push_back(
+                {"Player " + std::to_string(r) + " of " + std::to_string(n), 10 * r, 1 + r % 30, r, "06-14-2026"});
         }
         packets.emplace_back(league::PacketFileName(p.board, month), "");
         packets.back().second = league::EncodePacket(p, settings.key);
@@ -124,7 +125,8 @@ void BM_LeagueImport_1000SignedPackets(benchmark::State& state) {
             p.board = m.id;
             p.month = month;
             p.sequence = sequence;
-            for (int r = 0; r < 10; ++r) p.rows.push_back({"Player " + std::to_string(r), 100 * r, 3, 10 * r, "06-14-2026"});
+            for (int r = 0; r < 10; ++r)
+                p.rows.push_back({"Player " + std::to_string(r), 100 * r, 3, 10 * r, "06-14-2026"});
             std::ofstream(fs::path("in") / league::PacketFileName(m.id, month), std::ios::binary)
                 << league::EncodeSignedPacket(p, key);
         }
@@ -152,14 +154,16 @@ public:
             fs::create_directories(door / "in");
             fs::create_directories(door / "out");
             std::string ini = std::string("[league]\nname = Bench League\nboard_id = 21:1/") + std::to_string(100 + n) +
-                              "\nkey = " + kKeyHex + "\nletter_set = 1\ngames_per_day = 1\ntransport = dir\n"
+                              "\nkey = " + kKeyHex +
+                              "\nletter_set = 1\ngames_per_day = 1\ntransport = dir\n"
                               "outbound = out\ninbound = in\n";
             if (hub_) ini += "hub = 21:1/100\n";
-            for (int m = 0; m < kBoards; ++m) ini += "member = 21:1/" + std::to_string(100 + m) + " Board " + std::to_string(m) + "\n";
+            for (int m = 0; m < kBoards; ++m)
+                ini += "member = 21:1/" + std::to_string(100 + m) + " Board " + std::to_string(m) + "\n";
             const game::DoorIni parsed = game::ParseDoorIni(ini);
-            settings_.push_back(*league::ParseSettings([&](std::string_view k) { return parsed.Values("league", k); },
-                                                       door.string())
-                                     .settings);
+            settings_.push_back(
+                *league::ParseSettings([&](std::string_view k) { return parsed.Values("league", k); }, door.string())
+                     .settings);
         }
     }
     ~League50() {
@@ -189,14 +193,16 @@ private:
         const league::Settings& s = settings_[static_cast<size_t>(n)];
         league::ImportInbound(s, month_);
         if (version > versions_[n]) versions_[n] = version;
-        league::PublishStandings(s, month_, {{"Player " + std::to_string(n), 100 * versions_[n], 1, 100, "06-14-2026"}});
+        league::PublishStandings(s, month_,
+                                 {{"Player " + std::to_string(n), 100 * versions_[n], 1, 100, "06-14-2026"}});
         Carry(n);
     }
 
     void Carry(int from) {
         std::vector<int> to;
         if (!hub_) {
-            for (int m = 0; m < kBoards; ++m) if (m != from) to.push_back(m);
+            for (int m = 0; m < kBoards; ++m)
+                if (m != from) to.push_back(m);
         }
         const fs::path out = root_ / std::to_string(from) / "out";
         for (const auto& entry : fs::directory_iterator(out)) {
@@ -213,7 +219,9 @@ private:
                     }
                 }
             }
-            for (int m : targets) fs::copy_file(entry.path(), root_ / std::to_string(m) / "in" / name, fs::copy_options::overwrite_existing);
+            for (int m : targets)
+                fs::copy_file(entry.path(), root_ / std::to_string(m) / "in" / name,
+                              fs::copy_options::overwrite_existing);
             fs::remove(entry.path());
         }
     }

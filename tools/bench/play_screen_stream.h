@@ -46,9 +46,7 @@ private:
     int bg_ = 0;
 };
 
-inline std::string MoveTo(int row, int col) {
-    return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
-}
+inline std::string MoveTo(int row, int col) { return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H"; }
 
 // One play screen; `seed` varies the letters, colours and text.
 inline std::string PlayScreenStream(uint32_t seed) {
@@ -78,8 +76,8 @@ inline std::string PlayScreenStream(uint32_t seed) {
 
     // Side panel: score lines with right-aligned numbers.
     for (int i = 0; i < 6; ++i) {
-        out += color.Change(7, 0) + MoveTo(6 + i * 2, 40) + "Word " + std::to_string(i + 1) +
-               ": " + color.Change(10, 0);
+        out +=
+            color.Change(7, 0) + MoveTo(6 + i * 2, 40) + "Word " + std::to_string(i + 1) + ": " + color.Change(10, 0);
         for (int k = 0; k < 6; ++k) out += static_cast<char>('A' + pick(26));
         out += color.Change(15, 0) + "  " + std::to_string(10 * (1 + pick(10)));
         out += "\x1b[K";
