@@ -163,3 +163,32 @@ def door_command(door, args, timestamp, user=None, umask=0o022, prefix=()):
 def binkd_log(spool):
     path = os.path.join(spool.ftn, "log", "binkd.log")
     return open(path, errors="replace").read() if os.path.exists(path) else ""
+
+
+def tear_down(checks, servers, spools, doors, remove_door, logged=None, tail=2500):
+    """Stops the binkd servers, shows the binkd logs of `logged` (every spool by default) when a
+    check failed, and removes the door directories and the spools."""
+    for server in servers:
+        stop_server(server)
+    if checks.failures:
+        for spool in spools if logged is None else logged:
+            print(f"---- binkd log of {spool.ftn}\n{binkd_log(spool)[-tail:]}")
+    for door in doors:
+        remove_door(door)
+    for spool in spools:
+        spool.remove()
+
+
+def require_root_and_binkd(checks):
+    """Ends the script with a failure unless it runs as root with Debian's binkd: these tests make
+    users and run binkd as ftn."""
+    if os.geteuid() != 0 or not have_binkd():
+        checks.check(False, "runs as root with Debian's binkd and its user ftn (tools/install-deps.sh)")
+        checks.finish()
+
+
+def run_vexlo(door, timestamp, *args):
+    """vexlo with `args` in `door` under faketime at `timestamp`, its output captured."""
+    env = dict(os.environ)
+    env.update(faketime_env(timestamp))
+    return subprocess.run([VEXLO, *args], cwd=door, env=env, capture_output=True, timeout=60)

@@ -22,15 +22,11 @@ LEAVES = [("21:1/100", "Alpha BBS", "Ann Alpha"), ("21:1/101", "Beta BBS", "Bea 
 BOARDS = [HUB] + [(b, n) for b, n, _ in LEAVES]
 
 checks = Checks("league: three leaves and a hub")
-if os.geteuid() != 0 or not bc.have_binkd():
-    checks.check(False, "runs as root with Debian's binkd and its user ftn (tools/install-deps.sh)")
-    checks.finish()
+bc.require_root_and_binkd(checks)
 
 
 def vexlo(door, *args):
-    env = dict(os.environ)
-    env.update(faketime_env(FAKETIME))
-    return subprocess.run([VEXLO, *args], cwd=door, env=env, capture_output=True, timeout=60)
+    return bc.run_vexlo(door, FAKETIME, *args)
 
 
 def flows(spool):
@@ -95,12 +91,5 @@ try:
 except AssertionError as e:
     checks.check(False, f"stopped: {e}")
 finally:
-    for server in servers:
-        bc.stop_server(server)
-    if checks.failures:
-        print(f"---- hub's binkd log\n{bc.binkd_log(spools[0])[-2500:]}")
-    for door in doors:
-        remove_door(door)
-    for spool in spools:
-        spool.remove()
+    bc.tear_down(checks, servers, spools, doors, remove_door, logged=spools[:1], tail=2500)
 checks.finish()

@@ -28,9 +28,7 @@ ALPHA_JUNE = {"name": "Ann Alpha", "total": 410, "best": 210, "marks": day_marks
 BETA_JUNE = {"name": "Bea Beta", "total": 520, "best": 300, "marks": day_marks(6, 2026, played={28, 30})}
 
 checks = Checks("league: the month's end across time zones and a stale busy flag")
-if os.geteuid() != 0 or not bc.have_binkd():
-    checks.check(False, "runs as root with Debian's binkd and its user ftn (tools/install-deps.sh)")
-    checks.finish()
+bc.require_root_and_binkd(checks)
 
 
 def visit(door, caller, clock, play=False):
@@ -140,13 +138,5 @@ try:
 except AssertionError as e:
     checks.check(False, f"stopped: {e}")
 finally:
-    for server in servers:
-        bc.stop_server(server)
-    if checks.failures:
-        for spool in spools:
-            print(f"---- binkd log\n{bc.binkd_log(spool)[-2500:]}")
-    for door in doors:
-        remove_door(door)
-    for spool in spools:
-        spool.remove()
+    bc.tear_down(checks, servers, spools, doors, remove_door, tail=2500)
 checks.finish()

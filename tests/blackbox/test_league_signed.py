@@ -26,15 +26,11 @@ BOARDS = [ALPHA, BETA]
 PLAYER = {"name": "Bea Beta", "total": 410, "best": 210, "marks": day_marks(6, 2026, played={14, 15})}
 
 checks = Checks("league: each board signs its own packets")
-if os.geteuid() != 0 or not bc.have_binkd():
-    checks.check(False, "runs as root with Debian's binkd and its user ftn (tools/install-deps.sh)")
-    checks.finish()
+bc.require_root_and_binkd(checks)
 
 
 def vexlo(door, *args):
-    env = dict(os.environ)
-    env.update(faketime_env(FAKETIME))
-    return subprocess.run([VEXLO, *args], cwd=door, env=env, capture_output=True, timeout=60)
+    return bc.run_vexlo(door, FAKETIME, *args)
 
 
 def write_ini(door, board, members, spool):
@@ -123,13 +119,5 @@ try:
 except AssertionError as e:
     checks.check(False, f"stopped: {e}")
 finally:
-    for server in servers:
-        bc.stop_server(server)
-    if checks.failures:
-        for spool in spools:
-            print(f"---- binkd log\n{bc.binkd_log(spool)[-2000:]}")
-    for door in doors:
-        remove_door(door)
-    for spool in spools:
-        spool.remove()
+    bc.tear_down(checks, servers, spools, doors, remove_door, tail=2000)
 checks.finish()

@@ -28,9 +28,7 @@ BETA = ("21:1/101", "Beta BBS")
 PLAYER = {"name": "Ann Archer", "total": 410, "best": 210, "marks": day_marks(6, 2026, played={14, 15})}
 
 checks = Checks("league: Debian's binkd spool and its permissions")
-if os.geteuid() != 0 or not bc.have_binkd():
-    checks.check(False, "runs as root with Debian's binkd and its user ftn (tools/install-deps.sh)")
-    checks.finish()
+bc.require_root_and_binkd(checks)
 
 spools = [bc.Spool(), bc.Spool()]
 doors = []
@@ -130,14 +128,6 @@ try:
 except AssertionError as e:
     checks.check(False, f"stopped: {e}")
 finally:
-    for server in servers:
-        bc.stop_server(server)
-    if checks.failures:
-        for spool in spools:
-            print(f"---- binkd log\n{bc.binkd_log(spool)[-3000:]}")
-    for door in doors:
-        remove_door(door)
-    for spool in spools:
-        spool.remove()
+    bc.tear_down(checks, servers, spools, doors, remove_door, tail=3000)
     bc.remove_bbs_user()
 checks.finish()
