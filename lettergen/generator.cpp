@@ -14,197 +14,48 @@ namespace {
 
 // 38 rows of 30 letters; every quoted group of six is one slot ("*" is a wildcard). The sets
 // start at rows 1, 8 (letter 19), 16 (letter 7), 23 (letter 25) and 31 (letter 13).
+// The table keeps its rows: five slots a row, as the table is laid out.
+// clang-format off
 constexpr char kLetterTableText[] =
-    "PRI*RR"
-    "NUWTOO"
-    "CEIITL"
-    "AEAE*E"
-    "AEMGEU"  // row 1
-    "FSRYIP"
-    "ATSRFI"
-    "IMIETT"
-    "AIN*LF"
-    "HODRNL"  // row 2
-    "HOR*LN"
-    "HOTDND"
-    "WVORRG"
-    "AENGMN"
-    "*PNDB*"  // row 3
-    "ET*LIC"
-    "EEEEEE"
-    "*EDRTA"
-    "OOOTUT"
-    "A*AFSR"  // row 4
-    "FSRYIP"
-    "AASRFT"
-    "IIIIII"
-    "ARISFY"
-    "HODRNL"  // row 5
-    "EAOEGT"
-    "HOTDND"
-    "WVOR*G"
-    "AENGMN"
-    "ISCTEP"  // row 6
-    "HHLRDO"
-    "NNENDA"
-    "NTCSEC"
-    "JKBXZ*"
-    "T*TOEM"  // row 7
-    "ETPLIC"
-    "**S*L*"
-    "IRIETT"
-    "ARISFY"
-    "HODRNL"  // row 8
-    "PRI*RR"
-    "NUWTOO"
-    "CEIITL"
-    "AEAE*E"
-    "AEMGEU"  // row 9
-    "FSRYIP"
-    "A*SRFI"
-    "IMIETT"
-    "**N***"
-    "HODRNL"  // row 10
-    "HOR*LN"
-    "HOTDND"
-    "WVORRG"
-    "AENGMN"
-    "*P**B*"  // row 11
-    "ET*LIC"
-    "E*EEEE"
-    "**D*T*"
-    "OOOTUT"
-    "A*AFSR"  // row 12
-    "FSRYIP"
-    "*ASRFT"
-    "III*II"
-    "ARISFY"
-    "HODRNL"  // row 13
-    "**O*G*"
-    "HOTDND"
-    "WVOR*G"
-    "AENGMN"
-    "******"  // row 14
-    "HHLRDO"
-    "NNENDA"
-    "NTCSEC"
-    "JKBXZ*"
-    "T*TOEM"  // row 15
-    "ETPLIC"
-    "**S*L*"
-    "IRIETT"
-    "ARISFY"
-    "HODRNL"  // row 16
-    "PRI*RR"
-    "NUWTOO"
-    "CEIITL"
-    "AEAE*E"
-    "AEMGEU"  // row 17
-    "FSRYIP"
-    "A*SRFI"
-    "IMIETT"
-    "**N***"
-    "HODRNL"  // row 18
-    "HOR*LN"
-    "HOTDND"
-    "*****G"
-    "AENGMN"
-    "*P**B*"  // row 19
-    "ET*LIC"
-    "E*EEEE"
-    "**D*T*"
-    "OOOTUT"
-    "A*AFSR"  // row 20
-    "FSRYIP"
-    "AASRFT"
-    "II*III"
-    "ARISFY"
-    "HODRNL"  // row 21
-    "**O*G*"
-    "HOTDND"
-    "WVOR*G"
-    "AENGMN"
-    "ISCTEP"  // row 22
-    "HHLRDO"
-    "NNENDA"
-    "NTCSEC"
-    "JKBXZ*"
-    "T*TOEM"  // row 23
-    "ETPLIC"
-    "**S***"
-    "*RIETT"
-    "ARISFY"
-    "HODRNL"  // row 24
-    "PRI*RR"
-    "NUWTOO"
-    "CEIITL"
-    "AEAE*E"
-    "AEMGEU"  // row 25
-    "FSRYIP"
-    "*E**A*"
-    "IMIETT"
-    "**N***"
-    "HODRNL"  // row 26
-    "HOR*LN"
-    "HOTDND"
-    "WVORRG"
-    "AENGMN"
-    "*P**B*"  // row 27
-    "ET*LIC"
-    "E*EEEE"
-    "**D*T*"
-    "OOOTUT"
-    "A*AFSR"  // row 28
-    "FSRYIP"
-    "AASRFT"
-    "*I*III"
-    "ARISFY"
-    "HODRNL"  // row 29
-    "**O*G*"
-    "HOTDND"
-    "WVOR*G"
-    "AENGMN"
-    "ISCTEP"  // row 30
-    "HHLRDO"
-    "NNENDA"
-    "NTCSEC"
-    "JKBXZ*"
-    "T*TOEM"  // row 31
-    "ETPLIC"
-    "***A**"
-    "IRIETT"
-    "ARISFY"
-    "HODRNL"  // row 32
-    "PRI*RR"
-    "NUWTO*"
-    "CEIIT*"
-    "AEAE*E"
-    "AEM*EU"  // row 33
-    "F*RYIP"
-    "A*SRF*"
-    "IMIETT"
-    "**N*A*"
-    "HODRN*"  // row 34
-    "HOR*L*"
-    "HOT*ND"
-    "WVO*RG"
-    "AENGMN"
-    "*P**B*"  // row 35
-    "ET*LIC"
-    "E**A**"
-    "**D*T*"
-    "OO*TUT"
-    "A*AFSR"  // row 36
-    "FSR*IP"
-    "A*SRFT"
-    "*I*III"
-    "ARIS*Y"
-    "HO*RNL"  // row 37
-    "**O*G*"
-    "HOT*ND"
-    "*VOR*G"
-    "A*NG*N"
-    "ISCTEP";  // row 38
+    "PRI*RR" "NUWTOO" "CEIITL" "AEAE*E" "AEMGEU"  // row 1
+    "FSRYIP" "ATSRFI" "IMIETT" "AIN*LF" "HODRNL"  // row 2
+    "HOR*LN" "HOTDND" "WVORRG" "AENGMN" "*PNDB*"  // row 3
+    "ET*LIC" "EEEEEE" "*EDRTA" "OOOTUT" "A*AFSR"  // row 4
+    "FSRYIP" "AASRFT" "IIIIII" "ARISFY" "HODRNL"  // row 5
+    "EAOEGT" "HOTDND" "WVOR*G" "AENGMN" "ISCTEP"  // row 6
+    "HHLRDO" "NNENDA" "NTCSEC" "JKBXZ*" "T*TOEM"  // row 7
+    "ETPLIC" "**S*L*" "IRIETT" "ARISFY" "HODRNL"  // row 8
+    "PRI*RR" "NUWTOO" "CEIITL" "AEAE*E" "AEMGEU"  // row 9
+    "FSRYIP" "A*SRFI" "IMIETT" "**N***" "HODRNL"  // row 10
+    "HOR*LN" "HOTDND" "WVORRG" "AENGMN" "*P**B*"  // row 11
+    "ET*LIC" "E*EEEE" "**D*T*" "OOOTUT" "A*AFSR"  // row 12
+    "FSRYIP" "*ASRFT" "III*II" "ARISFY" "HODRNL"  // row 13
+    "**O*G*" "HOTDND" "WVOR*G" "AENGMN" "******"  // row 14
+    "HHLRDO" "NNENDA" "NTCSEC" "JKBXZ*" "T*TOEM"  // row 15
+    "ETPLIC" "**S*L*" "IRIETT" "ARISFY" "HODRNL"  // row 16
+    "PRI*RR" "NUWTOO" "CEIITL" "AEAE*E" "AEMGEU"  // row 17
+    "FSRYIP" "A*SRFI" "IMIETT" "**N***" "HODRNL"  // row 18
+    "HOR*LN" "HOTDND" "*****G" "AENGMN" "*P**B*"  // row 19
+    "ET*LIC" "E*EEEE" "**D*T*" "OOOTUT" "A*AFSR"  // row 20
+    "FSRYIP" "AASRFT" "II*III" "ARISFY" "HODRNL"  // row 21
+    "**O*G*" "HOTDND" "WVOR*G" "AENGMN" "ISCTEP"  // row 22
+    "HHLRDO" "NNENDA" "NTCSEC" "JKBXZ*" "T*TOEM"  // row 23
+    "ETPLIC" "**S***" "*RIETT" "ARISFY" "HODRNL"  // row 24
+    "PRI*RR" "NUWTOO" "CEIITL" "AEAE*E" "AEMGEU"  // row 25
+    "FSRYIP" "*E**A*" "IMIETT" "**N***" "HODRNL"  // row 26
+    "HOR*LN" "HOTDND" "WVORRG" "AENGMN" "*P**B*"  // row 27
+    "ET*LIC" "E*EEEE" "**D*T*" "OOOTUT" "A*AFSR"  // row 28
+    "FSRYIP" "AASRFT" "*I*III" "ARISFY" "HODRNL"  // row 29
+    "**O*G*" "HOTDND" "WVOR*G" "AENGMN" "ISCTEP"  // row 30
+    "HHLRDO" "NNENDA" "NTCSEC" "JKBXZ*" "T*TOEM"  // row 31
+    "ETPLIC" "***A**" "IRIETT" "ARISFY" "HODRNL"  // row 32
+    "PRI*RR" "NUWTO*" "CEIIT*" "AEAE*E" "AEM*EU"  // row 33
+    "F*RYIP" "A*SRF*" "IMIETT" "**N*A*" "HODRN*"  // row 34
+    "HOR*L*" "HOT*ND" "WVO*RG" "AENGMN" "*P**B*"  // row 35
+    "ET*LIC" "E**A**" "**D*T*" "OO*TUT" "A*AFSR"  // row 36
+    "FSR*IP" "A*SRFT" "*I*III" "ARIS*Y" "HO*RNL"  // row 37
+    "**O*G*" "HOT*ND" "*VOR*G" "A*NG*N" "ISCTEP";  // row 38
+// clang-format on
 
 static_assert(sizeof(kLetterTableText) - 1 == kLetterSets * kSetLetters);
 

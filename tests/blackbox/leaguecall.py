@@ -7,7 +7,7 @@ import hmac
 import os
 import subprocess
 
-from doorcall import VEXLO, faketime_env, make_door, write_lines
+from doorcall import VEXLO, faketime_env, make_door, play_full_game, write_lines
 
 KEY = "6c6561677565206b657920666f722074657374696e672c2033322062797465732e2e"
 LEAGUE = "Northern Lights"
@@ -73,3 +73,18 @@ def table_standings(door):
 
 __all__ = ["KEY", "LEAGUE", "ini_text", "make_league_door", "packet", "league_import", "table_standings",
            "write_lines"]
+
+
+def play_league_game(call, door, scores_timeout=30):
+    """From the menu of a league board's call on the 15th: one whole game of the day's letters,
+    then no to the top twelve and to the league's scores, to the farewell."""
+    call.expect("Your Choice", 30)
+    call.send("3")
+    with open(os.path.join(door, "VEXLO.DAT"), "rb") as f:
+        letters = f.read().split(b"\r\n")[14][:38].decode()
+    play_full_game(call, letters, timeout=20)
+    call.expect("View The Top 12 Scores? ", scores_timeout)
+    call.send("N")
+    call.expect("View The League Scores? ", 10)
+    call.send("N")
+    call.expect("Returning you to", 10)

@@ -16,9 +16,9 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from doorcall import Call, Checks, play_full_game, remove_door, write_dropfile
+from doorcall import Call, Checks, remove_door, write_dropfile
 from calltools import run_parallel
-from leaguecall import KEY, league_import, make_league_door, table_standings
+from leaguecall import KEY, league_import, make_league_door, play_league_game, table_standings
 import webtools as wt
 
 FAKETIME = "@2026-06-15 12:00:00"
@@ -61,17 +61,8 @@ def play(door, caller, cfg_differs):
         log = os.path.join(door, "vexlo.log")
         call = Call(door, dropfile, mode="fd", console=False, faketime=FAKETIME, args=("--log", log))
         try:
-            call.expect("Your Choice", 30)
-            call.send("3")
-            with open(os.path.join(door, "VEXLO.DAT"), "rb") as f:
-                letters = f.read().split(b"\r\n")[14][:38].decode()
-            play_full_game(call, letters, timeout=20)
             # The league plays one game a day whatever VEXLO.CFG says.
-            call.expect("View The Top 12 Scores? ", 30)
-            call.send("N")
-            call.expect("View The League Scores? ", 10)
-            call.send("N")
-            call.expect("Returning you to", 10)
+            play_league_game(call, door)
             rec.check(call.wait_exit(15) == 0, "the call ends with status 0")
             said = call.stderr() + open(log, errors="replace").read()
             rec.check(KEY not in said and KEY[:16] not in said, "the key is in no note and no log line")

@@ -15,8 +15,8 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import doorcall as dc
-from doorcall import Call, Checks, play_full_game, remove_door, write_dropfile
-from leaguecall import league_import, make_league_door
+from doorcall import Call, Checks, remove_door, write_dropfile
+from leaguecall import league_import, make_league_door, play_league_game
 
 FAKETIME = "@2026-06-15 12:00:00"
 ALPHA = ("21:1/100", "Alpha BBS")
@@ -53,17 +53,8 @@ def traced_call(door, caller, trace):
     call = Call(door, dropfile, mode="fd", console=False, faketime=FAKETIME,
                 args=("--log", os.path.join(door, "vexlo.log")))
     try:
-        call.expect("Your Choice", 30)
-        call.send("3")
-        with open(os.path.join(door, "VEXLO.DAT"), "rb") as f:
-            letters = f.read().split(b"\r\n")[14][:38].decode()
-        play_full_game(call, letters, timeout=20)
         # Generous: a door that waits on the busy flags still gets there, and the trace says so.
-        call.expect("View The Top 12 Scores? ", 120)
-        call.send("N")
-        call.expect("View The League Scores? ", 10)
-        call.send("N")
-        call.expect("Returning you to", 10)
+        play_league_game(call, door, scores_timeout=120)
         return call.wait_exit(20)
     finally:
         call.close()
