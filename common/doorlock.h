@@ -3,6 +3,7 @@
 // on several nodes sharing one door directory take turns. A lock that cannot be taken is an
 // error for every writer: a save never goes on unlocked, where it could undo another node's.
 #pragma once
+#include <functional>
 #include <string>
 
 namespace game {
@@ -28,5 +29,12 @@ private:
     int fd_ = -1;
     std::string error_;
 };
+
+// Whether this process holds the lock of `dir` now.
+bool DoorDirLockHeld(const std::string& dir = ".");
+// Runs `work` once this process no longer holds any door directory's lock: at once when it
+// holds none, else when its outermost lock is released. Work that may take long (handing
+// packets to a mailer) goes here, so another node's save never waits for it.
+void AfterDoorUnlock(std::function<void()> work);
 
 }  // namespace game

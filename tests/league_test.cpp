@@ -53,6 +53,17 @@ league::SettingsResult Parse(const Ini& ini, const std::string& doorDir = "/door
         doorDir);
 }
 
+// The one copy a member's directory holds (its name carries the packet's sequence); an empty
+// path when it holds none or more than one.
+fs::path OnlyCopy(const league::Settings& s, const std::string& member) {
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(fs::path(s.packets) / ("to_" + member), ec)) {
+        if (e.path().extension() == ".vlp") found.push_back(e.path());
+    }
+    return found.size() == 1 ? found[0] : fs::path();
+}
+
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), {});
@@ -311,9 +322,10 @@ TEST_F(LeagueImport, RefusedPacketsAreMovedAsideAndLeaveTheTableAlone) {
     };
     std::string tampered = Packet("21:1/101", june, 60);
     tampered[tampered.find("Ann Ray")] = 'B';
+    league::Packet otherRows = SamplePacket("21:1/101", june, 50);
+    otherRows.rows[1].name = "Eve Other";
     const Case cases[] = {
-        {"replayed", Packet("21:1/101", june, 50), "replayed or older"},
-        {"older", Packet("21:1/101", june, 49), "replayed or older"},
+        {"replayed with other rows", league::EncodePacket(otherRows, alpha.key), "replayed or older"},
         {"two months back", Packet("21:1/101", {2026, 4}, 70), "neither this month"},
         {"three months ahead", Packet("21:1/101", {2026, 9}, 70), "neither this month"},
         {"tampered", tampered, "HMAC does not match"},
@@ -429,9 +441,11 @@ TEST_F(LeagueImport, BsoAttachesACopyOnceForEveryMember) {
     const std::string name = league::PacketFileName(alpha.board, june);
     const fs::path packet = fs::path(alpha.packets) / name;
     EXPECT_TRUE(fs::exists(packet));
-    // The mailer removes what it has sent: each member has a copy of its own to send.
-    const fs::path betaCopy = fs::path(alpha.packets) / "to_21_1_101" / name;
-    const fs::path gammaCopy = fs::path(alpha.packets) / "to_21_1_102" / name;
+    // The mailer removes what it has sent: each member has a copy of its own to send, the
+    // latest one alone.
+    fs::path betaCopy = OnlyCopy(alpha, "21_1_101");
+    const fs::path gammaCopy = OnlyCopy(alpha, "21_1_102");
+    EXPECT_TRUE(betaCopy.filename().string().starts_with(name.substr(0, name.size() - 4) + "_")) << betaCopy;
     EXPECT_EQ(ReadAll(betaCopy), ReadAll(packet));
     EXPECT_EQ(ReadAll(gammaCopy), ReadAll(packet));
     EXPECT_EQ(ReadAll(beta), "^/spool/outb/mail.su0\n^" + betaCopy.string() + "\n");
@@ -440,6 +454,7 @@ TEST_F(LeagueImport, BsoAttachesACopyOnceForEveryMember) {
     // One member's copy sent and removed: the next save writes it again, still attached once.
     fs::remove(betaCopy);
     EXPECT_TRUE(league::PublishStandings(alpha, june, {{"Pat", 2, 1, 2, "06-15-2026"}}).empty());
+    betaCopy = OnlyCopy(alpha, "21_1_101");
     EXPECT_EQ(ReadAll(betaCopy), ReadAll(packet));
     EXPECT_EQ(ReadAll(beta), "^/spool/outb/mail.su0\n^" + betaCopy.string() + "\n");
     // The busy flags are gone again.
@@ -568,8 +583,7 @@ TEST_F(LeagueImport, ABusyMemberIsQueuedAndServedByTheNextImport) {
     EXPECT_NE(notes[0].find("tried again"), std::string::npos) << notes[0];
     EXPECT_FALSE(fs::exists(beta));
     const std::string packet = (fs::path(alpha.packets) / league::PacketFileName(alpha.board, june)).string();
-    const std::string gammaCopy =
-        (fs::path(alpha.packets) / "to_21_1_102" / league::PacketFileName(alpha.board, june)).string();
+    const std::string gammaCopy = OnlyCopy(alpha, "21_1_102").string();
     EXPECT_EQ(ReadAll(gamma), "^" + gammaCopy + "\n");
     EXPECT_EQ(fs::status(gamma).permissions(), fs::perms(0660));
     EXPECT_EQ(fs::status(gammaCopy).permissions(), fs::perms(0660));
@@ -585,9 +599,7 @@ TEST_F(LeagueImport, ABusyMemberIsQueuedAndServedByTheNextImport) {
     EXPECT_TRUE(fs::exists(league::kQueueFileName));
     fs::remove(flag);
     report = league::ImportInbound(alpha, june);
-    EXPECT_EQ(
-        ReadAll(beta),
-        "^" + (fs::path(alpha.packets) / "to_21_1_101" / league::PacketFileName(alpha.board, june)).string() + "\n");
+    EXPECT_EQ(ReadAll(beta), "^" + OnlyCopy(alpha, "21_1_101").string() + "\n");
     EXPECT_EQ(fs::status(beta).permissions(), fs::perms(0660));
     EXPECT_FALSE(fs::exists(league::kQueueFileName));
     ASSERT_FALSE(report.lines.empty());
@@ -661,7 +673,8 @@ TEST_F(LeagueImport, TheClosingMonthTakesPacketsUntilItsGracePeriodEnds) {
     auto table = league::LoadLeagueTable(nullptr);
     const std::uint64_t closed = table->ClosedAt(june);
     ASSERT_NE(closed, 0u);
-    EXPECT_EQ(league::FinalAt(*table, alpha, june), closed + 2 * 3600);
+    // Final at June's end where it ends last (12:00 UTC on July 1) and the grace after it.
+    EXPECT_EQ(league::FinalAt(*table, alpha, june), league::MonthStartSeconds(july) + 12 * 3600 + 2 * 3600);
     Drop("vxl_21_1_101_202606.vlp", Packet("21:1/101", june, 50));
     EXPECT_EQ(league::ImportInbound(alpha, july).imported, 1);
 
@@ -873,7 +886,8 @@ TEST_F(LeagueImport, TheHubRelaysEveryPacketUnchangedAndALeafSendsOnlyToTheHub) 
     const auto report = league::ImportInbound(alpha, june);
     EXPECT_EQ(report.imported, 1);
     const std::string name = league::PacketFileName(*league::ParseFtnAddress("21:1/101"), june);
-    const fs::path toGamma = fs::path(alpha.packets) / "to_21_1_102" / name;
+    const fs::path toGamma = OnlyCopy(alpha, "21_1_102");
+    EXPECT_EQ(toGamma.filename(), name.substr(0, name.size() - 4) + "_77.vlp");
     EXPECT_EQ(ReadAll(toGamma), fromBeta) << "relayed unchanged";
     EXPECT_EQ(ReadAll(league::FlowFilePath(alpha, *league::ParseFtnAddress("21:1/102"))),
               "^" + toGamma.string() + "\n");
