@@ -16,7 +16,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -78,6 +80,23 @@ bool MakeDirectories(const fs::path& dir, std::string* error) {
     return true;
 }
 
+// A flag this door made ("vexlo <pid>") naming a process that is gone: a door killed while it
+// held the flag. A mailer's own flag is never taken for one. Left there, it would hold up every hand-off to
+// that member until the mailer cleared it, hours later.
+constexpr std::string_view kFlagMark = "vexlo ";
+
+bool LeftByDeadDoor(const fs::path& flag) {
+    struct stat info {};
+    if (::lstat(flag.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) return false;
+    std::string text;
+    if (game::ReadWholeFile(flag.string(), text, nullptr) != game::ReadResult::Ok) return false;
+    if (!text.starts_with(kFlagMark)) return false;
+    char* end = nullptr;
+    const long pid = std::strtol(text.c_str() + kFlagMark.size(), &end, 10);
+    if (pid <= 0 || end == text.c_str() || (*end != '\n' && *end != '\0')) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
 // The member's busy flag, held while its flow file is changed. A mailer in a session with the
 // member holds it too, for as long as the session lasts (and a mailer killed mid-session leaves
 // it behind until it clears it itself, hours later), so the door never waits for it: a flag
@@ -85,14 +104,18 @@ bool MakeDirectories(const fs::path& dir, std::string* error) {
 class BusyFlag {
 public:
     explicit BusyFlag(fs::path path) : path_(std::move(path)) {
-        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kMailerFileMode);
+        int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kMailerFileMode);
+        if (fd < 0 && errno == EEXIST && LeftByDeadDoor(path_)) {
+            ::unlink(path_.c_str());
+            fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kMailerFileMode);
+        }
         if (fd < 0) {
             error_ = errno;
             return;
         }
         // The mailer must be able to remove it should the door be killed while it holds it.
         ::fchmod(fd, kMailerFileMode);
-        const std::string pid = std::to_string(::getpid()) + "\n";
+        const std::string pid = std::string(kFlagMark) + std::to_string(::getpid()) + "\n";
         (void)!::write(fd, pid.data(), pid.size());
         ::close(fd);
         held_ = true;
