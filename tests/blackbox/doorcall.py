@@ -132,12 +132,24 @@ def faketime_env(timestamp):
     "@2026-03-10 12:00:00 x60"). Unlike the faketime wrapper, which forks, the process the
     test holds stays vexlo: its exit status, its signals and the hang-up of its terminal are its
     own. libfaketime fakes CLOCK_MONOTONIC too, so the kit's tick clock follows the speed-up."""
+    return {"LD_PRELOAD": faketime_library(), "FAKETIME": timestamp}
+
+
+def faketime_library():
+    """libfaketime of the architecture the programs under test are built for: the machine's own
+    (the libraries of other architectures a cross build installs beside it cannot be preloaded
+    into its programs), or the one VEXLO_FAKETIME_LIB names for programs of another."""
     import glob
-    libraries = sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1")) or \
+    import sysconfig
+    if os.environ.get("VEXLO_FAKETIME_LIB"):
+        return os.environ["VEXLO_FAKETIME_LIB"]
+    multiarch = sysconfig.get_config_var("MULTIARCH") or ""
+    libraries = sorted(glob.glob(f"/usr/lib/{multiarch}/faketime/libfaketime.so.1")) if multiarch else []
+    libraries = libraries or sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1")) or \
         sorted(glob.glob("/usr/lib*/faketime/libfaketime.so.1"))
     if not libraries:
         raise RuntimeError("libfaketime is not installed")
-    return {"LD_PRELOAD": libraries[0], "FAKETIME": timestamp}
+    return libraries[0]
 
 
 # ---- Drop files ------------------------------------------------------------------------------
