@@ -20,6 +20,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include "doorkit/doorkit.h"
@@ -519,18 +520,29 @@ ImportReport ImportInbound(const Settings& settings, const Month& today) {
     const std::vector<Candidate> candidates = ExamineAll(settings, names);
     const std::uint64_t now = NowSeconds();
 
-    // Next month's packets are kept for that month, one a board: its latest. The others are
-    // superseded already and go without waiting for the table.
+    // Of one board's packets for one month only the latest counts: the others are superseded
+    // already, and next month's are kept one a board.
     std::vector<bool> superseded(candidates.size(), false);
-    for (size_t i = 0; i < candidates.size(); ++i) {
-        const auto& p = candidates[i].check.packet;
-        if (!p || p->month != today.Next()) continue;
-        for (size_t j = 0; j < candidates.size(); ++j) {
-            const auto& q = candidates[j].check.packet;
-            if (j != i && q && q->month == p->month && q->board == p->board &&
-                (q->sequence > p->sequence || (q->sequence == p->sequence && j < i))) {
+    {
+        std::map<std::pair<std::string, std::string>, size_t> latest;
+        const std::uint64_t deadline = MonthDeadline(settings, today.Previous());
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            const auto& p = candidates[i].check.packet;
+            // One refused whatever the table holds supersedes nothing: a board that saw the
+            // earlier one alone keeps it, and so must this one.
+            if (!p || (p->month == today.Previous() && p->made > deadline) || p->made > now + kSecondsPerDay ||
+                p->sequence > now + kSecondsPerDay) {
+                continue;
+            }
+            const auto key = std::make_pair(p->board.Text(), p->month.Text());
+            const auto [at, fresh] = latest.emplace(key, i);
+            if (fresh) continue;
+            const size_t other = at->second;
+            if (candidates[other].check.packet->sequence < p->sequence) {
+                superseded[other] = true;
+                at->second = i;
+            } else {
                 superseded[i] = true;
-                break;
             }
         }
     }
@@ -598,14 +610,14 @@ ImportReport ImportInbound(const Settings& settings, const Month& today) {
             }
             const Packet& p = *c.check.packet;
             const std::string from = " from " + p.board.Text() + " for " + p.month.Text();
+            if (superseded[i] && p.month == today.Next()) {
+                actions.push_back({c.name, After::Remove,
+                                   "League packet " + Shown(c.name) + from +
+                                       " removed: a later one of that board came for that month",
+                                   "superseded"});
+                continue;
+            }
             if (p.month == today.Next()) {
-                if (superseded[i]) {
-                    actions.push_back({c.name, After::Remove,
-                                       "League packet " + Shown(c.name) + from +
-                                           " removed: a later one of that board came for that month",
-                                       "superseded"});
-                    continue;
-                }
                 // A board east of here is in its new month already; this one gets there soon.
                 ++report.kept;
                 notes.Add("kept until their month begins here",
@@ -629,6 +641,12 @@ ImportReport ImportInbound(const Settings& settings, const Month& today) {
             } else if (p.sequence > now + kSecondsPerDay || p.made > now + kSecondsPerDay) {
                 refusal = Refusal::FutureSequence;
                 detail = "sequence " + std::to_string(p.sequence);
+            } else if (superseded[i]) {
+                actions.push_back(
+                    {c.name, After::Remove,
+                     "League packet " + Shown(c.name) + from + " removed: a later one of that board came with it",
+                     "superseded"});
+                continue;
             } else if (known && p.sequence == known->sequence && known->rows == p.rows) {
                 // Merged already: an import killed before it cleared the inbound, or the mailer
                 // brought it twice. A hub passes it on again: the kill may have come before that.

@@ -36,9 +36,12 @@ def make_league_door(board, members, mode=0o600, games=1, cfg_letter_set=2, **in
     return door
 
 
-def packet(board, month, sequence, rows, key=KEY, league=LEAGUE):
-    """A packet as a member board writes it: rows are (total, days, best, laston, name)."""
+def packet(board, month, sequence, rows, key=KEY, league=LEAGUE, made=None, closing=False):
+    """A packet as a member board writes it: rows are (total, days, best, laston, name); with
+    `made` (seconds since 1970) it says when it was made, as boards of today write them."""
     text = f"VEXLO-LEAGUE 1\nleague {league}\nboard {board}\nmonth {month}\nsequence {sequence}\n"
+    if made is not None:
+        text += f"version 2\nmade {made}\nclosing {'yes' if closing else 'no'}\n"
     text += f"rows {len(rows)}\n"
     for total, days, best, laston, name in rows:
         text += f"row {total} {days} {best} {laston} {name}\n"
