@@ -505,7 +505,7 @@ struct FileAction {
 
 ImportReport ImportInbound(const Settings& settings, const Month& today) {
     ImportReport report;
-    const bool pending = ::access(kQueueFileName, F_OK) == 0 || ::access(kOutgoingDirName, F_OK) == 0;
+    const bool pending = HandOverWaits();
     if (std::string trouble = InboundTrouble(settings.inbound); !trouble.empty()) {
         report.trouble = true;
         report.lines.push_back(trouble);
@@ -530,10 +530,10 @@ ImportReport ImportInbound(const Settings& settings, const Month& today) {
             const auto& p = candidates[i].check.packet;
             // One refused whatever the table holds supersedes nothing: a board that saw the
             // earlier one alone keeps it, and so must this one.
-            if (!p || (p->month == today.Previous() && p->made > deadline) || p->made > now + kSecondsPerDay ||
-                p->sequence > now + kSecondsPerDay) {
-                continue;
-            }
+            if (!p) continue;
+            const bool refused = (p->month == today.Previous() && p->made > deadline) ||
+                                 p->made > now + kSecondsPerDay || p->sequence > now + kSecondsPerDay;
+            if (refused && p->month != today.Next()) continue;
             const auto key = std::make_pair(p->board.Text(), p->month.Text());
             const auto [at, fresh] = latest.emplace(key, i);
             if (fresh) continue;

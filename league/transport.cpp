@@ -11,6 +11,7 @@
 // Both transports keep the packet in the packets directory first; a hand-off that cannot be
 // made now waits in the queue VEXLEAGUE.QUE and is made at a later save, import or maintenance,
 // so a busy member or a mailer's directory the door may not write loses nothing.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -574,6 +575,21 @@ void AttachDropped(const Settings& settings, std::vector<std::string>& notes) {
 }
 
 }  // namespace
+
+bool HandOverWaits() {
+    if (::access(kQueueFileName, F_OK) == 0) return true;
+    DIR* dir = ::opendir(kOutgoingDirName);
+    if (!dir) return false;
+    bool found = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] != '.') {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
 
 std::vector<std::string> HandOver(const Settings& settings) {
     std::vector<std::string> notes;

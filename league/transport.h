@@ -44,6 +44,8 @@ std::vector<std::string> QueuePacket(const Settings& settings, const std::string
 // process's hand-over (that one takes up the marks); outside the door's lock. Returns lines for
 // the sysop, each naming the real cause.
 std::vector<std::string> HandOver(const Settings& settings);
+// Whether a mark or a queued hand-off waits: a look at two names, for a call start.
+bool HandOverWaits();
 // The same, for callers that only retry.
 std::vector<std::string> RetryQueue(const Settings& settings);
 // What the queue holds, for `vexlo check`; nullopt-like empty when there is none.

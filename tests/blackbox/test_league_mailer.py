@@ -357,18 +357,19 @@ def case_next_month_flood(checks):
     try:
         os.mkdir(os.path.join(door, "in"))
         start = utc("2026-06-30 20:00:00")
-        for n in range(10000):
+        for n in range(10000):  # made one a second, from 20:00 UTC
             with open(os.path.join(door, "in", f"vxl_21_1_101_202607_{start + n}.vlp"), "wb") as f:
                 f.write(packet("21:1/101", "2026-07", start + n, [(10, 1, 10, "07-01-2026", "Bea Beta")],
                                made=start + n))
         log = os.path.join(door, "vexlo.log")
-        result = league_import(door, JUNE_15, ("--log", log))
+        # An hour before this board's July; the member, to the east, is in July already.
+        result = league_import(door, "@2026-06-30 23:00:00", ("--log", log))
         out = result.stdout.decode("latin-1")
         checks.check(result.returncode == 0 and "1 kept for next month" in out, f"one is kept ({out[-300:]!r})")
         left = os.listdir(os.path.join(door, "in"))
         checks.check(left == [f"vxl_21_1_101_202607_{start + 9999}.vlp"], f"the latest ({left[:3]}, {len(left)})")
         checks.check(len(open(log, errors="replace").read().splitlines()) < 10, "the log counts them in a line a kind")
-        again = league_import(door, JUNE_15, ("--log", log))
+        again = league_import(door, "@2026-06-30 23:10:00", ("--log", log))
         checks.check("1 kept for next month" in again.stdout.decode("latin-1"), "the next import keeps it")
     finally:
         remove_door(door)
