@@ -17,7 +17,9 @@ league's one promise, the same standings on every board:
   them in a line a kind.
 - inflated_rows: rows the game cannot produce are refused.
 - codes_in_names: pipe, backtick, Ctrl-A, heart and CSI codes in names reach no bulletin, league
-  screen or web file as codes."""
+  screen or web file as codes.
+- member_removed: a member's line taken out of VEXLO.INI takes its board and players out of the
+  league bulletins at the next import, with nothing new in the inbound."""
 import calendar
 import hashlib
 import hmac
@@ -444,6 +446,36 @@ def case_codes_in_names(checks):
         screen = league_screen_bytes(door, "Joe |14Local")
         found = [c for c in codes if c in screen]
         checks.check(b"Red" in screen and not found, f"the league screen: the names without their codes ({found})")
+    finally:
+        remove_door(door)
+
+
+def case_member_removed(checks):
+    alpha = ("21:1/100", "Alpha BBS")
+    members = [alpha, ("21:1/101", "Beta BBS"), ("21:1/102", "Gamma BBS")]
+    door = make_league_door(alpha, members)
+    made = utc("2026-06-15 11:00:00")
+    try:
+        os.mkdir(os.path.join(door, "in"))
+        with open(os.path.join(door, "in", "vxl_beta.vlp"), "wb") as f:
+            f.write(packet("21:1/101", "2026-06", made, [(410, 2, 210, "06-15-2026", "Bea Beta")]))
+        first = league_import(door, JUNE_15)
+        bulletin = open(os.path.join(door, "LEAGUE1.TXT"), encoding="cp437").read()
+        checks.check(b"1 imported" in first.stdout and "Bea Beta" in bulletin and "Beta BBS" in bulletin,
+                     f"Beta's player is in the bulletin ({first.stdout[-200:]!r})")
+        ini = os.path.join(door, "VEXLO.INI")
+        text = open(ini, encoding="latin-1").read().replace("member = 21:1/101 Beta BBS\n", "")
+        with open(ini, "w", encoding="latin-1") as f:
+            f.write(text)
+        # Changed after the bulletin was written, as the sysop's edit is.
+        later = os.stat(os.path.join(door, "LEAGUE1.TXT")).st_mtime + 1
+        os.utime(ini, (later, later))
+        result = league_import(door, JUNE_15)
+        checks.check(result.returncode == 0, f"the import ({result.stderr!r})")
+        for name in ("LEAGUE1.TXT", "LEAGUE2.TXT"):
+            bulletin = open(os.path.join(door, name), encoding="cp437").read()
+            checks.check("Bea Beta" not in bulletin and "Beta BBS" not in bulletin and "Gamma BBS" in bulletin,
+                         f"{name}: Beta is gone from it at once")
     finally:
         remove_door(door)
 
