@@ -4,6 +4,7 @@
 // half-written one, and a crash mid-write leaves the old file as it was.
 #pragma once
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -62,9 +63,12 @@ void RemoveLeftoverTemporaries(const std::string& path, std::chrono::seconds min
                                const std::string& infix = ".");
 
 enum class ReadResult { Ok, Missing, Unreadable };
-// Reads the whole file. Missing: no such file; Unreadable: it exists but cannot be read (no
-// permission, a directory, an I/O error); `error` then says why.
-ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::string* error);
+// Reads the whole file, opened as common/safeopen.h opens it (no FIFO, device or directory, no
+// stranger's link). Missing: no such file; Unreadable: it exists but cannot be read (no
+// permission, not a plain file, an I/O error, or larger than `limit` bytes, which is told after
+// reading at most `limit` + 1 of them); `error` then says why.
+ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::string* error,
+                         size_t limit = 16u * 1024 * 1024);
 
 // What would stop WriteFileAtomically from writing `size` bytes at `path` (followed through its
 // links), looked at without writing anything: no name, a directory or device where the file
