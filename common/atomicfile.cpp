@@ -159,6 +159,7 @@ std::string WriteTarget(const std::string& path, std::string* why) {
 }
 
 void SetFileNoteSink(std::function<void(const std::string&)> sink) { NoteSink() = std::move(sink); }
+void FileNote(const std::string& text) { Note(text); }
 
 namespace {
 

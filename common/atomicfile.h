@@ -47,6 +47,8 @@ std::string WriteTarget(const std::string& path, std::string* why);
 // Where notes about writes go (an owner that could not be kept, a directory that could not be
 // synced). The door sends them to the sysop; without a sink they go to stderr.
 void SetFileNoteSink(std::function<void(const std::string&)> sink);
+// Sends `text` where those notes go.
+void FileNote(const std::string& text);
 
 // The file a chain of symbolic links at `path` ends in (each link's text taken from the
 // directory it lies in), or `path` itself when it is no link. The end need not exist yet. A
