@@ -247,6 +247,8 @@ void RunMonthlyMaintenance() {
     DoorDirLock lock(".");
     if (!lock.held()) FailStartup(lock.error() + "; the monthly maintenance did not run");
     if (doorkit::FileExists(kPlayerFileName)) {
+        // Points an earlier call could not save because the lock was held come back first.
+        RestoreKeptSaves();
         LoadTableOrFail();
         if (MaintenanceDone()) return;
     } else {

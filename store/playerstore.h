@@ -1,6 +1,7 @@
 // store/playerstore.h — the month's player table on disk: created, loaded, and saved under the
 // door directory's lock, with everything published from it following each write.
 #pragma once
+#include <cstddef>
 #include <string>
 
 #include "formats/playerfile.h"
@@ -9,6 +10,11 @@
 namespace game {
 
 inline constexpr const char* kPlayerBackupName = "VEXLO.ply.bak";
+// A caller's row that could not be saved because another process held the lock past its limit:
+// this prefix and eight hex digits of his name.
+inline constexpr const char* kKeptSavePrefix = "VEXLO.ply.kept-";
+// No player file is near this: 50 slots of 84 bytes, and room for what an editor may append.
+inline constexpr size_t kLargestPlayerFile = 64 * 1024;
 
 // The player file under whatever case it has in the directory; VEXLO.ply when there is none.
 std::string PlayerFilePath();
@@ -52,6 +58,11 @@ enum class SaveOutcome {
 // monthly maintenance's ResetPlayerFile) goes through one step that, still under the lock and
 // only once the file is written, hands the table just written to the publisher
 // (store/publisher.h). A refused or failed save publishes nothing.
+// When the lock is held by another process past its limit (or a signal ends the wait), the
+// caller's row is kept in a file of his own (kKeptSavePrefix) and `error` says so.
 bool SavePlayerTable(std::string* error, SaveOutcome* outcome = nullptr);
+// Writes into the player file, under the lock, the rows that saves kept for later (those of the
+// month before are dropped), and removes their files. The number of kept files dealt with.
+int RestoreKeptSaves();
 
 }  // namespace game
