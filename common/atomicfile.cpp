@@ -8,6 +8,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -344,7 +345,7 @@ ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::strin
         bytes.clear();
         SetError(error, path + " is " + std::to_string(size) + " bytes, more than the " + std::to_string(limit) +
                             " such a file can have; it was not read");
-        return ReadResult::Unreadable;
+        return ReadResult::TooLarge;
     };
     if (static_cast<unsigned long long>(info.st_size) > limit)
         return tooLarge(static_cast<unsigned long long>(info.st_size));
@@ -365,6 +366,36 @@ ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::strin
         if (bytes.size() > limit) return tooLarge(bytes.size());
     }
     ::close(fd);
+    return ReadResult::Ok;
+}
+
+ReadResult ReadFileHead(const std::string& path, std::string& bytes, std::string* error, size_t most, size_t* size) {
+    bytes.clear();
+    int fd = -1;
+    struct stat info {};
+    switch (OpenFileSafely(path, O_RDONLY, fd, error, &info)) {
+        case SafeOpenResult::Ok: break;
+        case SafeOpenResult::Missing: return ReadResult::Missing;
+        case SafeOpenResult::Refused: return ReadResult::Unreadable;
+    }
+    bytes.resize(most);
+    size_t done = 0;
+    while (done < most) {
+        const ssize_t n = ::read(fd, bytes.data() + done, most - done);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            bytes.clear();
+            SetError(error, "cannot read " + path + ": " + Reason(err));
+            return ReadResult::Unreadable;
+        }
+        done += static_cast<size_t>(n);
+    }
+    bytes.resize(done);
+    ::close(fd);
+    if (size) *size = std::max(done, static_cast<size_t>(info.st_size));
     return ReadResult::Ok;
 }
 

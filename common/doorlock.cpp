@@ -125,14 +125,15 @@ int OpenAndLock(const std::string& dir, std::string& error, bool& busy) {
         }
         std::string holder = LockHolder(fd);
         if (holder.empty()) holder = "another process";
-        if (!told && policy.waiting) policy.waiting("waiting for " + std::string(kLockFileName) + ", held by " + holder);
+        if (!told && policy.waiting)
+            policy.waiting("waiting for " + std::string(kLockFileName) + ", held by " + holder);
         told = true;
         const bool abandoned = policy.abandon && policy.abandon();
         if (abandoned || disk.Now() - start >= policy.limit) {
             busy = true;
-            error = std::string("the lock ") + kLockFileName + " is held by " + holder +
-                    (abandoned ? ", and the wait for it was ended by a signal"
-                               : " for more than " + Seconds(policy.limit));
+            error =
+                std::string("the lock ") + kLockFileName + " is held by " + holder +
+                (abandoned ? ", and the wait for it was ended by a signal" : " for more than " + Seconds(policy.limit));
             disk.Close(fd);
             return -1;
         }

@@ -237,6 +237,7 @@ std::optional<LeagueTable> LoadLeagueTable(std::string* error) {
     switch (game::ReadWholeFile(path, bytes, &why)) {
         case game::ReadResult::Missing: return LeagueTable{};
         case game::ReadResult::Unreadable:
+        case game::ReadResult::TooLarge:
             if (error) *error = "The league table " + path + " cannot be read (" + why + ")";
             return std::nullopt;
         case game::ReadResult::Ok: break;

@@ -72,6 +72,12 @@ bool CommitTableOrTell(const PlayerTable& table, std::string* error) {
     return false;
 }
 
+// The player file's 50 slots and no more: what follows them is never read (nor kept by a save),
+// so a file of any length, sparse or not, costs the memory of its slots.
+ReadResult ReadPlayerImage(const std::string& path, std::string& bytes, std::string* why, size_t* size) {
+    return ReadFileHead(path, bytes, why, kPlayerFileSize, size);
+}
+
 int RowOrLast(int row) { return row == 0 ? kPlayerSlots : row; }
 
 // The kept save of the caller named `paddedName`: one file per name, so two callers' kept points
@@ -97,7 +103,8 @@ std::string KeepSaveForLater(const World& world, const std::string& callerKey) {
     std::string why;
     WriteOptions options;
     options.mode = 0600;
-    if (!WriteFileAtomically(name, EncodePlayerTable(kept), &why, options)) return "; nor could they be kept (" + why + ")";
+    if (!WriteFileAtomically(name, EncodePlayerTable(kept), &why, options))
+        return "; nor could they be kept (" + why + ")";
     return "; they are kept in " + name + " and saved by the next call";
 }
 
@@ -150,12 +157,14 @@ bool LoadPlayerTable(std::string* error, std::string* image) {
     const std::string path = PlayerFilePath();
     std::string bytes;
     std::string why;
-    switch (ReadWholeFile(path, bytes, &why, kLargestPlayerFile)) {
+    size_t fileSize = 0;
+    switch (ReadPlayerImage(path, bytes, &why, &fileSize)) {
         case ReadResult::Ok: break;
         case ReadResult::Missing:
             if (error) *error = "The player file " + path + " is missing.";
             return false;
         case ReadResult::Unreadable:
+        case ReadResult::TooLarge:
             if (error) *error = "The player file cannot be read (" + why + "); it is left as it is.";
             return false;
     }
@@ -166,7 +175,7 @@ bool LoadPlayerTable(std::string* error, std::string* image) {
         }
         return false;
     }
-    if (const std::string size = PlayerFileSizeNote(bytes.size()); !size.empty()) {
+    if (const std::string size = PlayerFileSizeNote(fileSize); !size.empty()) {
         doorkit::DoorSysopNote("The player file " + path + " " + size + ".");
     }
     TheWorld().playerTable = DecodePlayerTable(bytes, ThisMonthsFreshMarks());
@@ -202,7 +211,7 @@ bool SavePlayerTable(std::string* error, SaveOutcome* outcome) {
         std::string bytes;
         std::string why;
         PlayerTable table;
-        switch (ReadWholeFile(path, bytes, &why, kLargestPlayerFile)) {
+        switch (ReadPlayerImage(path, bytes, &why, nullptr)) {
             case ReadResult::Ok:
                 table = DecodePlayerTable(bytes, ThisMonthsFreshMarks());
                 if (table[1].playedDate != world.playerTable[1].playedDate) {
@@ -218,6 +227,7 @@ bool SavePlayerTable(std::string* error, SaveOutcome* outcome) {
                 break;
             case ReadResult::Missing: table = world.playerTable; break;
             case ReadResult::Unreadable:
+            case ReadResult::TooLarge:
                 if (error) *error = "The player file cannot be read (" + why + "); it is left as it is.";
                 return false;
         }
@@ -264,7 +274,7 @@ int RestoreKeptSaves() {
     const std::string path = PlayerFilePath();
     std::string bytes;
     std::string why;
-    if (ReadWholeFile(path, bytes, &why, kLargestPlayerFile) != ReadResult::Ok || !PlayerFileDamage(bytes).empty()) {
+    if (ReadPlayerImage(path, bytes, &why, nullptr) != ReadResult::Ok || !PlayerFileDamage(bytes).empty()) {
         return 0;
     }
     PlayerTable table = DecodePlayerTable(bytes, ThisMonthsFreshMarks());
@@ -272,7 +282,7 @@ int RestoreKeptSaves() {
     std::string restored;
     for (const std::string& name : names) {
         std::string image;
-        if (ReadWholeFile(name, image, &why, kLargestPlayerFile) != ReadResult::Ok) {
+        if (ReadPlayerImage(name, image, &why, nullptr) != ReadResult::Ok) {
             doorkit::DoorSysopNote("The kept save " + name + " cannot be read (" + why + "); it is left as it is.");
             continue;
         }

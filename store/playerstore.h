@@ -1,7 +1,6 @@
 // store/playerstore.h — the month's player table on disk: created, loaded, and saved under the
 // door directory's lock, with everything published from it following each write.
 #pragma once
-#include <cstddef>
 #include <string>
 
 #include "formats/playerfile.h"
@@ -13,8 +12,6 @@ inline constexpr const char* kPlayerBackupName = "VEXLO.ply.bak";
 // A caller's row that could not be saved because another process held the lock past its limit:
 // this prefix and eight hex digits of his name.
 inline constexpr const char* kKeptSavePrefix = "VEXLO.ply.kept-";
-// No player file is near this: 50 slots of 84 bytes, and room for what an editor may append.
-inline constexpr size_t kLargestPlayerFile = 64 * 1024;
 
 // The player file under whatever case it has in the directory; VEXLO.ply when there is none.
 std::string PlayerFilePath();

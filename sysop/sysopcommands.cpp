@@ -274,7 +274,8 @@ const char* SysopCommandsHelp() {
 
 int RunSysopCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     // A sysop at a shell may wait longer for the lock than a caller, and hears who holds it.
-    SetLockWaitPolicy({kSysopLockWait, nullptr, [&err](const std::string& waiting) { err << "vexlo: " << waiting << "\n"; }});
+    SetLockWaitPolicy(
+        {kSysopLockWait, nullptr, [&err](const std::string& waiting) { err << "vexlo: " << waiting << "\n"; }});
     CLI::App app{"VEXLO sysop commands", "vexlo"};
     app.require_subcommand(1);
     std::string dir;
