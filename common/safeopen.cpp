@@ -50,7 +50,8 @@ std::string Joined(const std::string& shown, const std::string& part) {
 }
 
 // Walks `path` from the directory `start` (closed here), one component at a time.
-int WalkFrom(int start, const std::string& startShown, const std::string& path, bool mustBeTrusted, std::string* why) {
+int WalkFrom(int start, const std::string& startShown, const std::string& path, bool mustBeTrusted, std::string* why,
+             int makeMode = -1) {
     int current = start;
     std::string shown = startShown;
     std::deque<std::string> todo;
@@ -65,11 +66,19 @@ int WalkFrom(int start, const std::string& startShown, const std::string& path, 
         }
     }
     int links = 0;
+    uid_t parentOwner = DoorDirectoryOwner();
     while (!todo.empty()) {
         const std::string part = todo.front();
         todo.pop_front();
-        const int next = ::openat(current, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        const int walkFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+        int next = ::openat(current, part.c_str(), walkFlags);
+        if (next < 0 && errno == ENOENT && makeMode >= 0 &&
+            (::mkdirat(current, part.c_str(), static_cast<mode_t>(makeMode)) == 0 || errno == EEXIST)) {
+            next = ::openat(current, part.c_str(), walkFlags);
+        }
         if (next >= 0) {
+            struct stat above {};
+            parentOwner = ::fstat(current, &above) == 0 ? above.st_uid : ::geteuid();
             ::close(current);
             current = next;
             shown = Joined(shown, part);
@@ -122,10 +131,14 @@ int WalkFrom(int start, const std::string& startShown, const std::string& path, 
         errno = err;
         return -1;
     }
-    if (mustBeTrusted && !TrustedOwner(info.st_uid)) {
+    // A directory of the mailer's user in his own spool is his to give the door; one that a
+    // stranger made where the door's user keeps its files is not.
+    if (mustBeTrusted && !TrustedOwner(info.st_uid) && info.st_uid != parentOwner) {
         SetWhy(why, "the directory " + (path.empty() ? std::string(".") : path) + " belongs to " +
                         OwnerName(info.st_uid) + ", who is neither root, the user the door runs as (" +
-                        OwnerName(::geteuid()) + ") nor the door directory's owner; nothing is written there");
+                        OwnerName(::geteuid()) +
+                        "), the door directory's owner nor the owner of the directory it lies in; nothing is written "
+                        "there");
         ::close(current);
         errno = EPERM;
         return -1;
@@ -151,6 +164,18 @@ bool TrustedOwner(uid_t uid) { return uid == 0 || uid == ::geteuid() || uid == D
 std::string OwnerName(uid_t uid) {
     const passwd* entry = ::getpwuid(uid);
     return entry ? std::string(entry->pw_name) : std::to_string(uid);
+}
+
+bool MakeDirectoriesSafely(const std::string& dir, mode_t mode, std::string* why) {
+    const int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (here < 0) {
+        SetWhy(why, std::string("cannot open the working directory: ") + std::strerror(errno));
+        return false;
+    }
+    const int made = WalkFrom(here, ".", dir, true, why, static_cast<int>(mode));
+    if (made < 0) return false;
+    ::close(made);
+    return true;
 }
 
 int OpenDirectorySafely(const std::string& dir, std::string* why) {

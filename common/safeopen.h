@@ -28,8 +28,14 @@ std::string OwnerName(uid_t uid);
 // Opens the directory `dir` (relative to the working directory, or absolute) for the *at calls,
 // walking it one component at a time: a component that is a symbolic link is followed only when
 // its owner is trusted, and the directory reached must be a real directory owned by a trusted
-// owner. -1 with `why` otherwise (errno ENOENT when a component is missing).
+// owner or by the owner of the directory it lies in (a mailer's spool in the mailer's own
+// directory). -1 with `why` otherwise (errno ENOENT when a component is missing).
 int OpenDirectorySafely(const std::string& dir, std::string* why);
+
+// Makes the directory `dir` and those above it that are missing (mode `mode`, less the umask),
+// walking as OpenDirectorySafely walks, so a link a stranger laid in the way is never followed
+// and nothing is made inside another user's directory. False with `why` otherwise.
+bool MakeDirectoriesSafely(const std::string& dir, mode_t mode, std::string* why);
 
 enum class SafeOpenResult { Ok, Missing, Refused };
 // Opens the file `path` for reading (`flags` O_RDONLY) or appending (O_WRONLY | O_APPEND), through
