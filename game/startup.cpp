@@ -247,8 +247,6 @@ void RunMonthlyMaintenance() {
     DoorDirLock lock(".");
     if (!lock.held()) FailStartup(lock.error() + "; the monthly maintenance did not run");
     if (doorkit::FileExists(kPlayerFileName)) {
-        // Points an earlier call could not save because the lock was held come back first.
-        RestoreKeptSaves();
         LoadTableOrFail();
         if (MaintenanceDone()) return;
     } else {
@@ -427,6 +425,9 @@ void RunGame() {
         doorkit::DoorSysopNote(why + "; this call's scores will not be kept");
     }
     if (!doorkit::FileExists(kPlayerFileName)) RunMonthlyMaintenance();
+    // Points an earlier call could not save, because the lock was held past its limit, come back
+    // before this call reads the table.
+    RestoreKeptSaves();
     LoadTableOrFail();
     if (!MaintenanceDone()) {
         RunMonthlyMaintenance();
