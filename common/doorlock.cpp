@@ -90,9 +90,9 @@ int OpenLockTarget(const std::string& dir, int create, std::string& error) {
         disk.Close(fd);
         return -1;
     }
-    // A lock file of an older door, or one made under a wide umask, is narrowed to its mode.
-    if (create != 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 07777 & ~mode) != 0) {
-        ::fchmod(fd, info.st_mode & mode & 07777);
+    // A lock file of an older door (0644), or one the umask narrowed, is given its mode.
+    if (create != 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 07777) != mode) {
+        ::fchmod(fd, mode);
     }
     const int status = ::fcntl(fd, F_GETFL);
     if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);

@@ -33,8 +33,8 @@ std::string OwnerName(uid_t uid);
 int OpenDirectorySafely(const std::string& dir, std::string* why);
 
 // Makes the directory `dir` and those above it that are missing (mode `mode`, less the umask),
-// walking as OpenDirectorySafely walks, so a link a stranger laid in the way is never followed
-// and nothing is made inside another user's directory. False with `why` otherwise.
+// walking as OpenDirectorySafely walks, so a link a stranger laid in the way is never followed.
+// False with `why` otherwise.
 bool MakeDirectoriesSafely(const std::string& dir, mode_t mode, std::string* why);
 
 enum class SafeOpenResult { Ok, Missing, Refused };
