@@ -410,6 +410,12 @@ std::string WriteObstacle(const std::string& path, size_t size) {
     }
     std::string parent = std::filesystem::path(target).parent_path().string();
     if (parent.empty()) parent = ".";
+    // The directory as a write enters it: one swapped for a stranger's link stops the write.
+    if (::stat(parent.c_str(), &info) == 0) {
+        const int held = OpenDirectorySafely(parent, &refused);
+        if (held < 0 && !refused.empty()) return refused;
+        if (held >= 0) ::close(held);
+    }
     if (::stat(parent.c_str(), &info) != 0) return "the directory " + parent + " does not exist";
     if (!S_ISDIR(info.st_mode)) return parent + " is not a directory";
     // The new text goes into a temporary file beside the old one, so the directory must take

@@ -72,13 +72,9 @@ std::string Shown(const std::string& name) { return CleanName(name, 80); }
 // Reads at most one byte more than a packet may have, without following a link and without
 // waiting on a FIFO someone left there.
 Refusal ReadCandidate(const std::string& path, std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return Refusal::NotAFile;
+    int fd = -1;
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return Refusal::NotAFile;
-    }
+    if (game::OpenFileSafely(path, O_RDONLY, fd, nullptr, &info) != game::SafeOpenResult::Ok) return Refusal::NotAFile;
     if (static_cast<size_t>(info.st_size) > kMaxPacketBytes) {
         ::close(fd);
         return Refusal::TooLarge;
