@@ -208,7 +208,8 @@ Attributes AttributesToKeep(int dirfd, const std::string& name, const std::strin
     }
     wanted.mode = kDoorsOwnMode;
     std::string what = S_ISREG(old.st_mode) ? std::string() : " (" + KindOf(old.st_mode) + ")";
-    if (S_ISREG(old.st_mode) && old.st_nlink != 1) what = " (a file with " + std::to_string(old.st_nlink) + " names)";
+    if (S_ISREG(old.st_mode) && old.st_nlink != 1)
+        what = " (a file with " + std::to_string(old.st_nlink) + " hard links)";
     Note(from + what + " belonged to " + UserName(old.st_uid) + " with mode " + OctalMode(old.st_mode) +
          (trusted ? "" : ", a user the door does not trust") + "; " + path +
          " is written as the door's own file, mode 0644, and keeps none of it.");

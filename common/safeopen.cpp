@@ -92,7 +92,7 @@ int WalkFrom(int start, const std::string& startShown, const std::string& path, 
             if (!TrustedOwner(link.st_uid)) {
                 SetWhy(why, at + " is a symbolic link of " + OwnerName(link.st_uid) +
                                 "'s, who is neither root, the user the door runs as (" + OwnerName(::geteuid()) +
-                                ") nor the door directory's owner; it is not followed");
+                                ") nor the door directory's owner; the door does not follow it");
                 ::close(current);
                 errno = EPERM;
                 return -1;
@@ -173,7 +173,14 @@ bool MakeDirectoriesSafely(const std::string& dir, mode_t mode, std::string* why
         return false;
     }
     const int made = WalkFrom(here, ".", dir, true, why, static_cast<int>(mode));
-    if (made < 0) return false;
+    if (made < 0) {
+        // A directory that cannot be made or entered is told in the system's words alone, after
+        // the caller's "cannot make DIR"; a refused link or owner in full.
+        const int err = errno;
+        if (err != EPERM && err != ELOOP && err != ENOTDIR) SetWhy(why, std::strerror(err));
+        errno = err;
+        return false;
+    }
     ::close(made);
     return true;
 }
@@ -245,7 +252,7 @@ SafeOpenResult OpenFileSafely(const std::string& path, int flags, int& fd, std::
             if (!TrustedOwner(link.st_uid) && link.st_uid != dirInfo.st_uid) {
                 SetWhy(why, shown + " is a symbolic link of " + OwnerName(link.st_uid) +
                                 "'s, who is neither the directory's owner nor the user the door runs as (" +
-                                OwnerName(::geteuid()) + "); it is not followed");
+                                OwnerName(::geteuid()) + "); the door does not follow it");
                 ::close(dirfd);
                 errno = EPERM;
                 return SafeOpenResult::Refused;

@@ -147,7 +147,7 @@ TEST_P(StrangersLinks, AreNeitherReadNorWrittenThrough) {
     std::string why;
     EXPECT_EQ(game::ReadWholeFile(c.path, bytes, &why) == game::ReadResult::Ok, c.followed) << c.what << ": " << why;
     if (!c.followed) {
-        EXPECT_NE(why.find("not followed"), std::string::npos) << why;
+        EXPECT_NE(why.find("not follow"), std::string::npos) << why;
     }
 
     why.clear();
@@ -179,7 +179,7 @@ TEST(StrangersDirectories, NoDirectoryIsMadeThroughAStrangersLink) {
     ASSERT_EQ(::lchown("outbound", kStranger, kStranger), 0);
     std::string why;
     EXPECT_FALSE(game::MakeDirectoriesSafely("outbound/to_1_2_3", 0777, &why));
-    EXPECT_NE(why.find("not followed"), std::string::npos) << why;
+    EXPECT_NE(why.find("not follow"), std::string::npos) << why;
     EXPECT_TRUE(fs::is_empty("elsewhere"));
     EXPECT_TRUE(game::MakeDirectoriesSafely("inbound/bad", 0777, &why)) << why;
     EXPECT_TRUE(fs::is_directory("inbound/bad"));

@@ -322,7 +322,7 @@ def case_directory_swapped_for_link(rec):
             rec.check(os.listdir(elsewhere) == [], f"{name}/ swapped: nothing landed in the target: "
                                                    f"{os.listdir(elsewhere)}")
             rec.check(dc.player(door, "Jane Caller") is not None, f"{name}/ swapped: the scores are saved")
-            rec.check("not followed" in log_of(door), f"{name}/ swapped: the sysop reads why: {log_of(door)[-600:]!r}")
+            rec.check("not follow" in log_of(door), f"{name}/ swapped: the sysop reads why: {log_of(door)[-600:]!r}")
         finally:
             dc.remove_door(door)
             shutil.rmtree(elsewhere, ignore_errors=True)
