@@ -7,6 +7,8 @@
 #include "common/doorlock.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -56,21 +58,38 @@ mode_t LockFileMode(const std::string& dir) {
     return 0600;
 }
 
+// Whether `uid` is one of the door directory's group where that group may write it: nodes that
+// run as several users of one group share the lock file the first of them made.
+bool FellowNode(const std::string& dir, uid_t uid) {
+    struct stat info {};
+    if (::stat(dir.c_str(), &info) != 0 || (info.st_mode & S_IWGRP) == 0) return false;
+    const passwd* user = ::getpwuid(uid);
+    if (!user) return false;
+    if (user->pw_gid == info.st_gid) return true;
+    const group* entry = ::getgrgid(info.st_gid);
+    for (char** member = entry ? entry->gr_mem : nullptr; member && *member; ++member) {
+        if (std::strcmp(*member, user->pw_name) == 0) return true;
+    }
+    return false;
+}
+
 // The lock file is never followed through a link: a VEXLO.LCK that is a symbolic link would have
 // the door create or lock a file wherever the link points. Such a door directory is locked
 // through the directory itself instead; every node meets the same link, so all of them do the
 // same and still take turns. A lock file the door may not write (a read-only directory, a file
 // of another user's) is locked through a read-only descriptor, which flock takes as well.
 // The open never blocks (a FIFO at the name would otherwise stop every save in open); what is no
-// plain file is refused. A lock file or link that a stranger laid is his to hold for ever: it is
-// removed and the door makes its own.
+// plain file is refused. A lock file or link that a stranger laid (neither a trusted owner nor a
+// fellow node of the directory's group) is his to hold for ever: it is removed and the door
+// makes its own.
 int OpenLockTarget(const std::string& dir, int create, std::string& error) {
     const std::string path = (std::filesystem::path(dir) / kLockFileName).string();
     DiskInterface& disk = Disk();
     const mode_t mode = LockFileMode(dir);
     if (create != 0) {
         struct stat laid {};
-        if (::lstat(path.c_str(), &laid) == 0 && !TrustedOwner(laid.st_uid) && ::unlink(path.c_str()) == 0) {
+        if (::lstat(path.c_str(), &laid) == 0 && !TrustedOwner(laid.st_uid) && !FellowNode(dir, laid.st_uid) &&
+            ::unlink(path.c_str()) == 0) {
             FileNote("The lock file " + path + " was " + KindOf(laid.st_mode) + " of " + OwnerName(laid.st_uid) +
                      "'s, who could hold it for as long as he liked; it was removed and the door made its own.");
         }

@@ -297,6 +297,29 @@ TEST_P(LockFileMode, IsNeverOpenToOthers) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, LockFileMode, ::testing::ValuesIn(kLockModes));
 
+TEST(DiskLock, AStrangersLockFileIsReplacedByTheDoorsOwn) {
+    if (::geteuid() != 0) GTEST_SKIP() << "files of other owners need root";
+    fakes::TempDoorDir dir;
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    dir.Write(game::kLockFileName, "");
+    ASSERT_EQ(::chown(game::kLockFileName, 1, 1), 0);
+    ASSERT_EQ(::chmod(game::kLockFileName, 0644), 0);
+    // He keeps it open, so that he could take the lock whenever he liked.
+    const int his = ::open(game::kLockFileName, O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(his, 0);
+    {
+        game::DoorDirLock lock;
+        ASSERT_TRUE(lock.held()) << lock.error();
+        // His lock is on the file that was removed: it holds up no save of the door's.
+        EXPECT_EQ(::flock(his, LOCK_EX | LOCK_NB), 0) << "his descriptor is not on the door's lock file";
+    }
+    ::close(his);
+    struct stat st {};
+    ASSERT_EQ(::stat(game::kLockFileName, &st), 0);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
 // ---- What a write keeps -------------------------------------------------------------------
 
 TEST(WriteKeeps, ModeGroupAndOwnerOfTheReplacedFile) {
