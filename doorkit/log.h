@@ -8,8 +8,10 @@
 
 namespace doorkit {
 
-// Opens the log for appending; a new log is created readable by its owner only, and a symbolic
-// link in its place is refused. On failure, says why in `error` and logs nothing.
+// Opens the log for appending; a new log is created readable by its owner only. Only a regular
+// file of the door's own user with a single name is appended to: a symbolic link, a FIFO, a
+// stranger's file or a hard link in its place is refused. On failure, says why in `error` and
+// logs nothing.
 bool OpenDoorLog(const std::string& path, bool verbose, std::string* error);
 void CloseDoorLog();
 bool DoorLogOpen();
@@ -30,9 +32,15 @@ void DoorLogDropFile(const std::string& path);
 
 // A note for the sysop (a missing file, a refused save, the maintenance): always one line in the
 // log, and shown on the console when there is one; without a console and without a log (or with
-// a log the last line could not be written to, its disk full), on stderr unless stderr is the
-// caller's line, else to syslog.
+// a log the line could not be written to, its disk full), on stderr unless stderr is the
+// caller's line, else to syslog, else (no syslog daemon listening) appended to the file of last
+// resort. Each place that fails hands the note to the next one.
 void DoorSysopNote(std::string_view line);
+
+// The file of last resort: `vexlo-notes.log` in the door user's home directory ($HOME, else the
+// password file's), "" when there is none.
+inline constexpr const char* kLastResortNotesName = "vexlo-notes.log";
+std::string LastResortNotesPath();
 
 // The terminal --console names, for what must reach the sysop before the console is in place.
 void SetEarlyConsole(const std::string& tty);
