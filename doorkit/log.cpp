@@ -273,6 +273,25 @@ void DoorEarlyError(std::string_view line) {
     if (!told && (!DoorLogOpen() || logFailing)) PastTheLog(line, true);
 }
 
+void DoorLineOnStartTerminal(std::string_view line) {
+    if (!earlyConsole.empty() || (DoorLogOpen() && !logFailing)) return;
+    for (const int fd : {STDOUT_FILENO, STDIN_FILENO}) {
+        if (!isatty(fd)) continue;
+        struct stat terminal {};
+        struct stat error {};
+        if (fstat(fd, &terminal) != 0) return;
+        const bool stderrIsIt = fstat(STDERR_FILENO, &error) == 0 && error.st_rdev == terminal.st_rdev &&
+                                S_ISCHR(error.st_mode) && !IsCallerLine(STDERR_FILENO);
+        if (stderrIsIt) return;
+        // Opened anew for writing: standard input may be open for reading only.
+        const char* name = ttyname(fd);
+        const int out = name ? open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
+        WriteAll(out >= 0 ? out : fd, std::string(line) + "\r\n");
+        if (out >= 0) close(out);
+        return;
+    }
+}
+
 void DoorCommandLineError(std::string_view text, const std::string& logPath) {
     if (!IsCallerLine(STDERR_FILENO)) {
         WriteAll(STDERR_FILENO, text);

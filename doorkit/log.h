@@ -46,9 +46,14 @@ std::string LastResortNotesPath();
 void SetEarlyConsole(const std::string& tty);
 // A line for the sysop before the platform is in place (the drop-file error): on the terminal
 // SetEarlyConsole named, cleared first as the local screen is, unless it is the caller's line;
-// and on stderr unless stderr is the caller's line; syslog when neither could take it and there
-// is no log.
+// and on stderr unless stderr is the caller's line; when neither could take it and there is no
+// log, the places after the log (syslog, the file of last resort).
 void DoorEarlyError(std::string_view line);
+
+// With no early console and no log: `line` once on the terminal the door was started on (its
+// standard output's, else its standard input's), unless stderr is another name of that terminal
+// and took the line already.
+void DoorLineOnStartTerminal(std::string_view line);
 
 // A bad command line's reason and usage text, told before anything else is in place: on
 // stderr as it is, unless stderr is the caller's line (SetCallerLine from what the command line
