@@ -89,8 +89,7 @@ Step UpdateScores() {
     doorkit::DoorPause(3);
     // The bulletins are written by the save itself, from the table it wrote.
     const int rowBefore = world.caller.playerRow;
-    const PlayerRow before =
-        rowBefore >= 2 && rowBefore <= kPlayerSlots ? world.playerTable[rowBefore] : PlayerRow{};
+    const PlayerRow before = rowBefore >= 2 && rowBefore <= kPlayerSlots ? world.playerTable[rowBefore] : PlayerRow{};
     const SaveOutcome outcome = SaveCallerRow(world);
     if (outcome == SaveOutcome::NotWritten && rowBefore >= 2 && rowBefore <= kPlayerSlots) {
         ShowTableOnDisk(world, before);
