@@ -86,7 +86,12 @@ def faketime_env(timestamp):
     test holds stays vexlo: its exit status, its signals and the hang-up of its terminal are its
     own. libfaketime fakes CLOCK_MONOTONIC too, so the kit's tick clock follows the speed-up."""
     import glob
-    libraries = sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1")) or \
+    import sysconfig
+    # A machine with other architectures' packages beside its own (a cross build's) has one
+    # library per architecture: only this machine's can be preloaded.
+    own = sysconfig.get_config_var("MULTIARCH")
+    libraries = (glob.glob(f"/usr/lib/{own}/faketime/libfaketime.so.1") if own else []) or \
+        sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1")) or \
         sorted(glob.glob("/usr/lib*/faketime/libfaketime.so.1"))
     if not libraries:
         raise RuntimeError("libfaketime is not installed")
