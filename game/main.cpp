@@ -61,7 +61,8 @@ int RunCall(const doorkit::DoorOptions& options, const std::string& startDir) {
         doorkit::DoorSysopNote("call not started: " + error);
         return 1;
     }
-    doorkit::LinkPlan plan = doorkit::PlanLink(options, doorkit::callerInfo, doorkit::IsSocketFd);
+    doorkit::LinkPlan plan =
+        doorkit::PlanLink(options, doorkit::callerInfo, doorkit::IsSocketFd, doorkit::StdioIsOneTerminal());
     if (!doorkit::ThePlatform().console) plan.console = doorkit::LinkPlan::ConsoleAt::kNone;
     doorkit::DoorLog(doorkit::DescribeCall(doorkit::callerInfo, plan));
     game::RunGame();

@@ -514,10 +514,17 @@ void CheckDropFile(Report& report, const doorkit::DoorOptions& options, const st
                                   ": a call refuses the turn, which needs more than 20 minutes");
     }
     const std::string change = doorkit::ApplyCallKind(options, caller);
-    const doorkit::LinkPlan plan = doorkit::PlanLink(options, caller, doorkit::IsSocketFd);
+    // DOOR32.SYS's descriptor is open only inside the call the BBS starts: from a shell it is
+    // taken as the call takes it, a socket.
+    const doorkit::LinkPlan plan = doorkit::PlanLink(options, caller, [](int) { return true; });
     std::string line = "local (no line)";
     if (plan.line == doorkit::LinkPlan::Line::kStream) {
         line = plan.inFd == 0 && plan.outFd == 1 ? "stdio" : "descriptor " + std::to_string(plan.inFd);
+        if (plan.inFd >= 0 && plan.inFd == caller.commHandle && plan.inFd != 0) {
+            line = "the socket the BBS hands over as descriptor " + std::to_string(plan.inFd) +
+                   "; check cannot see it from outside the call (on a pty the BBS relays, as Talisman's "
+                   "and MagickaBBS's, the call uses stdio instead)";
+        }
     } else if (plan.line == doorkit::LinkPlan::Line::kDevice) {
         line = plan.device;
     } else if (plan.line == doorkit::LinkPlan::Line::kConnect) {

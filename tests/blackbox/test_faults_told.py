@@ -95,28 +95,6 @@ def drop_tmpfs(where):
     os.rmdir(where)
 
 
-def case_note_past_a_full_log(rec):
-    """With the log's disk full, the note of the failed save is on stderr."""
-    where = small_tmpfs()
-    if where is None:
-        rec.check(os.geteuid() != 0, "only root may mount the small disk")
-        return
-    door = fc.make_word_door(players=[OLD_TIMER], **ONE_GAME_A_CALL)
-    spoil_saves(door)
-    log = os.path.join(where, "vexlo.log")
-    call = fc.start_call(door, fake=FAST, args=["--log", log])
-    try:
-        play_to_top_scores(call)
-        call.send(" ")
-        call.wait_exit(30)
-        err = call.stderr()
-        rec.check("not saved" in err, f"the failed save's note reached stderr:\n{err}")
-    finally:
-        call.close()
-        dc.remove_door(door)
-        drop_tmpfs(where)
-
-
 def with_no_syslog(command):
     """`command` where no syslog daemon listens: as it stands on a machine without /dev/log,
     else in a mount namespace where /dev/log is no socket."""
@@ -125,12 +103,9 @@ def with_no_syslog(command):
     return ["unshare", "-m", "sh", "-c", 'mount --bind /dev/null /dev/log && exec "$@"', "sh"] + command
 
 
-def case_note_past_stderr_and_syslog(rec):
-    """No log, stderr the caller's pty, no syslog: the note is in the home's file of last
-    resort."""
-    door = fc.make_word_door(players=[OLD_TIMER], **ONE_GAME_A_CALL)
-    spoil_saves(door)
-    home = tempfile.mkdtemp(prefix="vexlo-home-")
+def failed_save_call(door, home, stderr, args=()):
+    """A call whose save fails, in a world without syslog, with `home` as $HOME; played to the
+    end. Returns what the call left on stderr (a pipe) and in the home's file of last resort."""
     saved = dc.VEXLO
     wrapper = os.path.join(home, "run-vexlo")
     with open(wrapper, "w") as f:
@@ -140,7 +115,7 @@ def case_note_past_stderr_and_syslog(rec):
     saved_home = os.environ.get("HOME")
     os.environ["HOME"] = home
     try:
-        call = fc.start_call(door, fake=FAST, stderr="line")
+        call = fc.start_call(door, fake=FAST, stderr=stderr, args=list(args))
     finally:
         dc.VEXLO = saved
         if saved_home is None:
@@ -151,13 +126,41 @@ def case_note_past_stderr_and_syslog(rec):
         play_to_top_scores(call)
         call.send(" ")
         call.wait_exit(30)
-        notes = read(os.path.join(home, "vexlo-notes.log"))
-        rec.check("not saved" in notes, f"the note is in the file of last resort:\n{notes!r}")
-        rec.check(b"not saved" not in call.received, "the caller never sees the note")
+        return call.stderr(), read(os.path.join(home, "vexlo-notes.log")), call.received
     finally:
         call.close()
-        dc.remove_door(door)
-        shutil.rmtree(home, ignore_errors=True)
+
+
+# Where the note of a failed save goes, by what is there to take it: (label, a log on a full
+# disk, stderr a pipe rather than the caller's pty, where the note must be).
+NOTE_PLACES = [
+    ("full log, stderr a pipe", True, "pipe", "stderr"),
+    ("full log, stderr the caller's pty", True, "line", "home"),
+    ("no log, stderr the caller's pty", False, "line", "home"),
+]
+
+
+def case_note_reaches_the_next_place(rec):
+    where = small_tmpfs()
+    if where is None:
+        rec.check(os.geteuid() != 0, "only root may mount the small disk")
+        return
+    try:
+        for label, full_log, stderr, place in NOTE_PLACES:
+            door = fc.make_word_door(players=[OLD_TIMER], **ONE_GAME_A_CALL)
+            spoil_saves(door)
+            home = tempfile.mkdtemp(prefix="vexlo-home-")
+            args = ["--log", os.path.join(where, "vexlo.log")] if full_log else []
+            try:
+                err, notes, received = failed_save_call(door, home, stderr, args)
+            finally:
+                dc.remove_door(door)
+                shutil.rmtree(home, ignore_errors=True)
+            got = {"stderr": err, "home": notes}[place]
+            rec.check("not saved" in got, f"{label}: the note reached {place}: {err!r} {notes!r}")
+            rec.check(b"not saved" not in received, f"{label}: the caller never sees the note")
+    finally:
+        drop_tmpfs(where)
 
 
 # ---- The drop-file error and a mistyped command --------------------------------------------
