@@ -26,6 +26,7 @@
 #include "league/league.h"
 #include "formats/playerfile.h"
 #include "store/maintenance.h"
+#include "publish/standings.h"
 #include "publish/web.h"
 #include "formats/letterfile.h"
 #include "store/callmarks.h"
@@ -142,42 +143,33 @@ int RunCheck(doorkit::DoorOptions options, const std::string& startDir, std::ost
 
 int PrintPlayers(bool json, std::ostream& out, std::ostream& err) {
     if (!LoadForSysop(err)) return 1;
-    const PlayerTable& table = TheWorld().playerTable;
-    const PlayerRow& champion = table[1];
+    World& world = TheWorld();
+    const PlayerTable& table = world.playerTable;
     if (json) {
-        out << "{\"version\": 1, \"month\": " << JsonString(IsoDate(champion.playedDate).substr(0, 7))
-            << ", \"champion\": {\"name\": " << JsonString(WithoutPadding(champion.playerName))
-            << ", \"points\": " << TableNumber(champion.bestGame) << "}, \"players\": [";
-    } else {
-        out << "Last month's champion: " << ShownName(WithoutPadding(champion.playerName)) << " with "
-            << TableNumber(champion.bestGame) << " points\n";
-        out << "Rank  Name                         Total  Plays   Best  Last on     Day marks\n";
+        // The names and shape of VEXLO.JSON, so one reader serves both.
+        world.ini = ReadDoorIni(".");
+        std::vector<std::string> notes;
+        world.league = LeagueFrom(world.ini, notes);
+        out << StandingsJson(table);
+        return 0;
     }
+    const PlayerRow& champion = table[1];
+    out << "Last month's champion: " << ShownName(WithoutPadding(champion.playerName)) << " with "
+        << TableNumber(champion.bestGame) << " points\n";
+    out << "Rank  Name                         Total  Plays   Best  Last on     Day marks\n";
     int rank = 0;
     for (int row = 2; row <= kPlayerSlots; ++row) {
         const PlayerRow& r = table[row];
         if (IsEmptyRow(r)) break;
         ++rank;
-        if (json) {
-            out << (rank > 1 ? ", " : "") << "{\"rank\": " << rank
-                << ", \"name\": " << JsonString(WithoutPadding(r.playerName))
-                << ", \"score\": " << TableNumber(r.monthScore) << ", \"plays\": " << CountPlayedDays(r.dayMarks)
-                << ", \"best\": " << TableNumber(r.bestGame) << ", \"last_on\": " << JsonString(IsoDate(r.lastOnDate))
-                << ", \"day_marks\": " << JsonString(r.dayMarks) << "}";
-        } else {
-            // Padded by the stored name's characters: one byte each in CP437, not in UTF-8.
-            const std::string name = WithoutPadding(r.playerName);
-            out << std::right << std::setw(4) << rank << "  " << ShownName(name)
-                << std::string(name.size() < kNameWidth ? kNameWidth - name.size() : 0, ' ') << std::right
-                << std::setw(9) << TableNumber(r.monthScore) << std::setw(7) << CountPlayedDays(r.dayMarks)
-                << std::setw(7) << TableNumber(r.bestGame) << "  " << r.lastOnDate << "  " << r.dayMarks << "\n";
-        }
+        // Padded by the stored name's characters: one byte each in CP437, not in UTF-8.
+        const std::string name = WithoutPadding(r.playerName);
+        out << std::right << std::setw(4) << rank << "  " << ShownName(name)
+            << std::string(name.size() < kNameWidth ? kNameWidth - name.size() : 0, ' ') << std::right << std::setw(9)
+            << TableNumber(r.monthScore) << std::setw(7) << CountPlayedDays(r.dayMarks) << std::setw(7)
+            << TableNumber(r.bestGame) << "  " << r.lastOnDate << "  " << r.dayMarks << "\n";
     }
-    if (json) {
-        out << "]}\n";
-    } else if (rank == 0) {
-        out << "No one has played this month.\n";
-    }
+    if (rank == 0) out << "No one has played this month.\n";
     return 0;
 }
 
