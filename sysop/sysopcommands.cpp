@@ -40,26 +40,63 @@ namespace {
 constexpr std::array kCommands = {"check",         "players",     "who",     "remove-player",
                                   "rename-player", "reset-month", "letters", "league-keygen"};
 
-// Run as root, a sysop command works as the user and group that own the door directory, so what
-// it writes stays the BBS's (a root-owned 0600 VEXLO.ply locks every later call out) and `check`
-// sees the directory as a call will. The first line says so.
-bool TakeDoorDirectoryOwner(std::ostream& err) {
-    if (::geteuid() != 0) return true;
-    struct stat dir {};
-    if (::stat(".", &dir) != 0 || dir.st_uid == 0) return true;
-    const passwd* user = ::getpwuid(dir.st_uid);
-    const group* grp = ::getgrgid(dir.st_gid);
-    const std::string userName = user ? user->pw_name : std::to_string(dir.st_uid);
-    const std::string groupName = grp ? grp->gr_name : std::to_string(dir.st_gid);
-    const bool groups = user ? ::initgroups(user->pw_name, dir.st_gid) == 0 : ::setgroups(1, &dir.st_gid) == 0;
-    if (!groups || ::setgid(dir.st_gid) != 0 || ::setuid(dir.st_uid) != 0) {
-        err << "vexlo: run as root, but cannot become " << userName << ":" << groupName
-            << ", the owner of the door directory: " << std::strerror(errno) << "\n";
+// Whom `check` run as root judges the directory as: `--user NAME` when given; else, in a
+// directory of root's, the first owner other than root of the door's own files (a sysop who made
+// the directory as root and gave the files to the BBS's user: every call runs as that user, and
+// root's view of the directory would hide what stops it). 0 when there is none.
+uid_t DoorUserOfFiles() {
+    for (const char* name : {kPlayerFileName, "VEXLO.CFG", lettergen::kLetterFileName, kDoorIniName}) {
+        const std::string path = doorkit::ResolveFileName(name);
+        struct stat file {};
+        if (!path.empty() && ::lstat(path.c_str(), &file) == 0 && file.st_uid != 0) return file.st_uid;
+    }
+    return 0;
+}
+
+bool BecomeUser(uid_t uid, gid_t gid, const std::string& why, std::ostream& err) {
+    const passwd* user = ::getpwuid(uid);
+    const group* grp = ::getgrgid(gid);
+    const std::string userName = user ? user->pw_name : std::to_string(uid);
+    const std::string groupName = grp ? grp->gr_name : std::to_string(gid);
+    const bool groups = user ? ::initgroups(user->pw_name, gid) == 0 : ::setgroups(1, &gid) == 0;
+    if (!groups || ::setgid(gid) != 0 || ::setuid(uid) != 0) {
+        err << "vexlo: run as root, but cannot become " << userName << ":" << groupName << ", " << why << ": "
+            << std::strerror(errno) << "\n";
         return false;
     }
-    err << "vexlo: run as root; working as " << userName << ":" << groupName
-        << ", the owner of the door directory, so its files stay theirs\n";
+    err << "vexlo: run as root; working as " << userName << ":" << groupName << ", " << why << "\n";
     return true;
+}
+
+// Run as root, a sysop command works as the user and group that own the door directory, so what
+// it writes stays the BBS's (a root-owned 0600 VEXLO.ply locks every later call out) and `check`
+// sees the directory as a call will. `check` in a directory of root's works as the door's user
+// (`checkUser`, else the owner of the door's files), judging it as that user's calls meet it.
+// The first line says so.
+bool TakeDoorDirectoryOwner(std::ostream& err, bool forCheck = false, const std::string& checkUser = "") {
+    if (::geteuid() != 0) return true;
+    if (forCheck && !checkUser.empty()) {
+        const passwd* user = ::getpwnam(checkUser.c_str());
+        if (!user) {
+            err << "vexlo: check --user " << checkUser << ": no such user\n";
+            return false;
+        }
+        return BecomeUser(user->pw_uid, user->pw_gid,
+                          "the user named by --user, to judge the directory as its calls meet it", err);
+    }
+    struct stat dir {};
+    if (::stat(".", &dir) != 0) return true;
+    if (dir.st_uid == 0) {
+        if (!forCheck) return true;
+        const uid_t doorUser = DoorUserOfFiles();
+        if (doorUser == 0) return true;
+        const passwd* user = ::getpwuid(doorUser);
+        return BecomeUser(doorUser, user ? user->pw_gid : dir.st_gid,
+                          "the owner of the door's files (the directory is root's), to judge the directory as "
+                          "that user's calls meet it (--user NAME for another)",
+                          err);
+    }
+    return BecomeUser(dir.st_uid, dir.st_gid, "the owner of the door directory, so its files stay theirs", err);
 }
 
 // The door directory of a subcommand, as a call takes it.
@@ -251,7 +288,8 @@ bool IsSysopCommand(std::string_view firstArgument) {
 
 const char* SysopCommandsHelp() {
     return "Sysop commands (run from a shell, never by the BBS):\n"
-           "  vexlo check [--dir DIR] [DROPFILE]   check the door directory (and a drop file)\n"
+           "  vexlo check [--dir DIR] [--user NAME] [DROPFILE]\n"
+           "                                       check the door directory (and a drop file)\n"
            "  vexlo players [--dir DIR] [--json]   the month's players\n"
            "  vexlo who [--dir DIR]                who is playing now, on which node\n"
            "  vexlo remove-player NAME [--force]   take a player out of the month's table\n"
@@ -277,6 +315,9 @@ int RunSysopCommand(int argc, const char* const* argv, std::ostream& out, std::o
     check->add_option("--console", dropOptions.console, "the console the call would be given")->type_name("TTY");
     check->add_flag("--local", dropOptions.local, "the call would be the sysop's at this machine's keyboard");
     check->add_option("--node", dropOptions.node, "the node the call would be given")->type_name("N");
+    std::string checkUser;
+    check->add_option("--user", checkUser, "run as root: judge the directory as this user's calls meet it")
+        ->type_name("NAME");
 
     bool json = false;
     auto* players = withDir(
@@ -325,7 +366,7 @@ int RunSysopCommand(int argc, const char* const* argv, std::ostream& out, std::o
     }
     if (dropOptions.local) dropOptions.given.emplace_back("local");
     if (!EnterDirectory(dir, err)) return 1;
-    if (!TakeDoorDirectoryOwner(err)) return 1;
+    if (!TakeDoorDirectoryOwner(err, check->parsed(), checkUser)) return 1;
     doorkit::Platform& platform = doorkit::ThePlatform();
     platform.clock = doorkit::MakeSteadyTickClock();
     platform.date = doorkit::MakeSystemDate();
