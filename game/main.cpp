@@ -125,7 +125,14 @@ int main(int argc, char** argv) {
     std::ostringstream badCommandLine;
     switch (doorkit::ParseDoorOptions(argc, argv, options, std::cout, badCommandLine)) {
         case doorkit::ParseOutcome::kExitSuccess:
-            if (AskedForHelp(argc, argv)) std::cout << "\n" << game::SysopCommandsHelp();
+            if (AskedForHelp(argc, argv)) {
+                // Taken off the line before the kit's parser sees it, so its help is told here.
+                std::cout << "\nThe league's import alone, for the BBS's timed events (no call):\n"
+                             "  vexlo --league-import [--log FILE] [--dir DIR]\n"
+                             "                                       merge the packets of the other boards now\n"
+                          << "\n"
+                          << game::SysopCommandsHelp();
+            }
             return 0;
         case doorkit::ParseOutcome::kExitFailure: {
             // A BBS that runs the door on a pty gives it that pty as stderr too: the usage text is
