@@ -7,6 +7,7 @@
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -179,6 +180,41 @@ std::string LastResortNotesPath() {
     if (home.empty()) return "";
     if (home.back() != '/') home += '/';
     return home + kLastResortNotesName;
+}
+
+std::string NotesFileObstacle(const std::string& path) {
+    struct stat status {};
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (lstat(path.c_str(), &status) != 0) {
+        if (errno != ENOENT) return std::strerror(errno);
+        if (access(dir.c_str(), W_OK | X_OK) != 0) return "it cannot be made in " + dir + ": " + std::strerror(errno);
+    } else {
+        if (S_ISLNK(status.st_mode)) return "it is a symbolic link";
+        if (!S_ISREG(status.st_mode)) return "it is not a regular file";
+        if (status.st_uid != geteuid()) return "it belongs to another user (uid " + std::to_string(status.st_uid) + ")";
+        if (status.st_nlink != 1) return "it has " + std::to_string(status.st_nlink) + " names (a hard link)";
+        if (access(path.c_str(), W_OK) != 0) return std::strerror(errno);
+    }
+    struct statvfs disk {};
+    if (statvfs(dir.c_str(), &disk) == 0 && disk.f_bavail == 0) return "its disk is full";
+    return "";
+}
+
+bool SyslogListening() {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, "/dev/log", sizeof address.sun_path - 1);
+    for (const int type : {SOCK_DGRAM, SOCK_STREAM}) {
+        const int fd = socket(AF_UNIX, type | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        const bool connected = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        const int why = errno;
+        close(fd);
+        if (connected) return true;
+        if (why != EPROTOTYPE) return false;
+    }
+    return false;
 }
 
 bool OpenDoorLog(const std::string& path, bool verbose, std::string* error) {

@@ -42,6 +42,13 @@ void DoorSysopNote(std::string_view line);
 inline constexpr const char* kLastResortNotesName = "vexlo-notes.log";
 std::string LastResortNotesPath();
 
+// For `vexlo check`, which writes nothing: why notes appended to `path` would be refused or lost
+// (a link, a FIFO, another user's file, a hard link, a directory the file cannot be made in, a
+// full disk), or "" when they would be taken.
+std::string NotesFileObstacle(const std::string& path);
+// Whether a syslog daemon listens on /dev/log.
+bool SyslogListening();
+
 // The terminal --console names, for what must reach the sysop before the console is in place.
 void SetEarlyConsole(const std::string& tty);
 // A line for the sysop before the platform is in place (the drop-file error): on the terminal

@@ -551,6 +551,39 @@ const char* LevelName(CheckLevel level) {
     return "";
 }
 
+// Where a call's notes go today and whether that place takes them, in the order a call tries
+// them; a warning when a note could reach nobody.
+void CheckNotes(Report& report, const doorkit::DoorOptions& options) {
+    const char* subject = "notes";
+    const bool console = options.console != "auto" && options.console != "none" && !options.console.empty();
+    std::string places = console ? "the console " + options.console + ", then " : "";
+    bool taken = false;
+    if (!options.logFile.empty()) {
+        const std::string obstacle = doorkit::NotesFileObstacle(options.logFile);
+        places +=
+            "the log " + options.logFile + (obstacle.empty() ? " (takes them)" : " (refuses them: " + obstacle + ")");
+        taken = obstacle.empty();
+    } else {
+        places += "no log (no --log, no [door] log)";
+    }
+    places += ", else stderr when it is not the caller's line";
+    const bool syslog = doorkit::SyslogListening();
+    places += syslog ? ", else syslog (/dev/log listens)" : ", else syslog (nobody listens on /dev/log)";
+    const std::string last = doorkit::LastResortNotesPath();
+    const std::string lastObstacle = last.empty() ? "the door's user has no home" : doorkit::NotesFileObstacle(last);
+    places += ", else " + (last.empty() ? std::string("no file of last resort") : last) +
+              (lastObstacle.empty() ? " (takes them)" : " (refuses them: " + lastObstacle + ")");
+    const bool logRefused = !options.logFile.empty() && !taken;
+    if (logRefused) {
+        report.Warn(subject, "a call's notes go to " + places);
+    } else if (taken || syslog || lastObstacle.empty()) {
+        report.Ok(subject, "a call's notes go to " + places);
+    } else {
+        report.Warn(subject, "a call's notes go to " + places +
+                                 ": on a BBS that gives the door the caller's line as stderr they reach nobody");
+    }
+}
+
 std::vector<CheckItem> CheckDoorDirectory(const doorkit::DoorOptions& options, const std::string& startDir) {
     Report report;
     const std::string today = doorkit::ThePlatform().date->Today();
@@ -565,6 +598,7 @@ std::vector<CheckItem> CheckDoorDirectory(const doorkit::DoorOptions& options, c
     CheckDirectoryAccess(report);
     CheckGenerator(report);
     CheckIni(report);
+    CheckNotes(report, options);
     if (!options.dropFile.empty()) CheckDropFile(report, options, startDir);
     return report.Take();
 }

@@ -163,6 +163,77 @@ def case_note_reaches_the_next_place(rec):
         drop_tmpfs(where)
 
 
+# ---- The log's own safety ------------------------------------------------------------------
+
+def plant_fifo(path):
+    os.mkfifo(path, 0o666)
+
+
+def plant_strangers_log(path):
+    with open(path, "w") as f:
+        f.write("a stranger's log\n")
+    os.chmod(path, 0o666)
+    os.chown(path, 65534, 65534)  # nobody's
+
+
+def plant_hard_link(path):
+    target = path + ".target"
+    with open(target, "w") as f:
+        f.write("another file of the door's user\n")
+    os.link(target, path)
+
+
+# label, what stands at the log's path before the call
+REFUSED_LOGS = [
+    ("a FIFO", plant_fifo),
+    ("a stranger's 0666 log", plant_strangers_log),
+    ("a hard link", plant_hard_link),
+]
+
+
+def case_log_refused_unless_the_doors_own(rec):
+    """The log is appended to only when it is the door user's own regular file with one name;
+    else the call goes on and the note of the refusal is at the next place, stderr."""
+    for label, plant in REFUSED_LOGS:
+        door = fc.make_word_door()
+        log = os.path.join(door, "vexlo.log")
+        plant(log)
+        before = None if label == "a FIFO" else open(log, "rb").read()
+        call = fc.start_call(door, fake=FAST, args=["--log", log])
+        try:
+            rec.check(call.wait_for("Your Choice", 20), f"{label}: the call starts, without hanging")
+            call.send("4")
+            status = call.wait_exit(20)
+            rec.check(status == 0, f"{label}: the call ends in order ({status})")
+            err = call.stderr()
+            rec.check("cannot open the log" in err, f"{label}: the refusal is noted on stderr: {err!r}")
+            if before is not None:
+                rec.check(open(log, "rb").read() == before, f"{label}: nothing was appended to it")
+        finally:
+            call.close()
+            dc.remove_door(door)
+
+
+def case_check_names_where_notes_go(rec):
+    for label, plant, expected in (("a log of its own", None, "(takes them)"),
+                                   ("a FIFO", plant_fifo, "(refuses them: it is not a regular file)"),
+                                   ("a hard link", plant_hard_link, "(refuses them: it has 2 names")):
+        door = fc.make_word_door()
+        try:
+            if plant:
+                plant(os.path.join(door, "vexlo.log"))
+            with open(os.path.join(door, "VEXLO.INI"), "w") as f:
+                f.write("[door]\nlog = vexlo.log\n")
+            check = subprocess.run([dc.VEXLO, "check"], cwd=door, capture_output=True, timeout=30)
+            lines = [line for line in check.stdout.decode("latin-1").splitlines() if " notes: " in line]
+            rec.check(len(lines) == 1 and "vexlo.log " + expected in lines[0],
+                      f"{label}: check says where notes go: {lines}")
+            rec.check(len(lines) == 1 and lines[0].startswith("ok" if plant is None else "warning"),
+                      f"{label}: a log that refuses notes is a warning: {lines}")
+        finally:
+            dc.remove_door(door)
+
+
 # ---- The drop-file error and a mistyped command --------------------------------------------
 
 def case_drop_file_error_where_started(rec):
