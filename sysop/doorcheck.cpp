@@ -58,6 +58,32 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // --- VEXLO.CFG --------------------------------------------------------------------------------
 
+// VEXLO.CFG's first 13 lines as the file holds them, line ends dropped.
+std::vector<std::string> ConfigLinesAsWritten() {
+    std::vector<std::string> lines;
+    const std::string path = doorkit::ResolveFileName("VEXLO.CFG");
+    if (path.empty()) return lines;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return lines;
+    std::string text(4096, '\0');
+    const ssize_t n = ::read(fd, text.data(), text.size());
+    ::close(fd);
+    text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    size_t start = 0;
+    while (lines.size() < static_cast<size_t>(kConfigLines) && start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// A line of a file as the sysop's terminal may show it: printable, at most 80 characters.
+std::string Printable80(const std::string& text) { return doorkit::Printable(text.substr(0, 80)); }
+
 bool CheckConfig(Report& report, Config& config) {
     std::string error;
     if (!ReadConfigFile(".", config, &error)) {
@@ -66,9 +92,31 @@ bool CheckConfig(Report& report, Config& config) {
     }
     report.Ok("VEXLO.CFG", "line 2, the BBS's name: " + Quoted(config.bbsName));
     report.Ok("VEXLO.CFG", "lines 3-4, the sysop's name: " + Quoted(config.sysopName));
-    report.Ok("VEXLO.CFG", "line 6, games per day: " + std::to_string(config.gamesPerDay));
-    report.Ok("VEXLO.CFG", "line 7, days per call: " + std::to_string(config.daysPerCall));
-    report.Ok("VEXLO.CFG", "line 9, letter set: " + std::to_string(config.letterSet));
+    // A number out of its range is brought into it by the call; the sysop hears which value it
+    // then plays by, so a typo does not go unseen.
+    const std::vector<std::string> lines = ConfigLinesAsWritten();
+    struct RangedLine {
+        int line;
+        const char* what;
+        long low;
+        long high;
+        int used;
+    };
+    for (const RangedLine& ranged : {RangedLine{6, "games per day", 1, 3, config.gamesPerDay},
+                                     RangedLine{7, "days per call", 0, 3, config.daysPerCall},
+                                     RangedLine{9, "letter set", 1, 5, config.letterSet}}) {
+        const std::string label = "line " + std::to_string(ranged.line) + ", " + ranged.what + ": ";
+        const std::string written =
+            static_cast<size_t>(ranged.line) <= lines.size() ? lines[static_cast<size_t>(ranged.line) - 1] : "";
+        const long value = doorkit::RoundedWhole(LeadingNumber(written));
+        if (value < ranged.low || value > ranged.high) {
+            report.Warn("VEXLO.CFG", label + Quoted(Printable80(written)) + " is outside " +
+                                         std::to_string(ranged.low) + ".." + std::to_string(ranged.high) +
+                                         "; a call uses " + std::to_string(ranged.used));
+        } else {
+            report.Ok("VEXLO.CFG", label + std::to_string(ranged.used));
+        }
+    }
     report.Ok("VEXLO.CFG", "line 10, plain bulletin: " + Quoted(config.bulletinPath1));
     report.Ok("VEXLO.CFG", "line 11, colour bulletin: " + Quoted(config.bulletinPath2));
     report.Ok("VEXLO.CFG", "line 12, local sound: " + Quoted(config.localSound));
@@ -146,7 +194,13 @@ void CheckLetterFile(Report& report, const Config& config, const std::string& to
     lettergen::DayLines lines;
     std::string error;
     const int needed = lettergen::kSegmentLength * config.gamesPerDay;
-    if (lettergen::ReadLetterFile(path, lines, needed, &error) != lettergen::ReadStatus::Ok) {
+    const lettergen::ReadStatus status = lettergen::ReadLetterFile(path, lines, needed, &error);
+    if (status == lettergen::ReadStatus::Unreadable) {
+        report.Error(subject, (error.empty() ? path + " cannot be read" : error) +
+                                  ": a call stops and draws nothing over it (check its owner and permissions)");
+        return;
+    }
+    if (status != lettergen::ReadStatus::Ok) {
         report.Error(subject, path + " is short: " + (error.empty() ? "fewer than 31 full lines" : error));
         return;
     }
