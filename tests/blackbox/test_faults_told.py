@@ -254,6 +254,14 @@ def case_drop_file_error_where_started(rec):
                 rec.check(line in err, f"stderr {stderr}: stderr has the line: {err!r}")
         finally:
             call.close()
+    # Synchronet's 31-line DOOR.SYS type passes its XTRN.DAT: the log says which type to pick, as
+    # stderr does, for a BBS may drop what is left of the door's stderr once it has ended.
+    log = os.path.join(door, "vexlo.log")
+    result = subprocess.run([dc.VEXLO, "--log", log, "node1/XTRN.DAT"], cwd=door, capture_output=True,
+                            timeout=30, stdin=subprocess.DEVNULL)
+    text = read(log)
+    rec.check(b"31-line DOOR.SYS" in result.stderr and "31-line DOOR.SYS" in text,
+              f"XTRN.DAT: the log's line carries stderr's hint:\n{text}")
     dc.remove_door(door)
 
 
