@@ -243,11 +243,14 @@ void CheckPlayerFile(Report& report, const std::string& today) {
     // A save writes a new file and renames it over the old one: the new one is the door user's,
     // and an owner the door's user cannot give it (root's, say) is lost at the next call.
     if (struct stat owner{}; ::lstat(path.c_str(), &owner) == 0 && owner.st_uid != ::geteuid()) {
-        const passwd* was = ::getpwuid(owner.st_uid);
-        const passwd* door = ::getpwuid(::geteuid());
-        report.Warn(subject, path + " belongs to " + (was ? was->pw_name : std::to_string(owner.st_uid)) +
-                                 "; the next save replaces it with a file of " +
-                                 (door ? door->pw_name : std::to_string(::geteuid())) +
+        // getpwuid's answer lives in one buffer that the next call overwrites: a copy of each.
+        const auto nameOf = [](uid_t uid) {
+            const passwd* user = ::getpwuid(uid);
+            return user ? std::string(user->pw_name) : std::to_string(uid);
+        };
+        const std::string was = nameOf(owner.st_uid);
+        const std::string door = nameOf(::geteuid());
+        report.Warn(subject, path + " belongs to " + was + "; the next save replaces it with a file of " + door +
                                  ", the user a call runs as (chown it to that user to keep them agreeing)");
     }
     if (!obstacle.empty())

@@ -234,6 +234,55 @@ def case_check_names_where_notes_go(rec):
             dc.remove_door(door)
 
 
+# ---- What check calls things -----------------------------------------------------------------
+
+def set_config_line(door, number, value):
+    path = os.path.join(door, "VEXLO.CFG")
+    lines = open(path, encoding="latin-1", newline="").read().split("\r\n")
+    lines[number - 1] = value
+    with open(path, "w", newline="", encoding="latin-1") as f:
+        f.write("\r\n".join(lines))
+
+
+def unreadable_letters(door):
+    os.chmod(os.path.join(door, "VEXLO.DAT"), 0)
+
+
+def strangers_player_file(door):
+    os.chown(os.path.join(door, "VEXLO.ply"), 0, 0)
+
+
+# label, what is done to a door of nobody's, a line check must show (run as nobody)
+CHECK_CAUSES = [
+    ("games per day 9", lambda d: set_config_line(d, 6, "9"),
+     'warning VEXLO.CFG: line 6, games per day: "9" is outside 1..3; a call uses 3'),
+    ("letter set 0", lambda d: set_config_line(d, 9, "0"),
+     'warning VEXLO.CFG: line 9, letter set: "0" is outside 1..5; a call uses 1'),
+    ("an unreadable letter file", unreadable_letters, "cannot be read"),
+    ("root's player file", strangers_player_file, "belongs to root; the next save replaces it"),
+]
+
+
+def case_check_names_the_real_cause(rec):
+    nobody = 65534
+    for label, spoil, expected in CHECK_CAUSES:
+        door = fc.make_word_door()
+        try:
+            os.chmod(door, 0o755)
+            for root, _, files in os.walk(door):
+                for name in files:
+                    os.chown(os.path.join(root, name), nobody, nobody)
+            os.chown(door, nobody, nobody)
+            spoil(door)
+            check = subprocess.run(["setpriv", "--reuid", str(nobody), "--regid", str(nobody), "--clear-groups",
+                                    dc.VEXLO, "check"], cwd=door, capture_output=True, timeout=30)
+            out = check.stdout.decode("latin-1")
+            rec.check(expected in out, f"{label}: check says {expected!r}:\n{out}")
+            rec.check(" is short" not in out, f"{label}: nothing is called short that is not:\n{out}")
+        finally:
+            dc.remove_door(door)
+
+
 # ---- The drop-file error and a mistyped command --------------------------------------------
 
 def case_drop_file_error_where_started(rec):
