@@ -171,8 +171,13 @@ std::string Printable(std::string_view text) {
 }
 
 std::string LastResortNotesPath() {
+    // $HOME when it is the door user's own directory (a process that switched users may carry
+    // another's), else the password file's home of the door's user.
     std::string home;
-    if (const char* fromEnvironment = std::getenv("HOME"); fromEnvironment && *fromEnvironment == '/') {
+    struct stat status {};
+    if (const char* fromEnvironment = std::getenv("HOME"); fromEnvironment && *fromEnvironment == '/' &&
+                                                           stat(fromEnvironment, &status) == 0 &&
+                                                           S_ISDIR(status.st_mode) && status.st_uid == geteuid()) {
         home = fromEnvironment;
     } else if (const passwd* user = getpwuid(geteuid()); user && user->pw_dir && *user->pw_dir == '/') {
         home = user->pw_dir;

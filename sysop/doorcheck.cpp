@@ -640,14 +640,12 @@ void CheckNotes(Report& report, const doorkit::DoorOptions& options) {
     const std::string lastObstacle = last.empty() ? "the door's user has no home" : doorkit::NotesFileObstacle(last);
     places += ", else " + (last.empty() ? std::string("no file of last resort") : last) +
               (lastObstacle.empty() ? " (takes them)" : " (refuses them: " + lastObstacle + ")");
-    const bool logRefused = !options.logFile.empty() && !taken;
-    if (logRefused) {
+    // A log the sysop named that refuses notes is a warning; the places after it are named, as
+    // whether they are reached depends on what the BBS gives the call as stderr.
+    if (!options.logFile.empty() && !taken) {
         report.Warn(subject, "a call's notes go to " + places);
-    } else if (taken || syslog || lastObstacle.empty()) {
-        report.Ok(subject, "a call's notes go to " + places);
     } else {
-        report.Warn(subject, "a call's notes go to " + places +
-                                 ": on a BBS that gives the door the caller's line as stderr they reach nobody");
+        report.Ok(subject, "a call's notes go to " + places);
     }
 }
 
