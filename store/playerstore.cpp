@@ -93,7 +93,7 @@ std::string KeptSaveName(const std::string& paddedName) {
 // Keeps the caller's row where the next call finds it, when the lock could not be had: the file
 // is written whole by a rename, and needs no lock, as it is this caller's alone. Slot 1 carries
 // the month the row belongs to.
-std::string KeepSaveForLater(const World& world, const std::string& callerKey) {
+bool KeepSaveForLater(const World& world, const std::string& callerKey, std::string& told) {
     PlayerTable kept;
     for (int n = 1; n <= kPlayerSlots; ++n) kept[n] = EmptyPlayerRow();
     kept[1] = world.playerTable[1];
@@ -103,9 +103,12 @@ std::string KeepSaveForLater(const World& world, const std::string& callerKey) {
     std::string why;
     WriteOptions options;
     options.mode = 0600;
-    if (!WriteFileAtomically(name, EncodePlayerTable(kept), &why, options))
-        return "; nor could they be kept (" + why + ")";
-    return "; they are kept in " + name + " and saved by the next call";
+    if (!WriteFileAtomically(name, EncodePlayerTable(kept), &why, options)) {
+        told = "; nor could they be kept (" + why + ")";
+        return false;
+    }
+    told = "; they are kept in " + name + " and saved by the next call";
+    return true;
 }
 
 }  // namespace
@@ -199,11 +202,15 @@ bool SavePlayerTable(std::string* error, SaveOutcome* outcome) {
         DoorDirLock lock;
         World& world = TheWorld();
         if (!lock.held()) {
-            if (error) *error = lock.error() + "; nothing was written, so no other node's save is undone";
+            std::string told = lock.error() + "; nothing was written, so no other node's save is undone";
             const int row = world.caller.playerRow;
-            if (lock.busy() && row >= 2 && row <= kPlayerSlots && error) {
-                *error += KeepSaveForLater(world, FitField(world.playerTable[row].playerName, kNameWidth));
+            if (lock.busy() && row >= 2 && row <= kPlayerSlots) {
+                std::string kept;
+                if (KeepSaveForLater(world, FitField(world.playerTable[row].playerName, kNameWidth), kept))
+                    result = SaveOutcome::Deferred;
+                told += kept;
             }
+            if (error) *error = told;
             return false;
         }
         const std::string path = PlayerFilePath();

@@ -47,6 +47,7 @@ enum class SaveOutcome {
     Saved,
     MonthClosed,  // another node began a new month during the call; its scores are refused
     NotWritten,   // the file could not be read or written (disk full, a file-size limit, ...)
+    Deferred,     // the lock stayed busy: the row waits in a kept file for the next call
 };
 // Stores the caller's row into a fresh read of the file under the door directory's lock, ranks,
 // and writes the file atomically. Updates TheWorld().playerTable to what was written.

@@ -194,6 +194,9 @@ def case_lock_held_by_another_user(rec):
             call.send("3")
             quit_game(call, 20)
             call.expect("View The Top 12 Scores? ", 30)
+            rec.check(b"The score table is busy; your score joins it with the next call." in call.received,
+                      "the caller is told his points wait for the next call, not that they are lost")
+            rec.check(b"could not be kept today" not in call.received, "and not that they are lost")
             call.send("N")
             rec.check(call.wait_exit(20) == 0, "the call ends in order while the lock is held")
         finally:
