@@ -217,4 +217,23 @@ SettingsResult ParseSettings(const SettingValues& values, const std::string& doo
     return result;
 }
 
+std::string InertName(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '@') {
+            c = '*';
+        } else if (c == '|') {
+            c = '!';
+        } else if (c == '`') {
+            c = '\'';
+        } else if (b < 0x20 || b == 0x7F) {
+            c = '.';
+        } else if (b == 0x9B) {
+            c = 'c';
+        }
+    }
+    return out;
+}
+
 }  // namespace league
