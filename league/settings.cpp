@@ -1,6 +1,8 @@
 // league/settings.cpp — reading and checking the [league] section.
 #include "league/settings.h"
 
+#include "common/textnumber.h"
+
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
@@ -217,23 +219,6 @@ SettingsResult ParseSettings(const SettingValues& values, const std::string& doo
     return result;
 }
 
-std::string InertName(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        const auto b = static_cast<unsigned char>(c);
-        if (c == '@') {
-            c = '*';
-        } else if (c == '|') {
-            c = '!';
-        } else if (c == '`') {
-            c = '\'';
-        } else if (b < 0x20 || b == 0x7F) {
-            c = '.';
-        } else if (b == 0x9B) {
-            c = 'c';
-        }
-    }
-    return out;
-}
+std::string InertName(std::string_view text) { return doorkit::InertText(text); }
 
 }  // namespace league
