@@ -183,8 +183,10 @@ int PrintPlayers(bool json, std::ostream& out, std::ostream& err) {
 
 // --- who ----------------------------------------------------------------------------------------
 
-int PrintWho(std::ostream& out) {
-    const std::vector<CallMark> calls = CallsInProgress();
+int PrintWho(std::ostream& out, std::ostream& err) {
+    std::vector<std::string> notes;
+    const std::vector<CallMark> calls = CallsInProgress(&notes);
+    for (const std::string& note : notes) err << "vexlo: " << note << "\n";
     if (calls.empty()) {
         out << "No one is playing now.\n";
         return 0;
@@ -343,7 +345,7 @@ int RunSysopCommand(int argc, const char* const* argv, std::ostream& out, std::o
     if (keygen->parsed()) return LeagueKeygen(out, err);
     if (players->parsed()) return PrintPlayers(json, out, err);
     if (letters->parsed()) return PrintLetters(day, out, err);
-    if (who->parsed()) return PrintWho(out);
+    if (who->parsed()) return PrintWho(out, err);
     if (remove->parsed()) return Report(RemovePlayer(name, force), out, err);
     if (rename->parsed()) return Report(RenamePlayer(name, newName, force), out, err);
     if (reset->parsed()) {
