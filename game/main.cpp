@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/atomicfile.h"
+#include "common/dirowner.h"
 #include "doorkit/cli.h"
 #include "doorkit/doorkit.h"
 #include "doorkit/log.h"
@@ -74,6 +75,12 @@ void TakeDoorSection(doorkit::DoorOptions& options, std::vector<std::string>& er
     doorkit::ApplyDoorSettings(game::DoorSectionSettings(ini), doorDir, options, errors, notes);
 }
 
+// The door directory as the call will enter it (--dir from where vexlo started, else here).
+game::OwnerSwitch TakeDoorDirectoryOwner(const doorkit::DoorOptions& options) {
+    const std::string here = CurrentDirectory();
+    return game::TakeDirectoryOwner(options.dir.empty() ? here : doorkit::FromStartDirectory(options.dir, here));
+}
+
 bool AskedForHelp(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -123,6 +130,13 @@ int main(int argc, char** argv) {
         }
         case doorkit::ParseOutcome::kRun: break;
     }
+    // Started as root (a BBS that runs its doors so, a sysop's test), the call works as the door
+    // directory's owner before it reads or writes anything there, the log included.
+    const game::OwnerSwitch owner = TakeDoorDirectoryOwner(options);
+    if (!owner.ok) {
+        doorkit::DoorSysopNote("call not started: " + owner.error);
+        return 1;
+    }
     std::vector<std::string> iniErrors;
     std::vector<std::string> iniNotes;
     TakeDoorSection(options, iniErrors, iniNotes);
@@ -137,6 +151,10 @@ int main(int argc, char** argv) {
         // stderr is the caller's line, else in syslog.
         if (!doorkit::OpenDoorLog(options.logFile, options.verbose, &error)) doorkit::DoorSysopNote(error);
     }
+    if (!owner.owner.empty())
+        doorkit::DoorLog("run as root; working as " + owner.owner +
+                         ", the owner of the door directory, so its files "
+                         "stay theirs");
     for (const std::string& note : iniNotes) doorkit::DoorSysopNote(note);
     // A wrong setting is refused like a wrong flag: nothing is opened for the caller.
     if (!iniErrors.empty()) {

@@ -1,8 +1,6 @@
 // sysop/sysopcommands.cpp — parsing the subcommands and printing what they found.
 #include "sysop/sysopcommands.h"
 
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +15,7 @@
 #include "doorkit/doorkit.h"
 #include "doorkit/platform/platform.h"
 #include "common/atomicfile.h"
+#include "common/dirowner.h"
 #include "publish/bulletins.h"
 #include "formats/config.h"
 #include "sysop/doorcheck.h"
@@ -43,21 +42,15 @@ constexpr std::array kCommands = {"check",         "players",     "who",     "re
 // it writes stays the BBS's (a root-owned 0600 VEXLO.ply locks every later call out) and `check`
 // sees the directory as a call will. The first line says so.
 bool TakeDoorDirectoryOwner(std::ostream& err) {
-    if (::geteuid() != 0) return true;
-    struct stat dir {};
-    if (::stat(".", &dir) != 0 || dir.st_uid == 0) return true;
-    const passwd* user = ::getpwuid(dir.st_uid);
-    const group* grp = ::getgrgid(dir.st_gid);
-    const std::string userName = user ? user->pw_name : std::to_string(dir.st_uid);
-    const std::string groupName = grp ? grp->gr_name : std::to_string(dir.st_gid);
-    const bool groups = user ? ::initgroups(user->pw_name, dir.st_gid) == 0 : ::setgroups(1, &dir.st_gid) == 0;
-    if (!groups || ::setgid(dir.st_gid) != 0 || ::setuid(dir.st_uid) != 0) {
-        err << "vexlo: run as root, but cannot become " << userName << ":" << groupName
-            << ", the owner of the door directory: " << std::strerror(errno) << "\n";
+    const OwnerSwitch taken = TakeDirectoryOwner(".");
+    if (!taken.ok) {
+        err << "vexlo: " << taken.error << "\n";
         return false;
     }
-    err << "vexlo: run as root; working as " << userName << ":" << groupName
-        << ", the owner of the door directory, so its files stay theirs\n";
+    if (!taken.owner.empty()) {
+        err << "vexlo: run as root; working as " << taken.owner
+            << ", the owner of the door directory, so its files stay theirs\n";
+    }
     return true;
 }
 
