@@ -4,19 +4,29 @@
 // and a file root made afresh would lock the BBS's user out of it. Calls, `check`, the sysop
 // commands and vexldat all switch here.
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 
 namespace game {
 
 struct OwnerSwitch {
-    bool ok = true;     // false: root, but the owner could not be taken; touch nothing
-    std::string owner;  // "user:group" now worked as; empty when nothing changed
-    std::string error;  // why not, when !ok
+    bool ok = true;         // false: root, but the user could not be taken; touch nothing
+    bool switched = false;  // this process is `owner` now, for good
+    std::string owner;      // "user:group" taken or tried; empty when nothing was to change
+    std::string error;      // the system's reason, when !ok
 };
 
-// Run as root, takes the owner and group of the directory `dir` for good (the supplementary
-// groups the owner's, or the directory's group alone when the owner has no name); elsewise, or
-// when root owns the directory, changes nothing.
+// Takes `uid` and `gid` for good: the user's supplementary groups (the group alone when the user
+// has no name), then the group, then the user (real, effective and saved), so nothing later can
+// take root back. Only root may.
+OwnerSwitch BecomeUser(uid_t uid, gid_t gid);
+
+// Run as root, becomes the owner and group of the directory `dir`; elsewise, or when root owns
+// the directory, changes nothing.
 OwnerSwitch TakeDirectoryOwner(const std::string& dir);
+
+// "run as root, but cannot become USER:GROUP, the owner of the door directory: REASON".
+std::string OwnerSwitchFailure(const OwnerSwitch& attempt, const std::string& who);
 
 }  // namespace game

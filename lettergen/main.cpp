@@ -84,8 +84,9 @@ int Run(const Options& options) {
     // of that user's at VEXLO.DAT must not reach a file of root's, and the letter file stays
     // theirs for the next call.
     const game::OwnerSwitch owner = game::TakeDirectoryOwner(".");
-    if (!owner.ok) return Fail(owner.error + "; no letter file written");
-    if (!owner.owner.empty()) {
+    if (!owner.ok)
+        return Fail(game::OwnerSwitchFailure(owner, "the owner of the door directory") + "; no letter file written");
+    if (owner.switched) {
         std::cerr << "vexldat: run as root; working as " << owner.owner
                   << ", the owner of the door directory, so its files stay theirs\n";
     }
