@@ -1,8 +1,9 @@
 // store/callmarks.cpp — marks of the calls in progress, one small file per node. The door
 // directory may be writable by others (a BBS's group, a careless mode), so a mark is read as a
-// stranger's text: opened without following a link or waiting on a FIFO, bounded in size, each
-// field parsed without exceptions, and believed only when its process is this door's program
-// run by the mark's owner, a user the door trusts.
+// stranger's text: through the door's safe open (no stranger's link followed, no FIFO waited on,
+// nothing but a regular file), bounded in size, each field parsed without exceptions, and
+// believed only when its process is this door's program run by the mark's owner, a user the door
+// trusts.
 #include "store/callmarks.h"
 
 #include <fcntl.h>
@@ -18,6 +19,7 @@
 #include <string_view>
 
 #include "common/atomicfile.h"
+#include "common/safeopen.h"
 #include "formats/playerfile.h"
 
 namespace game {
@@ -34,19 +36,6 @@ constexpr size_t kNodeDigitsAtMost = 5;
 std::string& OwnMark() {
     static std::string path;
     return path;
-}
-
-// Opens `path` for reading without following a final link and without waiting for a FIFO's
-// writer, and gives its descriptor only when it is a regular file: anything else at a mark's
-// name (a FIFO, a device, a link laid by someone) is no mark. -1 otherwise; `st` is its stat.
-int OpenRegularFile(const std::string& path, struct stat& st) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return -1;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 // At most `limit` bytes of `fd`; nullopt on a read error or when the file holds more.
@@ -194,9 +183,16 @@ std::optional<std::string_view> NextLine(std::string_view text, size_t& at) {
 // the file's name. The name is the caller's bytes as the drop file gave them: whoever shows it
 // makes its control bytes harmless.
 MarkRead ReadMark(const std::string& path, const std::string& nodeOfName, CallMark& mark, uid_t& owner) {
+    // Through the door's safe open: no FIFO waited on, no link of a stranger's followed, nothing
+    // but a regular file read.
     struct stat st {};
-    const int fd = OpenRegularFile(path, st);
-    if (fd < 0) return errno == ENOENT ? MarkRead::Missing : MarkRead::NotAFile;
+    int fd = -1;
+    std::string why;
+    switch (OpenFileSafely(path, O_RDONLY, fd, &why, &st)) {
+        case SafeOpenResult::Missing: return MarkRead::Missing;
+        case SafeOpenResult::Refused: return MarkRead::NotAFile;
+        case SafeOpenResult::Ok: break;
+    }
     const auto bytes =
         st.st_size > static_cast<off_t>(kMarkBytesAtMost) ? std::nullopt : ReadBounded(fd, kMarkBytesAtMost);
     ::close(fd);

@@ -144,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<MarkCase>& p) { return std::string(p.param.name); });
 
 // Nothing at a mark's name that is not a regular file is read: a FIFO would hang `who` and every
-// edit in open(), and a link laid by someone else points wherever he likes.
+// edit in open(). A link to another node's mark is no call of its own: the node it names is not
+// the one of its name.
 TEST(CallMarks, AFifoOrALinkAtAMarksNameIsPassedOver) {
     fakes::TempDoorDir dir;
     std::string why;
