@@ -68,8 +68,10 @@ void CallerKeyDecoder::Feed(uint8_t byte, int32_t now) {
                 return;
             }
             if (IsCsiParameterOrIntermediate(byte)) {
+                // However many there are, they are passed over up to the final byte: a sequence
+                // given up part-way would hand its tail ("3~", "1Z") to the prompts as keys.
                 lastByteTick_ = now;
-                if (++length_ > kMaxSequenceBytes) state_ = State::kGround;  // given up
+                ++length_;
                 return;
             }
             state_ = State::kGround;

@@ -20,10 +20,9 @@ namespace doorkit {
 // About half a second: a terminal sends a whole sequence at once, even across a slow line,
 // while a person takes longer than that between ESC and the next key.
 inline constexpr int32_t kEscapeTimeoutTicks = 9;
-// Parameter and intermediate bytes a sequence may hold; a longer one is noise and is given up,
-// the bytes after it being keys again. Control strings are not held, only passed over, so they
-// have no such limit: they end at their terminator or when the line pauses.
-inline constexpr size_t kMaxSequenceBytes = 32;
+// Nothing of a sequence is held, only passed over, so no sequence has a length limit: a CSI
+// ends at its final byte (or a control byte), a control string at its terminator, either when
+// the line pauses.
 // What a swallowed sequence becomes: an extended key, which every prompt passes over.
 inline const std::string kIgnoredKey("\0\0", 2);
 

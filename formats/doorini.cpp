@@ -41,6 +41,7 @@ constexpr std::array kKnownKeys = {
     IniKey{"league", "signing_key"},
     IniKey{"web", "html"},
     IniKey{"web", "json"},
+    IniKey{"files", "vexldat"},
 };
 
 // A VEXLO.INI is a few dozen lines; anything far larger is not one.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/atomicfile.h"
+#include "common/dirowner.h"
 #include "common/doorlock.h"
 #include "doorkit/cli.h"
 #include "doorkit/doorkit.h"
@@ -89,6 +90,12 @@ bool NamesNoDropFile(const std::string& word) {
     return lstat(word.c_str(), &status) != 0;
 }
 
+// The door directory as the call will enter it (--dir from where vexlo started, else here).
+game::OwnerSwitch TakeDoorDirectoryOwner(const doorkit::DoorOptions& options) {
+    const std::string here = CurrentDirectory();
+    return game::TakeDirectoryOwner(options.dir.empty() ? here : doorkit::FromStartDirectory(options.dir, here));
+}
+
 bool AskedForHelp(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -153,6 +160,14 @@ int main(int argc, char** argv) {
         doorkit::CloseDoorLog();
         return 2;
     }
+    // Started as root (a BBS that runs its doors so, a sysop's test), the call works as the door
+    // directory's owner before it reads or writes anything there, the log included.
+    const game::OwnerSwitch owner = TakeDoorDirectoryOwner(options);
+    if (!owner.ok) {
+        doorkit::DoorSysopNote("call not started: " +
+                               game::OwnerSwitchFailure(owner, "the owner of the door directory"));
+        return 1;
+    }
     std::vector<std::string> iniErrors;
     std::vector<std::string> iniNotes;
     TakeDoorSection(options, iniErrors, iniNotes);
@@ -170,6 +185,10 @@ int main(int argc, char** argv) {
         // stderr is the caller's line, else in syslog.
         if (!doorkit::OpenDoorLog(options.logFile, options.verbose, &error)) doorkit::DoorSysopNote(error);
     }
+    if (owner.switched)
+        doorkit::DoorLog("run as root; working as " + owner.owner +
+                         ", the owner of the door directory, so its files "
+                         "stay theirs");
     for (const std::string& note : iniNotes) doorkit::DoorSysopNote(note);
     // A wrong setting is refused like a wrong flag: nothing is opened for the caller.
     if (!iniErrors.empty()) {

@@ -24,6 +24,7 @@
 #include "lettergen/genconfig.h"
 #include "lettergen/generator.h"
 #include "formats/letterfile.h"
+#include "common/dirowner.h"
 #include "common/version.h"
 
 namespace {
@@ -78,6 +79,16 @@ int Fail(const std::string& message) {
 int Run(const Options& options) {
     if (!options.dir.empty() && chdir(options.dir.c_str()) != 0) {
         return Fail("cannot change into the door directory " + options.dir + ": " + std::strerror(errno));
+    }
+    // As root (the sysop's shell), the letters are written as the door directory's owner: a link
+    // of that user's at VEXLO.DAT must not reach a file of root's, and the letter file stays
+    // theirs for the next call.
+    const game::OwnerSwitch owner = game::TakeDirectoryOwner(".");
+    if (!owner.ok)
+        return Fail(game::OwnerSwitchFailure(owner, "the owner of the door directory") + "; no letter file written");
+    if (owner.switched) {
+        std::cerr << "vexldat: run as root; working as " << owner.owner
+                  << ", the owner of the door directory, so its files stay theirs\n";
     }
     std::vector<std::string> config;
     std::string error;

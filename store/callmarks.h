@@ -26,8 +26,11 @@ bool MarkCall(const std::string& node, const std::string& name, std::string* err
 // Clears this process's mark, if it made one.
 void ClearCallMark();
 // The live marks in the door directory, by node; marks of processes that are gone are left out
-// (and removed where the directory lets us).
-std::vector<CallMark> CallsInProgress();
+// (and removed where the directory lets us). A mark counts only when it is a regular file of
+// the door's user (this process's, the door directory's owner or the player file's) and names a
+// live process of that user running this door's program; a malformed one is removed, and
+// anything else passed over, each with a line in `notes` when given.
+std::vector<CallMark> CallsInProgress(std::vector<std::string>* notes = nullptr);
 // The live call of the player whose stored name is `name` (blank-filled or not), if any.
 const CallMark* CallOf(const std::vector<CallMark>& calls, const std::string& name);
 

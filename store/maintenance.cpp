@@ -4,9 +4,12 @@
 // the sysop's `reset-month` both come here.
 #include "store/maintenance.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -47,11 +50,12 @@ int RunLetterGenerator() {
     for (const std::string& name : {std::string(lettergen::kLetterFileName), letters}) {
         if (!name.empty()) RemoveLeftoverTemporaries(name, std::chrono::seconds(0), lettergen::kTemporaryInfix);
     }
-    const std::string path = LetterGeneratorPath();
-    if (path.empty()) {
-        doorkit::DoorSysopNote(std::string("cannot find ") + kGeneratorName + " beside vexlo or in the door directory");
+    const LetterGenerator generator = FindLetterGenerator(TheWorld().ini);
+    if (generator.path.empty()) {
+        doorkit::DoorSysopNote(generator.problem);
         return -1;
     }
+    const std::string& path = generator.path;
     std::vector<std::string> argv{path};
     for (std::string& argument : LetterGeneratorArguments()) argv.push_back(std::move(argument));
     const int status = doorkit::RunShownProgram(argv);
@@ -77,20 +81,35 @@ std::string GeneratorStatusText(int status) {
                       : std::string(kGeneratorName) + " exit status " + std::to_string(status);
 }
 
-std::string LetterGeneratorPath() {
+LetterGenerator FindLetterGenerator(const DoorIni& ini) {
     namespace fs = std::filesystem;
+    if (ini.Has("files", kGeneratorIniKey)) {
+        const std::string where = std::string(kDoorIniName) + " [files] " + kGeneratorIniKey;
+        const std::string named = ini.Value("files", kGeneratorIniKey);
+        const auto refused = [&](const std::string& why) {
+            return LetterGenerator{{}, where, where + " = " + named + " " + why + "; no new letters can be drawn"};
+        };
+        // A relative path would be taken from the door directory, the one place it must not be.
+        if (named.empty() || named.front() != '/') return refused("is not an absolute path");
+        struct stat st {};
+        if (::stat(named.c_str(), &st) != 0) return refused(std::string("cannot be found: ") + std::strerror(errno));
+        if (!S_ISREG(st.st_mode) || ::access(named.c_str(), X_OK) != 0)
+            return refused("is no program this user may run");
+        // A program others may change is theirs to run as the door's user, or as root.
+        if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return refused("may be changed by users other than its owner");
+        return {named, where, {}};
+    }
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         const fs::path beside = self.parent_path() / kGeneratorName;
-        if (::access(beside.c_str(), X_OK) == 0) return beside.string();
+        if (::access(beside.c_str(), X_OK) == 0) return {beside.string(), "beside vexlo", {}};
     }
-    const std::string here = doorkit::ResolveFileName(kGeneratorName);
-    if (!here.empty()) {
-        const fs::path absolute = fs::absolute(here, ec);
-        if (!ec && ::access(absolute.c_str(), X_OK) == 0) return absolute.string();
-    }
-    return {};
+    const std::string place = ec ? std::string("beside vexlo") : "beside vexlo (" + self.parent_path().string() + ")";
+    return {{},
+            {},
+            std::string("cannot find ") + kGeneratorName + " " + place + ", nor is one named by " + kDoorIniName +
+                " [files] " + kGeneratorIniKey + "; no new letters can be drawn"};
 }
 
 bool MaintenanceDone() {

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "formats/doorini.h"
 #include "state/gamestate.h"
 
 namespace game {
@@ -11,8 +12,17 @@ namespace game {
 void TakeToday();
 // Whether the player file's slot 1 carries this month's maintenance stamp (month and year).
 bool MaintenanceDone();
-// vexldat beside the vexlo executable, else in the door directory; "" when there is none.
-std::string LetterGeneratorPath();
+// The vexldat a month's change runs: the one VEXLO.INI [files] names, else the one beside the
+// vexlo executable. Never one in the door directory, where anyone who may write it (the BBS's
+// group, a careless mode) could lay a program that the next call, or root, would run.
+struct LetterGenerator {
+    std::string path;     // absolute; empty when there is none to run
+    std::string where;    // how it was found, for check: "beside vexlo", "VEXLO.INI [files] vexldat"
+    std::string problem;  // why there is none, when path is empty
+};
+LetterGenerator FindLetterGenerator(const DoorIni& ini);
+// The [files] key that names vexldat.
+inline constexpr const char* kGeneratorIniKey = "vexldat";
 // Runs vexldat for the month's letters (its output to the sysop's console or nowhere), after
 // clearing what a killed vexldat left. vexldat's exit status, or -1 when it did not run. Called
 // under the door's lock.

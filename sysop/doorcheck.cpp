@@ -438,24 +438,34 @@ void CheckBulletin(Report& report, const std::string& which, const std::string& 
 // --- vexldat ------------------------------------------------------------------------------------
 
 void CheckGenerator(Report& report) {
-    const std::string path = LetterGeneratorPath();
-    if (path.empty()) {
-        report.Error("vexldat", "not found beside vexlo or in the door directory; no new month can start");
+    const LetterGenerator generator = FindLetterGenerator(ReadDoorIni("."));
+    // One in the door directory is never run: whoever may write there could have laid it.
+    std::error_code ec;
+    if (const std::string here = doorkit::ResolveFileName("vexldat");
+        !here.empty() && !(!generator.path.empty() && std::filesystem::equivalent(here, generator.path, ec))) {
+        report.Warn("vexldat", Quoted(here) +
+                                   " in the door directory is never run (the door runs only the vexldat beside vexlo "
+                                   "or the one VEXLO.INI [files] vexldat names); remove it");
+    }
+    if (generator.path.empty()) {
+        report.Error("vexldat", generator.problem);
         return;
     }
     // Run from the root directory, where it finds no VEXLO.CFG and could write no letters even
     // if it took --version for something else: check writes nothing in the door directory.
     const int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    int status = ::chdir("/") == 0 ? doorkit::RunChildProgram({path, "--version"}, false) : -1;
+    int status = ::chdir("/") == 0 ? doorkit::RunChildProgram({generator.path, "--version"}, false) : -1;
     if (here >= 0) {
         if (::fchdir(here) != 0) status = -1;
         ::close(here);
     }
+    const std::string named = generator.path + " (" + generator.where + ")";
     if (status != 0) {
-        report.Error("vexldat", path + " does not run (status " + std::to_string(status) + ")");
+        report.Error("vexldat",
+                     "the door would run " + named + ", which does not run (status " + std::to_string(status) + ")");
         return;
     }
-    report.Ok("vexldat", path + " runs");
+    report.Ok("vexldat", "the door runs " + named);
 }
 
 // --- the door directory itself ---------------------------------------------------------------

@@ -1,7 +1,6 @@
 // sysop/sysopcommands.cpp — parsing the subcommands and printing what they found.
 #include "sysop/sysopcommands.h"
 
-#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include "doorkit/platform/platform.h"
 #include "common/doorlock.h"
 #include "common/atomicfile.h"
+#include "common/dirowner.h"
 #include "publish/bulletins.h"
 #include "formats/config.h"
 #include "sysop/doorcheck.h"
@@ -55,18 +55,14 @@ uid_t DoorUserOfFiles() {
     return 0;
 }
 
+// The one switch of every program of the door's (common/dirowner.h), saying so on the first line.
 bool BecomeUser(uid_t uid, gid_t gid, const std::string& why, std::ostream& err) {
-    const passwd* user = ::getpwuid(uid);
-    const group* grp = ::getgrgid(gid);
-    const std::string userName = user ? user->pw_name : std::to_string(uid);
-    const std::string groupName = grp ? grp->gr_name : std::to_string(gid);
-    const bool groups = user ? ::initgroups(user->pw_name, gid) == 0 : ::setgroups(1, &gid) == 0;
-    if (!groups || ::setgid(gid) != 0 || ::setuid(uid) != 0) {
-        err << "vexlo: run as root, but cannot become " << userName << ":" << groupName << ", " << why << ": "
-            << std::strerror(errno) << "\n";
+    const OwnerSwitch taken = game::BecomeUser(uid, gid);
+    if (!taken.ok) {
+        err << "vexlo: " << OwnerSwitchFailure(taken, why) << "\n";
         return false;
     }
-    err << "vexlo: run as root; working as " << userName << ":" << groupName << ", " << why << "\n";
+    err << "vexlo: run as root; working as " << taken.owner << ", " << why << "\n";
     return true;
 }
 
@@ -214,8 +210,10 @@ int PrintPlayers(bool json, std::ostream& out, std::ostream& err) {
 
 // --- who ----------------------------------------------------------------------------------------
 
-int PrintWho(std::ostream& out) {
-    const std::vector<CallMark> calls = CallsInProgress();
+int PrintWho(std::ostream& out, std::ostream& err) {
+    std::vector<std::string> notes;
+    const std::vector<CallMark> calls = CallsInProgress(&notes);
+    for (const std::string& note : notes) err << "vexlo: " << note << "\n";
     if (calls.empty()) {
         out << "No one is playing now.\n";
         return 0;
@@ -381,7 +379,7 @@ int RunSysopCommand(int argc, const char* const* argv, std::ostream& out, std::o
     if (keygen->parsed()) return LeagueKeygen(out, err);
     if (players->parsed()) return PrintPlayers(json, out, err);
     if (letters->parsed()) return PrintLetters(day, out, err);
-    if (who->parsed()) return PrintWho(out);
+    if (who->parsed()) return PrintWho(out, err);
     if (remove->parsed()) return Report(RemovePlayer(name, force), out, err);
     if (rename->parsed()) return Report(RenamePlayer(name, newName, force), out, err);
     if (reset->parsed()) {

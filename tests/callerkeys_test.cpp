@@ -67,7 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Ss3CutShortAtEndIsDropped", "\x1bO", {}},
         KeyCase{"HighBytesAreKeys", "\x9b\xff\x80", {"\x9b", "\xff", "\x80"}},
         KeyCase{"NulIsAKey", std::string("\0a", 2), {std::string(1, '\0'), "a"}},
-        KeyCase{"OverlongCsiIsGivenUp", "\x1b[" + std::string(40, '1') + "Z", {"1", "1", "1", "1", "1", "1", "1", "Z"}},
+        // However long, a CSI is passed over whole: none of its tail reaches a prompt.
+        KeyCase{"LongCsiIsPassedOverWhole", "\x1b[" + std::string(40, '1') + "Z", {I}},
+        KeyCase{"LongCsiBeforeTildeLeaksNothing", "\x1b[" + std::string(34, '1') + "3~5", {I, "5"}},
+        KeyCase{"LongCsiStillCutShortByAControlByte", "\x1b[" + std::string(50, ';') + "\r", {"\r"}},
         // The Linux console's and PuTTY's F1..F5: the letter after "[[" is no column choice.
         KeyCase{"LinuxConsoleF1ToF5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[Ex", {I, I, I, I, I, "x"}},
         // X10 mouse report: ESC [ M, then button, column and row as 32 + value; the high ones

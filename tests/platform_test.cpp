@@ -473,6 +473,39 @@ TEST(Utf8Channel, CallersUtf8BecomesCp437) {
     EXPECT_EQ(caller->sent, "plain");
 }
 
+// Bytes that a decoder taking every lead byte's bits would read as a character, but that no
+// terminal sends: overlong forms of ASCII, of ESC and of the C1 CSI (which would open or dodge a
+// sequence), surrogates and code points past U+10FFFF. Each is one "?", and the key after it is
+// read as it is.
+struct BadUtf8Case {
+    const char* name;
+    std::string bytes;
+};
+
+class Utf8ChannelRefuses : public testing::TestWithParam<BadUtf8Case> {};
+
+TEST_P(Utf8ChannelRefuses, MalformedFormsAsOneQuestionMark) {
+    fakes::FakeClock clock;
+    auto inner = std::make_unique<fakes::ScriptedCaller>(&clock);
+    fakes::ScriptedCaller* caller = inner.get();
+    auto channel = doorkit::MakeUtf8Channel(std::move(inner));
+    caller->Type(GetParam().bytes + "x");
+    std::string keys;
+    while (channel->CharsWaiting()) keys.push_back(static_cast<char>(channel->ReadChar()));
+    EXPECT_EQ(keys, "?x");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Utf8ChannelRefuses,
+                         testing::Values(BadUtf8Case{"OverlongDigitInThreeBytes", "\xE0\x80\xB3"},
+                                         BadUtf8Case{"OverlongDigitInFourBytes", "\xF0\x80\x80\xB3"},
+                                         BadUtf8Case{"OverlongEsc", "\xE0\x80\x9B"},
+                                         BadUtf8Case{"OverlongC1Csi", "\xE0\x82\x9B"},
+                                         BadUtf8Case{"OverlongEAcute", "\xE0\x83\xA9"},
+                                         BadUtf8Case{"HighSurrogate", "\xED\xA0\x80"},
+                                         BadUtf8Case{"LowSurrogate", "\xED\xBF\xBF"},
+                                         BadUtf8Case{"PastTheLastCodePoint", "\xF4\x90\x80\x80"}),
+                         [](const testing::TestParamInfo<BadUtf8Case>& p) { return std::string(p.param.name); });
+
 // A UTF-8 caller's C1 controls are the 7-bit sequences they stand for (CSI "\xC2\x9B" is ESC
 // "["), so the key decoder passes over them; the other C1 controls are dropped, and none of
 // them becomes a "?" that the prompts would take as a key.

@@ -359,6 +359,13 @@ private:
             }
             code_ = (code_ << 6) | (byte & 0x3Fu);
             if (--pending_ != 0) return;
+            // An overlong form (E0 80 B3 for "3") or a surrogate is no character: a caller's
+            // terminal never sends one, and taking it would let a filter-dodging byte string
+            // through as a plain key.
+            if (code_ < least_ || (code_ >= 0xD800 && code_ <= 0xDFFF) || code_ > 0x10FFFF) {
+                decoded_.push_back('?');
+                return;
+            }
             if (code_ >= 0x80 && code_ <= 0x9F)
                 AppendC1Control(code_);
             else
@@ -372,11 +379,11 @@ private:
         if (byte < 0x80)
             decoded_.push_back(static_cast<char>(byte));
         else if (byte >= 0xC2 && byte <= 0xDF)
-            Begin(byte & 0x1Fu, 1);
+            Begin(byte & 0x1Fu, 1, 0x80);
         else if (byte >= 0xE0 && byte <= 0xEF)
-            Begin(byte & 0x0Fu, 2);
+            Begin(byte & 0x0Fu, 2, 0x800);
         else if (byte >= 0xF0 && byte <= 0xF4)
-            Begin(byte & 0x07u, 3);
+            Begin(byte & 0x07u, 3, 0x10000);
         else
             decoded_.push_back('?');
     }
@@ -401,9 +408,11 @@ private:
             default: break;
         }
     }
-    void Begin(uint32_t bits, int more) {
+    // `least`: the smallest code point that needs this many bytes.
+    void Begin(uint32_t bits, int more, uint32_t least) {
         code_ = bits;
         pending_ = more;
+        least_ = least;
     }
     static uint8_t FromUnicode(uint32_t code) {
         static const std::unordered_map<uint32_t, uint8_t> table = [] {
@@ -422,6 +431,7 @@ private:
     std::string decoded_;
     size_t head_ = 0;
     uint32_t code_ = 0;
+    uint32_t least_ = 0;
     int pending_ = 0;
 };
 
