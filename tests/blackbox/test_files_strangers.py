@@ -13,16 +13,16 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import doorcall as dc  # noqa: E402
-import localusers  # noqa: E402
+import userscall  # noqa: E402
 from calltools import day_marks, quit_game, write_player_file  # noqa: E402
 from cases import run_cases  # noqa: E402
 
 TODAY = time.strftime("%m-%d-%Y")
 MONTH, YEAR, DAY = int(TODAY[:2]), int(TODAY[6:]), int(TODAY[3:5])
-USERS = localusers.take_users()
-BBS = localusers.pwd.getpwnam("bbs")
-OTHER = localusers.pwd.getpwnam("vexlo-other")
-AS_BBS = localusers.as_user(BBS)
+USERS = userscall.take_users(www_data=True)
+BBS = userscall.pwd.getpwnam("bbs")
+OTHER = userscall.pwd.getpwnam("vexlo-other")
+AS_BBS = userscall.as_user(BBS)
 
 PLAYERS = [
     {"name": "Ann Archer", "total": 410, "best": 210, "marks": day_marks(MONTH, YEAR, played={1})},
@@ -237,4 +237,4 @@ def case_root_call(rec):
 try:
     run_cases(dc.Checks("files: strangers' marks and programs, root's links"), globals())
 finally:
-    localusers.release_users(USERS)
+    userscall.release_users(USERS)

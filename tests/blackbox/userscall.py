@@ -49,3 +49,12 @@ def release_users(lock):
     if os.path.exists(USERS_MADE):
         os.remove(USERS_MADE)
     lock.close()
+
+
+def as_user(user):
+    """A preexec that makes the child `user` (a pwd entry), with no extra groups."""
+    def drop():
+        os.setgroups([])
+        os.setgid(user.pw_gid)
+        os.setuid(user.pw_uid)
+    return drop
