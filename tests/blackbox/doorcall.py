@@ -86,7 +86,12 @@ def faketime_env(timestamp):
     test holds stays vexlo: its exit status, its signals and the hang-up of its terminal are its
     own. libfaketime fakes CLOCK_MONOTONIC too, so the kit's tick clock follows the speed-up."""
     import glob
-    libraries = sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1")) or \
+    import sysconfig
+    # This machine's own libfaketime: with other architectures' packages installed beside it
+    # (the cross builds' libfaketime:arm64, say) /usr/lib/*/ holds theirs too, which the
+    # loader would refuse with a note and run the door on the real clock.
+    own = sysconfig.get_config_var("MULTIARCH") or "*"
+    libraries = sorted(glob.glob(f"/usr/lib/{own}/faketime/libfaketime.so.1")) or \
         sorted(glob.glob("/usr/lib*/faketime/libfaketime.so.1"))
     if not libraries:
         raise RuntimeError("libfaketime is not installed")
