@@ -61,8 +61,10 @@ add_test(NAME unit.vexlo_tests
 set_tests_properties(unit.vexlo_tests PROPERTIES TIMEOUT 900)
 
 # The black-box calls that run here too: a whole scored game, drop files, a hang-up, the change of
-# month, the idle and time limits on the faked clock, the letter generator, the telnet layer.
-# Those that need a browser, a mailer or system users stay on this machine's own build.
+# month, the letter generator. Those that need a browser, a mailer or system users stay on this
+# machine's own build, and so do the idle and time limits: libfaketime under qemu-user speeds up
+# the wall clock but not CLOCK_MONOTONIC, which the call clock counts by (the unit tests above
+# run those limits on a fake clock).
 set(VEXLO_EMULATED_BLACKBOX
   test_calls_game.a_days_turn
   test_calls_game.same_day_again
@@ -72,8 +74,6 @@ set(VEXLO_EMULATED_BLACKBOX
   test_faults_dropline.drop_pty
   test_faults_dropline.sighup_fd
   test_faults_newmonth.first_call_of_the_month
-  test_faults_timeouts.idle_caller_fd
-  test_faults_timeouts.caller_out_of_time_pty
   test_vexldat.LetterFileTests.test_same_seed_same_file_other_seed_other_file
   test_vexldat.LeagueLetterTests.test_fixed_key_and_month_give_the_pinned_letter_file
   test_vexldat.FailureTests.test_missing_or_short_config_writes_nothing)

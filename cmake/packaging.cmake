@@ -3,8 +3,15 @@
 include(GNUInstallDirs)
 
 # A stripped install (the package's, `make install` with --strip) also drops the compiler's
-# notes, as Debian's dh_strip does.
-set(CMAKE_STRIP ${CMAKE_SOURCE_DIR}/cmake/strip-for-debian.sh)
+# notes, as Debian's dh_strip does. The strip it runs is the toolchain's (a cross build's is the
+# target's binutils: this machine's strip cannot read an ARM program).
+set(VEXLO_STRIP_PROGRAM ${CMAKE_STRIP})
+if(NOT VEXLO_STRIP_PROGRAM)
+  set(VEXLO_STRIP_PROGRAM strip)
+endif()
+configure_file(${CMAKE_SOURCE_DIR}/cmake/strip-for-debian.sh.in ${CMAKE_BINARY_DIR}/strip-for-debian.sh @ONLY
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_STRIP ${CMAKE_BINARY_DIR}/strip-for-debian.sh)
 install(TARGETS vexlo vexldat RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The dictionary goes as a whole directory: word lists, where they came from, their licence.
@@ -74,4 +81,10 @@ set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_SET_DESTDIR ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+# A cross build's package is the target's (cmake/debian-cross.cmake); CPack would name this
+# machine's own. dpkg-shlibdeps reads the target's libraries when told the architecture
+# (CPACK_DEBIAN_PACKAGE_SHLIBDEPS runs it at packaging time: `make deb ARCH=...` gives DEB_HOST_ARCH).
+if(VEXLO_DEB_ARCH)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VEXLO_DEB_ARCH})
+endif()
 include(CPack)
