@@ -49,7 +49,15 @@ install(FILES docs/sysop-guide.md docs/vexlo-json.schema.json README.md docs/cop
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The dictionary's origin and licence stay beside the words they are about, where a sysop who
 # builds a list of his own finds them; lintian is told so.
-install(FILES cmake/lintian-overrides RENAME vexlo DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
+# An architecture may add its own lines (cmake/lintian-overrides.<arch>): an override lintian does
+# not use on another architecture would be a tag of its own there.
+file(READ ${CMAKE_SOURCE_DIR}/cmake/lintian-overrides VEXLO_LINTIAN_OVERRIDES)
+if(VEXLO_DEB_ARCH AND EXISTS ${CMAKE_SOURCE_DIR}/cmake/lintian-overrides.${VEXLO_DEB_ARCH})
+  file(READ ${CMAKE_SOURCE_DIR}/cmake/lintian-overrides.${VEXLO_DEB_ARCH} extra)
+  string(APPEND VEXLO_LINTIAN_OVERRIDES "${extra}")
+endif()
+file(WRITE ${CMAKE_BINARY_DIR}/lintian-overrides "${VEXLO_LINTIAN_OVERRIDES}")
+install(FILES ${CMAKE_BINARY_DIR}/lintian-overrides RENAME vexlo DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
 
 # ---- The Debian package -------------------------------------------------------------------------
 set(CPACK_GENERATOR DEB)
