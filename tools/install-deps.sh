@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 needed=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev
         libcli11-dev libtelnet-dev libinih-dev libssl-dev python3 python3-pyte faketime socat telnet
         tmux chromium fonts-dejavu-core python3-jsonschema scowl dpkg-dev lintian binkd strace clang-14 libclang-rt-14-dev
-        clang-tidy-14 clang-format-14)
+        clang-tidy-14 clang-format-14 file)
 missing=()
 for p in "${needed[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

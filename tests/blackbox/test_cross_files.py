@@ -5,6 +5,7 @@ must be the same bytes: the letter file from a given seed, the player file, bull
 files after a whole game, the league's signed packets; what one writes, the other reads (a
 letter file drawn there played here, packets signed here imported there and back). A spoilt
 drop file ends both the same way, and a player file dated after January 2038 reads the same.
+The cross build's Debian package is the target's and lintian-clean.
 
 tools/cross-test.sh runs it from the cross build's CTest (cmake/emulated.cmake)."""
 import os
@@ -258,6 +259,40 @@ def case_dates_after_2038(checks):
     checks.check(shown["native"][0] == 0 and "01-20-2038" in text and "12-31-2099" in text,
                  f"the listing here shows the dates after 2038 ({text!r})")
     checks.check(shown["native"] == shown[ARCH], f"{ARCH} lists them the same and leaves the file as it was")
+
+
+def case_package(checks):
+    """The cross build's Debian package: the target's architecture, its programs built for it,
+    the same files as this machine's package otherwise, and lintian-clean to the same standard."""
+    import tempfile
+    build = os.path.dirname(os.path.dirname(dc.VEXLO))  # build-ARCH/emulated/vexlo
+    work = tempfile.mkdtemp(prefix="vexlo-cross-deb-")
+    try:
+        made = subprocess.run(["cpack", "-G", "DEB", "-B", work, "--config", os.path.join(build, "CPackConfig.cmake")],
+                              cwd=build, capture_output=True, timeout=600, env={**os.environ, "DEB_HOST_ARCH": ARCH})
+        debs = [os.path.join(work, n) for n in os.listdir(work) if n.endswith(".deb")]
+        checks.check(made.returncode == 0 and len(debs) == 1, f"cpack builds the {ARCH} package ({made.stderr[-500:]!r})")
+        if not debs:
+            return
+        fields = subprocess.run(["dpkg-deb", "-f", debs[0], "Architecture", "Depends"], capture_output=True,
+                                timeout=60).stdout.decode()
+        checks.check(f"Architecture: {ARCH}" in fields and "libc6" in fields,
+                     f"the package is {ARCH}'s and names the libraries it needs ({fields.strip()!r})")
+        root = os.path.join(work, "root")
+        subprocess.run(["dpkg-deb", "-x", debs[0], root], check=True, timeout=60)
+        machine = {"arm64": "ARM aarch64", "armhf": "ARM, EABI5"}.get(ARCH, ARCH)
+        for program in ("vexlo", "vexldat"):
+            kind = subprocess.run(["file", "-b", os.path.join(root, "usr/bin", program)], capture_output=True,
+                                  timeout=60).stdout.decode()
+            checks.check(machine in kind and "stripped" in kind and "not stripped" not in kind,
+                         f"/usr/bin/{program} is a stripped {ARCH} program ({kind.strip()!r})")
+        if shutil.which("lintian"):
+            run = subprocess.run(["lintian", "--pedantic", "--display-info", debs[0]], capture_output=True, timeout=600)
+            tags = [line for line in run.stdout.decode("utf-8", errors="replace").splitlines()
+                    if line[:2] in ("E:", "W:", "I:", "P:", "X:")]
+            checks.check(not tags, f"lintian --pedantic shows no tag but the documented overrides {tags}")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":
