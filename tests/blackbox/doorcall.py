@@ -17,6 +17,7 @@ import socket
 import stat
 import struct
 import subprocess
+import sysconfig
 import tempfile
 import termios
 import time
@@ -135,15 +136,20 @@ def faketime_env(timestamp):
     return {"LD_PRELOAD": faketime_library(), "FAKETIME": timestamp}
 
 
+# This machine's multiarch directory name, read once as the module loads: sysconfig fills its
+# table on first use without a lock, so a call started from a thread while another thread reads
+# it can find the name missing, and then another architecture's libfaketime first.
+MULTIARCH = sysconfig.get_config_var("MULTIARCH") or ""
+
+
 def faketime_library():
     """libfaketime of the architecture the programs under test are built for: the machine's own
     (the libraries of other architectures a cross build installs beside it cannot be preloaded
     into its programs), or the one VEXLO_FAKETIME_LIB names for programs of another."""
     import glob
-    import sysconfig
     if os.environ.get("VEXLO_FAKETIME_LIB"):
         return os.environ["VEXLO_FAKETIME_LIB"]
-    multiarch = sysconfig.get_config_var("MULTIARCH") or ""
+    multiarch = MULTIARCH
     libraries = sorted(glob.glob(f"/usr/lib/{multiarch}/faketime/libfaketime.so.1")) if multiarch else []
     libraries = libraries or sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1")) or \
         sorted(glob.glob("/usr/lib*/faketime/libfaketime.so.1"))
