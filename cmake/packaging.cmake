@@ -48,16 +48,22 @@ install(FILES ${CMAKE_BINARY_DIR}/compressed/vexlo.1.gz ${CMAKE_BINARY_DIR}/comp
 install(FILES docs/sysop-guide.md docs/vexlo-json.schema.json README.md docs/copyright ${CMAKE_BINARY_DIR}/compressed/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The dictionary's origin and licence stay beside the words they are about, where a sysop who
-# builds a list of his own finds them; lintian is told so.
-# An architecture may add its own lines (cmake/lintian-overrides.<arch>): an override lintian does
-# not use on another architecture would be a tag of its own there.
+# builds a list of his own finds them; lintian is told so. Only the Debian package's prefix
+# /usr gets the override: lintian reads nothing elsewhere, and a `make install` under
+# /usr/local holds no file of Debian's own. An architecture may add its own lines
+# (cmake/lintian-overrides.<arch>): an override lintian does not use on another architecture
+# would be a tag of its own there.
 file(READ ${CMAKE_SOURCE_DIR}/cmake/lintian-overrides VEXLO_LINTIAN_OVERRIDES)
 if(VEXLO_DEB_ARCH AND EXISTS ${CMAKE_SOURCE_DIR}/cmake/lintian-overrides.${VEXLO_DEB_ARCH})
   file(READ ${CMAKE_SOURCE_DIR}/cmake/lintian-overrides.${VEXLO_DEB_ARCH} extra)
   string(APPEND VEXLO_LINTIAN_OVERRIDES "${extra}")
 endif()
-file(WRITE ${CMAKE_BINARY_DIR}/lintian-overrides "${VEXLO_LINTIAN_OVERRIDES}")
-install(FILES ${CMAKE_BINARY_DIR}/lintian-overrides RENAME vexlo DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
+file(WRITE ${CMAKE_BINARY_DIR}/lintian-overrides/vexlo "${VEXLO_LINTIAN_OVERRIDES}")
+install(CODE "
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/lintian/overrides\" TYPE FILE
+         FILES \"${CMAKE_BINARY_DIR}/lintian-overrides/vexlo\")
+  endif()")
 
 # ---- The Debian package -------------------------------------------------------------------------
 set(CPACK_GENERATOR DEB)
