@@ -58,11 +58,11 @@ if(VEXLO_DEB_ARCH AND EXISTS ${CMAKE_SOURCE_DIR}/cmake/lintian-overrides.${VEXLO
   file(READ ${CMAKE_SOURCE_DIR}/cmake/lintian-overrides.${VEXLO_DEB_ARCH} extra)
   string(APPEND VEXLO_LINTIAN_OVERRIDES "${extra}")
 endif()
-file(WRITE ${CMAKE_BINARY_DIR}/lintian-overrides/vexlo "${VEXLO_LINTIAN_OVERRIDES}")
+file(WRITE ${CMAKE_BINARY_DIR}/lintian/vexlo "${VEXLO_LINTIAN_OVERRIDES}")
 install(CODE "
   if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
     file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/lintian/overrides\" TYPE FILE
-         FILES \"${CMAKE_BINARY_DIR}/lintian-overrides/vexlo\")
+         FILES \"${CMAKE_BINARY_DIR}/lintian/vexlo\")
   endif()")
 
 # ---- The Debian package -------------------------------------------------------------------------
