@@ -1,7 +1,9 @@
 # Thin wrapper around CMake: `make` builds, `make play` starts a local call,
 # `make test` runs every test, `make bench` prints the performance figures, `make dict`
 # rebuilds the shipped dictionary data/dict (DICT_OPTS passes options to tools/builddict.py),
-# `make deb` builds the Debian package into BUILD/package/.
+# `make deb` builds the Debian package into BUILD/package/ (`make deb ARCH=arm64` or `ARCH=armhf`:
+# for that architecture, with Debian's cross toolchain, into build-ARCH/package/), `make test-cross`
+# builds for arm64 and armhf and runs their tests under qemu-user.
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 PREFIX  ?= /usr/local
@@ -10,7 +12,7 @@ DICT_OPTS ?=
 # Warnings are errors in every build of `make`; WERROR=OFF relaxes that for another compiler.
 WERROR  ?= ON
 
-.PHONY: all build deps play check lint test test-asan test-clang bench dict fuzz install deb clean
+.PHONY: all build deps play check lint test test-asan test-clang test-cross bench dict fuzz install deb clean
 
 all: build
 
@@ -45,6 +47,12 @@ test: deps build
 	cd $(BUILD) && $(CTEST)
 	$(MAKE) test-clang
 	$(MAKE) test-asan
+	$(MAKE) test-cross
+
+# The arm64 and armhf builds (build-arm64/, build-armhf/) and their tests under qemu-user, the
+# files they write set against this build's; skipped, saying why, without the cross toolchains.
+test-cross: build
+	@JOBS=$(JOBS) WERROR=$(WERROR) bash tools/cross-test.sh $(BUILD)
 
 # The tree against .clang-format's layout and .clang-tidy's checks (the build's compile commands).
 lint: build
@@ -89,9 +97,20 @@ install: build
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
 
 # The package installs under /usr whatever PREFIX is; CPack stages it inside BUILD/package.
+# ARCH=arm64 or ARCH=armhf builds it for that architecture in build-ARCH/ with Debian's cross
+# toolchain (cmake/debian-cross.cmake); tools/install-deps.sh installs the toolchain as root.
+ifeq ($(ARCH),)
 deb: build
 	cd $(BUILD) && cpack -G DEB -B $(abspath $(BUILD))/package
 	@ls $(BUILD)/package/*.deb
+else
+deb:
+	cmake -S . -B build-$(ARCH) --log-level=WARNING -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_TOOLCHAIN_FILE=cmake/debian-cross.cmake -DVEXLO_DEB_ARCH=$(ARCH) -DVEXLO_WERROR=$(WERROR)
+	cmake --build build-$(ARCH) -j $(JOBS) --target vexlo vexldat vexlo_compressed_docs
+	cd build-$(ARCH) && DEB_HOST_ARCH=$(ARCH) cpack -G DEB -B $(abspath build-$(ARCH))/package
+	@ls build-$(ARCH)/package/*.deb
+endif
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-clang build-release
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-clang build-release build-arm64 build-armhf

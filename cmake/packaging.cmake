@@ -3,8 +3,15 @@
 include(GNUInstallDirs)
 
 # A stripped install (the package's, `make install` with --strip) also drops the compiler's
-# notes, as Debian's dh_strip does.
-set(CMAKE_STRIP ${CMAKE_SOURCE_DIR}/cmake/strip-for-debian.sh)
+# notes, as Debian's dh_strip does. The strip it runs is the toolchain's (a cross build's is the
+# target's binutils: this machine's strip cannot read an ARM program).
+set(VEXLO_STRIP_PROGRAM ${CMAKE_STRIP})
+if(NOT VEXLO_STRIP_PROGRAM)
+  set(VEXLO_STRIP_PROGRAM strip)
+endif()
+configure_file(${CMAKE_SOURCE_DIR}/cmake/strip-for-debian.sh.in ${CMAKE_BINARY_DIR}/strip-for-debian.sh @ONLY
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_STRIP ${CMAKE_BINARY_DIR}/strip-for-debian.sh)
 install(TARGETS vexlo vexldat RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The dictionary goes as a whole directory: word lists, where they came from, their licence.
@@ -43,11 +50,19 @@ install(FILES docs/sysop-guide.md docs/vexlo-json.schema.json README.md docs/cop
 # The dictionary's origin and licence stay beside the words they are about, where a sysop who
 # builds a list of his own finds them; lintian is told so. Only the Debian package's prefix
 # /usr gets the override: lintian reads nothing elsewhere, and a `make install` under
-# /usr/local holds no file of Debian's own.
+# /usr/local holds no file of Debian's own. An architecture may add its own lines
+# (cmake/lintian-overrides.<arch>): an override lintian does not use on another architecture
+# would be a tag of its own there.
+file(READ ${CMAKE_SOURCE_DIR}/cmake/lintian-overrides VEXLO_LINTIAN_OVERRIDES)
+if(VEXLO_DEB_ARCH AND EXISTS ${CMAKE_SOURCE_DIR}/cmake/lintian-overrides.${VEXLO_DEB_ARCH})
+  file(READ ${CMAKE_SOURCE_DIR}/cmake/lintian-overrides.${VEXLO_DEB_ARCH} extra)
+  string(APPEND VEXLO_LINTIAN_OVERRIDES "${extra}")
+endif()
+file(WRITE ${CMAKE_BINARY_DIR}/lintian/vexlo "${VEXLO_LINTIAN_OVERRIDES}")
 install(CODE "
   if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
     file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/lintian/overrides\" TYPE FILE
-         FILES \"${CMAKE_SOURCE_DIR}/cmake/lintian-overrides\" RENAME vexlo)
+         FILES \"${CMAKE_BINARY_DIR}/lintian/vexlo\")
   endif()")
 
 # ---- The Debian package -------------------------------------------------------------------------
@@ -80,4 +95,10 @@ set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_SET_DESTDIR ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+# A cross build's package is the target's (cmake/debian-cross.cmake); CPack would name this
+# machine's own. dpkg-shlibdeps reads the target's libraries when told the architecture
+# (CPACK_DEBIAN_PACKAGE_SHLIBDEPS runs it at packaging time: `make deb ARCH=...` gives DEB_HOST_ARCH).
+if(VEXLO_DEB_ARCH)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VEXLO_DEB_ARCH})
+endif()
 include(CPack)

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -740,6 +741,30 @@ league::Settings WithBoardKeys(league::Settings s) {
 }
 
 }  // namespace
+
+// The times a league table keeps ("closed <month> <seconds>") as the bulletins show them, on
+// both sides of January 2038: a 32-bit time_t (armhf without 64-bit time) shows 1901 or 1970.
+TEST(LeagueTimes, SecondsAfter2038ShowTheirOwnDate) {
+    struct Case {
+        std::uint64_t seconds;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {0, "01-01-1970 00:00"},          {2147483647, "01-19-2038 03:14"},  // the last second a 32-bit time_t holds
+        {2147483648, "01-19-2038 03:14"}, {2208988800, "01-01-2040 00:00"},
+        {4102444799, "12-31-2099 23:59"}, {4294967296, "02-07-2106 06:28"},  // beyond 32 unsigned bits too
+    };
+    const char* saved = std::getenv("TZ");
+    const std::string savedZone = saved ? saved : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    for (const Case& c : cases) EXPECT_EQ(league::TimeText(c.seconds), c.shown) << c.seconds;
+    if (saved)
+        setenv("TZ", savedZone.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
 
 TEST(LeagueCrypto, Ed25519MatchesTheRfc8032Vector) {
     const auto secret = *league::FromHex("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60");
