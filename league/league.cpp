@@ -114,11 +114,22 @@ std::string MoveAside(const std::string& inbound, const std::string& name) {
     return std::string("left in place: ") + std::strerror(errno);
 }
 
-bool SaveTable(const LeagueTable& table, std::string* error) {
+}  // namespace
+
+bool SaveLeagueTable(const LeagueTable& table, std::string* error) {
+    // A table that would not read back is never stored: the one on disk stays as it was.
+    if (const std::string over = TableOverLimit(table); !over.empty()) {
+        if (error) *error = "it was not written: " + over;
+        return false;
+    }
     const std::string path = TablePath();
     game::RemoveLeftoverTemporaries(path, std::chrono::seconds(0));
     return game::WriteFileAtomically(path, EncodeTable(table), error);
 }
+
+namespace {
+
+bool SaveTable(const LeagueTable& table, std::string* error) { return SaveLeagueTable(table, error); }
 
 std::uint64_t NowSeconds() {
     return static_cast<std::uint64_t>(
@@ -311,6 +322,11 @@ std::vector<std::string> PublishStandings(const Settings& settings, const Month&
 }
 
 bool InboundHasPackets(const Settings& settings) { return !PacketNames(settings.inbound).empty(); }
+
+bool ImportHasWork(const Settings& settings) {
+    return !InboundTrouble(settings.inbound).empty() || ::access(kQueueFileName, F_OK) == 0 ||
+           InboundHasPackets(settings);
+}
 
 std::string InboundTrouble(const std::string& inbound) {
     const std::string fix =
@@ -507,6 +523,15 @@ ImportReport ImportInbound(const Settings& settings, const Month& today) {
         if (refusal != Refusal::None) {
             ++report.refused;
             report.lines.push_back(Refused(c, refusal, detail, settings));
+            continue;
+        }
+        if (!table->Find(p.board, p.month) && table->standings.size() >= kMaxTableStandings) {
+            // The packet is sound; the table has no room for another board's month. It waits in
+            // the inbound rather than be lost, and the sysop hears of it.
+            report.trouble = true;
+            report.lines.push_back("League packet " + Shown(c.name) + " from " + p.board.Text() +
+                                   " waits in the inbound: the league table holds its most, " +
+                                   std::to_string(kMaxTableStandings) + " standings");
             continue;
         }
         table->Put({p.board, p.month, p.sequence, p.rows});

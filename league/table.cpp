@@ -8,7 +8,6 @@ namespace league {
 namespace {
 
 constexpr std::string_view kMagic = "VEXLEAGUE 1";
-constexpr size_t kMaxStandings = 1000;
 
 std::optional<std::uint64_t> Unsigned(std::string_view text) {
     std::uint64_t value = 0;
@@ -30,9 +29,59 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
     return pieces;
 }
 
+struct EntryKey {
+    std::uint64_t board = 0;
+    int month = 0;  // year * 12 + month
+    bool operator==(const EntryKey&) const = default;
+};
+
+EntryKey KeyOf(const FtnAddress& board, const Month& month) { return {board.Packed(), month.year * 12 + month.month}; }
+
+struct EntryKeyHash {
+    size_t operator()(const EntryKey& k) const {
+        return std::hash<std::uint64_t>()(k.board * 0x9E3779B97F4A7C15ULL ^ static_cast<std::uint64_t>(k.month));
+    }
+};
+
 }  // namespace
 
+struct LeagueTable::Index {
+    std::unordered_map<EntryKey, size_t, EntryKeyHash> at;
+    size_t covered = 0;  // standings.size() when it was last brought up to date
+};
+
+LeagueTable::IndexHolder::IndexHolder() = default;
+LeagueTable::IndexHolder::IndexHolder(const IndexHolder&) {}
+LeagueTable::IndexHolder::IndexHolder(IndexHolder&&) noexcept = default;
+LeagueTable::IndexHolder& LeagueTable::IndexHolder::operator=(const IndexHolder&) {
+    index.reset();
+    return *this;
+}
+LeagueTable::IndexHolder& LeagueTable::IndexHolder::operator=(IndexHolder&&) noexcept = default;
+LeagueTable::IndexHolder::~IndexHolder() = default;
+
+LeagueTable::Index& LeagueTable::CurrentIndex() const {
+    if (!index_.index || index_.index->covered != standings.size()) {
+        auto fresh = std::make_unique<Index>();
+        fresh->at.reserve(standings.size());
+        for (size_t i = 0; i < standings.size(); ++i)
+            fresh->at.try_emplace(KeyOf(standings[i].board, standings[i].month), i);
+        fresh->covered = standings.size();
+        index_.index = std::move(fresh);
+    }
+    return *index_.index;
+}
+
 const BoardMonth* LeagueTable::Find(const FtnAddress& board, const Month& month) const {
+    const Index& index = CurrentIndex();
+    const auto it = index.at.find(KeyOf(board, month));
+    if (it == index.at.end()) return nullptr;
+    if (it->second < standings.size()) {
+        const BoardMonth& entry = standings[it->second];
+        if (entry.board == board && entry.month == month) return &entry;
+    }
+    // The vector was changed behind the index's back: look the slow way, and index afresh.
+    index_.index.reset();
     for (const BoardMonth& entry : standings) {
         if (entry.board == board && entry.month == month) return &entry;
     }
@@ -40,19 +89,39 @@ const BoardMonth* LeagueTable::Find(const FtnAddress& board, const Month& month)
 }
 
 void LeagueTable::Put(BoardMonth entry) {
-    for (BoardMonth& existing : standings) {
-        if (existing.board == entry.board && existing.month == entry.month) {
-            existing = std::move(entry);
-            return;
-        }
+    if (const BoardMonth* found = Find(entry.board, entry.month)) {
+        standings[static_cast<size_t>(found - standings.data())] = std::move(entry);
+        return;
     }
+    Index& index = CurrentIndex();
+    index.at[KeyOf(entry.board, entry.month)] = standings.size();
     standings.push_back(std::move(entry));
+    index.covered = standings.size();
 }
 
 void LeagueTable::KeepFrom(const Month& current) {
     const Month oldest = current.Previous();
     std::erase_if(standings, [&](const BoardMonth& e) { return e.month < oldest; });
     std::erase_if(closed, [&](const ClosedMonth& c) { return c.month < oldest; });
+    index_.index.reset();
+}
+
+std::string TableOverLimit(const LeagueTable& table) {
+    if (table.standings.size() > kMaxTableStandings) {
+        return "it would hold " + std::to_string(table.standings.size()) + " standings, more than the " +
+               std::to_string(kMaxTableStandings) + " a league table may hold";
+    }
+    if (table.closed.size() > kMaxClosedMonths) return "it would hold too many closed months";
+    if (table.aside.size() > kMaxAsideEntries) {
+        return "it would pass over more than " + std::to_string(kMaxAsideEntries) + " inbound entries";
+    }
+    for (const BoardMonth& entry : table.standings) {
+        if (entry.rows.size() > kMaxRows) {
+            return "the standings of " + entry.board.Text() + " for " + entry.month.Text() + " would hold " +
+                   std::to_string(entry.rows.size()) + " rows, more than a packet carries";
+        }
+    }
+    return {};
 }
 
 std::uint64_t LeagueTable::ClosedAt(const Month& month) const {
@@ -101,7 +170,8 @@ std::optional<LeagueTable> DecodeTable(std::string_view text, std::string* error
         if (words.size() == 3 && words[0] == "closed") {
             const auto month = ParseMonth(words[1]);
             const auto at = Unsigned(words[2]);
-            if (!month || !at || *at == 0 || table.closed.size() >= 24) return fail(where + " is garbled");
+            if (!month || !at || *at == 0 || table.closed.size() >= kMaxClosedMonths)
+                return fail(where + " is garbled");
             table.closed.push_back({*month, *at});
             ++i;
             continue;
@@ -109,7 +179,7 @@ std::optional<LeagueTable> DecodeTable(std::string_view text, std::string* error
         if (words.size() == 2 && words[0] == "aside") {
             const auto colon = words[1].find(':');
             if (colon == std::string_view::npos || !Unsigned(words[1].substr(0, colon)) ||
-                !Unsigned(words[1].substr(colon + 1)) || table.aside.size() >= kMaxStandings) {
+                !Unsigned(words[1].substr(colon + 1)) || table.aside.size() >= kMaxAsideEntries) {
                 return fail(where + " is garbled");
             }
             table.aside.emplace_back(words[1]);
@@ -122,7 +192,7 @@ std::optional<LeagueTable> DecodeTable(std::string_view text, std::string* error
         const auto sequence = Unsigned(words[3]);
         const auto count = Unsigned(words[4]);
         if (!board || !month || !sequence || !count || *count > kMaxRows) return fail(where + " is garbled");
-        if (table.standings.size() >= kMaxStandings) return fail("it holds too many standings");
+        if (table.standings.size() >= kMaxTableStandings) return fail("it holds too many standings");
         BoardMonth entry{*board, *month, *sequence, {}};
         ++i;
         for (std::uint64_t n = 0; n < *count; ++n, ++i) {
@@ -160,8 +230,13 @@ std::vector<RankedPlayer> RankPlayers(const LeagueTable& table, const Month& mon
 
 std::vector<RankedPlayer> RankPlayers(const LeagueTable& table, const Month& month, const Settings& settings) {
     auto players = RankPlayers(table, month);
-    std::erase_if(players,
-                  [&](const RankedPlayer& p) { return p.board != settings.board && !settings.FindMember(p.board); });
+    // One look per board, not per player: a large league has many players on each board.
+    std::unordered_map<FtnAddress, bool, FtnAddressHash> current;
+    std::erase_if(players, [&](const RankedPlayer& p) {
+        auto [it, added] = current.try_emplace(p.board, false);
+        if (added) it->second = p.board == settings.board || settings.FindMember(p.board) != nullptr;
+        return !it->second;
+    });
     return players;
 }
 
@@ -183,21 +258,36 @@ std::vector<RankedBoard> RankBoards(const LeagueTable& table, const Month& month
     return boards;
 }
 
+namespace {
+
+// mm-dd-yyyy orders as yyyymmdd; anything else is no day at all.
+std::string Sortable(const std::string& d) {
+    const bool date = d.size() == 10 && d[2] == '-' && d[5] == '-' &&
+                      std::all_of(d.begin(), d.end(), [](char c) { return c == '-' || (c >= '0' && c <= '9'); });
+    return date ? d.substr(6, 4) + d.substr(0, 2) + d.substr(3, 2) : std::string();
+}
+
+void TakeLatest(const BoardMonth& entry, std::string& latest) {
+    for (const Standing& row : entry.rows) {
+        const std::string day = Sortable(row.lastOn);
+        if (!day.empty() && day > Sortable(latest)) latest = row.lastOn;
+    }
+}
+
+}  // namespace
+
 std::string LastHeard(const LeagueTable& table, const FtnAddress& board) {
-    // mm-dd-yyyy orders as yyyymmdd; anything else is no day at all.
-    auto sortable = [](const std::string& d) {
-        const bool date = d.size() == 10 && d[2] == '-' && d[5] == '-' &&
-                          std::all_of(d.begin(), d.end(), [](char c) { return c == '-' || (c >= '0' && c <= '9'); });
-        return date ? d.substr(6, 4) + d.substr(0, 2) + d.substr(3, 2) : std::string();
-    };
     std::string latest;
     for (const BoardMonth& entry : table.standings) {
-        if (entry.board != board) continue;
-        for (const Standing& row : entry.rows) {
-            const std::string day = sortable(row.lastOn);
-            if (!day.empty() && day > sortable(latest)) latest = row.lastOn;
-        }
+        if (entry.board == board) TakeLatest(entry, latest);
     }
+    return latest;
+}
+
+std::unordered_map<FtnAddress, std::string, FtnAddressHash> LastHeardAll(const LeagueTable& table) {
+    std::unordered_map<FtnAddress, std::string, FtnAddressHash> latest;
+    for (const BoardMonth& entry : table.standings) TakeLatest(entry, latest[entry.board]);
+    std::erase_if(latest, [](const auto& pair) { return pair.second.empty(); });
     return latest;
 }
 

@@ -11,9 +11,11 @@
 //   ...                               more standings blocks
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "league/packet.h"
@@ -22,6 +24,13 @@
 namespace league {
 
 inline constexpr const char* kTableFileName = "VEXLEAGUE.DAT";
+
+// The table's limits, one set for its reader and its writer, so that a table is written only
+// when it reads back. They stand far above any league played: 25,000 boards, each this month
+// and last.
+inline constexpr size_t kMaxTableStandings = 50'000;
+inline constexpr size_t kMaxClosedMonths = 24;
+inline constexpr size_t kMaxAsideEntries = 1000;
 
 struct BoardMonth {
     FtnAddress board;
@@ -56,7 +65,29 @@ struct LeagueTable {
     void Put(BoardMonth entry);
     // Drops every month before `current`'s previous one.
     void KeepFrom(const Month& current);
+
+private:
+    // Where each board's month stands in `standings`, so that a league of thousands of boards
+    // merges and ranks without a scan per board. Built on first use and again whenever the
+    // vector's size no longer matches it; every entry found is checked against the vector. A
+    // copy of the table starts without one.
+    struct Index;
+    struct IndexHolder {
+        std::unique_ptr<Index> index;
+        IndexHolder();
+        IndexHolder(const IndexHolder&);
+        IndexHolder(IndexHolder&&) noexcept;
+        IndexHolder& operator=(const IndexHolder&);
+        IndexHolder& operator=(IndexHolder&&) noexcept;
+        ~IndexHolder();
+    };
+    mutable IndexHolder index_;
+    Index& CurrentIndex() const;
 };
+
+// Why `table` cannot be written (it would not read back): over one of the limits above, or a
+// standings block of more rows than a packet may carry. Empty when it fits.
+std::string TableOverLimit(const LeagueTable& table);
 
 std::string EncodeTable(const LeagueTable& table);
 // nullopt with a reason when the text is no league table.
@@ -87,6 +118,8 @@ std::vector<RankedBoard> RankBoards(const LeagueTable& table, const Month& month
 // mm-dd-yyyy of the latest day a player of `board` played, over every month the table holds of
 // it: when the league last heard of play there. Empty when the table holds no player of it.
 std::string LastHeard(const LeagueTable& table, const FtnAddress& board);
+// The same for every board the table holds, in one pass over it.
+std::unordered_map<FtnAddress, std::string, FtnAddressHash> LastHeardAll(const LeagueTable& table);
 
 // The average the score screen shows: points over days played, the points when no day is
 // marked, 0 for no points.

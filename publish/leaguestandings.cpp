@@ -209,6 +209,7 @@ bool LeagueBulletinsWanted() {
 
 void WriteLeagueBulletins(const league::LeagueTable& table) {
     if (!LeagueBulletinsWanted()) return;
+    NeedLeagueMembers();
     const league::Settings& s = *TheWorld().league;
     const league::Month month = CurrentMonth();
     WriteLeagueBulletin(s.bulletin1, PlainLeagueBulletin(table, month, s));
