@@ -431,6 +431,13 @@ std::string Refused(const Candidate& c, Refusal refusal, const std::string& deta
 
 ImportReport ImportInbound(const Settings& settings, const Month& today) {
     ImportReport report;
+    if (settings.memberListBroken) {
+        // Every packet would read as one of a stranger's and go to bad/: they wait instead.
+        report.trouble = true;
+        report.lines.push_back("the member list " + settings.memberList +
+                               " is not usable; the inbound's packets wait until it is mended.");
+        return report;
+    }
     if (std::string trouble = InboundTrouble(settings.inbound); !trouble.empty()) {
         report.trouble = true;
         report.lines.push_back(trouble);

@@ -340,8 +340,10 @@ std::vector<std::string> LoadMemberList(Settings& settings) {
         // the list is mended.
         settings.members.clear();
         settings.hub.reset();
+        settings.memberListBroken = true;
         IndexMembers(settings);
-        problem("this board takes and sends no league packet until its member list is mended");
+        problem("this board takes and sends no league packet until its member list is mended "
+                "(the inbound's packets wait)");
     }
     return problems;
 }

@@ -73,6 +73,7 @@ struct Settings {
     // LoadMemberList has read it, `members` holds only the member lines of VEXLO.INI itself.
     std::string memberList;
     bool memberListPending = false;
+    bool memberListBroken = false;  // it could not be read or was unusable: no member until mended
 
     // Where each member stands in `members`, as ParseSettings and LoadMemberList left them;
     // FindMember checks what it finds there against the vector and otherwise looks through it.

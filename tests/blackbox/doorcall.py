@@ -86,8 +86,12 @@ def faketime_env(timestamp):
     test holds stays vexlo: its exit status, its signals and the hang-up of its terminal are its
     own. libfaketime fakes CLOCK_MONOTONIC too, so the kit's tick clock follows the speed-up."""
     import glob
+    import platform
     libraries = sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1")) or \
         sorted(glob.glob("/usr/lib*/faketime/libfaketime.so.1"))
+    # A machine with another architecture's copy installed beside its own (multiarch) must
+    # preload its own: the loader ignores the other, and the clock would run unfaked.
+    libraries.sort(key=lambda path: f"/{platform.machine()}-" not in path)
     if not libraries:
         raise RuntimeError("libfaketime is not installed")
     return {"LD_PRELOAD": libraries[0], "FAKETIME": timestamp}
