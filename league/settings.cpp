@@ -342,8 +342,9 @@ std::vector<std::string> LoadMemberList(Settings& settings) {
         settings.hub.reset();
         settings.memberListBroken = true;
         IndexMembers(settings);
-        problem("this board takes and sends no league packet until its member list is mended "
-                "(the inbound's packets wait)");
+        problem(
+            "this board takes and sends no league packet until its member list is mended "
+            "(the inbound's packets wait)");
     }
     return problems;
 }

@@ -225,11 +225,13 @@ WebLeague WebLeagueOf(const league::LeagueTable& table, const league::Month& mon
     WebLeague web;
     web.name = s.name;
     for (const league::RankedPlayer& p : league::RankPlayers(table, month, s)) {
-        web.rows.push_back({p.name, s.BoardName(p.board), p.total, p.days, p.average});
+        web.rows.push_back({p.name, s.BoardName(p.board), p.total, p.days, p.average, p.board == s.board});
     }
+    const auto heard = league::LastHeardAll(table);
     for (const league::RankedBoard& b : league::RankBoards(table, month, s)) {
-        web.boards.push_back(
-            {b.board.Text(), s.BoardName(b.board), b.total, b.players, b.average, league::LastHeard(table, b.board)});
+        const auto last = heard.find(b.board);
+        web.boards.push_back({b.board.Text(), s.BoardName(b.board), b.total, b.players, b.average,
+                              last == heard.end() ? std::string() : last->second, b.board == s.board});
     }
     const LastMonthFinal last = LastMonthOf(table, month, s, Now());
     if (last.finalAt != 0) {

@@ -1004,9 +1004,13 @@ TEST(LeagueMemberList, IsReadFromAFileOfItsOwnWhenAskedFor) {
                " Delta\r\n  21:1/104\r\n21:1/100 Alpha BBS\r\n"),
          {"21:1/102", "21:1/101", "21:1/103", "21:1/104"},
          ""},
-        {"a board also on a member line of VEXLO.INI", write("21:1/102 Gamma again\n21:1/105 Epsilon\n"),
-         {"21:1/102", "21:1/105"}, "member list line 1: member 21:1/102 is named twice"},
-        {"a line that is no member", write("21:1/101 Beta\nnot an address\n"), {"21:1/102", "21:1/101"},
+        {"a board also on a member line of VEXLO.INI",
+         write("21:1/102 Gamma again\n21:1/105 Epsilon\n"),
+         {"21:1/102", "21:1/105"},
+         "member list line 1: member 21:1/102 is named twice"},
+        {"a line that is no member",
+         write("21:1/101 Beta\nnot an address\n"),
+         {"21:1/102", "21:1/101"},
          "member list line 2: member \"not an address\""},
         {"missing", [](const fs::path&) {}, {}, "cannot be read"},
         {"a symbolic link",
@@ -1040,8 +1044,9 @@ TEST(LeagueMemberList, IsReadFromAFileOfItsOwnWhenAskedFor) {
             EXPECT_TRUE(problems.empty()) << c.name << ": " << problems[0];
             EXPECT_FALSE(s.memberListBroken);
         } else {
-            const bool found = std::any_of(problems.begin(), problems.end(),
-                                           [&](const std::string& p) { return p.find(c.problemHas) != std::string::npos; });
+            const bool found = std::any_of(problems.begin(), problems.end(), [&](const std::string& p) {
+                return p.find(c.problemHas) != std::string::npos;
+            });
             EXPECT_TRUE(found) << c.name << ": " << (problems.empty() ? "no problem" : problems[0]);
         }
         EXPECT_EQ(s.memberListBroken, c.members.empty()) << c.name;
