@@ -1,4 +1,4 @@
-"""The busy board of busy_board.py with 2000 calls playing at once, one run: the key-to-echo
+"""The busy board of busy_board.py with 2000 calls playing at once, the median of three runs: the key-to-echo
 figure against one call alone in the same run (goal < 2 x), and the 2000 saves shown with no
 goal of their own beyond every one landing (each save syncs under the door's lock, so their time
 is the disk's)."""
@@ -12,5 +12,5 @@ import busy_board  # noqa: E402
 CALLS = 2000
 
 if __name__ == "__main__":
-    busy_board.main(CALLS, runs_wanted=1, saves_goal=None)
+    busy_board.main(CALLS, runs_wanted=3, saves_goal=None)
     raise SystemExit(benchcall.exit_status())
