@@ -356,8 +356,8 @@ void WriteLargeInbound(const league::Settings& settings, std::uint64_t sequence)
         p.month = {2026, 6};
         p.sequence = sequence;
         for (int r = 0; r < 5; ++r) {
-            p.rows.push_back({"Player " + std::to_string(r) + " of " + std::to_string(m.id.node),
-                              100 * r + m.id.node, 3, 10 * r, "06-14-2026"});
+            p.rows.push_back({"Player " + std::to_string(r) + " of " + std::to_string(m.id.node), 100 * r + m.id.node,
+                              3, 10 * r, "06-14-2026"});
         }
         std::ofstream(fs::path("in") / league::PacketFileName(m.id, p.month), std::ios::binary)
             << league::EncodeSignedPacket(p, key);
