@@ -104,6 +104,10 @@ void CheckMembers(const Settings& s, const Problem& problem) {
     if (s.hub && *s.hub != s.board && !s.FindMember(*s.hub)) problem("hub " + s.hub->Text() + " is not a member");
 }
 
+// A member line is about 100 bytes: this is a league of millions of boards, and keeps a file
+// that only says it is plain (as some under /proc do) from filling the memory.
+constexpr size_t kMaxMemberListBytes = 256 * 1024 * 1024;
+
 // Reads a file the sysop names without following a link to it and without waiting on a FIFO
 // or a device: only a plain file is read. Returns the reason when it cannot be.
 std::string ReadPlainFile(const std::string& path, std::string& bytes) {
@@ -116,6 +120,11 @@ std::string ReadPlainFile(const std::string& path, std::string& bytes) {
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return "it is not a plain file";
+    }
+    const std::string tooLarge = "it is larger than " + std::to_string(kMaxMemberListBytes / (1024 * 1024)) + " MB";
+    if (static_cast<std::uint64_t>(info.st_size) > kMaxMemberListBytes) {
+        ::close(fd);
+        return tooLarge;
     }
     bytes.clear();
     bytes.reserve(static_cast<size_t>(info.st_size));
@@ -130,6 +139,10 @@ std::string ReadPlainFile(const std::string& path, std::string& bytes) {
         }
         if (got == 0) break;
         bytes.append(buffer, static_cast<size_t>(got));
+        if (bytes.size() > kMaxMemberListBytes) {  // it grew while we read
+            ::close(fd);
+            return tooLarge;
+        }
     }
     ::close(fd);
     return {};
