@@ -356,8 +356,8 @@ std::vector<std::string> LoadMemberList(Settings& settings) {
         settings.memberListBroken = true;
         IndexMembers(settings);
         problem(
-            "this board takes and sends no league packet until its member list is mended "
-            "(the inbound's packets wait)");
+            "until its member list is mended this board takes no league packet and sends none; "
+            "they wait in the inbound");
     }
     return problems;
 }
