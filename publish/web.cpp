@@ -22,6 +22,7 @@
 #include "doorkit/log.h"
 #include "doorkit/platform/platform.h"
 #include "common/atomicfile.h"
+#include "common/safeopen.h"
 #include "publish/bulletins.h"
 #include "publish/pastmonths.h"
 #include "formats/playerfile.h"
@@ -356,16 +357,16 @@ void WriteWebFile(const std::string& configured, const std::string& bytes, const
 
 // Whether the JSON file at `configured` already says what `fresh` says, but for the moment it
 // was written: then it is left as it is, for a large league's file is megabytes and the save
-// that changed nothing in it need not write them again. Only a plain file is looked at; a FIFO
-// or a device under the name is never waited on (the write then says what is wrong).
+// that changed nothing in it need not write them again. It is looked at as every file the door
+// reads: a FIFO, a device or a stranger's link under the name is never read (the write then says
+// what is wrong).
 bool JsonUnchanged(const std::string& configured, const std::string& fresh) {
     const std::string path = BulletinPath(configured);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return false;
+    int fd = -1;
     struct stat info {};
+    if (OpenFileSafely(path, O_RDONLY, fd, nullptr, &info) != SafeOpenResult::Ok) return false;
     std::string old;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-        static_cast<std::uint64_t>(info.st_size) < fresh.size() + 256) {
+    if (static_cast<std::uint64_t>(info.st_size) < fresh.size() + 256) {
         old.reserve(static_cast<size_t>(info.st_size));
         char buffer[65536];
         for (;;) {
@@ -390,15 +391,14 @@ bool JsonUnchanged(const std::string& configured, const std::string& fresh) {
     return !old.empty() && before.first == after.first && before.second == after.second;
 }
 
-// This moment with its UTC offset; the start-up date at midnight when no date source is installed.
+}  // namespace
+
 std::string NowIso(const World& world) {
     auto& date = doorkit::ThePlatform().date;
     if (date) return date->NowIso();
     const std::string iso = IsoDate(world.date.today);
     return iso.empty() ? std::string() : iso + "T00:00:00+00:00";
 }
-
-}  // namespace
 
 const WebLeagueBoard* LeadingBoard(const WebLeague& league) {
     if (league.boards.empty() || league.boards.front().total <= 0) return nullptr;

@@ -21,6 +21,7 @@
 #include "doorkit/platform/platform.h"
 #include "common/atomicfile.h"
 #include "common/doorlock.h"
+#include "common/safeopen.h"
 #include "publish/bulletins.h"
 #include "formats/config.h"
 #include "formats/dictionaryfile.h"
@@ -54,9 +55,42 @@ private:
     std::vector<CheckItem> items_;
 };
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+// At most a line's first 80 characters: a file whose line runs to megabytes is quoted by its
+// beginning, not printed whole.
+constexpr size_t kLongestQuote = 80;
+
+std::string Quoted(const std::string& text) {
+    if (text.size() <= kLongestQuote) return "\"" + text + "\"";
+    return "\"" + text.substr(0, kLongestQuote) + "...\" (" + std::to_string(text.size()) + " characters)";
+}
 
 // --- VEXLO.CFG --------------------------------------------------------------------------------
+
+// VEXLO.CFG's first 13 lines as the file holds them, line ends dropped.
+std::vector<std::string> ConfigLinesAsWritten() {
+    std::vector<std::string> lines;
+    const std::string path = doorkit::ResolveFileName("VEXLO.CFG");
+    if (path.empty()) return lines;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return lines;
+    std::string text(4096, '\0');
+    const ssize_t n = ::read(fd, text.data(), text.size());
+    ::close(fd);
+    text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    size_t start = 0;
+    while (lines.size() < static_cast<size_t>(kConfigLines) && start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// A line of a file as the sysop's terminal may show it: printable, at most 80 characters.
+std::string Printable80(const std::string& text) { return doorkit::Printable(text.substr(0, 80)); }
 
 bool CheckConfig(Report& report, Config& config) {
     std::string error;
@@ -66,9 +100,31 @@ bool CheckConfig(Report& report, Config& config) {
     }
     report.Ok("VEXLO.CFG", "line 2, the BBS's name: " + Quoted(config.bbsName));
     report.Ok("VEXLO.CFG", "lines 3-4, the sysop's name: " + Quoted(config.sysopName));
-    report.Ok("VEXLO.CFG", "line 6, games per day: " + std::to_string(config.gamesPerDay));
-    report.Ok("VEXLO.CFG", "line 7, days per call: " + std::to_string(config.daysPerCall));
-    report.Ok("VEXLO.CFG", "line 9, letter set: " + std::to_string(config.letterSet));
+    // A number out of its range is brought into it by the call; the sysop hears which value it
+    // then plays by, so a typo does not go unseen.
+    const std::vector<std::string> lines = ConfigLinesAsWritten();
+    struct RangedLine {
+        int line;
+        const char* what;
+        long low;
+        long high;
+        int used;
+    };
+    for (const RangedLine& ranged : {RangedLine{6, "games per day", 1, 3, config.gamesPerDay},
+                                     RangedLine{7, "days per call", 0, 3, config.daysPerCall},
+                                     RangedLine{9, "letter set", 1, 5, config.letterSet}}) {
+        const std::string label = "line " + std::to_string(ranged.line) + ", " + ranged.what + ": ";
+        const std::string written =
+            static_cast<size_t>(ranged.line) <= lines.size() ? lines[static_cast<size_t>(ranged.line) - 1] : "";
+        const long value = doorkit::RoundedWhole(LeadingNumber(written));
+        if (value < ranged.low || value > ranged.high) {
+            report.Warn("VEXLO.CFG", label + Quoted(Printable80(written)) + " is outside " +
+                                         std::to_string(ranged.low) + ".." + std::to_string(ranged.high) +
+                                         "; a call uses " + std::to_string(ranged.used));
+        } else {
+            report.Ok("VEXLO.CFG", label + std::to_string(ranged.used));
+        }
+    }
     report.Ok("VEXLO.CFG", "line 10, plain bulletin: " + Quoted(config.bulletinPath1));
     report.Ok("VEXLO.CFG", "line 11, colour bulletin: " + Quoted(config.bulletinPath2));
     report.Ok("VEXLO.CFG", "line 12, local sound: " + Quoted(config.localSound));
@@ -146,7 +202,13 @@ void CheckLetterFile(Report& report, const Config& config, const std::string& to
     lettergen::DayLines lines;
     std::string error;
     const int needed = lettergen::kSegmentLength * config.gamesPerDay;
-    if (lettergen::ReadLetterFile(path, lines, needed, &error) != lettergen::ReadStatus::Ok) {
+    const lettergen::ReadStatus status = lettergen::ReadLetterFile(path, lines, needed, &error);
+    if (status == lettergen::ReadStatus::Unreadable) {
+        report.Error(subject, (error.empty() ? path + " cannot be read" : error) +
+                                  ": a call stops and draws nothing over it (check its owner and permissions)");
+        return;
+    }
+    if (status != lettergen::ReadStatus::Ok) {
         report.Error(subject, path + " is short: " + (error.empty() ? "fewer than 31 full lines" : error));
         return;
     }
@@ -186,6 +248,19 @@ void CheckPlayerFile(Report& report, const std::string& today) {
         }
         return;
     }
+    // A save writes a new file and renames it over the old one: the new one is the door user's,
+    // and an owner the door's user cannot give it (root's, say) is lost at the next call.
+    if (struct stat owner{}; ::lstat(path.c_str(), &owner) == 0 && owner.st_uid != ::geteuid()) {
+        // getpwuid's answer lives in one buffer that the next call overwrites: a copy of each.
+        const auto nameOf = [](uid_t uid) {
+            const passwd* user = ::getpwuid(uid);
+            return user ? std::string(user->pw_name) : std::to_string(uid);
+        };
+        const std::string was = nameOf(owner.st_uid);
+        const std::string door = nameOf(::geteuid());
+        report.Warn(subject, path + " belongs to " + was + "; the next save replaces it with a file of " + door +
+                                 ", the user a call runs as (chown it to that user to keep them agreeing)");
+    }
     if (!obstacle.empty())
         report.Error(subject, "cannot be saved here: " + obstacle + "; a call's scores would not be kept");
     std::string bytes;
@@ -220,6 +295,72 @@ void CheckPlayerFile(Report& report, const std::string& today) {
 
 // --- the dictionary -----------------------------------------------------------------------------
 
+// A dictionary file a line at a time, opened as a call opens it. A line is kept up to a few
+// hundred bytes and the rest of it passed over: no word is that long, and a file whose first
+// line is half a gigabyte costs the memory of its beginning.
+class DictionaryLines {
+public:
+    ~DictionaryLines() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool Open(const std::string& path, std::string* error) {
+        return OpenFileSafely(path, O_RDONLY, fd_, error) == SafeOpenResult::Ok;
+    }
+    // The next line (its kept beginning, and a mark of the length when it was cut); false at the end.
+    bool Next(std::string& line) {
+        line.clear();
+        size_t length = 0;
+        for (;;) {
+            if (pos_ == fill_ && !Refill()) {
+                if (length == 0) return false;
+                break;
+            }
+            const char* start = buffer_ + pos_;
+            const char* end = static_cast<const char*>(std::memchr(start, '\n', fill_ - pos_));
+            const size_t take = static_cast<size_t>((end ? end : buffer_ + fill_) - start);
+            if (line.size() < kKeptLine) line.append(start, std::min(take, kKeptLine - line.size()));
+            length += take;
+            pos_ += take;
+            if (end) {
+                ++pos_;
+                ++length;
+                break;
+            }
+        }
+        // What was passed over still counts as characters of the line, so it is no word.
+        if (line.size() == kKeptLine && length > kKeptLine) line += "...";
+        return true;
+    }
+    unsigned long long bytes() const { return bytes_; }
+    bool failed() const { return failed_; }
+    const std::string& error() const { return error_; }
+
+private:
+    static constexpr size_t kKeptLine = 256;
+    bool Refill() {
+        pos_ = fill_ = 0;
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                failed_ = true;
+                error_ = std::strerror(errno);
+                return false;
+            }
+            fill_ = static_cast<size_t>(n);
+            bytes_ += fill_;
+            return n > 0;
+        }
+    }
+    int fd_ = -1;
+    char buffer_[65536];
+    size_t pos_ = 0;
+    size_t fill_ = 0;
+    unsigned long long bytes_ = 0;
+    bool failed_ = false;
+    std::string error_;
+};
+
 void CheckDictionary(Report& report, const Config& config) {
     const std::string dir = DictionaryLookupDir(config.dictionaryDir);
     const std::string shownDir = dir.empty() ? std::string("./") : dir;
@@ -232,23 +373,19 @@ void CheckDictionary(Report& report, const Config& config) {
             missing += letter;
             continue;
         }
-        std::string text;
         std::string error;
-        if (ReadWholeFile(path, text, &error) != ReadResult::Ok) {
+        DictionaryLines lines;
+        if (!lines.Open(path, &error)) {
             report.Error("dictionary", path + " cannot be read: " + error);
             continue;
         }
         ++found;
-        bytes += text.size();
         std::string previous;
         int words = 0;
-        size_t pos = 0;
-        while (pos < text.size()) {
-            size_t end = text.find('\n', pos);
-            if (end == std::string::npos) end = text.size();
+        std::string line;
+        while (lines.Next(line)) {
             // The word as a call's lookup reads the line.
-            const std::string word(DictionaryItem(std::string_view(text).substr(pos, end - pos)));
-            pos = end + 1;
+            const std::string word(DictionaryItem(line));
             if (word.empty()) continue;
             if (word[0] != letter || word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos) {
                 report.Error("dictionary", path + ": " + Quoted(word) + " is no capital word beginning with " + letter);
@@ -262,6 +399,8 @@ void CheckDictionary(Report& report, const Config& config) {
             previous = word;
             ++words;
         }
+        if (lines.failed()) report.Error("dictionary", path + " could not be read to its end: " + lines.error());
+        bytes += lines.bytes();
         if (words == 0) report.Warn("dictionary", path + " holds no word");
     }
     if (!missing.empty()) {
@@ -327,9 +466,31 @@ std::string OctalMode(mode_t mode) {
     return text;
 }
 
-std::string OwnerName(uid_t uid) {
-    const passwd* user = ::getpwuid(uid);
-    return user ? std::string(user->pw_name) : std::to_string(uid);
+std::string GroupName(gid_t gid) {
+    const group* entry = ::getgrgid(gid);
+    return entry ? std::string(entry->gr_name) : std::to_string(gid);
+}
+
+// The users besides `owner` and this one whose group `gid` is, by membership or as their own.
+std::string OtherMembers(gid_t gid, uid_t owner) {
+    std::vector<std::string> names;
+    const auto add = [&](const std::string& name) {
+        const passwd* user = ::getpwnam(name.c_str());
+        if (user && (user->pw_uid == owner || user->pw_uid == ::geteuid())) return;
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    };
+    if (const group* entry = ::getgrgid(gid)) {
+        for (char** member = entry->gr_mem; member && *member; ++member) add(*member);
+    }
+    ::setpwent();
+    while (const passwd* user = ::getpwent()) {
+        if (user->pw_gid == gid) add(user->pw_name);
+    }
+    ::endpwent();
+    std::sort(names.begin(), names.end());
+    std::string joined;
+    for (const auto& name : names) joined += (joined.empty() ? "" : ", ") + name;
+    return joined;
 }
 
 // Whoever may write the door directory may lay links in it that steer the door's writes, or
@@ -340,15 +501,47 @@ void CheckDirectoryAccess(Report& report) {
     if ((dir.st_mode & S_IWOTH) != 0) {
         report.Warn("door directory",
                     "every user of this machine may write it (mode " + OctalMode(dir.st_mode) + "): chmod o-w it");
+    } else if ((dir.st_mode & S_IWGRP) != 0) {
+        const std::string others = OtherMembers(dir.st_gid, dir.st_uid);
+        if (!others.empty()) {
+            report.Warn("door directory", "the group " + GroupName(dir.st_gid) + " may write it (mode " +
+                                              OctalMode(dir.st_mode) + "), and so may " + others +
+                                              ": each of them may lay files and links at the door's names; chmod g-w "
+                                              "it unless every one is a node of this BBS");
+        }
     }
     std::error_code ec;
     for (fs::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
         struct stat link {};
         const std::string name = it->path().filename().string();
-        if (::lstat(name.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) continue;
-        if (link.st_uid == dir.st_uid || link.st_uid == ::geteuid()) continue;
-        report.Warn(name, "a symbolic link of " + OwnerName(link.st_uid) + "'s, not of the door directory's owner " +
-                              OwnerName(dir.st_uid) + ": the door writes nothing through it");
+        if (::lstat(name.c_str(), &link) != 0) continue;
+        const bool trusted = link.st_uid == dir.st_uid || link.st_uid == ::geteuid() || link.st_uid == 0;
+        if (S_ISLNK(link.st_mode)) {
+            if (link.st_uid == dir.st_uid || link.st_uid == ::geteuid()) continue;
+            report.Warn(name, "a symbolic link of " + OwnerName(link.st_uid) +
+                                  "'s, not of the door directory's owner " + OwnerName(dir.st_uid) +
+                                  ": the door writes nothing through it");
+            continue;
+        }
+        if (!S_ISREG(link.st_mode) && !S_ISDIR(link.st_mode)) {
+            report.Warn(name, KindOf(link.st_mode) + " of " + OwnerName(link.st_uid) +
+                                  "'s: the door opens nothing but plain files, and refuses it where it looks for "
+                                  "one of its files; remove it");
+            continue;
+        }
+        if (!trusted) {
+            report.Warn(name, (S_ISDIR(link.st_mode) ? "a directory" : "a file") + std::string(" of ") +
+                                  OwnerName(link.st_uid) + "'s, not of the door directory's owner " +
+                                  OwnerName(dir.st_uid) +
+                                  (S_ISDIR(link.st_mode) ? ": the door writes nothing into it"
+                                                         : ": a file the door rewrites there is its own, mode 0644"));
+        }
+    }
+    struct stat lock {};
+    if (::lstat(kLockFileName, &lock) == 0 && S_ISREG(lock.st_mode) && (lock.st_mode & S_IRWXO) != 0) {
+        report.Warn(kLockFileName, "others may open it (mode " + OctalMode(lock.st_mode) +
+                                       ") and hold the lock, so that every save waits for them: chmod o-rwx it "
+                                       "(the door's next save does)");
     }
     if (const std::string problem = LockProblem("."); !problem.empty()) {
         report.Error(kLockFileName, problem + "; no save can be made until it is mended");
@@ -514,10 +707,17 @@ void CheckDropFile(Report& report, const doorkit::DoorOptions& options, const st
                                   ": a call refuses the turn, which needs more than 20 minutes");
     }
     const std::string change = doorkit::ApplyCallKind(options, caller);
-    const doorkit::LinkPlan plan = doorkit::PlanLink(options, caller, doorkit::IsSocketFd);
+    // DOOR32.SYS's descriptor is open only inside the call the BBS starts: from a shell it is
+    // taken as the call takes it, a socket.
+    const doorkit::LinkPlan plan = doorkit::PlanLink(options, caller, [](int) { return true; });
     std::string line = "local (no line)";
     if (plan.line == doorkit::LinkPlan::Line::kStream) {
         line = plan.inFd == 0 && plan.outFd == 1 ? "stdio" : "descriptor " + std::to_string(plan.inFd);
+        if (plan.inFd >= 0 && plan.inFd == caller.commHandle && plan.inFd != 0) {
+            line = "the socket the BBS hands over as descriptor " + std::to_string(plan.inFd) +
+                   "; check cannot see it from outside the call (on a pty the BBS relays, as Talisman's "
+                   "and MagickaBBS's, the call uses stdio instead)";
+        }
     } else if (plan.line == doorkit::LinkPlan::Line::kDevice) {
         line = plan.device;
     } else if (plan.line == doorkit::LinkPlan::Line::kConnect) {
@@ -544,6 +744,37 @@ const char* LevelName(CheckLevel level) {
     return "";
 }
 
+// Where a call's notes go today and whether that place takes them, in the order a call tries
+// them; a warning when a note could reach nobody.
+void CheckNotes(Report& report, const doorkit::DoorOptions& options) {
+    const char* subject = "notes";
+    const bool console = options.console != "auto" && options.console != "none" && !options.console.empty();
+    std::string places = console ? "the console " + options.console + ", then " : "";
+    bool taken = false;
+    if (!options.logFile.empty()) {
+        const std::string obstacle = doorkit::NotesFileObstacle(options.logFile);
+        places +=
+            "the log " + options.logFile + (obstacle.empty() ? " (takes them)" : " (refuses them: " + obstacle + ")");
+        taken = obstacle.empty();
+    } else {
+        places += "no log (no --log, no [door] log)";
+    }
+    places += ", else stderr when it is not the caller's line";
+    const bool syslog = doorkit::SyslogListening();
+    places += syslog ? ", else syslog (/dev/log listens)" : ", else syslog (nobody listens on /dev/log)";
+    const std::string last = doorkit::LastResortNotesPath();
+    const std::string lastObstacle = last.empty() ? "the door's user has no home" : doorkit::NotesFileObstacle(last);
+    places += ", else " + (last.empty() ? std::string("no file of last resort") : last) +
+              (lastObstacle.empty() ? " (takes them)" : " (refuses them: " + lastObstacle + ")");
+    // A log the sysop named that refuses notes is a warning; the places after it are named, as
+    // whether they are reached depends on what the BBS gives the call as stderr.
+    if (!options.logFile.empty() && !taken) {
+        report.Warn(subject, "a call's notes go to " + places);
+    } else {
+        report.Ok(subject, "a call's notes go to " + places);
+    }
+}
+
 std::vector<CheckItem> CheckDoorDirectory(const doorkit::DoorOptions& options, const std::string& startDir) {
     Report report;
     const std::string today = doorkit::ThePlatform().date->Today();
@@ -558,6 +789,7 @@ std::vector<CheckItem> CheckDoorDirectory(const doorkit::DoorOptions& options, c
     CheckDirectoryAccess(report);
     CheckGenerator(report);
     CheckIni(report);
+    CheckNotes(report, options);
     if (!options.dropFile.empty()) CheckDropFile(report, options, startDir);
     return report.Take();
 }

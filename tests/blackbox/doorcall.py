@@ -17,6 +17,7 @@ import socket
 import stat
 import struct
 import subprocess
+import sysconfig
 import tempfile
 import termios
 import time
@@ -132,7 +133,35 @@ def faketime_env(timestamp):
     "@2026-03-10 12:00:00 x60"). Unlike the faketime wrapper, which forks, the process the
     test holds stays vexlo: its exit status, its signals and the hang-up of its terminal are its
     own. libfaketime fakes CLOCK_MONOTONIC too, so the kit's tick clock follows the speed-up."""
+    clear_stale_faketime_memory()
     return {"LD_PRELOAD": faketime_library(), "FAKETIME": timestamp}
+
+
+# This machine's multiarch triplet, read once as the module loads: sysconfig fills its table on
+# first use without a lock, and calls running side by side in threads would each find it half
+# filled (no triplet) and pick another architecture's libfaketime.
+MULTIARCH = sysconfig.get_config_var("MULTIARCH") or ""
+
+
+def clear_stale_faketime_memory():
+    """libfaketime keeps a semaphore and a shared-memory segment in /dev/shm named after each
+    process it runs in, and removes them only when that process exits normally. A call the tests
+    kill or hang up leaves them behind; a later process that gets the same pid then finds them,
+    libfaketime fails to set up, and that call runs on the real clock. So the leftovers of every
+    process that is gone are removed before each faked call."""
+    try:
+        entries = os.listdir("/dev/shm")
+    except OSError:
+        return
+    for name in entries:
+        if not name.startswith(("faketime_shm_", "sem.faketime_sem_")):
+            continue
+        pid = name.rsplit("_", 1)[1]
+        if pid.isdigit() and not os.path.exists(f"/proc/{pid}"):
+            try:
+                os.unlink(os.path.join("/dev/shm", name))
+            except OSError:
+                pass
 
 
 def faketime_library():
@@ -140,10 +169,9 @@ def faketime_library():
     (the libraries of other architectures a cross build installs beside it cannot be preloaded
     into its programs), or the one VEXLO_FAKETIME_LIB names for programs of another."""
     import glob
-    import sysconfig
     if os.environ.get("VEXLO_FAKETIME_LIB"):
         return os.environ["VEXLO_FAKETIME_LIB"]
-    multiarch = sysconfig.get_config_var("MULTIARCH") or ""
+    multiarch = MULTIARCH
     libraries = sorted(glob.glob(f"/usr/lib/{multiarch}/faketime/libfaketime.so.1")) if multiarch else []
     libraries = libraries or sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1")) or \
         sorted(glob.glob("/usr/lib*/faketime/libfaketime.so.1"))
@@ -293,10 +321,12 @@ class Call:
     pty does (pty mode); otherwise stderr is a pipe the test reads. `env` adds environment
     variables (faketime); `preexec` runs in the child just before vexlo starts (a resource
     limit). `cwd` is where vexlo starts (the door directory unless given). In pty mode `io` is
-    the --io flag's value; None starts vexlo with no --io at all, as BBSes do."""
+    the --io flag's value; None starts vexlo with no --io at all, as BBSes do. `pass_fds` are
+    descriptors the door inherits in pty mode (a BBS's socket left open)."""
 
     def __init__(self, door, dropfile, mode="pty", console=False, args=(), env=None,
-                 encoding="cp437", faketime=None, stderr="pipe", cwd=None, preexec=None, io="stdio"):
+                 encoding="cp437", faketime=None, stderr="pipe", cwd=None, preexec=None, io="stdio",
+                 pass_fds=()):
         self.door = door
         self.caller = Screen(encoding)
         self.console = Screen("utf-8") if console is True else None
@@ -334,7 +364,7 @@ class Call:
             self.proc = subprocess.Popen(command + line + [*extra, dropfile], cwd=cwd or door,
                                          stdin=slave, stdout=slave,
                                          stderr=slave if stderr == "line" else subprocess.PIPE,
-                                         preexec_fn=take_terminal, env=environment)
+                                         preexec_fn=take_terminal, env=environment, pass_fds=pass_fds)
             os.close(slave)
         elif mode == "fd":
             ours, theirs = socket.socketpair()
