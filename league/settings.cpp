@@ -362,4 +362,23 @@ std::vector<std::string> LoadMemberList(Settings& settings) {
     return problems;
 }
 
+std::string InertName(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '@') {
+            c = '*';
+        } else if (c == '|') {
+            c = '!';
+        } else if (c == '`') {
+            c = '\'';
+        } else if (b < 0x20 || b == 0x7F) {
+            c = '.';
+        } else if (b == 0x9B) {
+            c = 'c';
+        }
+    }
+    return out;
+}
+
 }  // namespace league

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <tuple>
 
 namespace league {
 namespace {
@@ -29,62 +30,28 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
     return pieces;
 }
 
-struct EntryKey {
-    std::uint64_t board = 0;
-    int month = 0;  // year * 12 + month
-    bool operator==(const EntryKey&) const = default;
-};
+}  // namespace
 
-EntryKey KeyOf(const FtnAddress& board, const Month& month) { return {board.Packed(), month.year * 12 + month.month}; }
+namespace {
 
-struct EntryKeyHash {
-    size_t operator()(const EntryKey& k) const {
-        return std::hash<std::uint64_t>()(k.board * 0x9E3779B97F4A7C15ULL ^ static_cast<std::uint64_t>(k.month));
-    }
-};
+bool Before(const BoardMonth& a, const BoardMonth& b) {
+    if (a.month != b.month) return a.month < b.month;
+    const FtnAddress& x = a.board;
+    const FtnAddress& y = b.board;
+    return std::tie(x.zone, x.net, x.node, x.point) < std::tie(y.zone, y.net, y.node, y.point);
+}
 
 }  // namespace
 
-struct LeagueTable::Index {
-    std::unordered_map<EntryKey, size_t, EntryKeyHash> at;
-    size_t covered = 0;  // standings.size() when it was last brought up to date
-};
-
-LeagueTable::IndexHolder::IndexHolder() = default;
-LeagueTable::IndexHolder::IndexHolder(const IndexHolder&) {}
-LeagueTable::IndexHolder::IndexHolder(IndexHolder&&) noexcept = default;
-LeagueTable::IndexHolder& LeagueTable::IndexHolder::operator=(const IndexHolder&) {
-    index.reset();
-    return *this;
-}
-LeagueTable::IndexHolder& LeagueTable::IndexHolder::operator=(IndexHolder&&) noexcept = default;
-LeagueTable::IndexHolder::~IndexHolder() = default;
-
-LeagueTable::Index& LeagueTable::CurrentIndex() const {
-    if (!index_.index || index_.index->covered != standings.size()) {
-        auto fresh = std::make_unique<Index>();
-        fresh->at.reserve(standings.size());
-        for (size_t i = 0; i < standings.size(); ++i)
-            fresh->at.try_emplace(KeyOf(standings[i].board, standings[i].month), i);
-        fresh->covered = standings.size();
-        index_.index = std::move(fresh);
-    }
-    return *index_.index;
-}
-
+// The standings stay in order (Put, DecodeTable and KeepFrom keep it), so a board's month is
+// found by halving, not by a scan: a league of thousands of boards merges and ranks without one
+// per board.
 const BoardMonth* LeagueTable::Find(const FtnAddress& board, const Month& month) const {
-    const Index& index = CurrentIndex();
-    const auto it = index.at.find(KeyOf(board, month));
-    if (it == index.at.end()) return nullptr;
-    if (it->second < standings.size()) {
-        const BoardMonth& entry = standings[it->second];
-        if (entry.board == board && entry.month == month) return &entry;
-    }
-    // The vector was changed behind the index's back: look the slow way, and index afresh.
-    index_.index.reset();
-    for (const BoardMonth& entry : standings) {
-        if (entry.board == board && entry.month == month) return &entry;
-    }
+    BoardMonth key;
+    key.board = board;
+    key.month = month;
+    const auto at = std::lower_bound(standings.begin(), standings.end(), key, Before);
+    if (at != standings.end() && at->board == board && at->month == month) return &*at;
     return nullptr;
 }
 
@@ -93,17 +60,27 @@ void LeagueTable::Put(BoardMonth entry) {
         standings[static_cast<size_t>(found - standings.data())] = std::move(entry);
         return;
     }
-    Index& index = CurrentIndex();
-    index.at[KeyOf(entry.board, entry.month)] = standings.size();
-    standings.push_back(std::move(entry));
-    index.covered = standings.size();
+    const auto at = std::upper_bound(standings.begin(), standings.end(), entry, Before);
+    standings.insert(at, std::move(entry));
 }
 
 void LeagueTable::KeepFrom(const Month& current) {
     const Month oldest = current.Previous();
     std::erase_if(standings, [&](const BoardMonth& e) { return e.month < oldest; });
     std::erase_if(closed, [&](const ClosedMonth& c) { return c.month < oldest; });
-    index_.index.reset();
+}
+
+std::uint64_t LeagueTable::ClosedAt(const Month& month) const {
+    for (const ClosedMonth& c : closed) {
+        if (c.month == month) return c.at;
+    }
+    return 0;
+}
+
+bool LeagueTable::Close(const Month& month, std::uint64_t at) {
+    if (ClosedAt(month) != 0) return false;
+    closed.push_back({month, at});
+    return true;
 }
 
 std::string TableOverLimit(const LeagueTable& table) {
@@ -124,19 +101,6 @@ std::string TableOverLimit(const LeagueTable& table) {
     return {};
 }
 
-std::uint64_t LeagueTable::ClosedAt(const Month& month) const {
-    for (const ClosedMonth& c : closed) {
-        if (c.month == month) return c.at;
-    }
-    return 0;
-}
-
-bool LeagueTable::Close(const Month& month, std::uint64_t at) {
-    if (ClosedAt(month) != 0) return false;
-    closed.push_back({month, at});
-    return true;
-}
-
 std::string EncodeTable(const LeagueTable& table) {
     std::string text = std::string(kMagic) + "\n";
     text += "own-sequence " + std::to_string(table.ownSequence) + "\n";
@@ -144,7 +108,9 @@ std::string EncodeTable(const LeagueTable& table) {
     for (const std::string& entry : table.aside) text += "aside " + entry + "\n";
     for (const BoardMonth& entry : table.standings) {
         text += "standings " + entry.board.Text() + " " + entry.month.Text() + " " + std::to_string(entry.sequence) +
-                " " + std::to_string(entry.rows.size()) + "\n";
+                " " + std::to_string(entry.rows.size());
+        if (entry.made != 0) text += " " + std::to_string(entry.made) + (entry.closing ? " closing" : " open");
+        text += "\n";
         for (const Standing& row : entry.rows) text += "row " + EncodeRow(row) + "\n";
     }
     return text;
@@ -186,7 +152,7 @@ std::optional<LeagueTable> DecodeTable(std::string_view text, std::string* error
             ++i;
             continue;
         }
-        if (words.size() != 5 || words[0] != "standings") return fail(where + " is garbled");
+        if ((words.size() != 5 && words.size() != 7) || words[0] != "standings") return fail(where + " is garbled");
         const auto board = ParseFtnAddress(words[1]);
         const auto month = ParseMonth(words[2]);
         const auto sequence = Unsigned(words[3]);
@@ -194,6 +160,13 @@ std::optional<LeagueTable> DecodeTable(std::string_view text, std::string* error
         if (!board || !month || !sequence || !count || *count > kMaxRows) return fail(where + " is garbled");
         if (table.standings.size() >= kMaxTableStandings) return fail("it holds too many standings");
         BoardMonth entry{*board, *month, *sequence, {}};
+        if (words.size() == 7) {
+            const auto made = Unsigned(words[5]);
+            if (!made || *made == 0 || (words[6] != "closing" && words[6] != "open"))
+                return fail(where + " is garbled");
+            entry.made = *made;
+            entry.closing = words[6] == "closing";
+        }
         ++i;
         for (std::uint64_t n = 0; n < *count; ++n, ++i) {
             if (i >= lines.size() || !lines[i].starts_with("row "))
@@ -204,6 +177,8 @@ std::optional<LeagueTable> DecodeTable(std::string_view text, std::string* error
         }
         table.standings.push_back(std::move(entry));
     }
+    // A table an earlier door wrote keeps its standings in the order they came.
+    std::stable_sort(table.standings.begin(), table.standings.end(), Before);
     return table;
 }
 
