@@ -45,7 +45,7 @@ def drop(door, name, data):
 def drop_packets(door, count, sequence):
     for n in range(count):
         drop(door, f"vxl_{n:05d}.vlp",
-             packet(board(n), MONTH, sequence, [(100 + n % 500, 2, 100, "06-14-2026", f"Player {n}")]))
+             packet(board(n), MONTH, sequence, [(100 + n % 100, 2, 100, "06-14-2026", f"Player {n}")]))
 
 
 def said(result):
