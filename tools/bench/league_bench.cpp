@@ -118,9 +118,10 @@ void BM_LeagueImport_100PacketsOf50Rows(benchmark::State& state) {
         p.board = settings.members[static_cast<size_t>(n)].id;
         p.month = month;
         p.sequence = 1;
-        for (int r = 0; r < 50; ++r) {
-            p.rows.push_back(
-                {"Player " + std::to_string(r) + " of " + std::to_string(n), 10 * r, 1 + r % 30, r, "06-14-2026"});
+        // As many players as a board's table holds (49): a packet of more is refused.
+        for (int r = 0; r < static_cast<int>(league::kMaxBoardPlayers); ++r) {
+            p.rows.push_back({"Player " + std::to_string(r) + " of " + std::to_string(n), r * (1 + r % 30), 1 + r % 30,
+                              r, "06-14-2026"});
         }
         packets.emplace_back(league::PacketFileName(p.board, month), "");
         packets.back().second = league::EncodePacket(p, settings.key);
@@ -168,7 +169,7 @@ void BM_LeagueImport_1000SignedPackets(benchmark::State& state) {
             p.month = month;
             p.sequence = sequence;
             for (int r = 0; r < 10; ++r)
-                p.rows.push_back({"Player " + std::to_string(r), 100 * r, 3, 10 * r, "06-14-2026"});
+                p.rows.push_back({"Player " + std::to_string(r), 100 * r, 3, 40 * r, "06-14-2026"});
             std::ofstream(fs::path("in") / league::PacketFileName(m.id, month), std::ios::binary)
                 << league::EncodeSignedPacket(p, key);
         }
@@ -235,8 +236,8 @@ private:
         const league::Settings& s = settings_[static_cast<size_t>(n)];
         league::ImportInbound(s, month_);
         if (version > versions_[n]) versions_[n] = version;
-        league::PublishStandings(s, month_,
-                                 {{"Player " + std::to_string(n), 100 * versions_[n], 1, 100, "06-14-2026"}});
+        league::PublishStandings(
+            s, month_, {{"Player " + std::to_string(n), 100 * versions_[n], 1, 100 * versions_[n], "06-14-2026"}});
         Carry(n);
     }
 
@@ -356,8 +357,8 @@ void WriteLargeInbound(const league::Settings& settings, std::uint64_t sequence)
         p.month = {2026, 6};
         p.sequence = sequence;
         for (int r = 0; r < 5; ++r) {
-            p.rows.push_back({"Player " + std::to_string(r) + " of " + std::to_string(m.id.node), 100 * r + m.id.node,
-                              3, 10 * r, "06-14-2026"});
+            p.rows.push_back({"Player " + std::to_string(r) + " of " + std::to_string(m.id.node),
+                              100 + r + m.id.node % 100, 3, 100, "06-14-2026"});
         }
         std::ofstream(fs::path("in") / league::PacketFileName(m.id, p.month), std::ios::binary)
             << league::EncodeSignedPacket(p, key);
