@@ -1,4 +1,4 @@
-// tools/bench/league_bench.cpp — the league's costs. Goals: an import of 100 packets of 50 rows
+// tools/bench/league_bench.cpp — the league's costs. Goals: an import of 100 packets of 49 rows
 // each under 50 ms; an import of 1000 signed packets under 100 ms; a call start with nothing new
 // in the inbound under 1 ms more than a call start on a board without a league (VEXLO.INI read,
 // [league] taken up, the inbound looked at). And a league of 50 boards over the dir transport,
