@@ -14,6 +14,7 @@
 #include <unordered_set>
 
 #include "common/falsewarnings.h"
+#include "common/textnumber.h"
 #include "league/crypto.h"
 
 namespace league {
@@ -362,23 +363,6 @@ std::vector<std::string> LoadMemberList(Settings& settings) {
     return problems;
 }
 
-std::string InertName(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        const auto b = static_cast<unsigned char>(c);
-        if (c == '@') {
-            c = '*';
-        } else if (c == '|') {
-            c = '!';
-        } else if (c == '`') {
-            c = '\'';
-        } else if (b < 0x20 || b == 0x7F) {
-            c = '.';
-        } else if (b == 0x9B) {
-            c = 'c';
-        }
-    }
-    return out;
-}
+std::string InertName(std::string_view text) { return doorkit::InertText(text); }
 
 }  // namespace league

@@ -119,11 +119,7 @@ std::vector<std::string> LoadMemberList(Settings& settings);
 std::string CleanName(std::string_view raw, size_t width = kNameWidth);
 
 // A name from outside (a packet, a member line) as the door shows it anywhere a BBS or a
-// terminal might read colour codes in it: each code's lead-in becomes a harmless character of
-// its own, one for one, so the columns stay where they are. "@" (PCBoard's @X and the BBSes'
-// macros) becomes "*", "|" (pipe codes) "!", "`" (backtick codes) "'", Ctrl-A (Synchronet) and
-// Ctrl-C (WWIV's heart codes) and the other control bytes ".", 0x9B (CSI, the one-byte ANSI
-// lead-in) "c", as which CP437 shows it.
+// terminal might read colour codes in it (doorkit::InertText).
 std::string InertName(std::string_view text);
 
 }  // namespace league
