@@ -179,6 +179,8 @@ TEST(PlainBulletin, TheFirstTwelvePlayersAreListed) {
 // backtick code, @X, Ctrl-A, a one-byte CSI) must not colour or move anything, in either bulletin,
 // as a player or as the champion. Each lead-in is replaced one for one, so the columns hold.
 TEST(Bulletins, NamesCarryNoColourCodes) {
+    // The split literals keep a hex escape from swallowing the letters after it; no comma is missing.
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
     const std::string raw[] = {"|04Red Baron", "`01Blue", "@X4FFlash",
                                "\x01"
                                "Hbold",
