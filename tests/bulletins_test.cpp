@@ -180,12 +180,13 @@ TEST(PlainBulletin, TheFirstTwelvePlayersAreListed) {
 // as a player or as the champion. Each lead-in is replaced one for one, so the columns hold.
 TEST(Bulletins, NamesCarryNoColourCodes) {
     // The split literals keep a hex escape from swallowing the letters after it; no comma is missing.
-    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
+    // NOLINTBEGIN(bugprone-suspicious-missing-comma)
     const std::string raw[] = {"|04Red Baron", "`01Blue", "@X4FFlash",
                                "\x01"
                                "Hbold",
                                "\x9B"
                                "2J Clear"};
+    // NOLINTEND(bugprone-suspicious-missing-comma)
     for (const std::string& name : raw) {
         PlayerTable table = ThreePlayers();
         table[2] = Player(name, 900, "06-14-2026", 1);
