@@ -10,6 +10,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -28,6 +29,7 @@ constexpr std::array kKnownKeys = {
     IniKey{"league", "board_name"},
     IniKey{"league", "key", false, true},
     IniKey{"league", "member", true},
+    IniKey{"league", "member_list"},
     IniKey{"league", "letter_set"},
     IniKey{"league", "games_per_day"},
     IniKey{"league", "transport"},
@@ -44,8 +46,9 @@ constexpr std::array kKnownKeys = {
     IniKey{"files", "vexldat"},
 };
 
-// A VEXLO.INI is a few dozen lines; anything far larger is not one.
-constexpr size_t kMaxIniBytes = 256 * 1024;
+// A VEXLO.INI is a few dozen lines, or a few thousand with a large league's member lines
+// (about 100 bytes each); a file far beyond that is no VEXLO.INI.
+constexpr size_t kMaxIniBytes = 64 * 1024 * 1024;
 
 std::string Lower(std::string_view text) {
     std::string out(text);
@@ -177,8 +180,11 @@ DoorIni ReadDoorIni(const std::string& dir) {
     const bool statted = ::fstat(fd, &info) == 0;
     std::string bytes;
     bool tooLarge = false;
-    if (statted && S_ISREG(info.st_mode)) {
-        char buffer[8192];
+    if (statted && S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > kMaxIniBytes) {
+        tooLarge = true;
+    } else if (statted && S_ISREG(info.st_mode)) {
+        bytes.reserve(static_cast<size_t>(info.st_size));
+        char buffer[65536];
         for (;;) {
             const ssize_t got = ::read(fd, buffer, sizeof buffer);
             if (got < 0 && errno == EINTR) continue;
@@ -202,7 +208,9 @@ DoorIni ReadDoorIni(const std::string& dir) {
     if (tooLarge) {
         ini.present = true;
         ini.path = path;
-        ini.notes.push_back(path + " is larger than " + std::to_string(kMaxIniBytes / 1024) + " KB; it was not read");
+        ini.notes.push_back(path + " is larger than " + std::to_string(kMaxIniBytes / (1024 * 1024)) +
+                            " MB; it was not read (a large league's members may stand in a file of their own, "
+                            "named by [league] member_list)");
         return ini;
     }
     ini = ParseDoorIni(bytes, path);

@@ -54,6 +54,7 @@ void OfferLeagueScores(bool scoresShown) {
     doorkit::DoorPrintAt(Blanks(74), row, 3, 0, 0);
     doorkit::DoorPrintAt("View The League Scores? ", row, 3, 12, 0);
     if (GetChoiceKey("YN") == 'N') return;
+    NeedLeagueMembers();
     const auto table = LeagueTableOrNote();
     const league::LeagueTable shown = table.value_or(league::LeagueTable{});
     const league::Month month = CurrentMonth();

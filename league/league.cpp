@@ -126,11 +126,22 @@ std::string MoveAside(const std::string& inbound, const std::string& name) {
     return std::string("left in place: ") + std::strerror(err);
 }
 
-bool SaveTable(const LeagueTable& table, std::string* error) {
+}  // namespace
+
+bool SaveLeagueTable(const LeagueTable& table, std::string* error) {
+    // A table that would not read back is never stored: the one on disk stays as it was.
+    if (const std::string over = TableOverLimit(table); !over.empty()) {
+        if (error) *error = "it was not written: " + over;
+        return false;
+    }
     const std::string path = TablePath();
     game::RemoveLeftoverTemporaries(path, std::chrono::seconds(0));
     return game::WriteFileAtomically(path, EncodeTable(table), error);
 }
+
+namespace {
+
+bool SaveTable(const LeagueTable& table, std::string* error) { return SaveLeagueTable(table, error); }
 
 std::uint64_t NowSeconds() {
     return static_cast<std::uint64_t>(
@@ -374,6 +385,10 @@ std::vector<std::string> PublishStandings(const Settings& settings, const Month&
 
 bool InboundHasPackets(const Settings& settings) { return !PacketNames(settings.inbound).empty(); }
 
+bool ImportHasWork(const Settings& settings) {
+    return !InboundTrouble(settings.inbound).empty() || HandOverWaits() || InboundHasPackets(settings);
+}
+
 std::string InboundTrouble(const std::string& inbound) {
     const std::string fix =
         " (this door's user must be in the mailer's group and the inbound group-writable: "
@@ -516,6 +531,13 @@ struct FileAction {
 
 ImportReport ImportInbound(const Settings& settings, const Month& today) {
     ImportReport report;
+    if (settings.memberListBroken) {
+        // Every packet would read as one of a stranger's and go to bad/: they wait instead.
+        report.trouble = true;
+        report.lines.push_back("the member list " + settings.memberList +
+                               " is not usable; the inbound's packets wait until it is mended.");
+        return report;
+    }
     const bool pending = HandOverWaits();
     if (std::string trouble = InboundTrouble(settings.inbound); !trouble.empty()) {
         report.trouble = true;
@@ -679,6 +701,15 @@ ImportReport ImportInbound(const Settings& settings, const Month& today) {
                 ++report.refused;
                 actions.push_back({c.name, After::MoveAside, RefusedText(c, refusal, detail),
                                    std::string("refused: ") + RefusalText(refusal)});
+                continue;
+            }
+            if (!known && table->standings.size() >= kMaxTableStandings) {
+                // The packet is sound; the table has no room for another board's month. It waits
+                // in the inbound rather than be lost, and the sysop hears of it.
+                report.trouble = true;
+                report.lines.push_back("League packet " + Shown(c.name) + from +
+                                       " waits in the inbound: the league table holds its most, " +
+                                       std::to_string(kMaxTableStandings) + " standings");
                 continue;
             }
             table->Put({p.board, p.month, p.sequence, p.rows, p.made, p.closing});

@@ -37,6 +37,10 @@ struct ImportReport {
 };
 // True when the inbound holds a file that may be a packet; only a directory listing, no lock.
 bool InboundHasPackets(const Settings& settings);
+// True when ImportInbound has something to do or to say: packets in the inbound, hand-offs
+// queued for the mailer, or an inbound the door cannot work. A look at the directory, no lock,
+// no member needed: the call start asks this before anything of the league is read.
+bool ImportHasWork(const Settings& settings);
 // Why the door cannot work the inbound (missing, unreadable, not clearable by this user), with
 // what to do about it; empty when it can.
 std::string InboundTrouble(const std::string& inbound);
@@ -73,6 +77,9 @@ std::optional<std::string> MakeKeyFile(const std::string& path, std::string* err
 
 // VEXLEAGUE.DAT; an empty table when there is none, nullopt with a reason when it is damaged.
 std::optional<LeagueTable> LoadLeagueTable(std::string* error);
+// Writes VEXLEAGUE.DAT (the caller holds the door directory's lock). A table over the limits
+// its reader keeps (TableOverLimit) is refused with the reason and never stored.
+bool SaveLeagueTable(const LeagueTable& table, std::string* error);
 
 // The packet's file name for a board and month: vxl_<zone>_<net>_<node>[_<point>]_<yyyymm>.vlp.
 std::string PacketFileName(const FtnAddress& board, const Month& month);

@@ -1,13 +1,20 @@
 // league/settings.cpp — reading and checking the [league] section.
 #include "league/settings.h"
 
-#include "common/textnumber.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "common/falsewarnings.h"
+#include "common/textnumber.h"
 #include "league/crypto.h"
 
 namespace league {
@@ -52,6 +59,111 @@ std::optional<int> Bounded(const std::string& text, int low, int high) {
     return *value;
 }
 
+using Problem = std::function<void(const std::string&)>;
+using Seen = std::unordered_set<FtnAddress, FtnAddressHash>;
+
+// One member line, "<address> [ed25519:<hex>] [name]", into `s`; a line for this board gives
+// its own public key.
+void TakeMemberLine(std::string_view line, Settings& s, Seen& seen, const Problem& problem) {
+    const std::string text = Trim(line);
+    const size_t blank = text.find_first_of(" \t");
+    const auto id = ParseFtnAddress(std::string_view(text).substr(0, blank));
+    if (!id) {
+        problem("member \"" + CleanName(text, 40) + "\" does not start with an FTN address");
+        return;
+    }
+    std::string rest = blank == std::string::npos ? std::string() : Trim(std::string_view(text).substr(blank));
+    std::optional<std::array<std::uint8_t, 32>> publicKey;
+    if (rest.starts_with(kPublicKeyPrefix)) {
+        const size_t end = rest.find_first_of(" \t");
+        const auto bytes = FromHex(rest.substr(
+            kPublicKeyPrefix.size(), end == std::string::npos ? std::string::npos : end - kPublicKeyPrefix.size()));
+        if (!bytes || bytes->size() != 32) {
+            problem("member " + id->Text() + ": its ed25519: key is not 64 hex digits");
+            return;
+        }
+        publicKey.emplace();
+        std::copy(bytes->begin(), bytes->end(), publicKey->begin());
+        rest = end == std::string::npos ? std::string() : Trim(rest.substr(end));
+    }
+    if (*id == s.board) {  // a shared member list may name this board too
+        s.ownPublicKey = publicKey;
+        return;
+    }
+    if (!seen.insert(*id).second) {
+        problem("member " + id->Text() + " is named twice");
+        return;
+    }
+    std::string name = CleanName(rest);
+    if (name.empty()) name = id->Text();
+    s.members.push_back({*id, name, publicKey});
+}
+
+// The checks that need every member.
+void CheckMembers(const Settings& s, const Problem& problem) {
+    if (s.members.empty()) problem("names no member board besides this one");
+    if (s.hub && *s.hub != s.board && !s.FindMember(*s.hub)) problem("hub " + s.hub->Text() + " is not a member");
+}
+
+// A member line is about 100 bytes: this is a league of millions of boards, and keeps a file
+// that only says it is plain (as some under /proc do) from filling the memory.
+constexpr size_t kMaxMemberListBytes = 256 * 1024 * 1024;
+
+// Reads a file the sysop names without following a link to it and without waiting on a FIFO
+// or a device: only a plain file is read. Returns the reason when it cannot be.
+std::string ReadPlainFile(const std::string& path, std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return errno == ELOOP ? std::string("it is a symbolic link, which the door does not follow")
+                              : std::string(std::strerror(errno));
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return "it is not a plain file";
+    }
+    const std::string tooLarge = "it is larger than " + std::to_string(kMaxMemberListBytes / (1024 * 1024)) + " MB";
+    if (static_cast<std::uint64_t>(info.st_size) > kMaxMemberListBytes) {
+        ::close(fd);
+        return tooLarge;
+    }
+    bytes.clear();
+    bytes.reserve(static_cast<size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            const std::string why = std::strerror(errno);
+            ::close(fd);
+            return why;
+        }
+        if (got == 0) break;
+        bytes.append(buffer, static_cast<size_t>(got));
+        if (bytes.size() > kMaxMemberListBytes) {  // it grew while we read
+            ::close(fd);
+            return tooLarge;
+        }
+    }
+    ::close(fd);
+    return {};
+}
+
+}  // namespace
+
+struct Settings::MemberIndex {
+    std::unordered_map<FtnAddress, size_t, FtnAddressHash> at;
+};
+
+namespace {
+
+void IndexMembers(Settings& s) {
+    auto index = std::make_shared<Settings::MemberIndex>();
+    index->at.reserve(s.members.size());
+    for (size_t i = 0; i < s.members.size(); ++i) index->at.try_emplace(s.members[i].id, i);
+    s.memberIndex = std::move(index);
+}
+
 }  // namespace
 
 std::string FtnAddress::Text() const {
@@ -77,6 +189,13 @@ std::optional<FtnAddress> ParseFtnAddress(std::string_view text) {
 }
 
 const Member* Settings::FindMember(const FtnAddress& id) const {
+    if (memberIndex) {
+        const auto it = memberIndex->at.find(id);
+        if (it != memberIndex->at.end() && it->second < members.size() && members[it->second].id == id) {
+            return &members[it->second];
+        }
+    }
+    // Not indexed, or the members changed since: a miss is never taken from the index alone.
     for (const Member& m : members) {
         if (m.id == id) return &m;
     }
@@ -138,41 +257,8 @@ SettingsResult ParseSettings(const SettingValues& values, const std::string& doo
         s.key = *key;
     }
 
-    for (const std::string& line : values("member")) {
-        const std::string text = Trim(line);
-        const size_t blank = text.find_first_of(" \t");
-        const auto id = ParseFtnAddress(text.substr(0, blank));
-        if (!id) {
-            problem("member \"" + CleanName(text, 40) + "\" does not start with an FTN address");
-            continue;
-        }
-        std::string rest = blank == std::string::npos ? std::string() : Trim(text.substr(blank));
-        std::optional<std::array<std::uint8_t, 32>> publicKey;
-        if (rest.starts_with(kPublicKeyPrefix)) {
-            const size_t end = rest.find_first_of(" \t");
-            const auto bytes = FromHex(rest.substr(
-                kPublicKeyPrefix.size(), end == std::string::npos ? std::string::npos : end - kPublicKeyPrefix.size()));
-            if (!bytes || bytes->size() != 32) {
-                problem("member " + id->Text() + ": its ed25519: key is not 64 hex digits");
-                continue;
-            }
-            publicKey.emplace();
-            std::copy(bytes->begin(), bytes->end(), publicKey->begin());
-            rest = end == std::string::npos ? std::string() : Trim(rest.substr(end));
-        }
-        if (*id == s.board) {  // a shared member list may name this board too
-            s.ownPublicKey = publicKey;
-            continue;
-        }
-        if (s.FindMember(*id)) {
-            problem("member " + id->Text() + " is named twice");
-            continue;
-        }
-        std::string name = CleanName(rest);
-        if (name.empty()) name = id->Text();
-        s.members.push_back({*id, name, publicKey});
-    }
-    if (s.members.empty()) problem("names no member board besides this one");
+    Seen seen;
+    for (const std::string& line : values("member")) TakeMemberLine(line, s, seen, problem);
 
     // Every member plays by the league's letters and games, so the ranking compares like with
     // like: both must be given.
@@ -204,12 +290,14 @@ SettingsResult ParseSettings(const SettingValues& values, const std::string& doo
         const auto hub = ParseFtnAddress(hubText);
         if (!hub) {
             problem("hub \"" + CleanName(hubText, 40) + "\" is no FTN address (zone:net/node)");
-        } else if (*hub != s.board && !s.FindMember(*hub)) {
-            problem("hub " + hub->Text() + " is not a member");
         } else {
             s.hub = *hub;
         }
     }
+    s.memberList = Absolute(Single(values, kMemberListKey), doorDir);
+    s.memberListPending = !s.memberList.empty();
+    IndexMembers(s);
+    if (!s.memberListPending) CheckMembers(s, problem);
     s.keyFile = Absolute(Single(values, "signing_key"), doorDir);
     if (s.keyFile.empty()) s.keyFile = Absolute(kKeyFileName, doorDir);
     s.bulletin1 = Single(values, "bulletin1");
@@ -217,6 +305,62 @@ SettingsResult ParseSettings(const SettingValues& values, const std::string& doo
 
     if (result.problems.empty()) result.settings = std::move(s);
     return result;
+}
+
+std::vector<std::string> LoadMemberList(Settings& settings) {
+    std::vector<std::string> problems;
+    if (!settings.memberListPending) return problems;
+    settings.memberListPending = false;
+    auto problem = [&](const std::string& text) { problems.push_back("[league] " + text); };
+    const std::string& path = settings.memberList;
+    std::string bytes;
+    const std::string why = ReadPlainFile(path, bytes);
+    bool usable = why.empty();
+    if (!usable) {
+        problem("the member list " + path + " cannot be read: " + why);
+    } else if (bytes.find('\0') != std::string::npos) {
+        problem("the member list " + path + " holds NUL bytes; it was not read");
+        usable = false;
+    }
+    if (usable) {
+        Seen seen;
+        for (const Member& m : settings.members) seen.insert(m.id);
+        std::string_view rest = bytes;
+        size_t lineNumber = 0;
+        while (!rest.empty()) {
+            const size_t end = rest.find('\n');
+            std::string_view line = rest.substr(0, end);
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+            ++lineNumber;
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            const size_t first = line.find_first_not_of(" \t");
+            if (first == std::string_view::npos || line[first] == ';' || line[first] == '#') continue;
+            line.remove_prefix(first);
+            // A line copied from VEXLO.INI keeps its key.
+            if (line.size() > 6 && line.substr(0, 6) == "member") {
+                const size_t equals = line.find_first_not_of(" \t", 6);
+                if (equals != std::string_view::npos && line[equals] == '=') line.remove_prefix(equals + 1);
+            }
+            TakeMemberLine(line, settings, seen, [&](const std::string& text) {
+                problem("member list line " + std::to_string(lineNumber) + ": " + text);
+            });
+        }
+    }
+    IndexMembers(settings);
+    const size_t before = problems.size();
+    CheckMembers(settings, problem);
+    if (!usable || problems.size() != before) {
+        // A league without its members (or its hub) would send to the wrong boards: none, until
+        // the list is mended.
+        settings.members.clear();
+        settings.hub.reset();
+        settings.memberListBroken = true;
+        IndexMembers(settings);
+        problem(
+            "until its member list is mended this board takes no league packet and sends none; "
+            "they wait in the inbound");
+    }
+    return problems;
 }
 
 std::string InertName(std::string_view text) { return doorkit::InertText(text); }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,7 +20,15 @@ struct FtnAddress {
     int node = 0;
     int point = 0;
     std::string Text() const;
+    // Every part is at most 15 bits (ParseFtnAddress), so one word holds them all.
+    std::uint64_t Packed() const {
+        auto part = [](int v) { return static_cast<std::uint64_t>(static_cast<std::uint16_t>(v)); };
+        return part(zone) << 48 | part(net) << 32 | part(node) << 16 | part(point);
+    }
     bool operator==(const FtnAddress&) const = default;
+};
+struct FtnAddressHash {
+    size_t operator()(const FtnAddress& a) const { return std::hash<std::uint64_t>()(a.Packed()); }
 };
 std::optional<FtnAddress> ParseFtnAddress(std::string_view text);
 
@@ -59,6 +68,17 @@ struct Settings {
     std::optional<std::array<std::uint8_t, 32>> ownPublicKey;  // as this board's own member line gives it
     std::string bulletin1;                                     // plain league bulletin, "" for none
     std::string bulletin2;                                     // @X league bulletin, "" for none
+    // The file of member lines [league] member_list names (absolute), "" for none. A league of
+    // thousands of boards keeps its members there, so VEXLO.INI stays small; until
+    // LoadMemberList has read it, `members` holds only the member lines of VEXLO.INI itself.
+    std::string memberList;
+    bool memberListPending = false;
+    bool memberListBroken = false;  // it could not be read or was unusable: no member until mended
+
+    // Where each member stands in `members`, as ParseSettings and LoadMemberList left them;
+    // FindMember checks what it finds there against the vector and otherwise looks through it.
+    struct MemberIndex;
+    std::shared_ptr<const MemberIndex> memberIndex;
 
     const Member* FindMember(const FtnAddress& id) const;
     // This board relays every member's packet to every other member.
@@ -79,7 +99,20 @@ struct SettingsResult {
 };
 
 // `doorDir` makes relative directories absolute, so a mailer's flow file can name the packet.
+// A member list named by member_list is not read here (see LoadMemberList), and the checks that
+// need every member (at least one, the hub among them) wait for it.
 SettingsResult ParseSettings(const SettingValues& values, const std::string& doorDir);
+
+// The name [league] member_list may give; "member_list" lines read as member lines. Lines:
+//   <zone:net/node> [ed25519:<64 hex digits>] [board name]
+// (or "member = " and the same, as in VEXLO.INI); blank lines and lines starting with ";" or
+// "#" are none.
+inline constexpr std::string_view kMemberListKey = "member_list";
+// Reads the member list settings.memberList names into settings.members, after the member lines
+// of VEXLO.INI, and checks what ParseSettings left for it. Returns problems for the sysop. When
+// the list cannot be read, or leaves the league without a member, or without its hub, the board
+// keeps no member at all (it then takes no packet and sends none) until the list is mended.
+std::vector<std::string> LoadMemberList(Settings& settings);
 
 // A name as the league shows it: control bytes dropped, blanks around it trimmed, cut at
 // `width` characters; the same cleaning the drop-file names get.

@@ -9,7 +9,6 @@ namespace league {
 namespace {
 
 constexpr std::string_view kMagic = "VEXLEAGUE 1";
-constexpr size_t kMaxStandings = 1000;
 
 std::optional<std::uint64_t> Unsigned(std::string_view text) {
     std::uint64_t value = 0;
@@ -33,13 +32,6 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
 
 }  // namespace
 
-const BoardMonth* LeagueTable::Find(const FtnAddress& board, const Month& month) const {
-    for (const BoardMonth& entry : standings) {
-        if (entry.board == board && entry.month == month) return &entry;
-    }
-    return nullptr;
-}
-
 namespace {
 
 bool Before(const BoardMonth& a, const BoardMonth& b) {
@@ -51,12 +43,22 @@ bool Before(const BoardMonth& a, const BoardMonth& b) {
 
 }  // namespace
 
+// The standings stay in order (Put, DecodeTable and KeepFrom keep it), so a board's month is
+// found by halving, not by a scan: a league of thousands of boards merges and ranks without one
+// per board.
+const BoardMonth* LeagueTable::Find(const FtnAddress& board, const Month& month) const {
+    BoardMonth key;
+    key.board = board;
+    key.month = month;
+    const auto at = std::lower_bound(standings.begin(), standings.end(), key, Before);
+    if (at != standings.end() && at->board == board && at->month == month) return &*at;
+    return nullptr;
+}
+
 void LeagueTable::Put(BoardMonth entry) {
-    for (BoardMonth& existing : standings) {
-        if (existing.board == entry.board && existing.month == entry.month) {
-            existing = std::move(entry);
-            return;
-        }
+    if (const BoardMonth* found = Find(entry.board, entry.month)) {
+        standings[static_cast<size_t>(found - standings.data())] = std::move(entry);
+        return;
     }
     const auto at = std::upper_bound(standings.begin(), standings.end(), entry, Before);
     standings.insert(at, std::move(entry));
@@ -79,6 +81,24 @@ bool LeagueTable::Close(const Month& month, std::uint64_t at) {
     if (ClosedAt(month) != 0) return false;
     closed.push_back({month, at});
     return true;
+}
+
+std::string TableOverLimit(const LeagueTable& table) {
+    if (table.standings.size() > kMaxTableStandings) {
+        return "it would hold " + std::to_string(table.standings.size()) + " standings, more than the " +
+               std::to_string(kMaxTableStandings) + " a league table may hold";
+    }
+    if (table.closed.size() > kMaxClosedMonths) return "it would hold too many closed months";
+    if (table.aside.size() > kMaxAsideEntries) {
+        return "it would pass over more than " + std::to_string(kMaxAsideEntries) + " inbound entries";
+    }
+    for (const BoardMonth& entry : table.standings) {
+        if (entry.rows.size() > kMaxRows) {
+            return "the standings of " + entry.board.Text() + " for " + entry.month.Text() + " would hold " +
+                   std::to_string(entry.rows.size()) + " rows, more than a packet carries";
+        }
+    }
+    return {};
 }
 
 std::string EncodeTable(const LeagueTable& table) {
@@ -116,7 +136,8 @@ std::optional<LeagueTable> DecodeTable(std::string_view text, std::string* error
         if (words.size() == 3 && words[0] == "closed") {
             const auto month = ParseMonth(words[1]);
             const auto at = Unsigned(words[2]);
-            if (!month || !at || *at == 0 || table.closed.size() >= 24) return fail(where + " is garbled");
+            if (!month || !at || *at == 0 || table.closed.size() >= kMaxClosedMonths)
+                return fail(where + " is garbled");
             table.closed.push_back({*month, *at});
             ++i;
             continue;
@@ -124,7 +145,7 @@ std::optional<LeagueTable> DecodeTable(std::string_view text, std::string* error
         if (words.size() == 2 && words[0] == "aside") {
             const auto colon = words[1].find(':');
             if (colon == std::string_view::npos || !Unsigned(words[1].substr(0, colon)) ||
-                !Unsigned(words[1].substr(colon + 1)) || table.aside.size() >= kMaxStandings) {
+                !Unsigned(words[1].substr(colon + 1)) || table.aside.size() >= kMaxAsideEntries) {
                 return fail(where + " is garbled");
             }
             table.aside.emplace_back(words[1]);
@@ -137,7 +158,7 @@ std::optional<LeagueTable> DecodeTable(std::string_view text, std::string* error
         const auto sequence = Unsigned(words[3]);
         const auto count = Unsigned(words[4]);
         if (!board || !month || !sequence || !count || *count > kMaxRows) return fail(where + " is garbled");
-        if (table.standings.size() >= kMaxStandings) return fail("it holds too many standings");
+        if (table.standings.size() >= kMaxTableStandings) return fail("it holds too many standings");
         BoardMonth entry{*board, *month, *sequence, {}};
         if (words.size() == 7) {
             const auto made = Unsigned(words[5]);
@@ -184,8 +205,13 @@ std::vector<RankedPlayer> RankPlayers(const LeagueTable& table, const Month& mon
 
 std::vector<RankedPlayer> RankPlayers(const LeagueTable& table, const Month& month, const Settings& settings) {
     auto players = RankPlayers(table, month);
-    std::erase_if(players,
-                  [&](const RankedPlayer& p) { return p.board != settings.board && !settings.FindMember(p.board); });
+    // One look per board, not per player: a large league has many players on each board.
+    std::unordered_map<FtnAddress, bool, FtnAddressHash> current;
+    std::erase_if(players, [&](const RankedPlayer& p) {
+        auto [it, added] = current.try_emplace(p.board, false);
+        if (added) it->second = p.board == settings.board || settings.FindMember(p.board) != nullptr;
+        return !it->second;
+    });
     return players;
 }
 
@@ -207,21 +233,36 @@ std::vector<RankedBoard> RankBoards(const LeagueTable& table, const Month& month
     return boards;
 }
 
+namespace {
+
+// mm-dd-yyyy orders as yyyymmdd; anything else is no day at all.
+std::string Sortable(const std::string& d) {
+    const bool date = d.size() == 10 && d[2] == '-' && d[5] == '-' &&
+                      std::all_of(d.begin(), d.end(), [](char c) { return c == '-' || (c >= '0' && c <= '9'); });
+    return date ? d.substr(6, 4) + d.substr(0, 2) + d.substr(3, 2) : std::string();
+}
+
+void TakeLatest(const BoardMonth& entry, std::string& latest) {
+    for (const Standing& row : entry.rows) {
+        const std::string day = Sortable(row.lastOn);
+        if (!day.empty() && day > Sortable(latest)) latest = row.lastOn;
+    }
+}
+
+}  // namespace
+
 std::string LastHeard(const LeagueTable& table, const FtnAddress& board) {
-    // mm-dd-yyyy orders as yyyymmdd; anything else is no day at all.
-    auto sortable = [](const std::string& d) {
-        const bool date = d.size() == 10 && d[2] == '-' && d[5] == '-' &&
-                          std::all_of(d.begin(), d.end(), [](char c) { return c == '-' || (c >= '0' && c <= '9'); });
-        return date ? d.substr(6, 4) + d.substr(0, 2) + d.substr(3, 2) : std::string();
-    };
     std::string latest;
     for (const BoardMonth& entry : table.standings) {
-        if (entry.board != board) continue;
-        for (const Standing& row : entry.rows) {
-            const std::string day = sortable(row.lastOn);
-            if (!day.empty() && day > sortable(latest)) latest = row.lastOn;
-        }
+        if (entry.board == board) TakeLatest(entry, latest);
     }
+    return latest;
+}
+
+std::unordered_map<FtnAddress, std::string, FtnAddressHash> LastHeardAll(const LeagueTable& table) {
+    std::unordered_map<FtnAddress, std::string, FtnAddressHash> latest;
+    for (const BoardMonth& entry : table.standings) TakeLatest(entry, latest[entry.board]);
+    std::erase_if(latest, [](const auto& pair) { return pair.second.empty(); });
     return latest;
 }
 

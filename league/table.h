@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "league/packet.h"
@@ -22,6 +23,13 @@
 namespace league {
 
 inline constexpr const char* kTableFileName = "VEXLEAGUE.DAT";
+
+// The table's limits, one set for its reader and its writer, so that a table is written only
+// when it reads back. They stand far above any league played: 25,000 boards, each this month
+// and last.
+inline constexpr size_t kMaxTableStandings = 50'000;
+inline constexpr size_t kMaxClosedMonths = 24;
+inline constexpr size_t kMaxAsideEntries = 1000;
 
 struct BoardMonth {
     FtnAddress board;
@@ -61,6 +69,10 @@ struct LeagueTable {
     void KeepFrom(const Month& current);
 };
 
+// Why `table` cannot be written (it would not read back): over one of the limits above, or a
+// standings block of more rows than a packet may carry. Empty when it fits.
+std::string TableOverLimit(const LeagueTable& table);
+
 std::string EncodeTable(const LeagueTable& table);
 // nullopt with a reason when the text is no league table.
 std::optional<LeagueTable> DecodeTable(std::string_view text, std::string* error);
@@ -90,6 +102,8 @@ std::vector<RankedBoard> RankBoards(const LeagueTable& table, const Month& month
 // mm-dd-yyyy of the latest day a player of `board` played, over every month the table holds of
 // it: when the league last heard of play there. Empty when the table holds no player of it.
 std::string LastHeard(const LeagueTable& table, const FtnAddress& board);
+// The same for every board the table holds, in one pass over it.
+std::unordered_map<FtnAddress, std::string, FtnAddressHash> LastHeardAll(const LeagueTable& table);
 
 // The average the score screen shows: points over days played, the points when no day is
 // marked, 0 for no points.

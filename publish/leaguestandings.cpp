@@ -222,6 +222,7 @@ bool LeagueBulletinsWanted() {
 
 void WriteLeagueBulletins(const league::LeagueTable& table) {
     if (!LeagueBulletinsWanted()) return;
+    NeedLeagueMembers();
     const league::Settings& s = *TheWorld().league;
     const league::Month month = CurrentMonth();
     WriteLeagueBulletin(s.bulletin1, PlainLeagueBulletin(table, month, s));
@@ -237,11 +238,14 @@ WebLeague WebLeagueOf(const league::LeagueTable& table, const league::Month& mon
     WebLeague web;
     web.name = Inert(s.name);
     for (const league::RankedPlayer& p : league::RankPlayers(table, month, s)) {
-        web.rows.push_back({Inert(p.name), Inert(s.BoardName(p.board)), p.total, p.days, p.average});
+        web.rows.push_back(
+            {Inert(p.name), Inert(s.BoardName(p.board)), p.total, p.days, p.average, p.board == s.board});
     }
+    const auto heard = league::LastHeardAll(table);
     for (const league::RankedBoard& b : league::RankBoards(table, month, s)) {
+        const auto last = heard.find(b.board);
         web.boards.push_back({b.board.Text(), Inert(s.BoardName(b.board)), b.total, b.players, b.average,
-                              league::LastHeard(table, b.board)});
+                              last == heard.end() ? std::string() : last->second, b.board == s.board});
     }
     const LastMonthFinal last = LastMonthOf(table, month, s, Now());
     if (last.finalAt != 0) {

@@ -17,6 +17,7 @@ namespace {
 // The league's block for the web files of `table`'s month; nullopt without a league, without web
 // files, or with a damaged league table (a note).
 std::optional<WebLeague> WebLeagueFor(const PlayerTable& table) {
+    NeedLeagueMembers();
     const World& w = TheWorld();
     if (!w.league || !WebFilesWanted(w)) return std::nullopt;
     const auto leagueTable = LeagueTableOrNote();

@@ -5,14 +5,24 @@
 // by hand cannot load anything; its only links go to the months kept beside it.
 #include "publish/web.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <utility>
 
 #include "doorkit/cp437.h"
 #include "doorkit/doorkit.h"
 #include "doorkit/log.h"
 #include "doorkit/platform/platform.h"
 #include "common/atomicfile.h"
+#include "common/safeopen.h"
 #include "publish/bulletins.h"
 #include "publish/pastmonths.h"
 #include "formats/playerfile.h"
@@ -182,6 +192,19 @@ std::string BannerRows(const std::string& bandHtml, const std::string& lineHtml,
            "</th></tr>\n<tr><td class=\"champion\" colspan=\"" + span + "\">" + lineHtml + "</td></tr>\n";
 }
 
+// A large league's page lists its top and this board's own lines: a page that grows with the
+// league would be megabytes at every save.
+bool Listed(size_t rank, bool own) { return rank < kWebLeagueListed || own; }
+
+std::string NotListed(size_t count, const char* what, const WebFacts& facts) {
+    if (count <= kWebLeagueListed) return {};
+    std::string where = "the JSON file";
+    if (!facts.jsonName.empty())
+        where = "<a href=\"" + LinkTo(facts.jsonName) + "\">" + HtmlEscape(facts.jsonName) + "</a>";
+    return "<p class=\"not-listed\">The top " + std::to_string(kWebLeagueListed) + " of " + std::to_string(count) +
+           " " + what + " and this board's own; all of them are in " + where + ".</p>\n";
+}
+
 std::string LeagueHtml(const WebLeague& league, const WebFacts& facts) {
     const std::string name = HtmlEscape(league.name);
     std::string out = "<section class=\"league\">\n<h2>League: " + name + "</h2>\n";
@@ -204,12 +227,14 @@ std::string LeagueHtml(const WebLeague& league, const WebFacts& facts) {
     if (league.rows.empty()) out += "<tr><td class=\"none\" colspan=\"6\">No scores from the league yet</td></tr>\n";
     for (size_t i = 0; i < league.rows.size(); ++i) {
         const WebLeagueRow& r = league.rows[i];
+        if (!Listed(i, r.own)) continue;
         out += "<tr class=\"row\">" + NumberCell("rank", static_cast<int64_t>(i + 1)) +
                Cell("name", HtmlEscape(WithoutPadding(r.name))) + Cell("board", HtmlEscape(r.board)) +
                NumberCell("points", r.total) + NumberCell("days", r.days) + NumberCell("average", r.average) +
                "</tr>\n";
     }
     out += "</tbody>\n</table></div>\n";
+    out += NotListed(league.rows.size(), "players", facts);
     out += "<div class=\"scroll\"><table class=\"league-boards\">\n<caption>The league's boards</caption>\n<thead>\n";
     out += BannerRows("V E X L O - " + name + " Boards", "Standings of the boards for " + MonthTitle(facts), 7);
     out += HeadRow({{"rank", "Rank"},
@@ -222,12 +247,14 @@ std::string LeagueHtml(const WebLeague& league, const WebFacts& facts) {
     out += "</thead>\n<tbody>\n";
     for (size_t i = 0; i < league.boards.size(); ++i) {
         const WebLeagueBoard& b = league.boards[i];
+        if (!Listed(i, b.own)) continue;
         out += "<tr class=\"row\">" + NumberCell("rank", static_cast<int64_t>(i + 1)) +
                Cell("board", HtmlEscape(b.name)) + Cell("address", HtmlEscape(b.address)) +
                NumberCell("points", b.total) + NumberCell("players", b.players) + NumberCell("average", b.average) +
                Cell("heard", DateHtml(b.lastHeard)) + "</tr>\n";
     }
     out += "</tbody>\n</table></div>\n";
+    out += NotListed(league.boards.size(), "boards", facts);
     if (!league.lastMonth.empty()) {
         out += "<p class=\"last-month\" data-final=\"" + std::string(league.final ? "yes" : "no") + "\">" +
                HtmlEscape(league.lastMonthText) + "</p>\n";
@@ -328,6 +355,42 @@ void WriteWebFile(const std::string& configured, const std::string& bytes, const
     if (!WriteFileAtomically(path, bytes, &why, options)) {
         doorkit::DoorSysopNote(std::string(what) + " " + configured + " skipped: " + why);
     }
+}
+
+// Whether the JSON file at `configured` already says what `fresh` says, but for the moment it
+// was written: then it is left as it is, for a large league's file is megabytes and the save
+// that changed nothing in it need not write them again. It is looked at as every file the door
+// reads: a FIFO, a device or a stranger's link under the name is never read (the write then says
+// what is wrong).
+bool JsonUnchanged(const std::string& configured, const std::string& fresh) {
+    const std::string path = BulletinPath(configured);
+    int fd = -1;
+    struct stat info {};
+    if (OpenFileSafely(path, O_RDONLY, fd, nullptr, &info) != SafeOpenResult::Ok) return false;
+    std::string old;
+    if (static_cast<std::uint64_t>(info.st_size) < fresh.size() + 256) {
+        old.reserve(static_cast<size_t>(info.st_size));
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            old.append(buffer, static_cast<size_t>(got));
+        }
+    }
+    ::close(fd);
+    // Everything but the "written" line must match byte for byte.
+    auto split = [](std::string_view text) {
+        constexpr std::string_view kWritten = "\n  \"written\": ";
+        const size_t at = text.find(kWritten);
+        if (at == std::string_view::npos) return std::pair<std::string_view, std::string_view>{text, {}};
+        const size_t end = text.find('\n', at + 1);
+        return std::pair<std::string_view, std::string_view>{
+            text.substr(0, at), end == std::string_view::npos ? std::string_view() : text.substr(end)};
+    };
+    const auto before = split(old);
+    const auto after = split(fresh);
+    return !old.empty() && before.first == after.first && before.second == after.second;
 }
 
 }  // namespace
@@ -500,14 +563,20 @@ void WriteWebFiles(const PlayerTable& table, const World& world, WebFacts facts,
     facts.written = NowIso(world);
     facts.past = PastMonthsForWeb(world, facts.year, facts.month);
     if (keptMonth && !html.empty()) facts.currentPage = FileNameOf(html);
+    if (!html.empty() && !json.empty() &&
+        std::filesystem::path(html).parent_path() == std::filesystem::path(json).parent_path()) {
+        facts.jsonName = FileNameOf(keptMonth ? PastMonthPath(json, facts.year, facts.month) : json);
+    }
     const std::string htmlPath = keptMonth ? PastMonthPath(html, facts.year, facts.month) : html;
     const std::string jsonPath = keptMonth ? PastMonthPath(json, facts.year, facts.month) : json;
     if (!html.empty()) {
         WriteWebFile(htmlPath, WebPage(table, facts), keptMonth ? "Past month's web page" : "Web page", !keptMonth);
     }
     if (!json.empty()) {
-        WriteWebFile(jsonPath, WebJson(table, facts), keptMonth ? "Past month's web JSON file" : "Web JSON file",
-                     !keptMonth);
+        const std::string text = WebJson(table, facts);
+        if (!JsonUnchanged(jsonPath, text)) {
+            WriteWebFile(jsonPath, text, keptMonth ? "Past month's web JSON file" : "Web JSON file", !keptMonth);
+        }
     }
 }
 

@@ -35,6 +35,7 @@ struct WebLeagueRow {
     int64_t total = 0;
     int days = 0;  // days played
     int64_t average = 0;
+    bool own = false;  // a player of this board
 };
 
 // A board as the door's second league screen shows it, ranked by its players' points.
@@ -45,7 +46,12 @@ struct WebLeagueBoard {
     int players = 0;
     int64_t average = 0;    // points per player
     std::string lastHeard;  // mm-dd-yyyy of the board's latest scores; empty when never heard
+    bool own = false;       // this board
 };
+
+// How many of the league's players and boards the page lists from the top; this board's players
+// and this board itself are listed besides, at their places. The JSON file holds them all.
+inline constexpr size_t kWebLeagueListed = 100;
 
 struct WebLeague {
     std::string name;
@@ -82,6 +88,7 @@ struct WebFacts {
     const WebLeague* league = nullptr;  // null: the board plays in no league
     std::vector<WebPastMonth> past;     // the months kept before this one
     std::string currentPage;            // on a kept month's page: the file name of the current page
+    std::string jsonName;               // the JSON file's name when it stands beside the page; else empty
 };
 
 // CP437 text as UTF-8 with control bytes dropped.

@@ -67,7 +67,7 @@ void ReportImport(const league::ImportReport& report) {
 
 }  // namespace
 
-std::optional<league::Settings> LeagueFrom(const DoorIni& ini, std::vector<std::string>& notes) {
+std::optional<league::Settings> LeagueFrom(const DoorIni& ini, std::vector<std::string>& notes, MemberListRead read) {
     if (!ini.HasSection("league")) return std::nullopt;
     if (ini.readableByOthers && ini.Has("league", "key")) {
         notes.push_back(ini.path + " holds the league key but others than its owner may read it (chmod 600 " +
@@ -83,8 +83,23 @@ std::optional<league::Settings> LeagueFrom(const DoorIni& ini, std::vector<std::
         notes.push_back("This board plays outside the league until [league] is mended.");
         return result.settings;
     }
-    for (const std::string& problem : league::LoadSigningKey(*result.settings)) notes.push_back("[league] " + problem);
+    if (read == MemberListRead::Later && result.settings->memberListPending) return result.settings;
+    TakeMemberList(*result.settings, notes);
     return result.settings;
+}
+
+void TakeMemberList(league::Settings& settings, std::vector<std::string>& notes) {
+    for (std::string& problem : league::LoadMemberList(settings)) notes.push_back(std::move(problem));
+    // This board's own key may stand on its line of the member list.
+    for (const std::string& problem : league::LoadSigningKey(settings)) notes.push_back("[league] " + problem);
+}
+
+void NeedLeagueMembers() {
+    World& w = TheWorld();
+    if (!w.league || !w.league->memberListPending) return;
+    std::vector<std::string> notes;
+    TakeMemberList(*w.league, notes);
+    for (const std::string& note : notes) LeagueNote(note);
 }
 
 league::Month CurrentMonth() {
@@ -104,7 +119,9 @@ league::Month TableMonth(const PlayerTable& table) {
 void SetUpLeague() {
     World& w = TheWorld();
     std::vector<std::string> notes;
-    w.league = LeagueFrom(w.ini, notes);
+    // The call shows no member until the league screen or a save: a league of thousands keeps
+    // its members in a list of their own, read then.
+    w.league = LeagueFrom(w.ini, notes, MemberListRead::Later);
     for (const std::string& note : notes) LeagueNote(note);
     if (!w.league) return;
     const league::Settings& s = *w.league;
@@ -129,12 +146,15 @@ std::vector<std::string> LetterGeneratorArguments() {
 void ImportLeaguePackets() {
     const World& w = TheWorld();
     if (!w.league) return;
+    if (!league::ImportHasWork(*w.league)) return;
+    NeedLeagueMembers();
     ReportImport(league::ImportInbound(*w.league, {w.date.curYear, w.date.curMonth}));
 }
 
 void PublishLeagueStandings(const PlayerTable& table) {
     const World& w = TheWorld();
     if (!w.league) return;
+    NeedLeagueMembers();
     // A table just created has no month yet and no players: nothing to tell the league.
     if (FieldNumber(table[1].playedDate, 0, 2) == 0) return;
     for (const std::string& note : league::PublishStandings(*w.league, TableMonth(table), StandingsOf(table))) {

@@ -20,8 +20,17 @@ namespace game {
 // VEXLO.CFG's (one note when they differ, or when the letter set does).
 void SetUpLeague();
 // The league a VEXLO.INI describes, or nullopt (no [league], a key others may read, a section
-// that is incomplete) with the notes that say why; the notes never hold the key.
-std::optional<league::Settings> LeagueFrom(const DoorIni& ini, std::vector<std::string>& notes);
+// that is incomplete) with the notes that say why; the notes never hold the key. A member list
+// of its own (member_list) is read at once, or with `Later` only when NeedLeagueMembers asks,
+// and this board's key pair with it.
+enum class MemberListRead { Now, Later };
+std::optional<league::Settings> LeagueFrom(const DoorIni& ini, std::vector<std::string>& notes,
+                                           MemberListRead read = MemberListRead::Now);
+// Reads the member list and this board's key pair into `settings`, with notes.
+void TakeMemberList(league::Settings& settings, std::vector<std::string>& notes);
+// Reads TheWorld().league's member list, when it has one not read yet (sysop notes for its
+// problems). Whatever shows or sends to the members asks first.
+void NeedLeagueMembers();
 // The arguments vexldat gets beyond its name: the month's seed and the letter set in a league.
 std::vector<std::string> LetterGeneratorArguments();
 // Merges what has come in; cheap when nothing has. The league bulletins follow a merge.

@@ -79,3 +79,33 @@ TEST(DoorIni, ADirectoryOrBinaryJunkIsNotRead) {
 }
 
 }  // namespace
+
+// A large league's member lines make VEXLO.INI long; it is read whole at every size a sysop
+// could have written, and a FIFO left under its name is refused without waiting for a writer.
+TEST(DoorIni, ALongFileIsReadWholeAndAFifoIsNotWaitedFor) {
+    struct Case {
+        int memberLines;
+        size_t atLeastBytes;
+    };
+    for (const Case& c : {Case{3'000, 256 * 1024}, Case{25'000, 2 * 1024 * 1024}}) {
+        fakes::TempDoorDir dir;
+        std::string text = "[league]\nname = Northern Lights\n";
+        for (int n = 0; n < c.memberLines; ++n) {
+            text += "member = 21:" + std::to_string(2 + n / 500) + "/" + std::to_string(n % 500) +
+                    " ed25519:" + std::string(64, 'a') + " Board " + std::to_string(n) + "\n";
+        }
+        text += "board_id = 21:1/100\n";
+        ASSERT_GE(text.size(), c.atLeastBytes);
+        dir.Write("VEXLO.INI", text);
+        const DoorIni ini = game::ReadDoorIni(".");
+        EXPECT_TRUE(ini.notes.empty()) << c.memberLines << ": " << (ini.notes.empty() ? "" : ini.notes[0]);
+        EXPECT_EQ(ini.Values("league", "member").size(), static_cast<size_t>(c.memberLines));
+        EXPECT_EQ(ini.Value("league", "board_id"), "21:1/100") << "the line after the members";
+    }
+    fakes::TempDoorDir dir;
+    ASSERT_EQ(::mkfifo((dir.path() / "VEXLO.INI").c_str(), 0600), 0);
+    const DoorIni ini = game::ReadDoorIni(".");
+    EXPECT_TRUE(ini.entries.empty());
+    ASSERT_EQ(ini.notes.size(), 1u);
+    EXPECT_NE(ini.notes[0].find("not a plain file"), std::string::npos) << ini.notes[0];
+}

@@ -946,6 +946,175 @@ TEST(LeagueSettings, AHubMustBeAMemberOrThisBoard) {
     EXPECT_NE(result.problems[0].find("not a member"), std::string::npos);
 }
 
+namespace {
+
+// A table of `count` boards' standings, half of them last month and half this month, one player
+// each, in the table's order (month, then board).
+league::LeagueTable TableOf(size_t count) {
+    league::LeagueTable table;
+    table.ownSequence = 9;
+    const size_t lastMonth = count / 2;
+    for (size_t n = 0; n < count; ++n) {
+        const size_t k = n < lastMonth ? n : n - lastMonth;
+        const league::FtnAddress board{21, 2 + static_cast<int>(k / 20000), static_cast<int>(k % 20000), 0};
+        const league::Month month = n < lastMonth ? league::Month{2026, 5} : league::Month{2026, 6};
+        table.standings.push_back({board, month, 7, {{"Player " + std::to_string(n), 100, 1, 100, "06-01-2026"}}});
+    }
+    return table;
+}
+
+// The reader and the writer keep one limit: a table is written only when it reads back, and
+// one over the limit is refused with a note, the table on disk kept as it was.
+TEST(LeagueTableLimit, WhatIsWrittenReadsBackAndWhatWouldNotIsNeverStored) {
+    struct Case {
+        size_t standings;
+        bool written;
+    };
+    const Case cases[] = {
+        {1'001, true},
+        {10'001, true},
+        {20'000, true},  // 10,000 boards, this month and last
+        {league::kMaxTableStandings, true},
+        {league::kMaxTableStandings + 1, false},
+    };
+    for (const Case& c : cases) {
+        fakes::TempDoorDir dir;
+        const league::LeagueTable before = TableOf(3);
+        std::string error;
+        ASSERT_TRUE(league::SaveLeagueTable(before, &error)) << error;
+        const std::string old = dir.Read(league::kTableFileName);
+
+        const league::LeagueTable table = TableOf(c.standings);
+        EXPECT_EQ(league::SaveLeagueTable(table, &error), c.written) << c.standings << ": " << error;
+        const auto back = league::LoadLeagueTable(&error);
+        ASSERT_TRUE(back) << c.standings << ": " << error;
+        if (c.written) {
+            EXPECT_EQ(back->standings.size(), c.standings);
+            EXPECT_EQ(league::EncodeTable(*back), league::EncodeTable(table));
+        } else {
+            EXPECT_NE(error.find("more than the " + std::to_string(league::kMaxTableStandings)), std::string::npos)
+                << error;
+            EXPECT_EQ(dir.Read(league::kTableFileName), old) << "the table on disk stays as it was";
+        }
+    }
+    // A standings block of more rows than a packet carries would not read back either.
+    league::LeagueTable wide = TableOf(1);
+    wide.standings[0].rows.resize(league::kMaxRows + 1, wide.standings[0].rows[0]);
+    EXPECT_NE(league::TableOverLimit(wide), "");
+    EXPECT_FALSE(league::DecodeTable(league::EncodeTable(wide), nullptr));
+}
+
+// A table at its limit takes a newer packet of a board it holds, and leaves a new board's packet
+// waiting in the inbound with a note: never lost, never a table that does not read back.
+TEST_F(LeagueImport, AFullTableLeavesANewBoardsPacketWaiting) {
+    league::LeagueTable full = TableOf(league::kMaxTableStandings - 1);
+    full.Put({*league::ParseFtnAddress("21:1/101"), june, 5, SamplePacket().rows});
+    std::string error;
+    ASSERT_TRUE(league::SaveLeagueTable(full, &error)) << error;
+    Drop("vxl_21_1_101_202606.vlp", Packet("21:1/101", june, 6));
+    Drop("vxl_21_1_102_202606.vlp", Packet("21:1/102", june, 6));
+    const auto report = league::ImportInbound(alpha, june);
+    EXPECT_EQ(report.imported, 1);
+    EXPECT_TRUE(report.trouble);
+    EXPECT_EQ(Entries(alpha.inbound), std::vector<std::string>{"vxl_21_1_102_202606.vlp"});
+    const bool noted = std::any_of(report.lines.begin(), report.lines.end(), [](const std::string& line) {
+        return line.find("vxl_21_1_102_202606.vlp") != std::string::npos && line.find("waits") != std::string::npos;
+    });
+    EXPECT_TRUE(noted);
+    const auto table = league::LoadLeagueTable(&error);
+    ASSERT_TRUE(table) << error;
+    EXPECT_EQ(table->standings.size(), league::kMaxTableStandings);
+    EXPECT_EQ(table->Find(*league::ParseFtnAddress("21:1/101"), june)->sequence, 6u);
+}
+
+// The members may stand in a file of their own beside VEXLO.INI. It is read only when asked
+// for, as a plain file: a link or a FIFO under its name is refused with the reason, and a list
+// that leaves the league without members, or without its hub, leaves the board with none.
+TEST(LeagueMemberList, IsReadFromAFileOfItsOwnWhenAskedFor) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> lay;  // lays out MEMBERS.LST
+        std::vector<std::string> members;          // what the board then has, in order
+        const char* problemHas;                    // "" for none
+    };
+    auto write = [](const std::string& text) {
+        return [text](const fs::path& path) { std::ofstream(path, std::ios::binary) << text; };
+    };
+    const std::string key(64, 'b');
+    const Case cases[] = {
+        {"plain lines, comments, a copied key and CRLF",
+         write("; the league\r\n# boards\r\n\r\n21:1/101 Beta BBS\r\nmember = 21:1/103 ed25519:" + key +
+               " Delta\r\n  21:1/104\r\n21:1/100 Alpha BBS\r\n"),
+         {"21:1/102", "21:1/101", "21:1/103", "21:1/104"},
+         ""},
+        {"a board also on a member line of VEXLO.INI",
+         write("21:1/102 Gamma again\n21:1/105 Epsilon\n"),
+         {"21:1/102", "21:1/105"},
+         "member list line 1: member 21:1/102 is named twice"},
+        {"a line that is no member",
+         write("21:1/101 Beta\nnot an address\n"),
+         {"21:1/102", "21:1/101"},
+         "member list line 2: member \"not an address\""},
+        {"missing", [](const fs::path&) {}, {}, "cannot be read"},
+        {"a symbolic link",
+         [](const fs::path& path) {
+             std::ofstream(path.string() + ".real") << "21:1/101 Beta\n";
+             fs::create_symlink(path.string() + ".real", path);
+         },
+         {},
+         "symbolic link"},
+        {"a FIFO", [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, {}, "not a plain file"},
+        {"without the hub", write("21:1/101 Beta\n"), {}, "hub 21:1/109 is not a member"},
+    };
+    for (const Case& c : cases) {
+        fakes::TempDoorDir dir;
+        Ini ini = GoodIni();
+        ini["member"] = {"21:1/102 Gamma BBS"};
+        ini["member_list"] = {"MEMBERS.LST"};
+        if (std::string(c.name) == "without the hub") ini["hub"] = {"21:1/109"};
+        c.lay(dir.path() / "MEMBERS.LST");
+        auto parsed = Parse(ini, dir.path().string());
+        ASSERT_TRUE(parsed.settings) << c.name << ": " << (parsed.problems.empty() ? "" : parsed.problems[0]);
+        league::Settings s = *parsed.settings;
+        EXPECT_TRUE(s.memberListPending) << c.name;
+        EXPECT_EQ(s.memberList, (dir.path() / "MEMBERS.LST").string());
+        const auto problems = league::LoadMemberList(s);
+        std::vector<std::string> ids;
+        for (const league::Member& m : s.members) ids.push_back(m.id.Text());
+        EXPECT_EQ(ids, c.members) << c.name;
+        for (const std::string& id : c.members) EXPECT_TRUE(s.FindMember(*league::ParseFtnAddress(id))) << c.name;
+        if (*c.problemHas == '\0') {
+            EXPECT_TRUE(problems.empty()) << c.name << ": " << problems[0];
+            EXPECT_FALSE(s.memberListBroken);
+        } else {
+            const bool found = std::any_of(problems.begin(), problems.end(), [&](const std::string& p) {
+                return p.find(c.problemHas) != std::string::npos;
+            });
+            EXPECT_TRUE(found) << c.name << ": " << (problems.empty() ? "no problem" : problems[0]);
+        }
+        EXPECT_EQ(s.memberListBroken, c.members.empty()) << c.name;
+        EXPECT_FALSE(s.memberListPending);
+        EXPECT_TRUE(league::LoadMemberList(s).empty()) << c.name << ": read once";
+    }
+}
+
+// An import with an unusable member list leaves every packet where it is: with no member known,
+// each would otherwise go to bad/ as a stranger's.
+TEST_F(LeagueImport, AnUnusableMemberListLeavesThePacketsWaiting) {
+    Ini ini = GoodIni();
+    ini.erase("member");
+    ini["member_list"] = {"MEMBERS.LST"};
+    league::Settings s = *Parse(ini, dir.path().string()).settings;
+    EXPECT_FALSE(league::LoadMemberList(s).empty());
+    Drop("vxl_21_1_101_202606.vlp", Packet("21:1/101", june, 5));
+    const auto report = league::ImportInbound(s, june);
+    EXPECT_TRUE(report.trouble);
+    EXPECT_EQ(report.refused, 0);
+    EXPECT_EQ(Entries(alpha.inbound), std::vector<std::string>{"vxl_21_1_101_202606.vlp"});
+}
+
+}  // namespace
+
 // 12:00 UTC of a day of 2026.
 std::uint64_t Noon(int month, int day) {
     return league::MonthStartSeconds({2026, month}) + static_cast<std::uint64_t>(day - 1) * 86400 + 12 * 3600;

@@ -511,6 +511,61 @@ TEST_F(WebLeagueTest, ADamagedLeagueTableIsANoteAndThePageGoesOutWithoutTheBlock
     EXPECT_EQ(fake.caller->sent.find("damaged"), std::string::npos);
 }
 
+// A large league's page lists the league's top and this board's own lines, at their places, and
+// says where the rest are; the JSON file holds every player and board.
+TEST_F(WebLeagueTest, ALargeLeaguesPageListsItsTopAndThisBoardsOwnTheJsonHoldsAll) {
+    struct Case {
+        int boards;
+        size_t pageRankingRows;  // the league's players on the page
+        size_t pageBoardRows;
+        bool noted;
+    };
+    const Case cases[] = {
+        {20, 62, 21, false},     // all of them: 20 boards of 3 players, this board's two
+        {1000, 102, 101, true},  // the top 100 and this board's two players; the top 100 boards and this one
+    };
+    for (const Case& c : cases) {
+        league::Settings s = *TheWorld().league;
+        s.members.clear();
+        league::LeagueTable table;
+        for (int n = 0; n < c.boards; ++n) {
+            const league::FtnAddress id{21, 2, n, 0};
+            s.members.push_back({id, "Board " + std::to_string(n)});
+            std::vector<league::Standing> rows;
+            for (int p = 0; p < 3; ++p)
+                rows.push_back({"P" + std::to_string(n) + "-" + std::to_string(p), 5000 - n - p, 9, 500, "06-14-2026"});
+            table.Put({id, {2026, 6}, 9, rows});
+        }
+        TheWorld().league = s;
+        dir.Write(league::kTableFileName, league::EncodeTable(table));
+        CallerFinishedAGame();
+        game::UpdateScores();
+
+        const std::string page = dir.Read("VEXLO.HTM");
+        const size_t ranking = page.find("<table class=\"league-ranking\">");
+        const size_t boards = page.find("<table class=\"league-boards\">");
+        ASSERT_NE(ranking, std::string::npos);
+        ASSERT_NE(boards, std::string::npos);
+        const std::string players = page.substr(ranking, boards - ranking);
+        const std::string boardRows = page.substr(boards);
+        EXPECT_EQ(Count(players, "<tr class=\"row\">"), c.pageRankingRows) << c.boards;
+        EXPECT_EQ(Count(boardRows, "<tr class=\"row\">"), c.pageBoardRows) << c.boards;
+        const size_t everyone = static_cast<size_t>(c.boards) * 3 + 2;
+        // This board's players stand at their own places in the whole ranking.
+        EXPECT_NE(players.find("<td class=\"num rank\">" + std::to_string(everyone - 1) +
+                               "</td><td class=\"name\">Ann Ray</td>"),
+                  std::string::npos)
+            << c.boards;
+        EXPECT_NE(boardRows.find("<td class=\"board\">Test BBS</td>"), std::string::npos) << c.boards;
+        EXPECT_EQ(page.find("all of them are in <a href=\"VEXLO.JSON\">VEXLO.JSON</a>") != std::string::npos, c.noted)
+            << c.boards;
+        const std::string json = dir.Read("VEXLO.JSON");
+        EXPECT_EQ(Count(json, "\"board\": \""), everyone) << "every player in the JSON file, " << c.boards;
+        EXPECT_EQ(Count(json, "\"last_heard\": "), static_cast<size_t>(c.boards) + 1) << c.boards;
+        EXPECT_LT(page.size(), 200u * 1024) << c.boards;
+    }
+}
+
 // ---- Rank, time of writing, names, dates -----------------------------------------------------------
 
 TEST(WebPage, RanksEveryRowAndHeadsTheRanking) {
@@ -765,6 +820,37 @@ TEST_F(WebFilesTest, WithoutWebTheMaintenanceKeepsNothing) {
     game::ResetPlayerFile(ThreePlayers(), "07-01-2026");
     EXPECT_FALSE(dir.Exists("VEXLO.PAST"));
     EXPECT_FALSE(dir.Exists("VEXLO-2026-06.HTM"));
+}
+
+}  // namespace
+
+namespace {
+
+// A JSON file that would say what it says already, but for its time of writing, is left as it is:
+// a large league's is megabytes. Any change writes it anew.
+TEST_F(WebFilesTest, AJsonFileThatWouldSayTheSameIsNotWrittenAgain) {
+    SetWeb("[web]\njson = VEXLO.JSON\n");
+    PlayerTable table = ThreePlayers();
+    struct Step {
+        const char* written;
+        long annRay;  // her points this time
+        const char* fileSays;
+    };
+    const Step steps[] = {
+        {"2026-06-15T12:00:00+00:00", 1234, "2026-06-15T12:00:00+00:00"},
+        {"2026-06-15T12:05:00+00:00", 1234, "2026-06-15T12:00:00+00:00"},  // nothing changed
+        {"2026-06-15T12:10:00+00:00", 1300, "2026-06-15T12:10:00+00:00"},
+        {"2026-06-15T12:15:00+00:00", 1300, "2026-06-15T12:10:00+00:00"},
+    };
+    for (const Step& step : steps) {
+        table[2] = Player("Ann Ray", step.annRay, 400, "06-14-2026", 7);
+        fake.date->now = step.written;
+        game::WriteWebFiles(table, TheWorld(), June(), false);
+        const std::string json = dir.Read("VEXLO.JSON");
+        EXPECT_NE(json.find(std::string("\"written\": \"") + step.fileSays + "\""), std::string::npos)
+            << step.written << ": " << json.substr(0, 200);
+        EXPECT_NE(json.find("\"score\": " + std::to_string(step.annRay)), std::string::npos) << step.written;
+    }
 }
 
 }  // namespace

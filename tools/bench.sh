@@ -24,7 +24,10 @@ part() {
   local name=$1
   shift
   local status=0
-  timeout 300 "$@" || status=$?
+  # The busy boards play several runs of hundreds or thousands of calls each.
+  local limit=300
+  case "$name" in busy_board*) limit=900 ;; esac
+  timeout "$limit" "$@" || status=$?
   if [ "$status" -ne 0 ]; then
     echo "$name: FAIL (ended with status $status)"
     failed+=("$name")

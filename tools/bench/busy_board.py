@@ -2,6 +2,9 @@
 connected pair of sockets (TCP on the loopback, handed over with --io=fd) as a BBS's socket door
 runs it, each caller typing a key every 100 ms through a whole game. Two figures:
 
+Each figure is the median of RUNS runs, each in a door of its own, with the runs' spread; a
+ratio is taken within its run. tools/bench/busy_board_2000.py runs the same with 2000 calls.
+
 - key-to-echo at the game's prompts, 99th percentile, against one call alone in the same door
   driven the same way (goal < 2 x): from the key leaving the bench to the first byte of the
   door's answer (the echo of the key, or the letter drawn in the grid) arriving, as the kernel
@@ -22,6 +25,7 @@ import random
 import resource
 import selectors
 import socket
+import statistics
 import struct
 import subprocess
 import sys
@@ -34,6 +38,7 @@ import benchcall  # noqa: E402
 import doorcall  # noqa: E402
 
 CALLS = 250
+RUNS = 3  # the figures are the median of this many runs, with their spread
 KEY_GAP = 0.100  # seconds between one caller's keys
 GAMES_ALONE = 3  # the lone call plays every game of its day, for enough samples
 LATENCY_GOAL = 2.0  # p99 with CALLS playing, over p99 alone
@@ -487,58 +492,94 @@ def saves_kept(calls):
     return kept
 
 
-def main():
-    raise_descriptor_limit(4 * CALLS + 256)
-    gc.disable()  # a collection of the bench's own heap would hold up every line at once
+def one_run(calls_wanted):
+    """One run in a door of its own: one call alone, then `calls_wanted` at once. A dict of the
+    run's figures, or a string saying what went wrong."""
     door = doorcall.make_door(letters_seed=None)  # the lone call's maintenance deals the month
     watch = None
     try:
         alone, lone_calls = play(door, ["Lone Caller"], GAMES_ALONE)
         trouble = first_failure(lone_calls)
         if trouble:
-            benchcall.failed("busy board, one call alone", trouble)
-            return
-
+            return f"one call alone: {trouble}"
         watch = FileEvents(door)
-        busy, calls = play(door, [f"Busy Caller{n:03}" for n in range(1, CALLS + 1)], 1, watch)
+        busy, calls = play(door, [f"Busy Caller{n:04}" for n in range(1, calls_wanted + 1)], 1, watch)
         trouble = first_failure(calls)
         if trouble:
-            benchcall.failed(f"busy board, {CALLS} calls at once", trouble)
-            return
-
-        busy_p99, alone_p99 = percentile(busy.latencies, 0.99), percentile(alone.latencies, 0.99)
-        ratio = busy_p99 / alone_p99
-        print(f"busy board, key-to-echo with {CALLS} calls playing at once (a key every "
-              f"{KEY_GAP * 1000:.0f} ms each, a TCP connection each, one door directory), p99: "
-              f"{busy_p99:.3f} ms (median {percentile(busy.latencies, 0.5):.3f}, {len(busy.latencies)} keys), "
-              f"one call alone {alone_p99:.3f} ms (median {percentile(alone.latencies, 0.5):.3f}, "
-              f"{len(alone.latencies)} keys): {ratio:.2f} x (goal < {LATENCY_GOAL:g} x; the bench sent its keys "
-              f"{percentile(busy.lateness, 0.99):.1f} ms late at p99) {benchcall.verdict(ratio < LATENCY_GOAL)}",
-              flush=True)
-
+            return f"{calls_wanted} calls at once: {trouble}"
+        figures = {
+            "busy_p99": percentile(busy.latencies, 0.99),
+            "busy_median": percentile(busy.latencies, 0.5),
+            "busy_keys": len(busy.latencies),
+            "alone_p99": percentile(alone.latencies, 0.99),
+            "alone_median": percentile(alone.latencies, 0.5),
+            "alone_keys": len(alone.latencies),
+            "late_p99": percentile(busy.lateness, 0.99),
+        }
+        figures["ratio"] = figures["busy_p99"] / figures["alone_p99"]
         asked = sorted(watch.opened.get(LOCK_FILE, []))
         landed = sorted(watch.renamed.get(PLAYER_FILE, []))
         kept = saves_kept(calls)
         if not asked or not landed:
-            benchcall.failed(f"busy board, {CALLS} saves in the same second",
-                             f"{len(asked)} lock requests and {len(landed)} player files seen")
-            return
-        total = landed[-1] - asked[0]
+            return f"{len(asked)} lock requests and {len(landed)} player files seen at the saves"
         table = doorcall.read_players(door) or []
         ours = sum(1 for row in table[1:] if row["name"].startswith("Busy Caller") or row["name"] == "Lone Caller")
         empty = sum(1 for row in table[1:] if row["name"].startswith("No One"))
-        # Every row of the table is one of this run's callers (it holds 49 of the month's players).
-        all_landed = len(landed) == CALLS and kept == CALLS and ours == min(CALLS + 1, 49) == len(table) - 1 - empty
-        # The opens of the lock file tell when the saves began; inotify folds repeated opens that
-        # nobody has read yet into one, so they are not counted.
-        print(f"busy board, {CALLS} saves asked for in the same second (the lock file opened within "
-              f"{asked[-1] - asked[0]:.3f} s): {len(landed)} player files renamed into place, {kept} saves kept "
-              f"by the calls' logs, in {total:.3f} s from the first request to the last file "
-              f"(goal < {SAVES_GOAL:g} s, all {CALLS} landed) {benchcall.verdict(total < SAVES_GOAL and all_landed)}")
+        figures.update({
+            "asked_within": asked[-1] - asked[0],
+            "landed": len(landed),
+            "kept": kept,
+            "saves": landed[-1] - asked[0],
+            # Every row of the table is one of this run's callers (it holds 49 of the month's players).
+            "all_landed": len(landed) == calls_wanted and kept == calls_wanted and
+            ours == min(calls_wanted + 1, 49) == len(table) - 1 - empty,
+        })
+        return figures
     finally:
         if watch is not None:
             watch.close()
         doorcall.remove_door(door)
+
+
+def spread(runs, key, digits=2):
+    values = [run[key] for run in runs]
+    return f"{min(values):.{digits}f}-{max(values):.{digits}f}"
+
+
+def main(calls_wanted=CALLS, runs_wanted=RUNS, saves_goal=SAVES_GOAL):
+    """The busy board's figures as the median of `runs_wanted` runs, each ratio within its run;
+    the saves against `saves_goal` seconds (None: shown, no goal)."""
+    raise_descriptor_limit(4 * calls_wanted + 256)
+    gc.disable()  # a collection of the bench's own heap would hold up every line at once
+    runs = []
+    for _ in range(runs_wanted):
+        figures = one_run(calls_wanted)
+        if isinstance(figures, str):
+            benchcall.failed(f"busy board of {calls_wanted} calls", figures)
+            return
+        runs.append(figures)
+        gc.collect()
+
+    def median(key):
+        return statistics.median(run[key] for run in runs)
+    ratio = median("ratio")
+    print(f"busy board, key-to-echo with {calls_wanted} calls playing at once (a key every "
+          f"{KEY_GAP * 1000:.0f} ms each, a TCP connection each, one door directory), p99, median of "
+          f"{len(runs)} runs: {median('busy_p99'):.3f} ms (median {median('busy_median'):.3f}, "
+          f"{runs[0]['busy_keys']} keys a run), one call alone {median('alone_p99'):.3f} ms (median "
+          f"{median('alone_median'):.3f}, {runs[0]['alone_keys']} keys): {ratio:.2f} x (runs {spread(runs, 'ratio')} x, "
+          f"each within its run; goal < {LATENCY_GOAL:g} x; the bench sent its keys "
+          f"{median('late_p99'):.1f} ms late at p99) {benchcall.verdict(ratio < LATENCY_GOAL)}", flush=True)
+
+    all_landed = all(run["all_landed"] for run in runs)
+    saves = median("saves")
+    goal = f"goal < {saves_goal:g} s, all {calls_wanted} landed" if saves_goal else f"all {calls_wanted} landed"
+    ok = all_landed and (saves_goal is None or saves < saves_goal)
+    print(f"busy board, {calls_wanted} saves asked for in the same second (the lock file opened within "
+          f"{median('asked_within'):.3f} s), median of {len(runs)} runs: {min(r['landed'] for r in runs)} player "
+          f"files renamed into place and {min(r['kept'] for r in runs)} saves kept by the calls' logs at the "
+          f"least, in {saves:.3f} s from the first request to the last file (runs {spread(runs, 'saves', 3)} s; "
+          f"{goal}) {benchcall.verdict(ok)}")
 
 
 if __name__ == "__main__":

@@ -2,7 +2,9 @@
 prompt, where the column key comes back at row 18, column 25, side by side in the same run with a
 minimal echo program (cat) on the same kind of line: a pseudo-terminal in stdio mode, and a TCP
 socket on the loopback speaking telnet. The two take turns key by key, so a busy machine weighs
-on both alike. Goal: median < 1.3 x the minimal program's median."""
+on both alike. The figure is the median of ROUNDS rounds' ratios, each taken within its round,
+with the rounds' spread. The game is taken from whatever its first deal asks, a wildcard's
+letter included. Goal: median < 1.3 x the minimal program's median."""
 import os
 import select
 import socket
@@ -15,11 +17,16 @@ import tty
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import benchcall  # noqa: E402
 
-SAMPLES = 400
+ROUNDS = 5
+SAMPLES = 80  # keys a round, each program
 GOAL = 1.3
 
 COLUMN_PROMPT = b"Grid Column (A-F)  ?  "
 COLUMN_ECHO = b"\x1b[18;25HA"
+# The first deal asks what to do with its letter, or first, when the day deals a wildcard, which
+# letter it stands for.
+CHOICE_PROMPT = b"(G S or D)"
+WILDCARD_PROMPT = b"Pick a letter ( A to Z )"
 
 
 class Line:
@@ -35,18 +42,28 @@ class Line:
 
     def until(self, marker, timeout=5.0):
         """Reads until `marker` has come, and takes everything up to its end."""
+        return self.until_any([marker], timeout)[1]
+
+    def until_any(self, markers, timeout=5.0):
+        """Reads until one of `markers` has come; (the marker that came first, everything up to
+        its end)."""
         end = time.monotonic() + timeout
-        while marker not in self._held:
+
+        def first():
+            found = [(self._held.index(m), m) for m in markers if m in self._held]
+            return min(found)[1] if found else None
+        while first() is None:
             left = end - time.monotonic()
             if left <= 0 or not select.select([self.fd], [], [], left)[0]:
-                raise RuntimeError(f"no {marker!r} within {timeout} s; got {self._held[-120:]!r}")
+                raise RuntimeError(f"none of {markers!r} within {timeout} s; got {self._held[-120:]!r}")
             chunk = os.read(self.fd, 65536)
             if not chunk:
-                raise RuntimeError(f"the line ended before {marker!r}")
+                raise RuntimeError(f"the line ended before {markers!r}")
             self._held += chunk
+        marker = first()
         cut = self._held.index(marker) + len(marker)
         got, self._held = self._held[:cut], self._held[cut:]
-        return got
+        return marker, got
 
     def close(self):
         self._closer()
@@ -94,7 +111,9 @@ class Door:
                                                self.dir)
         self.line.until(b"Your Choice", 10)
         self.line.send(b"3")
-        self.line.until(b"(G S or D)", 10)
+        if self.line.until_any([CHOICE_PROMPT, WILDCARD_PROMPT], 10)[0] == WILDCARD_PROMPT:
+            self.line.send(b"E")
+            self.line.until(CHOICE_PROMPT, 10)
         self.line.send(b"G")
         self.line.until(COLUMN_PROMPT)
 
@@ -143,11 +162,14 @@ def measure(line_kind):
         for _ in range(20):  # warm up both
             door.sample()
             cat.sample()
-        door_times, cat_times = [], []
-        for _ in range(SAMPLES):
-            door_times.append(door.sample())
-            cat_times.append(cat.sample())
-        return door_times, cat_times
+        rounds = []
+        for _ in range(ROUNDS):
+            door_times, cat_times = [], []
+            for _ in range(SAMPLES):
+                door_times.append(door.sample())
+                cat_times.append(cat.sample())
+            rounds.append((statistics.median(door_times), statistics.median(cat_times)))
+        return rounds
     finally:
         door.close()
         cat.close()
@@ -156,14 +178,17 @@ def measure(line_kind):
 def main():
     for kind, label in (("pty", "a pty (stdio)"), ("telnet", "a telnet socket")):
         try:
-            door, cat = measure(kind)
+            rounds = measure(kind)
         except (RuntimeError, OSError) as e:
             benchcall.failed(f"key-to-echo at the column prompt through {label}", e)
             continue
-        d, c = statistics.median(door), statistics.median(cat)
-        ratio = d / c
-        print(f"key-to-echo at the column prompt through {label}, median: vexlo {d:.3f} ms, "
-              f"cat {c:.3f} ms, {ratio:.2f} x (goal < {GOAL} x) {benchcall.verdict(ratio < GOAL)}")
+        ratios = [d / c for d, c in rounds]
+        ratio = statistics.median(ratios)
+        d = statistics.median(r[0] for r in rounds)
+        c = statistics.median(r[1] for r in rounds)
+        print(f"key-to-echo at the column prompt through {label}, median of {ROUNDS} rounds of {SAMPLES} keys: "
+              f"vexlo {d:.3f} ms, cat {c:.3f} ms, {ratio:.2f} x (rounds {min(ratios):.2f}-{max(ratios):.2f} x) "
+              f"(goal < {GOAL} x) {benchcall.verdict(ratio < GOAL)}")
 
 
 if __name__ == "__main__":

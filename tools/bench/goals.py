@@ -16,6 +16,11 @@ GOALS = {
     "Emulator/PlainTextLines (goal > 50 MB/s)": ("MB/s", 50.0),
     "BM_LeagueImport_100PacketsOf50Rows": ("ms", 50.0),
     "BM_LeagueImport_1000SignedPackets": ("ms", 100.0),
+    # A league of 10,000 boards: its member list taken up, every board's signed packet imported,
+    # this board's save published (packet, table, league bulletins, web files' league block).
+    "BM_LeagueSetUp_10000Boards": ("ms", 50.0),
+    "BM_LeagueImport_10000Boards/iterations:3": ("ms", 1000.0),
+    "BM_LeaguePublish_10000Boards/iterations:5": ("ms", 500.0),
 }
 # Figures without a goal, shown with their counter: a league of 50 boards over the dir transport,
 # how many saves until every board holds every board's changed standings.
@@ -23,8 +28,12 @@ SHOWN = {
     "BM_League50Boards_FullMesh/iterations:1": ("saves_to_agree", "50 boards as a full mesh"),
     "BM_League50Boards_Hub/iterations:1": ("saves_to_agree", "50 boards with a hub"),
 }
-# A call start's league work: the cost with a league over the cost without one, below 1 ms.
-CALL_START = ("BM_CallStart_LeagueNothingNew", "BM_CallStart_NoLeague", 1.0)
+# A call start's league work: the cost with a league over the cost without one, below 1 ms; for
+# a league of 100 boards on member lines of VEXLO.INI, and for 10,000 in a member list.
+CALL_STARTS = [("BM_CallStart_LeagueNothingNew", "100 members in VEXLO.INI"),
+               ("BM_CallStart_League10000Boards", "10,000 members in a member list")]
+CALL_START_WITHOUT = "BM_CallStart_NoLeague"
+CALL_START_GOAL_MS = 1.0
 
 TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
@@ -70,14 +79,19 @@ def main(path):
         else:
             print(f"{what}: {run.get(counter, 0):.0f} saves until every board agrees ({real_ms(run):.0f} ms)")
 
-    with_league, without, goal = CALL_START
-    if with_league in runs and without in runs:
-        more = real_ms(runs[with_league]) - real_ms(runs[without])
-        report(f"a call start's league work with nothing new in the inbound: +{more:.3f} ms "
-               f"({real_ms(runs[with_league]):.3f} against {real_ms(runs[without]):.3f}) (goal < {goal:g} ms more)",
-               more < goal)
-    else:
-        report(f"a call start's league work: {with_league} or {without} not in this run", False)
+    without, goal = CALL_START_WITHOUT, CALL_START_GOAL_MS
+    for with_league, what in CALL_STARTS:
+        if with_league in runs and without in runs:
+            more = real_ms(runs[with_league]) - real_ms(runs[without])
+            report(f"a call start's league work with nothing new in the inbound, {what}: +{more:.3f} ms "
+                   f"({real_ms(runs[with_league]):.3f} against {real_ms(runs[without]):.3f}) "
+                   f"(goal < {goal:g} ms more)", more < goal)
+        else:
+            report(f"a call start's league work: {with_league} or {without} not in this run", False)
+    publish = runs.get("BM_LeaguePublish_10000Boards/iterations:5")
+    if publish:
+        print(f"the 10,000 boards' web files: page {publish.get('page_kb', 0):.0f} KB, "
+              f"JSON {publish.get('json_kb', 0) / 1024:.1f} MB")
     return 1 if missed else 0
 
 

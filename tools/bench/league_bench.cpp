@@ -1,18 +1,27 @@
-// tools/bench/league_bench.cpp — the league's costs. Goals: an import of 100 packets of 50 rows
+// tools/bench/league_bench.cpp — the league's costs. Goals: an import of 100 packets of 49 rows
 // each under 50 ms; an import of 1000 signed packets under 100 ms; a call start with nothing new
 // in the inbound under 1 ms more than a call start on a board without a league (VEXLO.INI read,
 // [league] taken up, the inbound looked at). And a league of 50 boards over the dir transport,
 // as a full mesh and with a hub: how many saves until every board holds every board's latest
-// standings (counter saves_to_agree).
+// standings (counter saves_to_agree). And a league of 10,000 boards, its members in a list of
+// their own: the list taken up (under 50 ms), a call start (under 1 ms more than without a
+// league: the list is not read), an import of every board's signed packet (under 1 s), and this
+// board's save published: its packet, the table, the league bulletins and the web files (under
+// 500 ms).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 
 #include "formats/doorini.h"
+#include "formats/playerfile.h"
+#include "publish/leaguestandings.h"
+#include "publish/web.h"
 #include "state/gamestate.h"
 #include "store/leaguelink.h"
 #include "league/crypto.h"
@@ -34,19 +43,52 @@ std::string IniText() {
            }();
 }
 
+constexpr int kLargeLeague = 10'000;
+
+// The key pair every board of the large league signs with (one stands for all).
+league::PrivateKey BoardKey() {
+    league::PrivateKey key{};
+    for (size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(i * 3 + 1);
+    return key;
+}
+
+league::FtnAddress LargeMember(int n) { return {21, 2 + n / 500, n % 500, 0}; }
+
+// VEXLO.INI of a league of 10,000 boards and its member list beside it, as the league's
+// coordinator hands it to every member: one line a board, its key and its name.
+std::string LargeIniText() {
+    return std::string("[league]\nname = Bench League\nboard_id = 21:1/100\nboard_name = Alpha\nkey = ") + kKeyHex +
+           "\nletter_set = 1\ngames_per_day = 1\ntransport = dir\noutbound = out\ninbound = in\n"
+           "member_list = MEMBERS.LST\nbulletin1 = LEAGUE1.TXT\nbulletin2 = LEAGUE2.TXT\n";
+}
+
+std::string MemberListText() {
+    const std::string key = league::ToHex(league::PublicKeyOf(BoardKey()));
+    std::string text = "; Bench League, every board\n";
+    for (int n = 0; n < kLargeLeague; ++n) {
+        text += LargeMember(n).Text() + " ed25519:" + key + " Board Number " + std::to_string(n) + "\n";
+    }
+    return text;
+}
+
+enum class DoorKind { None, Small, Large };
+
 // A scratch door directory, made the current directory while it lives.
 class BenchDoor {
 public:
-    explicit BenchDoor(bool league) {
+    explicit BenchDoor(bool league) : BenchDoor(league ? DoorKind::Small : DoorKind::None) {}
+    explicit BenchDoor(DoorKind kind) {
         char pattern[] = "/tmp/vexlo-league-bench-XXXXXX";
         dir_ = ::mkdtemp(pattern);
         previous_ = fs::current_path();
         fs::current_path(dir_);
         fs::create_directories("in");
-        if (league) {
-            std::ofstream("VEXLO.INI") << IniText();
+        fs::create_directories("out");
+        if (kind != DoorKind::None) {
+            std::ofstream("VEXLO.INI") << (kind == DoorKind::Small ? IniText() : LargeIniText());
             fs::permissions("VEXLO.INI", fs::perms::owner_read | fs::perms::owner_write);
         }
+        if (kind == DoorKind::Large) std::ofstream("MEMBERS.LST") << MemberListText();
     }
     ~BenchDoor() {
         fs::current_path(previous_);
@@ -76,9 +118,10 @@ void BM_LeagueImport_100PacketsOf50Rows(benchmark::State& state) {
         p.board = settings.members[static_cast<size_t>(n)].id;
         p.month = month;
         p.sequence = 1;
-        for (int r = 0; r < 50; ++r) {
-            p.rows.push_back(
-                {"Player " + std::to_string(r) + " of " + std::to_string(n), 10 * r, 1 + r % 30, r, "06-14-2026"});
+        // As many players as a board's table holds (49): a packet of more is refused.
+        for (int r = 0; r < static_cast<int>(league::kMaxBoardPlayers); ++r) {
+            p.rows.push_back({"Player " + std::to_string(r) + " of " + std::to_string(n), r * (1 + r % 30), 1 + r % 30,
+                              r, "06-14-2026"});
         }
         packets.emplace_back(league::PacketFileName(p.board, month), "");
         packets.back().second = league::EncodePacket(p, settings.key);
@@ -126,7 +169,7 @@ void BM_LeagueImport_1000SignedPackets(benchmark::State& state) {
             p.month = month;
             p.sequence = sequence;
             for (int r = 0; r < 10; ++r)
-                p.rows.push_back({"Player " + std::to_string(r), 100 * r, 3, 10 * r, "06-14-2026"});
+                p.rows.push_back({"Player " + std::to_string(r), 100 * r, 3, 40 * r, "06-14-2026"});
             std::ofstream(fs::path("in") / league::PacketFileName(m.id, month), std::ios::binary)
                 << league::EncodeSignedPacket(p, key);
         }
@@ -193,8 +236,8 @@ private:
         const league::Settings& s = settings_[static_cast<size_t>(n)];
         league::ImportInbound(s, month_);
         if (version > versions_[n]) versions_[n] = version;
-        league::PublishStandings(s, month_,
-                                 {{"Player " + std::to_string(n), 100 * versions_[n], 1, 100, "06-14-2026"}});
+        league::PublishStandings(
+            s, month_, {{"Player " + std::to_string(n), 100 * versions_[n], 1, 100 * versions_[n], "06-14-2026"}});
         Carry(n);
     }
 
@@ -261,8 +304,8 @@ BENCHMARK(BM_League50Boards_Hub)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // What a call start does about the league: VEXLO.INI read, [league] taken up, the inbound
 // looked at. Without a league the same calls find no file.
-void CallStart(benchmark::State& state, bool league) {
-    BenchDoor door(league);
+void CallStart(benchmark::State& state, DoorKind kind) {
+    BenchDoor door(kind);
     game::ResetWorld();
     game::World& world = game::TheWorld();
     world.config.gamesPerDay = 1;
@@ -275,9 +318,102 @@ void CallStart(benchmark::State& state, bool league) {
         benchmark::DoNotOptimize(world.league);
     }
 }
-void BM_CallStart_LeagueNothingNew(benchmark::State& state) { CallStart(state, true); }
-void BM_CallStart_NoLeague(benchmark::State& state) { CallStart(state, false); }
+void BM_CallStart_LeagueNothingNew(benchmark::State& state) { CallStart(state, DoorKind::Small); }
+void BM_CallStart_NoLeague(benchmark::State& state) { CallStart(state, DoorKind::None); }
+void BM_CallStart_League10000Boards(benchmark::State& state) { CallStart(state, DoorKind::Large); }
 BENCHMARK(BM_CallStart_LeagueNothingNew)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CallStart_NoLeague)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CallStart_League10000Boards)->Unit(benchmark::kMicrosecond);
+
+// The large league's settings as `vexlo check` or an import takes them up: VEXLO.INI and every
+// line of the member list.
+league::Settings LargeSettings() {
+    std::vector<std::string> notes;
+    auto settings = game::LeagueFrom(game::ReadDoorIni("."), notes);
+    if (!settings || settings->members.size() != kLargeLeague) {
+        std::fprintf(stderr, "the bench's league of %d boards was not taken up: %s\n", kLargeLeague,
+                     notes.empty() ? "?" : notes[0].c_str());
+        std::abort();
+    }
+    return *settings;
+}
+
+void BM_LeagueSetUp_10000Boards(benchmark::State& state) {
+    BenchDoor door(DoorKind::Large);
+    size_t members = 0;
+    for (auto _ : state) members = LargeSettings().members.size();
+    state.counters["members"] = static_cast<double>(members);
+}
+BENCHMARK(BM_LeagueSetUp_10000Boards)->Unit(benchmark::kMillisecond);
+
+// Every board's packet, 5 players each, signed with its own key: the league's first day, or a
+// hub's inbound after a busy hour. Each round's packets are newer than the table's.
+void WriteLargeInbound(const league::Settings& settings, std::uint64_t sequence) {
+    const league::PrivateKey key = BoardKey();
+    for (const league::Member& m : settings.members) {
+        league::Packet p;
+        p.league = settings.name;
+        p.board = m.id;
+        p.month = {2026, 6};
+        p.sequence = sequence;
+        for (int r = 0; r < 5; ++r) {
+            p.rows.push_back({"Player " + std::to_string(r) + " of " + std::to_string(m.id.node),
+                              100 + r + m.id.node % 100, 3, 100, "06-14-2026"});
+        }
+        std::ofstream(fs::path("in") / league::PacketFileName(m.id, p.month), std::ios::binary)
+            << league::EncodeSignedPacket(p, key);
+    }
+}
+
+void BM_LeagueImport_10000Boards(benchmark::State& state) {
+    BenchDoor door(DoorKind::Large);
+    const league::Settings settings = LargeSettings();
+    std::uint64_t sequence = 1;
+    int imported = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        WriteLargeInbound(settings, ++sequence);
+        state.ResumeTiming();
+        imported = league::ImportInbound(settings, {2026, 6}).imported;
+    }
+    state.counters["packets"] = imported;
+}
+BENCHMARK(BM_LeagueImport_10000Boards)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// This board's save in the league of 10,000 boards, every one of them in the table: the packet
+// and the table written, the two league bulletins and the web files' league block made from the
+// table (the page lists the top and this board's own, the JSON file every board).
+void BM_LeaguePublish_10000Boards(benchmark::State& state) {
+    BenchDoor door(DoorKind::Large);
+    game::ResetWorld();
+    game::World& world = game::TheWorld();
+    world.ini = game::ReadDoorIni(".");
+    world.league = LargeSettings();
+    const league::Settings& settings = *world.league;
+    WriteLargeInbound(settings, 2);
+    if (league::ImportInbound(settings, {2026, 6}).imported != kLargeLeague) std::abort();
+    const league::Month month{2026, 6};
+    size_t page = 0;
+    size_t json = 0;
+    std::int32_t points = 0;
+    for (auto _ : state) {
+        ++points;
+        league::PublishStandings(settings, month, {{"Pat", points, 1, points, "06-15-2026"}});
+        const auto table = league::LoadLeagueTable(nullptr);
+        game::WriteLeagueBulletins(*table);
+        const game::WebLeague web = game::WebLeagueOf(*table, month, settings);
+        game::WebFacts facts;
+        facts.month = 6;
+        facts.year = 2026;
+        facts.league = &web;
+        game::PlayerTable players;
+        for (int n = 1; n <= game::kPlayerSlots; ++n) players[n] = game::EmptyPlayerRow();
+        page = game::WebPage(players, facts).size();
+        json = game::WebJson(players, facts).size();
+    }
+    state.counters["page_kb"] = static_cast<double>(page) / 1024;
+    state.counters["json_kb"] = static_cast<double>(json) / 1024;
+}
+BENCHMARK(BM_LeaguePublish_10000Boards)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

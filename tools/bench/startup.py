@@ -1,11 +1,15 @@
 """Start-up as a caller feels it: from the exec of the built vexlo (remote call on a pty, local
 files warm) to the first byte of its title screen, side by side in the same run with `cat` of the
-same bytes on the same kind of line (goal: median < 1.5 x); and the monthly maintenance, vexldat
-and the new player file, timed from the maintenance message to the title screen that follows it
-(goal: median < 50 ms)."""
+same bytes and with a trivial C program that writes them from its own array, on the same kind of
+line; the three take turns start by start. The figure is the median of ROUNDS rounds, each
+round's ratio taken within that round, with the rounds' spread (goal: median < 1.3 x cat). And
+the monthly maintenance, vexldat and the new player file, timed from the maintenance message to
+the title screen that follows it (goal: median < 50 ms)."""
 import os
 import select
+import shutil
 import statistics
+import subprocess
 import sys
 import time
 import tty
@@ -13,9 +17,10 @@ import tty
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import benchcall  # noqa: E402
 
-RUNS = 100
+ROUNDS = 5
+RUNS = 40  # starts of each program a round
 MAINTENANCE_RUNS = 10
-START_GOAL = 1.5
+START_GOAL = 1.3
 MAINTENANCE_GOAL_MS = 50.0
 
 
@@ -66,21 +71,43 @@ def title_bytes(door):
         finish(pid, master)
 
 
+def trivial_program(door, screen):
+    """A C program that writes `screen` from an array of its own and waits to be ended, built in
+    the door; None when no C compiler is installed."""
+    compiler = shutil.which("cc") or shutil.which("gcc")
+    if compiler is None:
+        return None
+    source = os.path.join(door, "title.c")
+    with open(source, "w") as f:
+        f.write("#include <unistd.h>\nstatic const unsigned char title[] = {")
+        f.write(",".join(str(b) for b in screen))
+        f.write("};\nint main(void) {\n    write(1, title, sizeof title);\n    pause();\n    return 0;\n}\n")
+    program = os.path.join(door, "title")
+    subprocess.run([compiler, "-O2", "-o", program, source], check=True, timeout=60)
+    return program
+
+
 def start_up(door):
+    """Per round: (vexlo's median, cat's median, the C program's median or None)."""
     screen = title_bytes(door)  # also runs the month's maintenance in this new door
     sample = os.path.join(door, "title.bin")
     with open(sample, "wb") as f:
         f.write(screen)
-    vexlo = [benchcall.VEXLO, "--io=stdio", "DORINFO1.DEF"]
-    cat = ["cat", "title.bin"]
+    programs = {"vexlo": [benchcall.VEXLO, "--io=stdio", "DORINFO1.DEF"], "cat": ["cat", "title.bin"]}
+    trivial = trivial_program(door, screen)
+    if trivial:
+        programs["c"] = [trivial]
     for _ in range(5):  # warm up the files and the programs
-        first_byte_ms(vexlo, door)
-        first_byte_ms(cat, door)
-    door_times, cat_times = [], []
-    for _ in range(RUNS):
-        door_times.append(first_byte_ms(vexlo, door))
-        cat_times.append(first_byte_ms(cat, door))
-    return statistics.median(door_times), statistics.median(cat_times)
+        for argv in programs.values():
+            first_byte_ms(argv, door)
+    rounds = []
+    for _ in range(ROUNDS):
+        times = {name: [] for name in programs}
+        for _ in range(RUNS):
+            for name, argv in programs.items():
+                times[name].append(first_byte_ms(argv, door))
+        rounds.append({name: statistics.median(t) for name, t in times.items()})
+    return rounds
 
 
 def maintenance_ms(door):
@@ -102,10 +129,19 @@ def maintenance_ms(door):
 def main():
     door = benchcall.make_door_dir(remote=True)
     try:
-        vexlo, cat = start_up(door)
-        ratio = vexlo / cat
-        print(f"exec to the first byte of the title screen through a pty, median: vexlo {vexlo:.2f} ms, "
-              f"cat of the same bytes {cat:.2f} ms, {ratio:.2f} x (goal < {START_GOAL} x) "
+        rounds = start_up(door)
+        ratios = [r["vexlo"] / r["cat"] for r in rounds]
+        ratio = statistics.median(ratios)
+        vexlo = statistics.median(r["vexlo"] for r in rounds)
+        cat = statistics.median(r["cat"] for r in rounds)
+        against_c = ""
+        if all("c" in r for r in rounds):
+            c_ratios = [r["vexlo"] / r["c"] for r in rounds]
+            against_c = (f"; a trivial C program writing them {statistics.median(r['c'] for r in rounds):.2f} ms, "
+                         f"{statistics.median(c_ratios):.2f} x (rounds {min(c_ratios):.2f}-{max(c_ratios):.2f} x)")
+        print(f"exec to the first byte of the title screen through a pty, median of {ROUNDS} rounds of {RUNS}: "
+              f"vexlo {vexlo:.2f} ms, cat of the same bytes {cat:.2f} ms, {ratio:.2f} x "
+              f"(rounds {min(ratios):.2f}-{max(ratios):.2f} x){against_c} (goal < {START_GOAL} x cat) "
               f"{benchcall.verdict(ratio < START_GOAL)}")
         runs = [maintenance_ms(door) for _ in range(MAINTENANCE_RUNS)]
         median = statistics.median(runs)
