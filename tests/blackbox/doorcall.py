@@ -86,7 +86,13 @@ def faketime_env(timestamp):
     test holds stays vexlo: its exit status, its signals and the hang-up of its terminal are its
     own. libfaketime fakes CLOCK_MONOTONIC too, so the kit's tick clock follows the speed-up."""
     import glob
-    libraries = sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1")) or \
+    import platform
+    # Another architecture's library may be installed beside ours (for a cross build): the
+    # loader would refuse it and vexlo would run on the real clock.
+    machine = platform.machine() + "-"
+    libraries = sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1"),
+                       key=lambda path: (not os.path.basename(os.path.dirname(os.path.dirname(path)))
+                                         .startswith(machine), path)) or \
         sorted(glob.glob("/usr/lib*/faketime/libfaketime.so.1"))
     if not libraries:
         raise RuntimeError("libfaketime is not installed")
@@ -272,7 +278,9 @@ class Call:
             if console == "line":
                 extra.append("--console=" + os.ttyname(slave))
             line = [f"--io={io}"] if io else []
-            self.proc = subprocess.Popen(command + line + [*extra, dropfile], cwd=cwd or door,
+            # dropfile None: no drop file on the command line at all (one a BBS's field cut off).
+            named = [] if dropfile is None else [dropfile]
+            self.proc = subprocess.Popen(command + line + [*extra, *named], cwd=cwd or door,
                                          stdin=slave, stdout=slave,
                                          stderr=slave if stderr == "line" else subprocess.PIPE,
                                          preexec_fn=take_terminal, env=environment)

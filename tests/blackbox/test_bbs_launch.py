@@ -13,12 +13,11 @@ import shlex
 import shutil
 import subprocess
 import sys
-import termios
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from doorcall import VEXLO, SOURCE, Call, Checks, make_door, remove_door, seed_player_file, write_lines  # noqa: E402
-from calltools import run_parallel, status_leak  # noqa: E402
+from calltools import cooked_like_wwiv, marking_shell, run_parallel, status_leak  # noqa: E402
 
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures", "bbs-launch")
 FAKETIME = "@2026-06-15 12:00:00"
@@ -52,29 +51,6 @@ def place(door, relative, data):
 def read_log(door, name="door.log"):
     path = os.path.join(door, name)
     return open(path, "rb").read() if os.path.exists(path) else b""
-
-
-def marking_shell(door):
-    """$SHELL for the call: leaves a mark, then runs a real shell on whatever terminal it got."""
-    path = os.path.join(door, "marking-shell")
-    with open(path, "w") as f:
-        f.write(f"#!/bin/sh\ntouch '{door}/SHELL_RAN'\nexec /bin/sh\n")
-    os.chmod(path, 0o755)
-    return path
-
-
-def cooked_like_wwiv():
-    """The line discipline WWIV 5.9 hands a STDIO chain: canonical, echoing, signals on, with
-    ^D as the interrupt key and ^W as end of file."""
-    attrs = termios.tcgetattr(0)
-    attrs[3] |= termios.ICANON | termios.ECHO | termios.ISIG
-    cc = attrs[6]
-    cc[termios.VINTR] = b"\x04"
-    cc[termios.VEOF] = b"\x17"
-    cc[termios.VSTART] = b"\x03"
-    cc[termios.VSTOP] = b"\x1c"
-    attrs[6] = cc
-    termios.tcsetattr(0, termios.TCSANOW, attrs)
 
 
 def leave(call, rec, label):
