@@ -192,7 +192,7 @@ ParseOutcome ParseDoorOptions(int argc, const char* const* argv, DoorOptions& op
                               std::ostream& err) {
     CLI::App app{
         "VEXLO, the daily word-game door. The BBS starts it with the drop file's path; "
-        "without one it runs a local call.",
+        "--local starts the sysop's own call at this keyboard.",
         "vexlo"};
     app.set_version_flag("--version", kVersion);
     auto* io = app.add_option("--io", options.io,
