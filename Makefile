@@ -10,7 +10,7 @@ DICT_OPTS ?=
 # Warnings are errors in every build of `make`; WERROR=OFF relaxes that for another compiler.
 WERROR  ?= ON
 
-.PHONY: all build deps play check lint test test-asan bench dict fuzz install deb clean
+.PHONY: all build deps play check lint test test-asan test-clang bench dict fuzz install deb clean
 
 all: build
 
@@ -22,7 +22,10 @@ $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) --log-level=WARNING -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
 		-DVEXLO_WERROR=$(WERROR)
 
+# A build directory made with another WERROR is configured again, so the flag always holds.
 build: $(BUILD)/CMakeCache.txt
+	@grep -qx 'VEXLO_WERROR:BOOL=$(WERROR)' $(BUILD)/CMakeCache.txt || \
+		cmake -S . -B $(BUILD) --log-level=WARNING -DVEXLO_WERROR=$(WERROR)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Only the two programs a call runs, without gmake's directory lines.
@@ -40,11 +43,20 @@ check: build
 test: deps build
 	$(MAKE) lint
 	cd $(BUILD) && $(CTEST)
+	$(MAKE) test-clang
 	$(MAKE) test-asan
 
 # The tree against .clang-format's layout and .clang-tidy's checks (the build's compile commands).
 lint: build
 	bash tools/tidy.sh $(BUILD)
+
+# The unit tests built by clang 14 as well, warnings as errors too: what one compiler lets
+# through the other may not.
+test-clang:
+	cmake -S . -B $(BUILD)-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
+		--log-level=WARNING -DVEXLO_WERROR=$(WERROR) >/dev/null
+	cmake --build $(BUILD)-clang -j $(JOBS) --target vexlo_tests
+	cd $(BUILD)-clang && $(CTEST) -E '^(blackbox|fuzz|layout)'
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer; of the black-box tests,
 # the bad-input ones run there too, against the sanitizer build's vexlo and vexldat.
@@ -82,4 +94,4 @@ deb: build
 	@ls $(BUILD)/package/*.deb
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan build-release
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-clang build-release

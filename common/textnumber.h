@@ -83,7 +83,25 @@ inline int LeadingInteger(std::string_view text) {
     return static_cast<int>(negative ? -value : value);
 }
 
-// A date as the door's files hold it, mm-dd-yyyy, with a month of 1..12 and a day of 1..31.
+// The days of a month of the Gregorian calendar (a month outside 1..12 has 31, as the day marks
+// allow for). The call's calendar, the dates of the files, the web page and the league's months
+// all count days through here.
+inline int DaysInMonth(int month, int year) {
+    switch (month) {
+        case 4:
+        case 6:
+        case 9:
+        case 11: return 30;
+        case 2: {
+            const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+            return leap ? 29 : 28;
+        }
+        default: return 31;
+    }
+}
+
+// A date as the door's files hold it, mm-dd-yyyy, naming a day the calendar has: 02-30-2026 or
+// 04-31-2026 is no date, in the player file as on the web page.
 inline bool IsDateText(std::string_view d) {
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     if (d.size() != 10 || d[2] != '-' || d[5] != '-') return false;
@@ -91,7 +109,8 @@ inline bool IsDateText(std::string_view d) {
         if (!digit(d[i])) return false;
     const int month = (d[0] - '0') * 10 + (d[1] - '0');
     const int day = (d[3] - '0') * 10 + (d[4] - '0');
-    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+    const int year = (d[6] - '0') * 1000 + (d[7] - '0') * 100 + (d[8] - '0') * 10 + (d[9] - '0');
+    return month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(month, year);
 }
 
 // The number in characters pos .. pos+len-1 of a fixed-width text such as a date (month at 0,

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/filelookup.h"
 #include "doorkit/kitstate.h"
 
 namespace doorkit {
@@ -39,9 +40,6 @@ std::vector<std::string> SplitText(std::string_view text, int count, char delimi
 // 1 when exactly one directory entry matches `name` (wildcards * and ? allowed in the last part),
 // matched without regard to case; otherwise 0.
 int FileExists(std::string_view name);
-// The real path of the one file matching `name` without regard to case (the exact name wins),
-// or empty when there is none.
-std::string ResolveFileName(std::string_view name);
 
 // ---- Output ----------------------------------------------------------------------------------
 

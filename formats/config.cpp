@@ -75,7 +75,7 @@ Config ParseConfigLines(const std::vector<std::string>& lines) {
     config.gamesPerDay = static_cast<int>(std::clamp(doorkit::RoundedWhole(LeadingNumber(line(6))), 1L, 3L));
     // 1 or less allows no further day; below 0 means the same as 0.
     config.daysPerCall = static_cast<int>(std::clamp(doorkit::RoundedWhole(LeadingNumber(line(7))), 0L, 3L));
-    config.letterSet = static_cast<int>(std::clamp(doorkit::RoundedWhole(LeadingNumber(line(9))), 1L, 5L));
+    config.letterSet = lettergen::LetterSetFromLine(line(9));
     config.bulletinPath1 = line(10);
     config.bulletinPath2 = line(11);
     config.localSound = UpperCased(line(12));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/textnumber.h"
+#include "formats/letterfile.h"
 
 namespace game {
 
@@ -12,7 +13,7 @@ struct Config {
     std::string sysopName;
     int gamesPerDay = 1;  // 1..3
     int daysPerCall = 1;  // counted down during the call
-    int letterSet = 1;    // read by vexldat only
+    int letterSet = 1;    // 1..5, as lettergen::LetterSetFromLine reads line 9
     std::string bulletinPath1;
     std::string bulletinPath2;
     std::string localSound;     // upper-cased; "YES" sounds the game's beeps locally

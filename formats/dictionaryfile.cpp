@@ -18,6 +18,7 @@
 #include <map>
 #include <vector>
 
+#include "common/textnumber.h"
 #include "doorkit/doorkit.h"
 
 namespace game {
@@ -25,13 +26,12 @@ namespace {
 
 inline constexpr const char* kHomeDir = "HOME/";
 
+// ASCII case only, as file names are matched everywhere else: the locale's idea of case must
+// not decide which directory the dictionary is read from.
 bool SameLetters(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return doorkit::UpperAscii(x) == doorkit::UpperAscii(y);
+           });
 }
 
 // The directory `dir` names, each part of it matched without regard to case where it is not

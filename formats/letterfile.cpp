@@ -6,12 +6,14 @@
 #include "formats/letterfile.h"
 
 #include "common/atomicfile.h"
+#include "common/textnumber.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -138,6 +140,15 @@ int FirstDayWithStrayCharacter(const DayLines& lines, int length) {
         }
     }
     return 0;
+}
+
+int LetterSetFromLine(const std::string& line9) {
+    constexpr double kLastSet = 5;
+    const double toSkip = std::clamp(doorkit::LeadingNumber(line9), 1.0, kLastSet) - 1;
+    const double whole = std::floor(toSkip);
+    const double rest = toSkip - whole;
+    const bool up = rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0.0);
+    return static_cast<int>(whole) + (up ? 1 : 0) + 1;
 }
 
 }  // namespace lettergen

@@ -44,4 +44,9 @@ std::string LetterFilePathIn(const std::string& dir);
 // half a month. Returns false with a message when it cannot.
 bool WriteLetterFileAtomic(const std::string& path, const DayLines& lines, std::string* error);
 
+// The letter set that VEXLO.CFG line 9 selects: its leading number limited to 1..5, then the
+// sets to skip (that number less one) rounded half to even, so "2.5" is set 3, "1.5" set 1.
+// vexldat draws from this set and `vexlo check` reports it: both read the line through here.
+int LetterSetFromLine(const std::string& line9);
+
 }  // namespace lettergen

@@ -39,20 +39,6 @@ void NoteMissingFile(const std::string& path, char initial, const std::string& w
                            std::string(1, initial) + " is found.");
 }
 
-// The line k (3..14) whose five- and four-letter stretches lie inside a found word, or 0.
-void CancelInside(GameState& game, int entry) {
-    int line = 0;
-    if (entry >= 3 && entry <= 14) {
-        line = entry;
-        game.wordList[15 + 2 * (line - 3)] = ".....";
-        game.wordList[16 + 2 * (line - 3)] = ".....";
-    } else if (entry >= 15 && entry <= 38) {
-        line = 3 + (entry - 15) / 2;
-    }
-    if (line == 0) return;
-    for (int j = 0; j < 3; ++j) game.wordList[39 + 3 * (line - 3) + j] = "....";
-}
-
 // Places one found word in the list (layout in dictionary.h).
 void ListFoundWord(GameState& game, const std::string& word, int points) {
     if (game.listRow >= kLastListRow) {

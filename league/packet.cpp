@@ -111,12 +111,7 @@ Month Month::Previous() const { return month == 1 ? Month{year - 1, 12} : Month{
 
 Month Month::Next() const { return month == 12 ? Month{year + 1, 1} : Month{year, month + 1}; }
 
-int Month::Days() const {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12) return 31;
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return kDays[month - 1] + (month == 2 && leap ? 1 : 0);
-}
+int Month::Days() const { return doorkit::DaysInMonth(month, year); }
 
 std::optional<Month> ParseMonth(std::string_view text) {
     if (text.size() != 7 || text[4] != '-') return std::nullopt;

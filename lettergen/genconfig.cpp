@@ -1,22 +1,15 @@
-// lettergen/genconfig.cpp — finding files under any case and reading VEXLO.CFG for vexldat.
+// lettergen/genconfig.cpp — reading VEXLO.CFG for vexldat, found as the game finds it.
 #include "lettergen/genconfig.h"
 
-#include <algorithm>
+#include "common/filelookup.h"
+
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 
 namespace lettergen {
 
 namespace {
-
-bool SameNameAnyCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
 
 void SetError(std::string* error, const std::string& text) {
     if (error) *error = text;
@@ -25,25 +18,14 @@ void SetError(std::string* error, const std::string& text) {
 }  // namespace
 
 std::string FindFileAnyCase(const std::string& dir, const std::string& name) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path exact = fs::path(dir) / name;
-    if (fs::exists(exact, ec)) return exact.string();
-    std::vector<std::string> matches;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string entry = it->path().filename().string();
-        if (SameNameAnyCase(entry, name)) matches.push_back(entry);
-    }
-    if (matches.empty()) return {};
-    std::sort(matches.begin(), matches.end());
-    return (fs::path(dir) / matches.front()).string();
+    const std::string base = dir.empty() ? std::string() : (dir.back() == '/' ? dir : dir + "/");
+    return doorkit::ResolveFileName(base + name);
 }
 
 ConfigStatus ReadConfigLines(const std::string& dir, std::vector<std::string>& lines, std::string* error) {
     lines.clear();
     std::string path = FindFileAnyCase(dir, kConfigFileName);
-    std::error_code ec;
-    if (path.empty() || std::filesystem::is_directory(path, ec)) {
+    if (path.empty()) {
         SetError(error, std::string("configuration file ") + kConfigFileName + " not found in " + dir);
         return ConfigStatus::Missing;
     }

@@ -1,6 +1,5 @@
 // lettergen/genconfig.h — what vexldat needs of the door directory: finding a file under any
-// case, as the game does, and reading the 13 lines of VEXLO.CFG. vexldat links nothing of the
-// game, so it has its own small copy of both.
+// case through the lookup the game uses, and reading the 13 lines of VEXLO.CFG.
 #pragma once
 #include <string>
 #include <vector>
@@ -11,8 +10,8 @@ inline constexpr const char* kConfigFileName = "VEXLO.CFG";
 inline constexpr int kConfigLines = 13;
 inline constexpr int kLetterSetLine = 9;
 
-// The path of `name` in `dir`: the exact name when it exists, else the first entry (in name
-// order) that matches without regard to ASCII case; empty when there is none.
+// The path of the file `name` in `dir`: the exact name when it is a file, else the first file
+// (in name order) that matches without regard to ASCII case; empty when there is none.
 std::string FindFileAnyCase(const std::string& dir, const std::string& name);
 
 enum class ConfigStatus { Ok, Missing, Short };

@@ -75,15 +75,6 @@ SlotLetters LoadLetterSet(int letterSet) {
     return slots;
 }
 
-int LetterSetFromLine(const std::string& line9) {
-    double chosen = std::clamp(LeadingNumber(line9), 1.0, static_cast<double>(kLetterSets));
-    double toSkip = chosen - 1;
-    double whole = std::floor(toSkip);
-    double rest = toSkip - whole;
-    bool up = rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0.0);
-    return static_cast<int>(whole) + (up ? 1 : 0) + 1;
-}
-
 double SeededUniform::Next() { return static_cast<double>(engine_() >> 11) * 0x1.0p-53; }
 
 std::uint64_t SeedFromClock() {

@@ -33,9 +33,6 @@ SlotLetters LoadLetterSet(int letterSet);
 // The leading number of a text, read as the game reads VEXLO.CFG ("  12abc" gives 12, "2.5"
 // gives 2.5); 0 when there is none.
 using doorkit::LeadingNumber;
-// The letter set that configuration line 9 selects: its leading number limited to 1..5, then
-// the sets to skip (that number less one) rounded half to even, so "2.5" is set 3, "1.5" set 1.
-int LetterSetFromLine(const std::string& line9);
 
 // Draws u with 0 <= u < 1, one per call.
 class UniformSource {

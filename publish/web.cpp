@@ -405,14 +405,7 @@ std::string LinkTo(std::string_view fileName) {
 }
 
 std::string IsoDate(std::string_view d) {
-    if (d.size() != 10 || d[2] != '-' || d[5] != '-') return {};
-    for (size_t i : {0, 1, 3, 4, 6, 7, 8, 9}) {
-        if (!std::isdigit(static_cast<unsigned char>(d[i]))) return {};
-    }
-    const int month = (d[0] - '0') * 10 + (d[1] - '0');
-    const int day = (d[3] - '0') * 10 + (d[4] - '0');
-    const int year = std::stoi(std::string(d.substr(6, 4)));
-    if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(month, year)) return {};
+    if (!doorkit::IsDateText(d)) return {};
     return std::string(d.substr(6, 4)) + "-" + std::string(d.substr(0, 2)) + "-" + std::string(d.substr(3, 2));
 }
 

@@ -7,20 +7,6 @@
 
 namespace game {
 
-int DaysInMonth(int month, int year) {
-    switch (month) {
-        case 4:
-        case 6:
-        case 9:
-        case 11: return 30;
-        case 2: {
-            const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-            return leap ? 29 : 28;
-        }
-        default: return 31;
-    }
-}
-
 std::string FreshDayMarks(int month, int year) {
     const int days = DaysInMonth(month, year);
     std::string marks(kMarksWidth, '0');

@@ -3,9 +3,11 @@
 #pragma once
 #include <string>
 
+#include "common/textnumber.h"
+
 namespace game {
 
-int DaysInMonth(int month, int year);  // Gregorian
+using doorkit::DaysInMonth;  // Gregorian
 // A new player's day marks for the month: "0" (open) for each of its days, "1" (no such day)
 // for the rest of the 31.
 std::string FreshDayMarks(int month, int year);

@@ -25,15 +25,15 @@ void BuildWordList(GameState& game) {
     for (int r = 1; r <= 6; ++r) {
         game.wordList[8 + r] = CellsText(game, {r, r + 6, r + 12, r + 18, r + 24, r + 30});
     }
-    for (int k = 3; k <= 14; ++k) {
+    for (int k = kFirstLine; k <= kLastLine; ++k) {
         const std::string& line = game.wordList[k];
-        game.wordList[15 + 2 * (k - 3)] = line.substr(0, 5);
-        game.wordList[16 + 2 * (k - 3)] = line.size() > 1 ? line.substr(1, 5) : std::string();
+        game.wordList[FirstFiveOf(k)] = line.substr(0, 5);
+        game.wordList[FirstFiveOf(k) + 1] = line.size() > 1 ? line.substr(1, 5) : std::string();
     }
-    for (int k = 3; k <= 14; ++k) {
+    for (int k = kFirstLine; k <= kLastLine; ++k) {
         const std::string& line = game.wordList[k];
         for (int j = 0; j < 3; ++j) {
-            game.wordList[kFirstFour + 3 * (k - 3) + j] =
+            game.wordList[FirstFourOf(k) + j] =
                 line.size() > static_cast<size_t>(j) ? line.substr(j, 4) : std::string();
         }
     }
@@ -46,6 +46,19 @@ int PointsFor(int entry, size_t length) {
         case 6: return entry <= 2 ? kDiagonalSixPoints : kSixLetterPoints;
         default: return 0;
     }
+}
+
+void CancelInside(GameState& game, int entry) {
+    int line = 0;
+    if (entry >= kFirstLine && entry <= kLastLine) {
+        line = entry;
+        game.wordList[FirstFiveOf(line)] = ".....";
+        game.wordList[FirstFiveOf(line) + 1] = ".....";
+    } else if (entry >= kFirstFive && entry < kFirstFour) {
+        line = kFirstLine + (entry - kFirstFive) / 2;
+    }
+    if (line == 0) return;
+    for (int j = 0; j < 3; ++j) game.wordList[FirstFourOf(line) + j] = "....";
 }
 
 void SettleOverlaps(GameState& game) {

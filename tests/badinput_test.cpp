@@ -585,8 +585,7 @@ std::string Junk(std::mt19937& random, const std::string& allowed, size_t pieces
         "\x1bx",
         "\x1bh",
         "\x1bj",
-        "\x1b"
-        "c",
+        "\033c",
         "\x1b=",
         "\x1b-",
         "\x1b[A",

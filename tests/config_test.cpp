@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "lettergen/generator.h"
 #include "tests/rules_fixture.h"
 
 namespace {
@@ -76,10 +75,14 @@ struct TextCase {
     std::string expected;
 };
 
-// vexldat draws from the letter set the game reads from line 9: one reader, exponents and all.
-TEST(ParseConfigLines, VexldatReadsLineNineAsTheGameDoes) {
-    for (const std::string line : {"3", " 2.4", "2e0", "1e1", "4D0", "+5", "-2", "x", "", "1e999"}) {
-        EXPECT_EQ(WithLine(9, line).letterSet, lettergen::LetterSetFromLine(line)) << '"' << line << '"';
+// `vexlo check` reports the letter set vexldat draws: halves go to the even number of sets to
+// skip, so 1.5 and 3.5 stay on sets 1 and 3 where rounding half away from zero would say 2 and 4.
+TEST(ParseConfigLines, LetterSetRoundsAsVexldatDraws) {
+    const LimitCase cases[] = {{"1.5", 1}, {"2.5", 3}, {"3.5", 3}, {"4.5", 5}, {" 2.4", 2}, {"2e0", 2},
+                               {"1e1", 5}, {"4D0", 4}, {"+5", 5},  {"-2", 1},  {"", 1},     {"1e999", 1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(WithLine(9, c.line).letterSet, c.expected) << '"' << c.line << '"';
+        EXPECT_EQ(lettergen::LetterSetFromLine(c.line), c.expected) << '"' << c.line << '"';
     }
 }
 

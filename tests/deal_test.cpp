@@ -10,7 +10,6 @@
 
 namespace {
 
-using callsetup::At;
 using callsetup::Ch;
 using callsetup::Count;
 

@@ -28,6 +28,7 @@ TEST(FindFileAnyCase, ExactNameFirstThenAnyCase) {
         const char* name;
         std::vector<std::string> present;
         std::string found;
+        std::vector<std::string> directories = {};
     };
     const Case cases[] = {
         {"only exact", {"VEXLO.CFG"}, "VEXLO.CFG"},
@@ -36,11 +37,16 @@ TEST(FindFileAnyCase, ExactNameFirstThenAnyCase) {
         {"exact wins", {"vexlo.cfg", "VEXLO.CFG"}, "VEXLO.CFG"},
         {"first by name", {"vexlo.cfg", "Vexlo.cfg"}, "Vexlo.cfg"},
         {"none", {"VEXLO.CF", "XVEXLO.CFG"}, ""},
+        // A directory is never the configuration, even under the exact name: the game would read
+        // the file beside it, and vexldat must draw from the same one.
+        {"directory under the exact name", {"vexlo.cfg"}, "vexlo.cfg", {"VEXLO.CFG"}},
+        {"only a directory", {}, "", {"VEXLO.CFG"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fakes::TempDoorDir dir;
         for (const auto& file : c.present) dir.Write(file, "x\n");
+        for (const auto& sub : c.directories) fs::create_directory(sub);
         EXPECT_EQ(FoundName(lettergen::FindFileAnyCase(".", "VEXLO.CFG")), c.found);
     }
 }

@@ -8,7 +8,6 @@
 namespace {
 
 using doorkit::kit;
-using kitfixture::Call;
 using kitfixture::Count;
 using kitfixture::EndsCall;
 using kitfixture::OpenCall;

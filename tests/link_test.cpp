@@ -12,7 +12,6 @@
 namespace {
 
 using doorkit::kit;
-using kitfixture::Call;
 using kitfixture::Count;
 using kitfixture::EndsCall;
 using kitfixture::OpenCall;

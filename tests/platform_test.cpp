@@ -314,7 +314,7 @@ TEST(StreamChannel, PassiveTelnetSendsNoCommandAndEscapesOnlyOnceTheCallerSpeaks
     WriteAll(pair.caller(), std::string("a\xFF\xFD\x18"
                                         "b\xFF\xFB\x1F\xFF\xFA\x1F\x00\x50\x00\x19\xFF\xF0"
                                         "c",
-                                        19));
+                                        18));
     EXPECT_EQ(ReadKeys(*channel, 3), "abc");
     channel->Send(
         "\xFF"

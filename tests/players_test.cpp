@@ -302,6 +302,22 @@ TEST(DaysInMonth, FollowsTheGregorianCalendar) {
     for (const auto& c : cases) EXPECT_EQ(game::DaysInMonth(c.month, c.year), c.days) << c.month << "/" << c.year;
 }
 
+// A date in a file names a day the calendar has: the player file, the bulletins and the web page
+// all ask this one question, so a hand-edited 02-30 is no date anywhere.
+TEST(IsDateText, NamesOnlyDaysTheCalendarHas) {
+    struct Case {
+        const char* text;
+        bool date;
+    };
+    const Case cases[] = {
+        {"02-28-2026", true},  {"02-29-2024", true},  {"02-29-2026", false}, {"02-30-2026", false},
+        {"02-29-2100", false}, {"02-29-2000", true},  {"04-30-2026", true},  {"04-31-2026", false},
+        {"12-31-2026", true},  {"13-01-2026", false}, {"00-10-2026", false}, {"06-00-2026", false},
+        {"6-15-2026", false},  {"06/15/2026", false}, {"06-15-20x6", false}, {"          ", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(doorkit::IsDateText(c.text), c.date) << '"' << c.text << '"';
+}
+
 TEST(FreshDayMarks, MarksTheDaysAMonthDoesNotHave) {
     EXPECT_EQ(game::FreshDayMarks(2, 2100), std::string(28, '0') + "111");
     EXPECT_EQ(game::FreshDayMarks(2, 2000), std::string(29, '0') + "11");

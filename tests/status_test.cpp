@@ -7,7 +7,6 @@
 namespace {
 
 using doorkit::kit;
-using kitfixture::Call;
 using kitfixture::Count;
 using kitfixture::EndsCall;
 using kitfixture::OpenCall;

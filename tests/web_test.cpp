@@ -518,9 +518,7 @@ TEST(WebPage, RanksEveryRowAndHeadsTheRanking) {
     EXPECT_NE(page.find("<th scope=\"col\" class=\"rank\">Rank</th><th scope=\"col\" class=\"name\">Name</th>"),
               std::string::npos);
     // Rank n stands in front of the n-th player's name, from 1 to the last.
-    const char* names[] = {"Ann Ray", "&lt;b&gt;Bob&lt;/b&gt; &amp; &quot;Co&quot;",
-                           "Ren\xC3\xA9 \xC3\x9C"
-                           "ber"};
+    const char* names[] = {"Ann Ray", "&lt;b&gt;Bob&lt;/b&gt; &amp; &quot;Co&quot;", "Ren\xC3\xA9 \303\234ber"};
     for (int rank = 1; rank <= 13; ++rank) {
         const std::string name = rank <= 3 ? names[rank - 1] : "Player " + std::to_string(rank + 1);
         EXPECT_NE(

@@ -2,7 +2,10 @@
 // hand-made dictionaries, the overlap rule, and what follows the end of a game.
 #include "game/wordlist.h"
 
+#include <algorithm>
+
 #include "formats/playerfile.h"
+#include "rules/scoring.h"
 #include "tests/rules_fixture.h"
 
 namespace {
@@ -35,6 +38,38 @@ TEST(BuildWordList, CutsDiagonalsColumnsRowsAndTheirStretches) {
     for (int i = 1; i <= 14; ++i) EXPECT_EQ(game.wordList[i].size(), 6u) << i;
     for (int i = 15; i <= 38; ++i) EXPECT_EQ(game.wordList[i].size(), 5u) << i;
     for (int i = 39; i <= 74; ++i) EXPECT_EQ(game.wordList[i].size(), 4u) << i;
+}
+
+// A found word takes the stretches inside it out of the check, and only those: candidate entry
+// of each case is found, the lists are the entries turned to dots.
+TEST(CancelInside, DotsOnlyTheStretchesInsideTheFoundWord) {
+    struct Case {
+        int entry;
+        std::vector<int> dotted;
+    };
+    const Case cases[] = {
+        {1, {}},                     // a diagonal has no stretches
+        {2, {}},                     //
+        {3, {15, 16, 39, 40, 41}},   // column A
+        {8, {25, 26, 54, 55, 56}},   // column F
+        {9, {27, 28, 57, 58, 59}},   // row 1
+        {14, {37, 38, 72, 73, 74}},  // row 6
+        {15, {39, 40, 41}},          // column A's first five
+        {16, {39, 40, 41}},          // ... and its second
+        {38, {72, 73, 74}},          // row 6's second five
+        {39, {}},                    // a four has nothing inside
+        {74, {}},                    //
+    };
+    for (const auto& c : cases) {
+        game::GameState game;
+        for (int i = 1; i <= game::kWordCount; ++i) game.wordList[i] = "WORD";
+        game::CancelInside(game, c.entry);
+        for (int i = 1; i <= game::kWordCount; ++i) {
+            const bool dotted = std::find(c.dotted.begin(), c.dotted.end(), i) != c.dotted.end();
+            const std::string expected = !dotted ? "WORD" : i < game::kFirstFour ? "....." : "....";
+            EXPECT_EQ(game.wordList[i], expected) << "entry " << c.entry << " found, candidate " << i;
+        }
+    }
 }
 
 struct SettleCase {

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""The arrows between the rooms of the code: every #include "room/file.h" of a file in one room
-is an arrow to that room. A room may use only the rooms before it in ORDER; an arrow that points
-back is a finding, printed with the file and the line, and the exit status is 1.
+"""The arrows between the rooms of the code: every #include of a file in one room that names a
+file of another room is an arrow to that room, whatever its form ("room/file.h", <room/file.h>,
+"../room/file.h", a name beside the including file). A room may use only the rooms before it in
+ORDER; an arrow that points back is a finding, printed with the file and the line, and the exit
+status is 1.
 
     python3 tools/layout.py            check, print findings
-    python3 tools/layout.py --table    lines per room and the arrows between rooms"""
+    python3 tools/layout.py --table    lines per room and the arrows between rooms
+    python3 tools/layout.py --top DIR  check another tree laid out the same way"""
 import os
 import re
 import sys
@@ -15,7 +18,25 @@ ORDER = ["common", "doorkit", "formats", "lettergen", "league", "state", "rules"
 # The letter generator (vexldat and the letter sets the door checks against) stands apart from the
 # door kit: it may use only these.
 ALLOWED = {"lettergen": {"common", "formats"}}
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z]+)/[^"]+"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
+
+
+def included_room(top, path, line):
+    """The room of the file an #include line names, or None for a system header or a name that
+    leads out of the rooms. A quoted name is looked for beside the including file first, as the
+    compiler does; every name is then taken from the top of the tree, where the build's include
+    path starts."""
+    m = INCLUDE.match(line)
+    if not m:
+        return None
+    name = m.group(1) or m.group(2)
+    target = os.path.normpath(os.path.join(top, name))
+    if m.group(1):
+        beside = os.path.normpath(os.path.join(os.path.dirname(path), name))
+        if os.path.exists(beside):
+            target = beside
+    first = os.path.relpath(target, top).split(os.sep)[0]
+    return first if first in ORDER else None
 
 
 def room_files(top):
@@ -36,6 +57,8 @@ def allowed(room, target):
 
 def main():
     top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    if "--top" in sys.argv:
+        top = os.path.abspath(sys.argv[sys.argv.index("--top") + 1])
     lines = defaultdict(int)
     arrows = defaultdict(int)
     findings = []
@@ -44,10 +67,9 @@ def main():
             text = f.read().splitlines()
         lines[room] += len(text)
         for number, line in enumerate(text, 1):
-            m = INCLUDE.match(line)
-            if not m or m.group(1) not in ORDER:
+            target = included_room(top, path, line)
+            if target is None:
                 continue
-            target = m.group(1)
             if target != room:
                 arrows[(room, target)] += 1
             if not allowed(room, target):

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The tree against .clang-format's layout and .clang-tidy's checks, the latter from the compile
-# commands of BUILD (the build `make` made): every C++ source, each finding an error.
+# commands of BUILD (the build `make` made): every C++ source, the tests and fuzz targets too,
+# each finding an error.
 # Usage: tools/tidy.sh BUILD
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,7 +24,7 @@ if ! git ls-files -z '*.cpp' '*.h' | xargs -0 "$formatter" --dry-run --Werror 2>
 fi
 rm -f /tmp/format.$$
 echo "tidy: every C++ file is laid out as .clang-format says"
-rooms='(common|doorkit|formats|lettergen|league|state|rules|store|publish|sysop|game)'
+rooms='(common|doorkit|formats|lettergen|league|state|rules|store|publish|sysop|game|tests|fuzz)'
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 if ! "$runner" -p "$build" -quiet -j "$(nproc)" "$(pwd)/$rooms/" >"$log" 2>&1; then

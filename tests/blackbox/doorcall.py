@@ -7,12 +7,14 @@ Nothing here sleeps for the game's own time limits: the tests that need them run
 faketime."""
 import codecs
 import fcntl
+import hashlib
 import os
 import random
 import select
 import shutil
 import signal
 import socket
+import stat
 import struct
 import subprocess
 import tempfile
@@ -28,6 +30,51 @@ VEXLO = os.path.abspath(os.environ.get("VEXLO_BIN", "build/vexlo"))
 VEXLDAT = os.path.abspath(os.environ.get("VEXLDAT_BIN", "build/vexldat"))
 SOURCE = os.path.abspath(os.environ.get("VEXLO_SOURCE_DIR", "."))
 DICT = os.path.join(SOURCE, "data", "dict") + "/"
+
+
+def others_can_reach(path):
+    """Whether a user other than the owner may walk down to `path` (every directory on the way
+    searchable by others)."""
+    folder = os.path.dirname(os.path.abspath(path.rstrip("/")))
+    while True:
+        if not os.stat(folder).st_mode & stat.S_IXOTH:
+            return False
+        if folder == "/":
+            return True
+        folder = os.path.dirname(folder)
+
+
+def reachable_copies(vexlo, vexldat, dictionary):
+    """Cases run the door as the BBS's user or a stranger, who must reach the programs and the
+    word list even when the checkout lies in a directory only root may enter (a clone under
+    /root, a 0700 mktemp). Then both programs (vexlo runs the vexldat beside it) and the word list
+    are copied once per build into a directory of root's that anyone may enter; every case of
+    the build shares it."""
+    if os.geteuid() != 0 or all(others_can_reach(p) for p in (vexlo, vexldat, dictionary)):
+        return vexlo, vexldat, dictionary
+    stamp = f"{vexlo}:{os.stat(vexlo).st_mtime_ns}:{os.stat(vexldat).st_mtime_ns}"
+    top = os.path.join(tempfile.gettempdir(), "vexlo-reachable-" + hashlib.sha256(stamp.encode()).hexdigest()[:16])
+    ready = os.path.join(top, "ready")
+    info = os.lstat(top) if os.path.lexists(top) else None
+    if info is not None and not (stat.S_ISDIR(info.st_mode) and info.st_uid == 0 and os.path.exists(ready)):
+        top = tempfile.mkdtemp(prefix="vexlo-reachable-")  # someone else's, or half made: a copy of our own
+    if not os.path.exists(ready):
+        staging = tempfile.mkdtemp(prefix="vexlo-staging-")
+        os.chmod(staging, 0o755)
+        shutil.copy2(vexlo, os.path.join(staging, "vexlo"))
+        shutil.copy2(vexldat, os.path.join(staging, "vexldat"))
+        shutil.copytree(dictionary, os.path.join(staging, "dict"))
+        open(os.path.join(staging, "ready"), "w").close()
+        try:
+            if os.path.isdir(top):
+                os.rmdir(top)
+            os.rename(staging, top)
+        except OSError:
+            shutil.rmtree(staging, ignore_errors=True)  # another case of the build made it first
+    return os.path.join(top, "vexlo"), os.path.join(top, "vexldat"), os.path.join(top, "dict") + "/"
+
+
+VEXLO, VEXLDAT, DICT = reachable_copies(VEXLO, VEXLDAT, DICT)
 SLOT = 84
 SLOTS = 50
 
@@ -85,18 +132,24 @@ def faketime_env(timestamp):
     "@2026-03-10 12:00:00 x60"). Unlike the faketime wrapper, which forks, the process the
     test holds stays vexlo: its exit status, its signals and the hang-up of its terminal are its
     own. libfaketime fakes CLOCK_MONOTONIC too, so the kit's tick clock follows the speed-up."""
+    return {"LD_PRELOAD": faketime_library(), "FAKETIME": timestamp}
+
+
+def faketime_library():
+    """libfaketime of the architecture the programs under test are built for: the machine's own
+    (the libraries of other architectures a cross build installs beside it cannot be preloaded
+    into its programs), or the one VEXLO_FAKETIME_LIB names for programs of another."""
     import glob
-    import platform
-    # Another architecture's library may be installed beside ours (for a cross build): the
-    # loader would refuse it and vexlo would run on the real clock.
-    machine = platform.machine() + "-"
-    libraries = sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1"),
-                       key=lambda path: (not os.path.basename(os.path.dirname(os.path.dirname(path)))
-                                         .startswith(machine), path)) or \
+    import sysconfig
+    if os.environ.get("VEXLO_FAKETIME_LIB"):
+        return os.environ["VEXLO_FAKETIME_LIB"]
+    multiarch = sysconfig.get_config_var("MULTIARCH") or ""
+    libraries = sorted(glob.glob(f"/usr/lib/{multiarch}/faketime/libfaketime.so.1")) if multiarch else []
+    libraries = libraries or sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1")) or \
         sorted(glob.glob("/usr/lib*/faketime/libfaketime.so.1"))
     if not libraries:
         raise RuntimeError("libfaketime is not installed")
-    return {"LD_PRELOAD": libraries[0], "FAKETIME": timestamp}
+    return libraries[0]
 
 
 # ---- Drop files ------------------------------------------------------------------------------

@@ -1,0 +1,14 @@
+// common/filelookup.h — files found by name as DOS finds them: without regard to ASCII case,
+// with "*" and "?" in the last part of the name.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace doorkit {
+
+// The real path of the one file matching `name` without regard to case (the exact name wins,
+// else the first match in byte order), or empty when there is none. Directories never match: a
+// directory VEXLO.CFG/ beside a file vexlo.cfg means the file.
+std::string ResolveFileName(std::string_view name);
+
+}  // namespace doorkit

@@ -1,0 +1,55 @@
+#!/usr/bin/env python3
+"""tools/layout.py finds an arrow that points back whatever form its #include takes: each case
+plants one include in a copy of a small tree of rooms and expects exactly that finding."""
+import os
+import subprocess
+import sys
+import tempfile
+
+LAYOUT = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
+                      "tools", "layout.py")
+
+# (what, the planted line in common/planted.cpp, whether it points back)
+CASES = [
+    ("quoted from the top", '#include "game/flow.h"', True),
+    ("angle brackets", "#include <game/flow.h>", True),
+    ("up and across", '#include "../game/flow.h"', True),
+    ("through a dot", '#include "./../store/save.h"', True),
+    ("spaced out", '#  include   "sysop/doorcheck.h"', True),
+    ("no blank before the name", '#include"game/flow.h"', True),
+    ("beside the file, same room", '#include "textnumber.h"', False),
+    ("a system header", "#include <string>", False),
+    ("down is allowed", '#include "common/textnumber.h"', False),
+]
+
+
+def plant(top, planted):
+    files = {
+        "common/textnumber.h": "",
+        "common/planted.cpp": planted + "\n",
+        "game/flow.h": '#include "common/textnumber.h"\n',
+        "store/save.h": "",
+        "sysop/doorcheck.h": "",
+    }
+    for name, text in files.items():
+        os.makedirs(os.path.join(top, os.path.dirname(name)), exist_ok=True)
+        with open(os.path.join(top, name), "w") as f:
+            f.write(text)
+
+
+def main():
+    failed = 0
+    for what, planted, back in CASES:
+        with tempfile.TemporaryDirectory(prefix="layout-") as top:
+            plant(top, planted)
+            run = subprocess.run([sys.executable, LAYOUT, "--top", top], capture_output=True, text=True)
+        found = "common/planted.cpp:1:" in run.stdout
+        if found != back or (run.returncode == 1) != back:
+            failed += 1
+            print(f"FAIL {what}: {planted!r} gave status {run.returncode}, output {run.stdout!r}")
+    print(f"{len(CASES) - failed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
