@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "doorkit/avatar.h"
+
 namespace doorkit {
 namespace {
 
@@ -74,21 +76,8 @@ enum class Utf8State {
 };
 
 constexpr uint8_t kEsc = 27;
-constexpr uint8_t kAvatarPrefix = 22;  // ^V
-constexpr uint8_t kRepeatChar = 25;    // ^Y
-
-// Data bytes that follow an AVATAR ^V command; ^V^Y is counted separately.
-int AvatarDataBytes(uint8_t command) {
-    switch (command) {
-        case 1: return 1;  // ^V^A attr
-        case 8: return 2;  // ^V^H row col
-        case 10:
-        case 11: return 5;  // ^V^J/^V^K scroll area
-        case 12: return 3;  // ^V^L clear area
-        case 13: return 4;  // ^V^M fill area
-        default: return 0;
-    }
-}
+constexpr uint8_t kAvatarPrefix = avatar::kPrefix;
+constexpr uint8_t kRepeatChar = avatar::kRepeat;
 
 }  // namespace
 
@@ -125,13 +114,13 @@ std::string Cp437ToUtf8(std::string_view text) {
                 if (byte == kRepeatChar) {
                     state = Utf8State::RepeatLength;
                 } else {
-                    dataLeft = AvatarDataBytes(byte);
+                    dataLeft = avatar::DataLength(byte);
                     state = dataLeft > 0 ? Utf8State::AvatarData : Utf8State::Text;
                 }
                 out += ch;
                 continue;
             case Utf8State::RepeatLength:
-                dataLeft = byte + 1;  // the pattern, then the count
+                dataLeft = avatar::RepeatPatternRest(byte);
                 state = Utf8State::AvatarData;
                 out += ch;
                 continue;
@@ -147,7 +136,7 @@ std::string Cp437ToUtf8(std::string_view text) {
             state = Utf8State::AvatarCommand;
         } else if (byte == kRepeatChar) {
             state = Utf8State::AvatarData;
-            dataLeft = 2;
+            dataLeft = avatar::DataLength(avatar::kPlainRepeat);
         }
         if (byte >= 0x80) {
             AppendUtf8(out, kCp437[byte]);

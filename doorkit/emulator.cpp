@@ -23,6 +23,7 @@
 #include <array>
 #include <cstring>
 
+#include "doorkit/avatar.h"
 #include "doorkit/screen.h"
 
 namespace doorkit {
@@ -33,9 +34,9 @@ constexpr uint8_t kTab = 9;
 constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kFormFeed = 12;
 constexpr uint8_t kCarriageReturn = 13;
-constexpr uint8_t kMusicEnd = 14;      // ^N ends an ANSI music string
-constexpr uint8_t kAvatarPrefix = 22;  // ^V
-constexpr uint8_t kRepeatChar = 25;    // ^Y
+constexpr uint8_t kMusicEnd = 14;  // ^N ends an ANSI music string
+constexpr uint8_t kAvatarPrefix = avatar::kPrefix;
+constexpr uint8_t kRepeatChar = avatar::kRepeat;
 constexpr uint8_t kEscape = 27;
 
 constexpr uint8_t kDefaultAttr = 7;   // light grey on black
@@ -49,25 +50,7 @@ constexpr int kEmptyParam = -1;              // a slot skipped with ";"
 constexpr int kMaxAvatarData = 1 + 255 + 1;  // ^V^Y: length, pattern, count
 constexpr int kMaxRepeatDepth = 4;
 constexpr int kMaxRepeatBytes = 64 * 1024;
-// The AVATAR ^V commands by their second byte (^V^A .. ^V^N, ^V^Y), and ^Y outside ^V.
-enum AvatarCommand : int {
-    kSetAttr = 1,         // ^V^A attr
-    kBlinkOn = 2,         // ^V^B
-    kCursorUp = 3,        // ^V^C
-    kCursorDown = 4,      // ^V^D
-    kCursorLeft = 5,      // ^V^E
-    kCursorRight = 6,     // ^V^F
-    kClearToEol = 7,      // ^V^G
-    kGoTo = 8,            // ^V^H row col
-    kInsertOn = 9,        // ^V^I
-    kScrollUp = 10,       // ^V^J lines top left bottom right
-    kScrollDown = 11,     // ^V^K lines top left bottom right
-    kClearArea = 12,      // ^V^L attr lines cols
-    kFillArea = 13,       // ^V^M attr char lines cols
-    kDeleteChar = 14,     // ^V^N
-    kRepeatPattern = 25,  // ^V^Y length pattern count
-    kPlainRepeat = 256,   // ^Y char count, outside ^V
-};
+using namespace avatar;  // the ^V commands by name
 
 // ANSI colour number -> PC colour number (ANSI counts red before blue).
 constexpr std::array<uint8_t, 8> kAnsiToPc = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -353,21 +336,6 @@ constexpr StepTable BuildStepTable() {
 
 constexpr StepTable kSteps = BuildStepTable();
 
-// Data bytes each ^V command takes; ^V^Y starts with its length and learns the rest from it.
-constexpr int AvatarDataLength(int command) {
-    switch (command) {
-        case kSetAttr: return 1;
-        case kGoTo: return 2;
-        case kScrollUp:
-        case kScrollDown: return 5;
-        case kClearArea: return 3;
-        case kFillArea: return 4;
-        case kRepeatPattern: return 1;  // the length; the pattern and the count follow
-        case kPlainRepeat: return 2;
-        default: return 0;
-    }
-}
-
 // ---------------------------------------------------------------------------------------------
 // Parser
 
@@ -517,7 +485,7 @@ private:
     void BeginAvatar(int command) {
         command_ = command;
         dataLength_ = 0;
-        dataNeeded_ = AvatarDataLength(command);
+        dataNeeded_ = DataLength(command);
         if (dataNeeded_ == 0) {
             state_ = State::Ground;
             RunAvatar();
@@ -526,7 +494,7 @@ private:
 
     void AvatarData(uint8_t byte) {
         data_[dataLength_++] = byte;
-        if (command_ == kRepeatPattern && dataLength_ == 1) dataNeeded_ = 1 + byte + 1;
+        if (command_ == kRepeatPattern && dataLength_ == 1) dataNeeded_ = 1 + RepeatPatternRest(byte);
         if (dataLength_ < dataNeeded_) return;
         state_ = State::Ground;
         RunAvatar();

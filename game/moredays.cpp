@@ -31,18 +31,6 @@ void RestoreRealDay() {
     if (date.playDay != date.realDay) date.playDay = date.realDay;
 }
 
-// As before "Play another Game?": a clean grid, no words, no points, both modes 0.
-void EmptyGameState() {
-    GameState& g = TheWorld().game;
-    for (auto& cell : g.cells) cell.clear();
-    for (auto& word : g.wordList) word.clear();
-    g.wordPoints.fill(0);
-    g.wordCount = 0;
-    g.gamePoints = 0;
-    g.endOfDayMode = 0;
-    g.endOfGameMode = 0;
-}
-
 void DrawCalendar(int missedCount) {
     const int playDay = TheWorld().date.playDay;
     for (int row = 1; row <= 17; ++row) doorkit::DoorPrintAt(std::string(72, ' '), row, 5, 15, 0);
@@ -173,7 +161,7 @@ Step ChooseDay() {
     const int day = missedCount > 0 ? AskMakeupDay() : AskAheadDay();
     if (day == 0) return EndTheCall();
     w.date.playDay = day;
-    EmptyGameState();
+    EmptyGameState(TheWorld().game);
     // The new day's games count from 1 again for the choice of its letters.
     w.game.gamesBeforeToday = w.game.gamesThisCall;
     return Step::StartGame;

@@ -20,17 +20,6 @@ int FilledCells(const GameState& game) {
 
 void ClearWordScores(GameState& game) { game.wordPoints.fill(0); }
 
-// Empties the grid, the word list and the modes before another game of the call.
-void EmptyGameState(GameState& game) {
-    for (auto& cell : game.cells) cell.clear();
-    for (auto& word : game.wordList) word.clear();
-    game.wordPoints.fill(0);
-    game.wordCount = 0;
-    game.gamePoints = 0;
-    game.endOfDayMode = 0;
-    game.endOfGameMode = 0;
-}
-
 // The game's total is written on row 22 from column 37, over the play screen's "Playing game #
 // n of  m games.", which runs to column 68; blanks fill what the total leaves of that, so no end
 // of the old text stays behind it.

@@ -78,6 +78,9 @@ struct World {
 
 World& TheWorld();
 void ResetWorld();
+// Empties the grid, the word list, the points and both modes before another game of the call
+// (as before "Play another Game?"); what the call has counted so far stays.
+void EmptyGameState(GameState& game);
 
 // The steps of a call after the daily-turn gate. Each step returns the next one; RunCall loops,
 // so a call of many games and days never deepens the stack.

@@ -10,4 +10,14 @@ World& TheWorld() {
 
 void ResetWorld() { TheWorld() = World{}; }
 
+void EmptyGameState(GameState& game) {
+    for (auto& cell : game.cells) cell.clear();
+    for (auto& word : game.wordList) word.clear();
+    game.wordPoints.fill(0);
+    game.wordCount = 0;
+    game.gamePoints = 0;
+    game.endOfDayMode = 0;
+    game.endOfGameMode = 0;
+}
+
 }  // namespace game
