@@ -132,7 +132,29 @@ def faketime_env(timestamp):
     "@2026-03-10 12:00:00 x60"). Unlike the faketime wrapper, which forks, the process the
     test holds stays vexlo: its exit status, its signals and the hang-up of its terminal are its
     own. libfaketime fakes CLOCK_MONOTONIC too, so the kit's tick clock follows the speed-up."""
+    clear_stale_faketime_memory()
     return {"LD_PRELOAD": faketime_library(), "FAKETIME": timestamp}
+
+
+def clear_stale_faketime_memory():
+    """libfaketime keeps a semaphore and a shared-memory segment in /dev/shm named after each
+    process it runs in, and removes them only when that process exits normally. A call the tests
+    kill or hang up leaves them behind; a later process that gets the same pid then finds them,
+    libfaketime fails to set up, and that call runs on the real clock. So the leftovers of every
+    process that is gone are removed before each faked call."""
+    try:
+        entries = os.listdir("/dev/shm")
+    except OSError:
+        return
+    for name in entries:
+        if not name.startswith(("faketime_shm_", "sem.faketime_sem_")):
+            continue
+        pid = name.rsplit("_", 1)[1]
+        if pid.isdigit() and not os.path.exists(f"/proc/{pid}"):
+            try:
+                os.unlink(os.path.join("/dev/shm", name))
+            except OSError:
+                pass
 
 
 def faketime_library():
