@@ -17,6 +17,7 @@ import socket
 import stat
 import struct
 import subprocess
+import sysconfig
 import tempfile
 import termios
 import time
@@ -157,15 +158,20 @@ def clear_stale_faketime_memory():
                 pass
 
 
+# The machine's multiarch triplet, read once while the module loads: sysconfig fills its table on
+# first use, and calls from several threads at once (a script's calls run side by side) can see
+# it half filled and get None, which would preload another architecture's libfaketime.
+MULTIARCH = sysconfig.get_config_var("MULTIARCH") or ""
+
+
 def faketime_library():
     """libfaketime of the architecture the programs under test are built for: the machine's own
     (the libraries of other architectures a cross build installs beside it cannot be preloaded
     into its programs), or the one VEXLO_FAKETIME_LIB names for programs of another."""
     import glob
-    import sysconfig
     if os.environ.get("VEXLO_FAKETIME_LIB"):
         return os.environ["VEXLO_FAKETIME_LIB"]
-    multiarch = sysconfig.get_config_var("MULTIARCH") or ""
+    multiarch = MULTIARCH
     libraries = sorted(glob.glob(f"/usr/lib/{multiarch}/faketime/libfaketime.so.1")) if multiarch else []
     libraries = libraries or sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1")) or \
         sorted(glob.glob("/usr/lib*/faketime/libfaketime.so.1"))
