@@ -41,8 +41,14 @@ install(FILES ${CMAKE_BINARY_DIR}/compressed/vexlo.1.gz ${CMAKE_BINARY_DIR}/comp
 install(FILES docs/sysop-guide.md docs/vexlo-json.schema.json README.md docs/copyright ${CMAKE_BINARY_DIR}/compressed/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The dictionary's origin and licence stay beside the words they are about, where a sysop who
-# builds a list of his own finds them; lintian is told so.
-install(FILES cmake/lintian-overrides RENAME vexlo DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
+# builds a list of his own finds them; lintian is told so. Only the Debian package's prefix
+# /usr gets the override: lintian reads nothing elsewhere, and a `make install` under
+# /usr/local holds no file of Debian's own.
+install(CODE "
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/lintian/overrides\" TYPE FILE
+         FILES \"${CMAKE_SOURCE_DIR}/cmake/lintian-overrides\" RENAME vexlo)
+  endif()")
 
 # ---- The Debian package -------------------------------------------------------------------------
 set(CPACK_GENERATOR DEB)

@@ -307,7 +307,10 @@ std::string WriteObstacle(const std::string& path, size_t size) {
     }
     struct statvfs disk {};
     if (::statvfs(parent.c_str(), &disk) == 0) {
-        if (static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize < size + 4096) {
+        // The new file takes whole blocks; nothing else is needed while the old one stands.
+        const unsigned long long block = disk.f_frsize > 0 ? disk.f_frsize : 4096;
+        const unsigned long long needed = (size + block - 1) / block * block;
+        if (static_cast<unsigned long long>(disk.f_bavail) * block < needed) {
             return "the disk of " + parent + " is full";
         }
         if (disk.f_files > 0 && disk.f_favail == 0) return "the disk of " + parent + " has no inodes left";

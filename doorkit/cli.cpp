@@ -2,6 +2,7 @@
 // the drop file.
 #include "doorkit/cli.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -299,7 +300,15 @@ void RefuseStartWithoutDropFile(const BbsEnvironment& environment) {
     DoorSysopNote(NoDropFileNote(environment));
 }
 
-LinkPlan PlanLink(const DoorOptions& options, const CallerInfo& caller, const std::function<bool(int)>& isSocket) {
+bool StdioIsOneTerminal() {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
+    struct stat in {};
+    struct stat out {};
+    return fstat(STDIN_FILENO, &in) == 0 && fstat(STDOUT_FILENO, &out) == 0 && in.st_rdev == out.st_rdev;
+}
+
+LinkPlan PlanLink(const DoorOptions& options, const CallerInfo& caller, const std::function<bool(int)>& isSocket,
+                  bool stdioTerminal) {
     LinkPlan plan;
     plan.utf8 = options.utf8;
     const bool local = IsSysopAtKeyboard(options, caller);
@@ -324,9 +333,12 @@ LinkPlan PlanLink(const DoorOptions& options, const CallerInfo& caller, const st
     } else if (!options.io.empty()) {
         plan.line = LinkPlan::Line::kDevice;
         plan.device = options.io;
-    } else if (door32Socket) {
+    } else if (door32Socket && !stdioTerminal) {
         plan.inFd = plan.outFd = caller.commHandle;
     } else {
+        // A socket door's standard input is /dev/null (Synchronet) or a pipe, never a terminal:
+        // a terminal there is the pty of a BBS that relays the socket itself.
+        if (door32Socket) plan.relayedSocket = caller.commHandle;
         plan.inFd = 0;
         plan.outFd = 1;
     }
@@ -408,7 +420,7 @@ void NoteNamedLine(const DoorOptions& options) {
 }
 
 bool InstallPlatform(const DoorOptions& options, const CallerInfo& caller, std::string* error) {
-    const LinkPlan plan = PlanLink(options, caller, IsSocketFd);
+    const LinkPlan plan = PlanLink(options, caller, IsSocketFd, StdioIsOneTerminal());
     Platform& platform = ThePlatform();
     platform.clock = MakeSteadyTickClock();
     platform.date = MakeSystemDate();
@@ -484,6 +496,9 @@ std::string DescribeCall(const CallerInfo& caller, const LinkPlan& plan) {
     if (plan.telnet) line += " telnet";
     if (plan.telnetPassive) line += " telnet-passive";
     if (plan.utf8) line += " utf8";
+    if (plan.relayedSocket >= 0)
+        line += " (the drop file's socket " + std::to_string(plan.relayedSocket) +
+                " is left to the BBS, which relays it to this terminal)";
     std::string console = "none";
     if (plan.console == LinkPlan::ConsoleAt::kOwnTerminal) console = "own terminal";
     if (plan.console == LinkPlan::ConsoleAt::kDevice) console = plan.consoleDevice;

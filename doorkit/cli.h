@@ -82,6 +82,7 @@ struct LinkPlan {
     bool utf8 = false;
     ConsoleAt console = ConsoleAt::kNone;
     std::string consoleDevice;
+    int relayedSocket = -1;  // DOOR32.SYS's socket, passed over for the terminal the BBS relays
 };
 
 // Whether the sysop is the one at the keyboard: --local alone says so. Neither a drop file that
@@ -103,11 +104,18 @@ void RefuseStartWithoutDropFile(const BbsEnvironment& environment);
 
 // A call of the sysop at the keyboard has no line and the console on the program's own terminal
 // unless --console says otherwise. Any other call is remote: --io wins; else a DOOR32.SYS telnet
-// call (comm type 2) whose handle is an open socket uses that socket; anything else uses stdio.
+// call (comm type 2) whose handle is an open socket uses that socket, unless standard input and
+// output are one terminal (`stdioTerminal`): a BBS that runs the door on a pty and relays
+// between it and the caller's socket (Talisman's older releases, MagickaBBS) leaves the socket
+// open in the door and still reads it itself, so the door's line is the pty. Anything else uses
+// stdio.
 // A remote call has a console only when --console names a terminal. The door negotiates telnet
 // only with --telnet; on the DOOR32.SYS socket and on fd:N it strips what telnet arrives
 // (passive) unless --no-telnet says the line has none.
-LinkPlan PlanLink(const DoorOptions& options, const CallerInfo& caller, const std::function<bool(int)>& isSocket);
+LinkPlan PlanLink(const DoorOptions& options, const CallerInfo& caller, const std::function<bool(int)>& isSocket,
+                  bool stdioTerminal = false);
+// Whether this process's standard input and output are one terminal.
+bool StdioIsOneTerminal();
 
 // The port text the kit goes by, made to agree with PlanLink: a remote call whose drop file
 // gives port 0 ("local") gets port 1, with the speed the drop file gives on the status line, or

@@ -346,6 +346,9 @@ VEXLO_FALSE_RESTRICT_END
 // The caller's line is not open yet, so the sysop is the only one told: on the console (the
 // one in place, or the terminal --console names), and on stderr, which BBSes log, unless stderr
 // is the caller's line.
+// With no console and no log, the error line also appears on the terminal the door was started
+// on, as it did on the PC's screen: a sysop at a shell sees it, and so does a caller whose BBS
+// runs the door on its pty, which is one plain line telling that the door could not start.
 [[noreturn]] void TellDropFileError(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
         if (Console* console = ThePlatform().console.get())
@@ -353,6 +356,7 @@ VEXLO_FALSE_RESTRICT_END
         else
             DoorEarlyError(line);
     }
+    if (!ThePlatform().console && !lines.empty()) DoorLineOnStartTerminal(lines.front());
     throw DoorExitSignal{0};
 }
 

@@ -4,11 +4,16 @@
 #include "doorkit/log.h"
 
 #include <fcntl.h>
-#include <syslog.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -43,19 +48,98 @@ std::string Stamp() {
     return stamp;
 }
 
-void WriteAll(int fd, std::string_view text) {
+// True when the whole text went out.
+bool WriteAll(int fd, std::string_view text) {
     while (!text.empty()) {
         const ssize_t n = write(fd, text.data(), text.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
+        if (n <= 0) return false;
         text.remove_prefix(static_cast<size_t>(n));
     }
+    return true;
 }
 
-void ToSyslog(std::string_view line) {
-    openlog("vexlo", LOG_PID, LOG_USER);
-    syslog(LOG_NOTICE, "%s", Printable(line).c_str());
-    closelog();
+// The syslog daemon's socket is spoken to directly rather than through syslog(3), which says
+// nothing when no daemon listens: a note it could not hand over must go on to the next place.
+bool ToSyslog(std::string_view line) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%b %e %H:%M:%S", &local);
+    // Facility user, level notice.
+    const std::string message =
+        "<13>" + std::string(stamp) + " vexlo[" + std::to_string(getpid()) + "]: " + Printable(line);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, "/dev/log", sizeof address.sun_path - 1);
+    for (const int type : {SOCK_DGRAM, SOCK_STREAM}) {
+        const int fd = socket(AF_UNIX, type | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        bool sent = false;
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            // A stream socket's daemon reads up to a NUL.
+            const std::string packet = type == SOCK_STREAM ? message + '\0' : message;
+            sent = send(fd, packet.data(), packet.size(), MSG_NOSIGNAL | MSG_DONTWAIT) ==
+                   static_cast<ssize_t>(packet.size());
+        }
+        const int why = errno;
+        close(fd);
+        if (sent) return true;
+        if (why != EPROTOTYPE) return false;
+    }
+    return false;
+}
+
+// Why a file opened for appending notes may not take them, or "" when it may: only a regular
+// file of the door's own user with no second name. A FIFO would hang or feed a reader, a
+// stranger's file would hand the callers' names to him, and a hard link would append to
+// whatever file it shares.
+std::string AppendRefusal(int fd) {
+    struct stat status {};
+    if (fstat(fd, &status) != 0) return std::strerror(errno);
+    if (!S_ISREG(status.st_mode)) return "it is not a regular file";
+    if (status.st_uid != geteuid()) return "it belongs to another user (uid " + std::to_string(status.st_uid) + ")";
+    if (status.st_nlink != 1) return "it has " + std::to_string(status.st_nlink) + " names (a hard link)";
+    return "";
+}
+
+// Opens `path` to append notes to, as OpenDoorLog says; -1 with the reason in `error`.
+int OpenForNotes(const std::string& path, std::string* error) {
+    // O_NONBLOCK: a FIFO planted at the name must not hang the call in open().
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int why = errno;
+        if (error) *error = why == ELOOP ? std::string("it is a symbolic link") : std::strerror(why);
+        return -1;
+    }
+    if (std::string refusal = AppendRefusal(fd); !refusal.empty()) {
+        close(fd);
+        if (error) *error = std::move(refusal);
+        return -1;
+    }
+    return fd;
+}
+
+// The place of last resort: a file in the door user's home directory, where a sysop finds it
+// when the log, stderr and syslog all failed (`vexlo check` names it).
+bool ToLastResort(std::string_view line) {
+    const std::string path = LastResortNotesPath();
+    if (path.empty()) return false;
+    const int fd = OpenForNotes(path, nullptr);
+    if (fd < 0) return false;
+    const bool written = WriteAll(fd, Stamp() + ": note: " + Printable(line) + "\n");
+    close(fd);
+    return written;
+}
+
+// The places after the log, in order: stderr unless it is the caller's line (or `stderrTried`
+// says it was written to already), syslog, the file of last resort.
+void PastTheLog(std::string_view line, bool stderrTried) {
+    if (!stderrTried && !IsCallerLine(STDERR_FILENO) && WriteAll(STDERR_FILENO, "vexlo: " + std::string(line) + "\n"))
+        return;
+    if (ToSyslog(line)) return;
+    ToLastResort(line);
 }
 
 void LogBinaryRecord(const std::string& path, ByteRange password) {
@@ -86,17 +170,66 @@ std::string Printable(std::string_view text) {
     return shown;
 }
 
+std::string LastResortNotesPath() {
+    // $HOME when it is the door user's own directory (a process that switched users may carry
+    // another's), else the password file's home of the door's user.
+    std::string home;
+    struct stat status {};
+    if (const char* fromEnvironment = std::getenv("HOME"); fromEnvironment && *fromEnvironment == '/' &&
+                                                           stat(fromEnvironment, &status) == 0 &&
+                                                           S_ISDIR(status.st_mode) && status.st_uid == geteuid()) {
+        home = fromEnvironment;
+    } else if (const passwd* user = getpwuid(geteuid()); user && user->pw_dir && *user->pw_dir == '/') {
+        home = user->pw_dir;
+    }
+    if (home.empty()) return "";
+    if (home.back() != '/') home += '/';
+    return home + kLastResortNotesName;
+}
+
+std::string NotesFileObstacle(const std::string& path) {
+    struct stat status {};
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (lstat(path.c_str(), &status) != 0) {
+        if (errno != ENOENT) return std::strerror(errno);
+        if (access(dir.c_str(), W_OK | X_OK) != 0) return "it cannot be made in " + dir + ": " + std::strerror(errno);
+    } else {
+        if (S_ISLNK(status.st_mode)) return "it is a symbolic link";
+        if (!S_ISREG(status.st_mode)) return "it is not a regular file";
+        if (status.st_uid != geteuid()) return "it belongs to another user (uid " + std::to_string(status.st_uid) + ")";
+        if (status.st_nlink != 1) return "it has " + std::to_string(status.st_nlink) + " names (a hard link)";
+        if (access(path.c_str(), W_OK) != 0) return std::strerror(errno);
+    }
+    struct statvfs disk {};
+    if (statvfs(dir.c_str(), &disk) == 0 && disk.f_bavail == 0) return "its disk is full";
+    return "";
+}
+
+bool SyslogListening() {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, "/dev/log", sizeof address.sun_path - 1);
+    for (const int type : {SOCK_DGRAM, SOCK_STREAM}) {
+        const int fd = socket(AF_UNIX, type | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        const bool connected = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        const int why = errno;
+        close(fd);
+        if (connected) return true;
+        if (why != EPROTOTYPE) return false;
+    }
+    return false;
+}
+
 bool OpenDoorLog(const std::string& path, bool verbose, std::string* error) {
     CloseDoorLog();
     // The log holds callers' names and what they did: only its owner reads it. O_NOFOLLOW: a
     // link planted where the log goes must not make the door append to some other file.
-    logFd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    std::string why;
+    logFd = OpenForNotes(path, &why);
     if (logFd < 0) {
-        const int why = errno;
-        if (error) {
-            *error = "cannot open the log " + path + ": " +
-                     (why == ELOOP ? std::string("it is a symbolic link") : std::strerror(why));
-        }
+        if (error) *error = "cannot open the log " + path + ": " + why;
         return false;
     }
     logVerbose = verbose;
@@ -120,6 +253,8 @@ void DoorLog(std::string_view event) {
     // One write per line; a short write on a regular file only happens when the disk is full.
     const ssize_t written = write(logFd, line.data(), line.size());
     logFailing = written != static_cast<ssize_t>(line.size());
+    // A line that went in part would run into the next one: the next starts on a line of its own.
+    if (written > 0 && logFailing) WriteAll(logFd, "\n");
 }
 
 void DoorLogDropFile(const std::string& path) {
@@ -157,11 +292,7 @@ void DoorSysopNote(std::string_view line) {
         return;
     }
     if (DoorLogOpen() && !logFailing) return;
-    if (!IsCallerLine(STDERR_FILENO)) {
-        WriteAll(STDERR_FILENO, "vexlo: " + std::string(line) + "\n");
-        return;
-    }
-    ToSyslog(line);
+    PastTheLog(line, false);
 }
 
 void SetEarlyConsole(const std::string& tty) { earlyConsole = tty; }
@@ -179,11 +310,27 @@ void DoorEarlyError(std::string_view line) {
             close(fd);
         }
     }
-    if (!IsCallerLine(STDERR_FILENO)) {
-        WriteAll(STDERR_FILENO, std::string(line) + "\n");
-        told = true;
+    if (!IsCallerLine(STDERR_FILENO) && WriteAll(STDERR_FILENO, std::string(line) + "\n")) told = true;
+    if (!told && (!DoorLogOpen() || logFailing)) PastTheLog(line, true);
+}
+
+void DoorLineOnStartTerminal(std::string_view line) {
+    if (!earlyConsole.empty() || (DoorLogOpen() && !logFailing)) return;
+    for (const int fd : {STDOUT_FILENO, STDIN_FILENO}) {
+        if (!isatty(fd)) continue;
+        struct stat terminal {};
+        struct stat error {};
+        if (fstat(fd, &terminal) != 0) return;
+        const bool stderrIsIt = fstat(STDERR_FILENO, &error) == 0 && error.st_rdev == terminal.st_rdev &&
+                                S_ISCHR(error.st_mode) && !IsCallerLine(STDERR_FILENO);
+        if (stderrIsIt) return;
+        // Opened anew for writing: standard input may be open for reading only.
+        const char* name = ttyname(fd);
+        const int out = name ? open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
+        WriteAll(out >= 0 ? out : fd, std::string(line) + "\r\n");
+        if (out >= 0) close(out);
+        return;
     }
-    if (!told && (!DoorLogOpen() || logFailing)) ToSyslog(line);
 }
 
 void DoorCommandLineError(std::string_view text, const std::string& logPath) {
@@ -204,7 +351,7 @@ void DoorCommandLineError(std::string_view text, const std::string& logPath) {
         const std::string_view line = text.substr(start, end - start);
         if (!line.empty()) {
             DoorLog(line);
-            if (!DoorLogOpen() || logFailing) ToSyslog(line);
+            if (!DoorLogOpen() || logFailing) PastTheLog(line, true);
         }
         start = end + 1;
     }

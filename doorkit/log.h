@@ -8,8 +8,10 @@
 
 namespace doorkit {
 
-// Opens the log for appending; a new log is created readable by its owner only, and a symbolic
-// link in its place is refused. On failure, says why in `error` and logs nothing.
+// Opens the log for appending; a new log is created readable by its owner only. Only a regular
+// file of the door's own user with a single name is appended to: a symbolic link, a FIFO, a
+// stranger's file or a hard link in its place is refused. On failure, says why in `error` and
+// logs nothing.
 bool OpenDoorLog(const std::string& path, bool verbose, std::string* error);
 void CloseDoorLog();
 bool DoorLogOpen();
@@ -30,17 +32,35 @@ void DoorLogDropFile(const std::string& path);
 
 // A note for the sysop (a missing file, a refused save, the maintenance): always one line in the
 // log, and shown on the console when there is one; without a console and without a log (or with
-// a log the last line could not be written to, its disk full), on stderr unless stderr is the
-// caller's line, else to syslog.
+// a log the line could not be written to, its disk full), on stderr unless stderr is the
+// caller's line, else to syslog, else (no syslog daemon listening) appended to the file of last
+// resort. Each place that fails hands the note to the next one.
 void DoorSysopNote(std::string_view line);
+
+// The file of last resort: `vexlo-notes.log` in the door user's home directory ($HOME, else the
+// password file's), "" when there is none.
+inline constexpr const char* kLastResortNotesName = "vexlo-notes.log";
+std::string LastResortNotesPath();
+
+// For `vexlo check`, which writes nothing: why notes appended to `path` would be refused or lost
+// (a link, a FIFO, another user's file, a hard link, a directory the file cannot be made in, a
+// full disk), or "" when they would be taken.
+std::string NotesFileObstacle(const std::string& path);
+// Whether a syslog daemon listens on /dev/log.
+bool SyslogListening();
 
 // The terminal --console names, for what must reach the sysop before the console is in place.
 void SetEarlyConsole(const std::string& tty);
 // A line for the sysop before the platform is in place (the drop-file error): on the terminal
 // SetEarlyConsole named, cleared first as the local screen is, unless it is the caller's line;
-// and on stderr unless stderr is the caller's line; syslog when neither could take it and there
-// is no log.
+// and on stderr unless stderr is the caller's line; when neither could take it and there is no
+// log, the places after the log (syslog, the file of last resort).
 void DoorEarlyError(std::string_view line);
+
+// With no early console and no log: `line` once on the terminal the door was started on (its
+// standard output's, else its standard input's), unless stderr is another name of that terminal
+// and took the line already.
+void DoorLineOnStartTerminal(std::string_view line);
 
 // A bad command line's reason and usage text, told before anything else is in place: on
 // stderr as it is, unless stderr is the caller's line (SetCallerLine from what the command line

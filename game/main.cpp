@@ -1,6 +1,7 @@
 // game/main.cpp — vexlo's entry: the command line, the door directory, the drop file, the
 // platform (line, console, clock), then the game. Every end of a call comes back here as
 // DoorExitSignal.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -45,8 +46,11 @@ int RunCall(const doorkit::DoorOptions& options, const std::string& startDir) {
         doorkit::ReadDropFile(options.dropFile, startDir);
     } catch (const doorkit::DoorExitSignal&) {
         doorkit::DoorLogDropFile(dropFilePath);
+        // The same hint as stderr's second line: a BBS may drop what it has not read of stderr
+        // once the door has ended, and the log is what the sysop reads later.
+        const std::string hint = doorkit::DropFileHint(options.dropFile);
         doorkit::DoorLog("call not started: drop file \"" + options.dropFile +
-                         "\" not found, unreadable or of no known kind");
+                         "\" not found, unreadable or of no known kind" + (hint.empty() ? "" : "; " + hint));
         throw;
     }
     doorkit::DoorLogDropFile(dropFilePath);
@@ -60,7 +64,8 @@ int RunCall(const doorkit::DoorOptions& options, const std::string& startDir) {
         doorkit::DoorSysopNote("call not started: " + error);
         return 1;
     }
-    doorkit::LinkPlan plan = doorkit::PlanLink(options, doorkit::callerInfo, doorkit::IsSocketFd);
+    doorkit::LinkPlan plan =
+        doorkit::PlanLink(options, doorkit::callerInfo, doorkit::IsSocketFd, doorkit::StdioIsOneTerminal());
     if (!doorkit::ThePlatform().console) plan.console = doorkit::LinkPlan::ConsoleAt::kNone;
     doorkit::DoorLog(doorkit::DescribeCall(doorkit::callerInfo, plan));
     game::RunGame();
@@ -75,6 +80,15 @@ void TakeDoorSection(doorkit::DoorOptions& options, std::vector<std::string>& er
     const game::DoorIni ini = game::ReadDoorIni(doorDir);
     if (!ini.present) return;
     doorkit::ApplyDoorSettings(game::DoorSectionSettings(ini), doorDir, options, errors, notes);
+}
+
+// A word where the drop file goes that cannot be one: no file of that name, no directory in it,
+// no extension as every drop file's name has, and no drop file's name either.
+bool NamesNoDropFile(const std::string& word) {
+    if (word.empty() || word.find_first_of("/.") != std::string::npos) return false;
+    if (doorkit::DropFileKindOf(word) >= 0) return false;
+    struct stat status {};
+    return lstat(word.c_str(), &status) != 0;
 }
 
 bool AskedForHelp(int argc, char** argv) {
@@ -114,7 +128,14 @@ int main(int argc, char** argv) {
     std::ostringstream badCommandLine;
     switch (doorkit::ParseDoorOptions(argc, argv, options, std::cout, badCommandLine)) {
         case doorkit::ParseOutcome::kExitSuccess:
-            if (AskedForHelp(argc, argv)) std::cout << "\n" << game::SysopCommandsHelp();
+            if (AskedForHelp(argc, argv)) {
+                // Taken off the line before the kit's parser sees it, so its help is told here.
+                std::cout << "\nThe league's import alone, for the BBS's timed events (no call):\n"
+                             "  vexlo --league-import [--log FILE] [--dir DIR]\n"
+                             "                                       merge the packets of the other boards now\n"
+                          << "\n"
+                          << game::SysopCommandsHelp();
+            }
             return 0;
         case doorkit::ParseOutcome::kExitFailure: {
             // A BBS that runs the door on a pty gives it that pty as stderr too: the usage text is
@@ -125,6 +146,14 @@ int main(int argc, char** argv) {
             return 2;
         }
         case doorkit::ParseOutcome::kRun: break;
+    }
+    if (NamesNoDropFile(options.dropFile)) {
+        // A mistyped sysop command is not a drop file that went missing: the sysop gets the list.
+        std::ostringstream unknown;
+        unknown << "vexlo: unknown command \"" << options.dropFile << "\"\n\n" << game::SysopCommandsHelp();
+        doorkit::DoorCommandLineError(unknown.str(), doorkit::GuessLineFromArguments(argc, argv));
+        doorkit::CloseDoorLog();
+        return 2;
     }
     std::vector<std::string> iniErrors;
     std::vector<std::string> iniNotes;

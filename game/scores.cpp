@@ -18,6 +18,9 @@ namespace {
 
 // What a caller of last month's table hears when the new month has begun during the call.
 constexpr const char* kMonthClosedLine = "This month's scores were already closed; yours were not saved.";
+// What a caller hears when the player file could not be written: the total just shown is not in
+// the month's table, and the caller should not have to find that out from the ranking.
+constexpr const char* kNotKeptLine = "Your score could not be kept today; the sysop has been told.";
 
 // The system date at this moment; the start-up date when no date source is installed.
 std::string TodayNow() {
@@ -31,6 +34,9 @@ void StoreCallerRow(World& world) {
     if (caller.playerRow < 2 || caller.playerRow > kPlayerSlots) return;
     PlayerRow& row = world.playerTable[caller.playerRow];
     const std::string today = TodayNow();
+    // The row may be one the table on disk does not have yet (a save that failed showed the
+    // table as it stands there): the caller's name goes with the figures.
+    row.playerName = FitField(caller.callerName, kNameWidth);
     row.playedDate = today;
     row.lastOnDate = today;
     row.monthScore = doorkit::SignedNumText(caller.callerTotal);
@@ -50,12 +56,28 @@ SaveOutcome SaveCallerRow(World& world) {
         doorkit::DoorLog(who + "ok");
         return outcome;
     }
-    doorkit::DoorLog(who + "not saved: " + why);
     // Figures that a write failure kept out stay marked unsaved, so the save on the way out tries
     // once more; last month's figures can never enter the new month, so no second try.
     if (outcome == SaveOutcome::MonthClosed) world.caller.scoresUnsaved = false;
-    doorkit::DoorSysopNote("The scores of " + WithoutPadding(world.caller.callerName) + " were not saved: " + why);
+    // One note, which the log records too: the sysop reads the cause once.
+    doorkit::DoorSysopNote(who + "not saved: " + why);
     return outcome;
+}
+
+// After a save that could not be written, the table the caller is shown is the one on disk, so
+// the ranking never lists figures that were not kept. A table that cannot be read again, or
+// that another node has since begun a new month in, leaves the caller's row as it was before the
+// game (`before`) instead.
+void ShowTableOnDisk(World& world, const PlayerRow& before) {
+    const PlayerTable kept = world.playerTable;
+    std::string ignored;
+    if (LoadPlayerTable(&ignored) && world.playerTable[1].playedDate == kept[1].playedDate) {
+        const int row = FindPlayerRow(world.playerTable, world.caller.callerName);
+        world.caller.playerRow = row == 0 ? kPlayerSlots : row;
+        return;
+    }
+    world.playerTable = kept;
+    world.playerTable[world.caller.playerRow] = before;
 }
 
 }  // namespace
@@ -66,7 +88,17 @@ Step UpdateScores() {
     doorkit::DoorPrintAt("Updating Score Files...  ", kPromptRow, kPromptColumn, 2, 0);
     doorkit::DoorPause(3);
     // The bulletins are written by the save itself, from the table it wrote.
+    const int rowBefore = world.caller.playerRow;
+    const PlayerRow before = rowBefore >= 2 && rowBefore <= kPlayerSlots ? world.playerTable[rowBefore] : PlayerRow{};
     const SaveOutcome outcome = SaveCallerRow(world);
+    if (outcome == SaveOutcome::NotWritten && rowBefore >= 2 && rowBefore <= kPlayerSlots) {
+        ShowTableOnDisk(world, before);
+        ClearPromptLine();
+        doorkit::DoorPrintAt(kNotKeptLine, kPromptRow, kPromptColumn, 12, 0);
+        doorkit::DoorPause(3);
+        if (world.game.endOfGameMode == 3) return Step::ChooseDay;
+        return Step::OfferTopScores;
+    }
     // SavePlayerTable has followed the caller's row through the ranking; a caller who is not in
     // the table any more gets the first empty row, or the last.
     if (world.caller.playerRow < 2) {

@@ -5,11 +5,13 @@
 // the caller's row and the daily-turn gate; then RunCall plays the call to its farewell.
 #include "game/startup.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "doorkit/doorkit.h"
@@ -19,6 +21,7 @@
 #include "common/atomicfile.h"
 #include "publish/bulletins.h"
 #include "formats/config.h"
+#include "formats/dictionaryfile.h"
 #include "formats/doorini.h"
 #include "common/doorlock.h"
 #include "game/flow.h"
@@ -286,6 +289,25 @@ doorkit::DoorSettings MakeDoorSettings() {
     return s;
 }
 
+// Why no word of a game could be found in the dictionary VEXLO.CFG's line 13 names, or "" when
+// at least one letter's file is there. Without any, a game would score every word 0 and use up
+// the caller's day for nothing; one letter's missing file only makes that letter's words "not
+// found", as a partial word list always did.
+std::string DictionaryUnusable(const std::string& configured) {
+    const std::string dir = DictionaryLookupDir(configured);
+    // The files are found under any case of their names, as a DOS configuration's C:\WORDS
+    // finds words/.
+    for (char initial = 'A'; initial <= 'Z'; ++initial) {
+        if (!DictionaryFilePath(dir, initial).empty()) return "";
+    }
+    const std::string shown =
+        "the dictionary directory " + (dir.empty() ? std::string("./") : dir) + " (VEXLO.CFG line 13)";
+    struct stat status {};
+    if (!dir.empty() && stat(dir.c_str(), &status) != 0)
+        return shown + " cannot be used: " + std::strerror(errno) + "; no game was dealt and the day stays open";
+    return shown + " holds no dictionary file (A1.dic to Z1.dic); no game was dealt and the day stays open";
+}
+
 void RunMonthlyMaintenance() {
     World& w = TheWorld();
     // Two nodes starting at a new month take turns here; the second finds the work done.
@@ -350,6 +372,13 @@ void LoadMonthLetters() {
                                          GeneratorStatusText(generator) + "): callers from now on get other letters.";
                 doorkit::DoorSysopNote(note);
                 doorkit::DoorLog("letter file redrawn: " + note);
+            } else {
+                // The month's maintenance drew this month's letters already: a file gone since
+                // then held what callers before this one were dealt.
+                doorkit::DoorSysopNote("letter file redrawn: " + damage +
+                                       " after this month's maintenance; the month's letters were drawn afresh (" +
+                                       GeneratorStatusText(generator) +
+                                       "): callers from now on may get other letters.");
             }
         }
     }
@@ -433,6 +462,7 @@ void RunGame() {
     if (!ReadConfigFile(".", w.config, &error)) {
         FailStartup(error.empty() ? "VEXLO.CFG is missing or has fewer than 13 lines" : error);
     }
+    if (const std::string why = DictionaryUnusable(w.config.dictionaryDir); !why.empty()) FailStartup(why);
     // A row without a name reads as an empty one on the next load: the caller would get the day
     // again with nothing kept. So such a call plays nothing and saves nothing.
     if (!HasCallerName(caller.userName)) {

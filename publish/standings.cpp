@@ -51,6 +51,24 @@ void KeepMonthsStandings(const PlayerTable& table) {
     KeepClosingMonth(table, w, webLeague ? &*webLeague : nullptr);
 }
 
+std::string StandingsJson(const PlayerTable& table) {
+    const World& w = TheWorld();
+    std::optional<WebLeague> webLeague;
+    if (w.league) {
+        if (const auto leagueTable = LeagueTableOrNote())
+            webLeague = WebLeagueOf(*leagueTable, TableMonth(table), *w.league);
+    }
+    WebFacts facts;
+    facts.bbsName = w.config.bbsName;
+    const league::Month month = TableMonth(table);
+    facts.month = month.month;
+    facts.year = month.year;
+    facts.league = webLeague ? &*webLeague : nullptr;
+    facts.written = NowIso(w);
+    facts.past = PastMonthsForWeb(w, facts.year, facts.month);
+    return WebJson(table, facts);
+}
+
 void InstallPublisher() {
     SetPublisher({PublishStandings, [] { WriteLeagueBulletins(); }, KeepMonthsStandings});
 }

@@ -20,6 +20,11 @@ void PublishStandings(const PlayerTable& table);
 // web files under names of their own and its champion in the list of past months.
 void KeepMonthsStandings(const PlayerTable& table);
 
+// The VEXLO.JSON text of `table` as it stands now, whether or not [web] names a JSON file:
+// `vexlo players --json` gives scripts the same fields the web files do. In a league (with the
+// league table readable) its block is filled in as on the board's page.
+std::string StandingsJson(const PlayerTable& table);
+
 // Makes PublishStandings the store's publisher, KeepMonthsStandings what the closing month gets,
 // and the league bulletins what follows a merge of other boards' packets. Every program that
 // writes the player file calls it once at start.

@@ -328,15 +328,14 @@ void WriteWebFile(const std::string& configured, const std::string& bytes, const
     }
 }
 
-// This moment with its UTC offset; the start-up date at midnight when no date source is installed.
+}  // namespace
+
 std::string NowIso(const World& world) {
     auto& date = doorkit::ThePlatform().date;
     if (date) return date->NowIso();
     const std::string iso = IsoDate(world.date.today);
     return iso.empty() ? std::string() : iso + "T00:00:00+00:00";
 }
-
-}  // namespace
 
 const WebLeagueBoard* LeadingBoard(const WebLeague& league) {
     if (league.boards.empty() || league.boards.front().total <= 0) return nullptr;

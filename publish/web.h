@@ -94,6 +94,10 @@ std::string IsoDate(std::string_view mmddyyyy);
 // A file name as a relative link: bytes other than letters, digits and - . _ ~ percent-encoded.
 std::string LinkTo(std::string_view fileName);
 
+// This moment with its UTC offset, as the web files' "written"; the start-up date at midnight
+// when no date source is installed.
+std::string NowIso(const World& world);
+
 std::string WebPage(const PlayerTable& table, const WebFacts& facts);
 std::string WebJson(const PlayerTable& table, const WebFacts& facts);
 

@@ -58,6 +58,32 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // --- VEXLO.CFG --------------------------------------------------------------------------------
 
+// VEXLO.CFG's first 13 lines as the file holds them, line ends dropped.
+std::vector<std::string> ConfigLinesAsWritten() {
+    std::vector<std::string> lines;
+    const std::string path = doorkit::ResolveFileName("VEXLO.CFG");
+    if (path.empty()) return lines;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return lines;
+    std::string text(4096, '\0');
+    const ssize_t n = ::read(fd, text.data(), text.size());
+    ::close(fd);
+    text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    size_t start = 0;
+    while (lines.size() < static_cast<size_t>(kConfigLines) && start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// A line of a file as the sysop's terminal may show it: printable, at most 80 characters.
+std::string Printable80(const std::string& text) { return doorkit::Printable(text.substr(0, 80)); }
+
 bool CheckConfig(Report& report, Config& config) {
     std::string error;
     if (!ReadConfigFile(".", config, &error)) {
@@ -66,9 +92,31 @@ bool CheckConfig(Report& report, Config& config) {
     }
     report.Ok("VEXLO.CFG", "line 2, the BBS's name: " + Quoted(config.bbsName));
     report.Ok("VEXLO.CFG", "lines 3-4, the sysop's name: " + Quoted(config.sysopName));
-    report.Ok("VEXLO.CFG", "line 6, games per day: " + std::to_string(config.gamesPerDay));
-    report.Ok("VEXLO.CFG", "line 7, days per call: " + std::to_string(config.daysPerCall));
-    report.Ok("VEXLO.CFG", "line 9, letter set: " + std::to_string(config.letterSet));
+    // A number out of its range is brought into it by the call; the sysop hears which value it
+    // then plays by, so a typo does not go unseen.
+    const std::vector<std::string> lines = ConfigLinesAsWritten();
+    struct RangedLine {
+        int line;
+        const char* what;
+        long low;
+        long high;
+        int used;
+    };
+    for (const RangedLine& ranged : {RangedLine{6, "games per day", 1, 3, config.gamesPerDay},
+                                     RangedLine{7, "days per call", 0, 3, config.daysPerCall},
+                                     RangedLine{9, "letter set", 1, 5, config.letterSet}}) {
+        const std::string label = "line " + std::to_string(ranged.line) + ", " + ranged.what + ": ";
+        const std::string written =
+            static_cast<size_t>(ranged.line) <= lines.size() ? lines[static_cast<size_t>(ranged.line) - 1] : "";
+        const long value = doorkit::RoundedWhole(LeadingNumber(written));
+        if (value < ranged.low || value > ranged.high) {
+            report.Warn("VEXLO.CFG", label + Quoted(Printable80(written)) + " is outside " +
+                                         std::to_string(ranged.low) + ".." + std::to_string(ranged.high) +
+                                         "; a call uses " + std::to_string(ranged.used));
+        } else {
+            report.Ok("VEXLO.CFG", label + std::to_string(ranged.used));
+        }
+    }
     report.Ok("VEXLO.CFG", "line 10, plain bulletin: " + Quoted(config.bulletinPath1));
     report.Ok("VEXLO.CFG", "line 11, colour bulletin: " + Quoted(config.bulletinPath2));
     report.Ok("VEXLO.CFG", "line 12, local sound: " + Quoted(config.localSound));
@@ -146,7 +194,13 @@ void CheckLetterFile(Report& report, const Config& config, const std::string& to
     lettergen::DayLines lines;
     std::string error;
     const int needed = lettergen::kSegmentLength * config.gamesPerDay;
-    if (lettergen::ReadLetterFile(path, lines, needed, &error) != lettergen::ReadStatus::Ok) {
+    const lettergen::ReadStatus status = lettergen::ReadLetterFile(path, lines, needed, &error);
+    if (status == lettergen::ReadStatus::Unreadable) {
+        report.Error(subject, (error.empty() ? path + " cannot be read" : error) +
+                                  ": a call stops and draws nothing over it (check its owner and permissions)");
+        return;
+    }
+    if (status != lettergen::ReadStatus::Ok) {
         report.Error(subject, path + " is short: " + (error.empty() ? "fewer than 31 full lines" : error));
         return;
     }
@@ -185,6 +239,19 @@ void CheckPlayerFile(Report& report, const std::string& today) {
             report.Error(subject, "cannot be saved here: " + obstacle + "; a call cannot start the month");
         }
         return;
+    }
+    // A save writes a new file and renames it over the old one: the new one is the door user's,
+    // and an owner the door's user cannot give it (root's, say) is lost at the next call.
+    if (struct stat owner{}; ::lstat(path.c_str(), &owner) == 0 && owner.st_uid != ::geteuid()) {
+        // getpwuid's answer lives in one buffer that the next call overwrites: a copy of each.
+        const auto nameOf = [](uid_t uid) {
+            const passwd* user = ::getpwuid(uid);
+            return user ? std::string(user->pw_name) : std::to_string(uid);
+        };
+        const std::string was = nameOf(owner.st_uid);
+        const std::string door = nameOf(::geteuid());
+        report.Warn(subject, path + " belongs to " + was + "; the next save replaces it with a file of " + door +
+                                 ", the user a call runs as (chown it to that user to keep them agreeing)");
     }
     if (!obstacle.empty())
         report.Error(subject, "cannot be saved here: " + obstacle + "; a call's scores would not be kept");
@@ -522,10 +589,17 @@ void CheckDropFile(Report& report, const doorkit::DoorOptions& options, const st
                                   ": a call refuses the turn, which needs more than 20 minutes");
     }
     const std::string change = doorkit::ApplyCallKind(options, caller);
-    const doorkit::LinkPlan plan = doorkit::PlanLink(options, caller, doorkit::IsSocketFd);
+    // DOOR32.SYS's descriptor is open only inside the call the BBS starts: from a shell it is
+    // taken as the call takes it, a socket.
+    const doorkit::LinkPlan plan = doorkit::PlanLink(options, caller, [](int) { return true; });
     std::string line = "local (no line)";
     if (plan.line == doorkit::LinkPlan::Line::kStream) {
         line = plan.inFd == 0 && plan.outFd == 1 ? "stdio" : "descriptor " + std::to_string(plan.inFd);
+        if (plan.inFd >= 0 && plan.inFd == caller.commHandle && plan.inFd != 0) {
+            line = "the socket the BBS hands over as descriptor " + std::to_string(plan.inFd) +
+                   "; check cannot see it from outside the call (on a pty the BBS relays, as Talisman's "
+                   "and MagickaBBS's, the call uses stdio instead)";
+        }
     } else if (plan.line == doorkit::LinkPlan::Line::kDevice) {
         line = plan.device;
     } else if (plan.line == doorkit::LinkPlan::Line::kConnect) {
@@ -552,6 +626,37 @@ const char* LevelName(CheckLevel level) {
     return "";
 }
 
+// Where a call's notes go today and whether that place takes them, in the order a call tries
+// them; a warning when a note could reach nobody.
+void CheckNotes(Report& report, const doorkit::DoorOptions& options) {
+    const char* subject = "notes";
+    const bool console = options.console != "auto" && options.console != "none" && !options.console.empty();
+    std::string places = console ? "the console " + options.console + ", then " : "";
+    bool taken = false;
+    if (!options.logFile.empty()) {
+        const std::string obstacle = doorkit::NotesFileObstacle(options.logFile);
+        places +=
+            "the log " + options.logFile + (obstacle.empty() ? " (takes them)" : " (refuses them: " + obstacle + ")");
+        taken = obstacle.empty();
+    } else {
+        places += "no log (no --log, no [door] log)";
+    }
+    places += ", else stderr when it is not the caller's line";
+    const bool syslog = doorkit::SyslogListening();
+    places += syslog ? ", else syslog (/dev/log listens)" : ", else syslog (nobody listens on /dev/log)";
+    const std::string last = doorkit::LastResortNotesPath();
+    const std::string lastObstacle = last.empty() ? "the door's user has no home" : doorkit::NotesFileObstacle(last);
+    places += ", else " + (last.empty() ? std::string("no file of last resort") : last) +
+              (lastObstacle.empty() ? " (takes them)" : " (refuses them: " + lastObstacle + ")");
+    // A log the sysop named that refuses notes is a warning; the places after it are named, as
+    // whether they are reached depends on what the BBS gives the call as stderr.
+    if (!options.logFile.empty() && !taken) {
+        report.Warn(subject, "a call's notes go to " + places);
+    } else {
+        report.Ok(subject, "a call's notes go to " + places);
+    }
+}
+
 std::vector<CheckItem> CheckDoorDirectory(const doorkit::DoorOptions& options, const std::string& startDir) {
     Report report;
     const std::string today = doorkit::ThePlatform().date->Today();
@@ -566,6 +671,7 @@ std::vector<CheckItem> CheckDoorDirectory(const doorkit::DoorOptions& options, c
     CheckDirectoryAccess(report);
     CheckGenerator(report);
     CheckIni(report);
+    CheckNotes(report, options);
     if (!options.dropFile.empty()) CheckDropFile(report, options, startDir);
     return report.Take();
 }

@@ -26,6 +26,7 @@
 #include "league/league.h"
 #include "formats/playerfile.h"
 #include "store/maintenance.h"
+#include "publish/standings.h"
 #include "publish/web.h"
 #include "formats/letterfile.h"
 #include "store/callmarks.h"
@@ -39,26 +40,63 @@ namespace {
 constexpr std::array kCommands = {"check",         "players",     "who",     "remove-player",
                                   "rename-player", "reset-month", "letters", "league-keygen"};
 
-// Run as root, a sysop command works as the user and group that own the door directory, so what
-// it writes stays the BBS's (a root-owned 0600 VEXLO.ply locks every later call out) and `check`
-// sees the directory as a call will. The first line says so.
-bool TakeDoorDirectoryOwner(std::ostream& err) {
-    if (::geteuid() != 0) return true;
-    struct stat dir {};
-    if (::stat(".", &dir) != 0 || dir.st_uid == 0) return true;
-    const passwd* user = ::getpwuid(dir.st_uid);
-    const group* grp = ::getgrgid(dir.st_gid);
-    const std::string userName = user ? user->pw_name : std::to_string(dir.st_uid);
-    const std::string groupName = grp ? grp->gr_name : std::to_string(dir.st_gid);
-    const bool groups = user ? ::initgroups(user->pw_name, dir.st_gid) == 0 : ::setgroups(1, &dir.st_gid) == 0;
-    if (!groups || ::setgid(dir.st_gid) != 0 || ::setuid(dir.st_uid) != 0) {
-        err << "vexlo: run as root, but cannot become " << userName << ":" << groupName
-            << ", the owner of the door directory: " << std::strerror(errno) << "\n";
+// Whom `check` run as root judges the directory as: `--user NAME` when given; else, in a
+// directory of root's, the first owner other than root of the door's own files (a sysop who made
+// the directory as root and gave the files to the BBS's user: every call runs as that user, and
+// root's view of the directory would hide what stops it). 0 when there is none.
+uid_t DoorUserOfFiles() {
+    for (const char* name : {kPlayerFileName, "VEXLO.CFG", lettergen::kLetterFileName, kDoorIniName}) {
+        const std::string path = doorkit::ResolveFileName(name);
+        struct stat file {};
+        if (!path.empty() && ::lstat(path.c_str(), &file) == 0 && file.st_uid != 0) return file.st_uid;
+    }
+    return 0;
+}
+
+bool BecomeUser(uid_t uid, gid_t gid, const std::string& why, std::ostream& err) {
+    const passwd* user = ::getpwuid(uid);
+    const group* grp = ::getgrgid(gid);
+    const std::string userName = user ? user->pw_name : std::to_string(uid);
+    const std::string groupName = grp ? grp->gr_name : std::to_string(gid);
+    const bool groups = user ? ::initgroups(user->pw_name, gid) == 0 : ::setgroups(1, &gid) == 0;
+    if (!groups || ::setgid(gid) != 0 || ::setuid(uid) != 0) {
+        err << "vexlo: run as root, but cannot become " << userName << ":" << groupName << ", " << why << ": "
+            << std::strerror(errno) << "\n";
         return false;
     }
-    err << "vexlo: run as root; working as " << userName << ":" << groupName
-        << ", the owner of the door directory, so its files stay theirs\n";
+    err << "vexlo: run as root; working as " << userName << ":" << groupName << ", " << why << "\n";
     return true;
+}
+
+// Run as root, a sysop command works as the user and group that own the door directory, so what
+// it writes stays the BBS's (a root-owned 0600 VEXLO.ply locks every later call out) and `check`
+// sees the directory as a call will. `check` in a directory of root's works as the door's user
+// (`checkUser`, else the owner of the door's files), judging it as that user's calls meet it.
+// The first line says so.
+bool TakeDoorDirectoryOwner(std::ostream& err, bool forCheck = false, const std::string& checkUser = "") {
+    if (::geteuid() != 0) return true;
+    if (forCheck && !checkUser.empty()) {
+        const passwd* user = ::getpwnam(checkUser.c_str());
+        if (!user) {
+            err << "vexlo: check --user " << checkUser << ": no such user\n";
+            return false;
+        }
+        return BecomeUser(user->pw_uid, user->pw_gid,
+                          "the user named by --user, to judge the directory as its calls meet it", err);
+    }
+    struct stat dir {};
+    if (::stat(".", &dir) != 0) return true;
+    if (dir.st_uid == 0) {
+        if (!forCheck) return true;
+        const uid_t doorUser = DoorUserOfFiles();
+        if (doorUser == 0) return true;
+        const passwd* user = ::getpwuid(doorUser);
+        return BecomeUser(doorUser, user ? user->pw_gid : dir.st_gid,
+                          "the owner of the door's files (the directory is root's), to judge the directory as "
+                          "that user's calls meet it (--user NAME for another)",
+                          err);
+    }
+    return BecomeUser(dir.st_uid, dir.st_gid, "the owner of the door directory, so its files stay theirs", err);
 }
 
 // The door directory of a subcommand, as a call takes it.
@@ -142,42 +180,33 @@ int RunCheck(doorkit::DoorOptions options, const std::string& startDir, std::ost
 
 int PrintPlayers(bool json, std::ostream& out, std::ostream& err) {
     if (!LoadForSysop(err)) return 1;
-    const PlayerTable& table = TheWorld().playerTable;
-    const PlayerRow& champion = table[1];
+    World& world = TheWorld();
+    const PlayerTable& table = world.playerTable;
     if (json) {
-        out << "{\"version\": 1, \"month\": " << JsonString(IsoDate(champion.playedDate).substr(0, 7))
-            << ", \"champion\": {\"name\": " << JsonString(WithoutPadding(champion.playerName))
-            << ", \"points\": " << TableNumber(champion.bestGame) << "}, \"players\": [";
-    } else {
-        out << "Last month's champion: " << ShownName(WithoutPadding(champion.playerName)) << " with "
-            << TableNumber(champion.bestGame) << " points\n";
-        out << "Rank  Name                         Total  Plays   Best  Last on     Day marks\n";
+        // The names and shape of VEXLO.JSON, so one reader serves both.
+        world.ini = ReadDoorIni(".");
+        std::vector<std::string> notes;
+        world.league = LeagueFrom(world.ini, notes);
+        out << StandingsJson(table);
+        return 0;
     }
+    const PlayerRow& champion = table[1];
+    out << "Last month's champion: " << ShownName(WithoutPadding(champion.playerName)) << " with "
+        << TableNumber(champion.bestGame) << " points\n";
+    out << "Rank  Name                         Total  Plays   Best  Last on     Day marks\n";
     int rank = 0;
     for (int row = 2; row <= kPlayerSlots; ++row) {
         const PlayerRow& r = table[row];
         if (IsEmptyRow(r)) break;
         ++rank;
-        if (json) {
-            out << (rank > 1 ? ", " : "") << "{\"rank\": " << rank
-                << ", \"name\": " << JsonString(WithoutPadding(r.playerName))
-                << ", \"score\": " << TableNumber(r.monthScore) << ", \"plays\": " << CountPlayedDays(r.dayMarks)
-                << ", \"best\": " << TableNumber(r.bestGame) << ", \"last_on\": " << JsonString(IsoDate(r.lastOnDate))
-                << ", \"day_marks\": " << JsonString(r.dayMarks) << "}";
-        } else {
-            // Padded by the stored name's characters: one byte each in CP437, not in UTF-8.
-            const std::string name = WithoutPadding(r.playerName);
-            out << std::right << std::setw(4) << rank << "  " << ShownName(name)
-                << std::string(name.size() < kNameWidth ? kNameWidth - name.size() : 0, ' ') << std::right
-                << std::setw(9) << TableNumber(r.monthScore) << std::setw(7) << CountPlayedDays(r.dayMarks)
-                << std::setw(7) << TableNumber(r.bestGame) << "  " << r.lastOnDate << "  " << r.dayMarks << "\n";
-        }
+        // Padded by the stored name's characters: one byte each in CP437, not in UTF-8.
+        const std::string name = WithoutPadding(r.playerName);
+        out << std::right << std::setw(4) << rank << "  " << ShownName(name)
+            << std::string(name.size() < kNameWidth ? kNameWidth - name.size() : 0, ' ') << std::right << std::setw(9)
+            << TableNumber(r.monthScore) << std::setw(7) << CountPlayedDays(r.dayMarks) << std::setw(7)
+            << TableNumber(r.bestGame) << "  " << r.lastOnDate << "  " << r.dayMarks << "\n";
     }
-    if (json) {
-        out << "]}\n";
-    } else if (rank == 0) {
-        out << "No one has played this month.\n";
-    }
+    if (rank == 0) out << "No one has played this month.\n";
     return 0;
 }
 
@@ -259,7 +288,8 @@ bool IsSysopCommand(std::string_view firstArgument) {
 
 const char* SysopCommandsHelp() {
     return "Sysop commands (run from a shell, never by the BBS):\n"
-           "  vexlo check [--dir DIR] [DROPFILE]   check the door directory (and a drop file)\n"
+           "  vexlo check [--dir DIR] [--user NAME] [DROPFILE]\n"
+           "                                       check the door directory (and a drop file)\n"
            "  vexlo players [--dir DIR] [--json]   the month's players\n"
            "  vexlo who [--dir DIR]                who is playing now, on which node\n"
            "  vexlo remove-player NAME [--force]   take a player out of the month's table\n"
@@ -285,6 +315,9 @@ int RunSysopCommand(int argc, const char* const* argv, std::ostream& out, std::o
     check->add_option("--console", dropOptions.console, "the console the call would be given")->type_name("TTY");
     check->add_flag("--local", dropOptions.local, "the call would be the sysop's at this machine's keyboard");
     check->add_option("--node", dropOptions.node, "the node the call would be given")->type_name("N");
+    std::string checkUser;
+    check->add_option("--user", checkUser, "run as root: judge the directory as this user's calls meet it")
+        ->type_name("NAME");
 
     bool json = false;
     auto* players = withDir(
@@ -333,7 +366,7 @@ int RunSysopCommand(int argc, const char* const* argv, std::ostream& out, std::o
     }
     if (dropOptions.local) dropOptions.given.emplace_back("local");
     if (!EnterDirectory(dir, err)) return 1;
-    if (!TakeDoorDirectoryOwner(err)) return 1;
+    if (!TakeDoorDirectoryOwner(err, check->parsed(), checkUser)) return 1;
     doorkit::Platform& platform = doorkit::ThePlatform();
     platform.clock = doorkit::MakeSteadyTickClock();
     platform.date = doorkit::MakeSystemDate();

@@ -28,6 +28,9 @@ struct StartupTest : ::testing::Test {
     fakes::TempDoorDir dir;
     fakes::FakePlatform fake;
 
+    // VEXLO.CFG's line 13 is "HOME": a call without a single dictionary file deals no game.
+    StartupTest() { dir.Write("A1.dic", "ABLE\n"); }
+
     // A door directory of this month: configuration, player file, letter file.
     void WriteDoor(int gamesPerDay = 3, const std::string& stampDate = "06-01-2026",
                    const std::vector<Slot>& players = {}) {

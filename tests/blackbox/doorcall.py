@@ -137,6 +137,12 @@ def faketime_env(timestamp):
     return {"LD_PRELOAD": faketime_library(), "FAKETIME": timestamp}
 
 
+# This machine's multiarch triplet, read once as the module loads: sysconfig fills its table on
+# first use without a lock, and calls running side by side in threads would each find it half
+# filled (no triplet) and pick another architecture's libfaketime.
+MULTIARCH = sysconfig.get_config_var("MULTIARCH") or ""
+
+
 def clear_stale_faketime_memory():
     """libfaketime keeps a semaphore and a shared-memory segment in /dev/shm named after each
     process it runs in, and removes them only when that process exits normally. A call the tests
@@ -321,10 +327,12 @@ class Call:
     pty does (pty mode); otherwise stderr is a pipe the test reads. `env` adds environment
     variables (faketime); `preexec` runs in the child just before vexlo starts (a resource
     limit). `cwd` is where vexlo starts (the door directory unless given). In pty mode `io` is
-    the --io flag's value; None starts vexlo with no --io at all, as BBSes do."""
+    the --io flag's value; None starts vexlo with no --io at all, as BBSes do. `pass_fds` are
+    descriptors the door inherits in pty mode (a BBS's socket left open)."""
 
     def __init__(self, door, dropfile, mode="pty", console=False, args=(), env=None,
-                 encoding="cp437", faketime=None, stderr="pipe", cwd=None, preexec=None, io="stdio"):
+                 encoding="cp437", faketime=None, stderr="pipe", cwd=None, preexec=None, io="stdio",
+                 pass_fds=()):
         self.door = door
         self.caller = Screen(encoding)
         self.console = Screen("utf-8") if console is True else None
@@ -364,7 +372,7 @@ class Call:
             self.proc = subprocess.Popen(command + line + [*extra, *named], cwd=cwd or door,
                                          stdin=slave, stdout=slave,
                                          stderr=slave if stderr == "line" else subprocess.PIPE,
-                                         preexec_fn=take_terminal, env=environment)
+                                         preexec_fn=take_terminal, env=environment, pass_fds=pass_fds)
             os.close(slave)
         elif mode == "fd":
             ours, theirs = socket.socketpair()

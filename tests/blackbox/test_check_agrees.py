@@ -111,6 +111,19 @@ def points_of_one_game(door):
     return None if row is None else row["total"]
 
 
+def call_refused(door):
+    """True when a call says the door cannot run and leaves no row; else what happened."""
+    call = Call(door, write_dropfile(door, "DORINFO", name=NAME), faketime=FAKETIME)
+    try:
+        if not call.wait_for("Sorry, VEXLO cannot run right now.", 20):
+            return f"no refusal; screen was:\n{call.caller.text()}"
+        call.wait_exit(20)
+    finally:
+        call.close()
+    row = player(door, NAME)
+    return True if row is None else f"a row was saved: {row}"
+
+
 def agree(checks, lay_out):
     """One row of the table: its door directory through `vexlo check`, then through a call."""
     [(what, verdict, scores)] = [(w, v, s) for w, fn, v, s in CASES if fn is lay_out]
@@ -122,13 +135,16 @@ def agree(checks, lay_out):
         said, lines = dictionary_verdict(door)
         checks.check(said == verdict, f"{what}: check says {verdict} of the dictionary (said {said}: "
                                       f"{[line for line in lines if 'dictionary' in line]})")
+        if not scores:
+            # No dictionary to score with: the call deals no game and the caller's day stays open.
+            refused = call_refused(door)
+            checks.check(refused is True, f"{what}: the call deals no game and saves nothing ({refused})")
+            return
         try:
             total = points_of_one_game(door)
         except AssertionError as failure:
             total = f"call stopped: {str(failure)[:300]}"
-        expected = "scores SHORTS" if scores else "scores nothing"
-        checks.check((total == 50) if scores else (total == 0),
-                     f"{what}: the call {expected} (saved total {total})")
+        checks.check(total == 50, f"{what}: the call scores SHORTS (saved total {total})")
     finally:
         remove_door(door)
 

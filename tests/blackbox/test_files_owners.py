@@ -256,6 +256,30 @@ def case_root_edits(rec):
         dc.remove_door(door)
 
 
+def case_root_check_of_a_root_directory(rec):
+    """A directory of root's, 0755, holding bbs's files: every call as bbs loses its score, and
+    `check` as root says so, judging as bbs (the files' owner) or as the user --user names."""
+    door = bbs_door()
+    try:
+        os.chown(door, 0, 0)
+        as_bbs_check = vexlo("check", door=door, as_user=True)
+        for label, args in (("the files' owner", ()), ("--user bbs", ("--user", "bbs"))):
+            check = vexlo("check", *args, door=door)
+            out, err = check.stdout.decode("latin-1"), check.stderr.decode("latin-1")
+            rec.check(check.returncode == 1 and "cannot be written" in out,
+                      f"{label}: check as root finds the directory bbs cannot write: {out[-600:]!r}")
+            rec.check("working as bbs" in err, f"{label}: check says whom it judges as: {err!r}")
+            errors = [line for line in out.splitlines() if line.startswith("error")]
+            bbs_errors = [line for line in as_bbs_check.stdout.decode("latin-1").splitlines()
+                          if line.startswith("error")]
+            rec.check(errors == bbs_errors, f"{label}: root's check finds what bbs's finds: {errors} {bbs_errors}")
+        unknown = vexlo("check", "--user", "no-such-user-here", door=door)
+        rec.check(unknown.returncode != 0 and b"no such user" in unknown.stderr,
+                  f"--user of no user is refused: {unknown.stderr!r}")
+    finally:
+        dc.remove_door(door)
+
+
 # ---- Exit statuses -----------------------------------------------------------------------------
 
 def case_reset_month(rec):

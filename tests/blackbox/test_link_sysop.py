@@ -190,20 +190,19 @@ def bulletin_note(label, stderr, log, console, expect_log, expect_stderr):
 
 
 def dictionary_note_on_a_pty(rec):
-    """The report's case: no dictionary files, stderr on the caller's pty, a whole game."""
+    """The report's case: no dictionary files, stderr on the caller's pty. No game is dealt (it
+    could score nothing); the caller reads only the short apology, never the note."""
     door = door_of_today(dictionary="/nonexistent/vexlo-dictionary/")
     try:
         dropfile = write_dropfile(door, "DORINFO")
         call = Call(door, dropfile, faketime=FAST, stderr="line")
         try:
-            call.expect("Your Choice", 15)
-            call.send("3")
-            play_full_game(call, letters(door, 15, 1))
-            call.expect("View The Top 12 Scores?", 30)
-            call.send("N")
+            rec.check(call.wait_for("Sorry, VEXLO cannot run right now.", 15),
+                      "missing dictionary: the caller reads that the door cannot run")
             rec.check(call.wait_exit(20) == 0, "missing dictionary: the call ends with status 0")
-            rec.check(b"Dictionary file" not in call.received and b"no word beginning" not in call.received,
-                      "missing dictionary: no note over the caller's score table")
+            rec.check(b"Dictionary file" not in call.received and b"no word beginning" not in call.received
+                      and b"dictionary directory" not in call.received,
+                      "missing dictionary: no note reaches the caller's screen")
         finally:
             call.close()
     finally:
@@ -261,18 +260,29 @@ def drop_file_error_on_console(rec):
 
 
 def drop_file_error_not_on_the_line(rec):
-    door = door_of_today()
-    try:
-        call = Call(door, "nosuch.sys", stderr="line")
+    """stderr is the caller's pty. With a log the sysop reads the error there and the caller gets
+    nothing; with no log and no console the pty the door was started on shows the one plain
+    error line (as the door's screen did), and nothing more: no hint, no note, no control bytes."""
+    line = b"ERROR: nosuch.sys not found or BBS type not recognized."
+    for label, log in (("with a log", True), ("no log", False)):
+        door = door_of_today()
         try:
-            status = call.wait_exit(10)
-            rec.check(status == 0, f"drop-file error, stderr on the line: status 0 (got {status})")
-            rec.check(b"ERROR" not in call.received and b"not recognized" not in call.received,
-                      "drop-file error, stderr on the line: nothing reaches the caller")
+            args = ["--log", os.path.join(door, "door.log")] if log else []
+            call = Call(door, "nosuch.sys", stderr="line", args=args)
+            try:
+                status = call.wait_exit(10)
+                what = f"drop-file error, stderr on the line, {label}"
+                rec.check(status == 0, f"{what}: status 0 (got {status})")
+                if log:
+                    rec.check(b"ERROR" not in call.received and b"not recognized" not in call.received,
+                              f"{what}: nothing reaches the caller")
+                else:
+                    rec.check(call.received.strip() == line,
+                              f"{what}: the caller's terminal shows the one line only ({call.received!r})")
+            finally:
+                call.close()
         finally:
-            call.close()
-    finally:
-        remove_door(door)
+            remove_door(door)
 
 
 # ---- 4. A console that goes away --------------------------------------------------------------

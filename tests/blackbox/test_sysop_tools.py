@@ -31,6 +31,14 @@ PLAYERS = [
 CHAMPION = ("Old Champ", 900, 500, "2" * 31)
 
 
+def schema_problems(data):
+    """What the guide's schema of VEXLO.JSON (Debian's python3-jsonschema) finds wrong with `data`."""
+    import jsonschema
+    schema = json.load(open(os.path.join(dc.SOURCE, "docs", "vexlo-json.schema.json"), encoding="utf-8"))
+    validator = jsonschema.Draft202012Validator(schema)
+    return [f"{'/'.join(map(str, e.absolute_path))}: {e.message}" for e in validator.iter_errors(data)]
+
+
 def vexlo(*args, door, env=None, binary=dc.VEXLO):
     environment = dict(os.environ)
     if env:
@@ -231,11 +239,21 @@ def check_players(checks):
                      ["Ann Archer", "Bob Baker", "Cy Cooper"], f"ranked rows:\n{result.stdout}")
         checks.check("Old Champ with 900 points" in result.stdout, "the champion line")
         data = json.loads(vexlo("players", "--json", door=door).stdout)
-        checks.check(data["version"] == 1 and data["month"] == f"{YEAR}-{MONTH:02d}", "JSON version and month")
+        # The names of VEXLO.JSON, so that one reader, and the guide's schema, serve both.
+        checks.check(data["version"] == 2 and data["month"] == f"{YEAR}-{MONTH:02d}", "JSON version and month")
+        problems = schema_problems(data)
+        checks.check(not problems, f"players --json validates against the guide's schema ({problems[:3]})")
         expected = [(p["name"], p["total"], p["best"], p["marks"].count("2")) for p in PLAYERS]
-        got = [(p["name"], p["score"], p["best"], p["plays"]) for p in data["players"]]
+        got = [(p["name"], p["score"], p["best"], p["days"]) for p in data["players"]]
         checks.check(got == expected, f"JSON rows match the file: {got}")
         checks.check(data["players"][0]["last_on"] == f"{YEAR}-{TODAY[:2]}-{TODAY[3:5]}", "ISO dates")
+        checks.check(data["champion"]["name"] == "Old Champ", f"the champion: {data['champion']}")
+        # The schema's dates are days of the calendar: a reader may trust them as such.
+        for day, real in (("2027-02-30", False), ("2026-04-31", False), ("2027-02-29", False),
+                          ("2028-02-29", True), ("2000-02-29", True), ("1900-02-29", False), ("", True)):
+            data["players"][0]["last_on"] = day
+            checks.check((not schema_problems(data)) == real,
+                         f"the schema {'takes' if real else 'refuses'} the date {day!r}")
     finally:
         dc.remove_door(door)
 
