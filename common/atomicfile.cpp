@@ -8,6 +8,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <filesystem>
 
 #include "common/disk.h"
+#include "common/safeopen.h"
 
 namespace game {
 namespace {
@@ -78,6 +80,16 @@ struct Attributes {
     gid_t gid = 0;
     bool known = false;  // false: a new file, left with what the system gave it
 };
+
+// A rewritten file that may not keep what the old one had is the door's own: readable by the BBS
+// and the web server, writable by the door alone.
+constexpr mode_t kDoorsOwnMode = 0644;
+
+std::string OctalMode(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
 
 mode_t ModeForNewFile() {
     const mode_t mask = ::umask(0);
@@ -148,20 +160,59 @@ std::string WriteTarget(const std::string& path, std::string* why) {
 }
 
 void SetFileNoteSink(std::function<void(const std::string&)> sink) { NoteSink() = std::move(sink); }
+void FileNote(const std::string& text) { Note(text); }
 
 namespace {
 
-Attributes AttributesToKeep(const std::string& target, const std::string& attributesFrom) {
+// The owner, group and mode of the file at `name` in `dirfd`, looked at without following a link
+// and without opening it for reading (a FIFO must not block, a file of mode 0 still counts).
+bool LookAt(int dirfd, const std::string& name, struct stat& info) {
+    const int fd = ::openat(dirfd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool seen = ::fstat(fd, &info) == 0;
+    ::close(fd);
+    return seen;
+}
+
+// What a rewritten file keeps of the one it replaces. Only a plain file of one name lends its
+// owner, group and mode, and only when it belongs to the door's user, the directory's owner or
+// root, or when this process is root and so gives the file back to its owner: a stranger who may
+// write the directory could otherwise lay a 6777 file at a name the door writes for the first
+// time and be handed a set-id file of the door's user's that he may append to.
+Attributes AttributesToKeep(int dirfd, const std::string& name, const std::string& path,
+                            const std::string& attributesFrom) {
     Attributes wanted;
+    wanted.mode = ModeForNewFile();
     struct stat old {};
-    if (::stat(target.c_str(), &old) == 0 || (!attributesFrom.empty() && ::stat(attributesFrom.c_str(), &old) == 0)) {
+    struct stat dir {};
+    if (::fstat(dirfd, &dir) != 0) dir.st_uid = ::geteuid();
+    std::string from = path;
+    bool found = LookAt(dirfd, name, old);
+    if (!found && !attributesFrom.empty()) {
+        std::string why;
+        const int fromDir = OpenDirectorySafely(DirectoryPart(attributesFrom), &why);
+        if (fromDir >= 0) {
+            found = LookAt(fromDir, NamePart(attributesFrom), old);
+            ::close(fromDir);
+        }
+        from = attributesFrom;
+    }
+    if (!found) return wanted;
+    const bool trusted = TrustedOwner(old.st_uid) || old.st_uid == dir.st_uid;
+    if (S_ISREG(old.st_mode) && old.st_nlink == 1 && (trusted || ::geteuid() == 0)) {
         wanted.mode = old.st_mode & 07777;
         wanted.uid = old.st_uid;
         wanted.gid = old.st_gid;
         wanted.known = true;
-    } else {
-        wanted.mode = ModeForNewFile();
+        return wanted;
     }
+    wanted.mode = kDoorsOwnMode;
+    std::string what = S_ISREG(old.st_mode) ? std::string() : " (" + KindOf(old.st_mode) + ")";
+    if (S_ISREG(old.st_mode) && old.st_nlink != 1)
+        what = " (a file with " + std::to_string(old.st_nlink) + " hard links)";
+    Note(from + what + " belonged to " + UserName(old.st_uid) + " with mode " + OctalMode(old.st_mode) +
+         (trusted ? "" : ", a user the door does not trust") + "; " + path +
+         " is written as the door's own file, mode 0644, and keeps none of it.");
     return wanted;
 }
 
@@ -192,8 +243,26 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     const std::string dir = DirectoryOf(target);
     DiskInterface& disk = Disk();
 
-    std::string temp =
-        dir + "/" + std::filesystem::path(target).filename().string() + options.temporaryInfix + "XXXXXX";
+    // The directory is entered once, by its descriptor, and everything after names it through
+    // that descriptor: a directory swapped for a link meanwhile is never written through.
+    std::string refused;
+    const int dirfd = OpenDirectorySafely(dir, &refused);
+    if (dirfd < 0) {
+        const int err = errno;
+        SetError(error, refused.empty() ? "cannot create a file in " + dir + ": " + Reason(err)
+                                        : refused + "; " + path + " was not written");
+        return false;
+    }
+    struct DirCloser {
+        int fd;
+        ~DirCloser() { ::close(fd); }
+    } closer{dirfd};
+    const std::string name = std::filesystem::path(target).filename().string();
+    std::string held = "/proc/self/fd/" + std::to_string(dirfd);
+    if (::access(held.c_str(), F_OK) != 0) held = dir;  // no /proc: the directory checked just now
+    const std::string finalName = held + "/" + name;
+
+    std::string temp = held + "/" + name + options.temporaryInfix + "XXXXXX";
     const int fd = disk.MakeTemporary(temp);
     if (fd < 0) {
         SetError(error, "cannot create a file in " + dir + ": " + Reason(errno));
@@ -205,7 +274,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
         SetError(error, what + path + ": " + Reason(err));
         return false;
     };
-    Attributes wanted = options.mode >= 0 ? Attributes{} : AttributesToKeep(target, options.attributesFrom);
+    Attributes wanted = options.mode >= 0 ? Attributes{} : AttributesToKeep(dirfd, name, path, options.attributesFrom);
     if (options.mode >= 0) wanted.mode = static_cast<mode_t>(options.mode & 07777);
     // The owner first: a change of owner clears the set-id bits that the mode then puts back.
     KeepOwner(fd, path, wanted);
@@ -218,13 +287,13 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
         SetError(error, "cannot write " + path + ": " + Reason(err));
         return false;
     }
-    if (disk.Rename(temp, target) != 0) {
+    if (disk.Rename(temp, finalName) != 0) {
         const int err = errno;
         disk.Unlink(temp);
         SetError(error, "cannot replace " + path + ": " + Reason(err));
         return false;
     }
-    if (!options.regenerable && disk.SyncDirectory(dir) != 0) {
+    if (!options.regenerable && disk.SyncDirectory(held) != 0) {
         Note(path + " was written, but its directory " + dir + " could not be flushed to the disk (" + Reason(errno) +
              "): a power cut now could bring back the old file.");
     }
@@ -261,14 +330,26 @@ void RemoveLeftoverTemporaries(const std::string& path, std::chrono::seconds min
     }
 }
 
-ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::string* error) {
+ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::string* error, size_t limit) {
     bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int err = errno;
-        SetError(error, "cannot open " + path + ": " + Reason(err));
-        return err == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
+    int fd = -1;
+    struct stat info {};
+    switch (OpenFileSafely(path, O_RDONLY, fd, error, &info)) {
+        case SafeOpenResult::Ok: break;
+        case SafeOpenResult::Missing: return ReadResult::Missing;
+        case SafeOpenResult::Refused: return ReadResult::Unreadable;
     }
+    // The size is judged before anything is read: a sparse file of a stranger's, hundreds of
+    // megabytes long, costs one look at its size and not its length in memory.
+    const auto tooLarge = [&](unsigned long long size) {
+        ::close(fd);
+        bytes.clear();
+        SetError(error, path + " is " + std::to_string(size) + " bytes, more than the " + std::to_string(limit) +
+                            " such a file can have; it was not read");
+        return ReadResult::TooLarge;
+    };
+    if (static_cast<unsigned long long>(info.st_size) > limit)
+        return tooLarge(static_cast<unsigned long long>(info.st_size));
     char buffer[8192];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -282,8 +363,40 @@ ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::strin
             return ReadResult::Unreadable;
         }
         bytes.append(buffer, static_cast<size_t>(n));
+        // A file that grows while it is read is cut off at what it may hold.
+        if (bytes.size() > limit) return tooLarge(bytes.size());
     }
     ::close(fd);
+    return ReadResult::Ok;
+}
+
+ReadResult ReadFileHead(const std::string& path, std::string& bytes, std::string* error, size_t most, size_t* size) {
+    bytes.clear();
+    int fd = -1;
+    struct stat info {};
+    switch (OpenFileSafely(path, O_RDONLY, fd, error, &info)) {
+        case SafeOpenResult::Ok: break;
+        case SafeOpenResult::Missing: return ReadResult::Missing;
+        case SafeOpenResult::Refused: return ReadResult::Unreadable;
+    }
+    bytes.resize(most);
+    size_t done = 0;
+    while (done < most) {
+        const ssize_t n = ::read(fd, bytes.data() + done, most - done);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            bytes.clear();
+            SetError(error, "cannot read " + path + ": " + Reason(err));
+            return ReadResult::Unreadable;
+        }
+        done += static_cast<size_t>(n);
+    }
+    bytes.resize(done);
+    ::close(fd);
+    if (size) *size = std::max(done, static_cast<size_t>(info.st_size));
     return ReadResult::Ok;
 }
 
@@ -298,6 +411,12 @@ std::string WriteObstacle(const std::string& path, size_t size) {
     }
     std::string parent = std::filesystem::path(target).parent_path().string();
     if (parent.empty()) parent = ".";
+    // The directory as a write enters it: one swapped for a stranger's link stops the write.
+    if (::stat(parent.c_str(), &info) == 0) {
+        const int held = OpenDirectorySafely(parent, &refused);
+        if (held < 0 && !refused.empty()) return refused;
+        if (held >= 0) ::close(held);
+    }
     if (::stat(parent.c_str(), &info) != 0) return "the directory " + parent + " does not exist";
     if (!S_ISDIR(info.st_mode)) return parent + " is not a directory";
     // The new text goes into a temporary file beside the old one, so the directory must take

@@ -4,6 +4,7 @@
 // half-written one, and a crash mid-write leaves the old file as it was.
 #pragma once
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -46,6 +47,8 @@ std::string WriteTarget(const std::string& path, std::string* why);
 // Where notes about writes go (an owner that could not be kept, a directory that could not be
 // synced). The door sends them to the sysop; without a sink they go to stderr.
 void SetFileNoteSink(std::function<void(const std::string&)> sink);
+// Sends `text` where those notes go.
+void FileNote(const std::string& text);
 
 // The file a chain of symbolic links at `path` ends in (each link's text taken from the
 // directory it lies in), or `path` itself when it is no link. The end need not exist yet. A
@@ -61,10 +64,16 @@ std::string FinalLinkTarget(const std::string& path);
 void RemoveLeftoverTemporaries(const std::string& path, std::chrono::seconds minimumAge,
                                const std::string& infix = ".");
 
-enum class ReadResult { Ok, Missing, Unreadable };
-// Reads the whole file. Missing: no such file; Unreadable: it exists but cannot be read (no
-// permission, a directory, an I/O error); `error` then says why.
-ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::string* error);
+enum class ReadResult { Ok, Missing, Unreadable, TooLarge };
+// Reads the whole file, opened as common/safeopen.h opens it (no FIFO, device or directory, no
+// stranger's link). Missing: no such file; Unreadable: it exists but cannot be read (no
+// permission, not a plain file, an I/O error); TooLarge: larger than `limit` bytes, told after
+// reading at most `limit` + 1 of them; `error` then says why.
+ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::string* error,
+                         size_t limit = 16u * 1024 * 1024);
+// Reads at most the first `most` bytes of the file, opened as ReadWholeFile opens it, and gives
+// the file's whole size in `size`: for a format of fixed length whose tail is never read.
+ReadResult ReadFileHead(const std::string& path, std::string& bytes, std::string* error, size_t most, size_t* size);
 
 // What would stop WriteFileAtomically from writing `size` bytes at `path` (followed through its
 // links), looked at without writing anything: no name, a directory or device where the file

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 
 namespace game {
 namespace {
@@ -21,6 +22,9 @@ DiskInterface*& CurrentDisk() {
 
 int DiskInterface::MakeTemporary(std::string& pattern) { return ::mkostemp(pattern.data(), O_CLOEXEC); }
 int DiskInterface::Open(const std::string& path, int flags, mode_t mode) { return ::open(path.c_str(), flags, mode); }
+int DiskInterface::OpenAt(int dirfd, const std::string& name, int flags, mode_t mode) {
+    return ::openat(dirfd, name.c_str(), flags, mode);
+}
 ssize_t DiskInterface::Write(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
 int DiskInterface::Fsync(int fd) { return ::fsync(fd); }
 int DiskInterface::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
@@ -40,6 +44,11 @@ int DiskInterface::SyncDirectory(const std::string& dir) {
 }
 
 int DiskInterface::Flock(int fd, int operation) { return ::flock(fd, operation); }
+std::chrono::steady_clock::time_point DiskInterface::Now() { return std::chrono::steady_clock::now(); }
+void DiskInterface::Pause(std::chrono::milliseconds length) {
+    timespec wait{static_cast<time_t>(length.count() / 1000), static_cast<long>(length.count() % 1000) * 1000000L};
+    ::nanosleep(&wait, nullptr);
+}
 
 DiskInterface& Disk() { return *CurrentDisk(); }
 

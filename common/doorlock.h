@@ -3,6 +3,8 @@
 // on several nodes sharing one door directory take turns. A lock that cannot be taken is an
 // error for every writer: a save never goes on unlocked, where it could undo another node's.
 #pragma once
+#include <chrono>
+#include <functional>
 #include <string>
 
 namespace game {
@@ -11,21 +13,47 @@ inline constexpr const char* kLockFileName = "VEXLO.LCK";
 
 // Why the lock of `dir` could not be taken right now, or empty when it can; takes and releases
 // it without waiting and creates nothing (vexlo check). A lock another process holds is fine.
+// The lock file is made mode 0600, or 0660 when the door directory lets its group write (nodes
+// running as several users of the BBS's group), never readable by others: whoever may open it
+// may hold it.
 std::string LockProblem(const std::string& dir);
+
+// How long a writer waits for the lock that another process holds. Every writer waits a limited
+// time: anyone who may open the lock file could otherwise hold it for as long as he likes and
+// freeze every save. A call waits a few seconds and keeps its points for the next try; a sysop
+// command may wait longer and says who holds the lock. `abandon` says when to stop at once (a
+// signal to end the call); `waiting` hears once, when the lock is found held, who holds it.
+struct LockWaitPolicy {
+    std::chrono::milliseconds limit{5000};
+    std::function<bool()> abandon;
+    std::function<void(const std::string&)> waiting;
+};
+inline constexpr std::chrono::milliseconds kCallLockWait{5000};
+inline constexpr std::chrono::milliseconds kSysopLockWait{30000};
+void SetLockWaitPolicy(LockWaitPolicy policy);
+
+// Who holds a lock on the file open at `fd`, from /proc/locks: "process 1234 (vexlo, user bbs)";
+// empty when the system does not say.
+std::string LockHolder(int fd);
 
 class DoorDirLock {
 public:
-    explicit DoorDirLock(const std::string& dir = ".");  // blocks until the lock is held
+    // Waits, as the policy says, until the lock is held.
+    explicit DoorDirLock(const std::string& dir = ".");
     ~DoorDirLock();
     DoorDirLock(const DoorDirLock&) = delete;
     DoorDirLock& operator=(const DoorDirLock&) = delete;
     // False when the lock could not be taken (VEXLO.LCK a directory, a file that cannot be
-    // opened, flock refused): a writer then writes nothing and tells the sysop error().
+    // opened, flock refused, another process holding it past the limit, a signal to end): a
+    // writer then writes nothing and tells the sysop error().
     bool held() const { return fd_ >= 0; }
     const std::string& error() const { return error_; }
+    // True when it was not taken because someone else held it (past the limit, or a signal came).
+    bool busy() const { return busy_; }
 
 private:
     int fd_ = -1;
+    bool busy_ = false;
     std::string error_;
 };
 

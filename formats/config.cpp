@@ -97,6 +97,7 @@ bool ReadConfigFile(const std::string& dir, Config& config, std::string* error) 
             if (error) *error = "The configuration file " + wanted + " is missing.";
             return false;
         case ReadResult::Unreadable:
+        case ReadResult::TooLarge:
             if (error) *error = "The configuration file " + why + ".";
             return false;
     }

@@ -18,6 +18,7 @@
 #include <map>
 #include <vector>
 
+#include "common/safeopen.h"
 #include "common/textnumber.h"
 #include "doorkit/doorkit.h"
 
@@ -94,12 +95,29 @@ std::string_view DictionaryItem(std::string_view line) {
     return line;
 }
 
+namespace {
+
+// A dictionary file as common/safeopen.h opens it: a FIFO or device at its name is refused
+// (errno EINVAL) instead of stopping the call in open().
+int OpenWithoutBlocking(const std::string& path) {
+    int fd = -1;
+    switch (OpenFileSafely(path, O_RDONLY, fd, nullptr)) {
+        case SafeOpenResult::Ok: return fd;
+        case SafeOpenResult::Missing: errno = ENOENT; return -1;
+        case SafeOpenResult::Refused: break;
+    }
+    if (errno == 0 || errno == ENOENT) errno = EINVAL;
+    return -1;
+}
+
+}  // namespace
+
 // Opens a dictionary file under any case of its name and of its directory's names.
 int OpenDictionaryFile(const std::string& dir, char initial) {
     const std::string name = std::string(1, initial) + "1.dic";
     const std::string wanted = dir + name;
     // The name as written is the usual case and needs no look through the directory.
-    int fd = ::open(wanted.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenWithoutBlocking(wanted);
     if (fd >= 0 || errno != ENOENT) return fd;
     std::string path = doorkit::ResolveFileName(wanted);
     if (path.empty() && !dir.empty()) {
@@ -110,7 +128,7 @@ int OpenDictionaryFile(const std::string& dir, char initial) {
         errno = ENOENT;
         return -1;
     }
-    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    return OpenWithoutBlocking(path);
 }
 
 std::string DictionaryFilePath(const std::string& dir, char initial) {

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/safeopen.h"
 #include "doorkit/cli.h"
 #include "doorkit/doorkit.h"
 
@@ -159,12 +160,15 @@ DoorIni ReadDoorIni(const std::string& dir) {
     const std::string path = doorkit::ResolveFileName(wanted);
     if (path.empty()) return {};
 
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
+    // Opened without blocking and judged by its descriptor: a FIFO at the name is refused, not
+    // waited on.
+    int fd = -1;
+    std::string why;
+    if (game::OpenFileSafely(path, O_RDONLY, fd, &why) != game::SafeOpenResult::Ok) {
         DoorIni ini;
         ini.present = true;
         ini.path = path;
-        ini.notes.push_back(path + " cannot be read: " + std::strerror(errno));
+        ini.notes.push_back(why.rfind(path, 0) == 0 ? why : path + " cannot be read: " + why);
         return ini;
     }
     // The mode comes from the file we read, not from a second look at the name.

@@ -68,7 +68,7 @@ ReadStatus ReadLetterFile(const std::string& path, DayLines& lines, int minLineL
     }
     std::string bytes;
     std::string why;
-    switch (game::ReadWholeFile(path, bytes, &why)) {
+    switch (game::ReadWholeFile(path, bytes, &why, kLargestLetterFile)) {
         case game::ReadResult::Ok: break;
         case game::ReadResult::Missing:
             SetError(error, "the letter file " + path + " is missing");
@@ -76,6 +76,10 @@ ReadStatus ReadLetterFile(const std::string& path, DayLines& lines, int minLineL
         case game::ReadResult::Unreadable:
             SetError(error, "the letter file " + path + " cannot be read (" + why + ")");
             return ReadStatus::Unreadable;
+        case game::ReadResult::TooLarge:
+            // No letter file is that long: a damaged one, made afresh as a short one is.
+            SetError(error, "the letter file " + why);
+            return ReadStatus::Short;
     }
     std::vector<std::string> read = SplitLines(bytes);
 

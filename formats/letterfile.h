@@ -2,6 +2,7 @@
 // each 7 segments of 38 letters ("A".."Z" or "*"), CR LF. vexldat writes it, the game reads it.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <string>
 
 namespace lettergen {
@@ -10,6 +11,8 @@ inline constexpr int kDays = 31;
 inline constexpr int kSegments = 7;
 inline constexpr int kSegmentLength = 38;
 inline constexpr int kLineLength = kSegments * kSegmentLength;  // 266
+// 31 lines of 266 letters and their line ends: far below this.
+inline constexpr size_t kLargestLetterFile = 64 * 1024;
 // Both programs use this one form of the name, so they meet on any file system.
 inline constexpr const char* kLetterFileName = "VEXLO.DAT";
 // A write's temporary file is the target's name, this, and six letters or digits.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/atomicfile.h"
+#include "common/doorlock.h"
 #include "doorkit/bbsenv.h"
 #include "doorkit/cli.h"
 #include "doorkit/doorkit.h"
@@ -159,6 +160,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> iniNotes;
     TakeDoorSection(options, iniErrors, iniNotes);
     doorkit::InstallSignalHandlers();
+    // A save waits a few seconds for a lock someone else holds, and not at all once the BBS or
+    // the system has asked the call to end: its points are kept for the next call either way.
+    game::SetLockWaitPolicy({game::kCallLockWait, [] { return doorkit::EndSignalReceived() != 0; }, nullptr});
     doorkit::NoteNamedLine(options);
     // A file-size limit or quota reached while saving then fails the write, which the game
     // reports and survives like a full disk, instead of killing the door with the points unsaved.

@@ -21,6 +21,9 @@ constexpr const char* kMonthClosedLine = "This month's scores were already close
 // What a caller hears when the player file could not be written: the total just shown is not in
 // the month's table, and the caller should not have to find that out from the ranking.
 constexpr const char* kNotKeptLine = "Your score could not be kept today; the sysop has been told.";
+// The score table was busy past the wait's limit: the points wait beside it, and the next call
+// on the board writes them in.
+constexpr const char* kDeferredLine = "The score table is busy; your score joins it with the next call.";
 
 // The system date at this moment; the start-up date when no date source is installed.
 std::string TodayNow() {
@@ -91,10 +94,12 @@ Step UpdateScores() {
     const int rowBefore = world.caller.playerRow;
     const PlayerRow before = rowBefore >= 2 && rowBefore <= kPlayerSlots ? world.playerTable[rowBefore] : PlayerRow{};
     const SaveOutcome outcome = SaveCallerRow(world);
-    if (outcome == SaveOutcome::NotWritten && rowBefore >= 2 && rowBefore <= kPlayerSlots) {
+    const bool notInTable = outcome == SaveOutcome::NotWritten || outcome == SaveOutcome::Deferred;
+    if (notInTable && rowBefore >= 2 && rowBefore <= kPlayerSlots) {
         ShowTableOnDisk(world, before);
         ClearPromptLine();
-        doorkit::DoorPrintAt(kNotKeptLine, kPromptRow, kPromptColumn, 12, 0);
+        doorkit::DoorPrintAt(outcome == SaveOutcome::Deferred ? kDeferredLine : kNotKeptLine, kPromptRow, kPromptColumn,
+                             12, 0);
         doorkit::DoorPause(3);
         if (world.game.endOfGameMode == 3) return Step::ChooseDay;
         return Step::OfferTopScores;

@@ -498,6 +498,9 @@ void RunGame() {
         doorkit::DoorSysopNote(why + "; this call's scores will not be kept");
     }
     if (!doorkit::FileExists(kPlayerFileName)) RunMonthlyMaintenance();
+    // Points an earlier call could not save, because the lock was held past its limit, come back
+    // before this call reads the table.
+    RestoreKeptSaves();
     LoadTableOrFail();
     if (!MaintenanceDone()) {
         RunMonthlyMaintenance();

@@ -26,6 +26,7 @@
 #include "common/textnumber.h"
 #include "common/atomicfile.h"
 #include "common/doorlock.h"
+#include "common/safeopen.h"
 #include "league/crypto.h"
 #include "league/transport.h"
 
@@ -71,13 +72,9 @@ std::string Shown(const std::string& name) { return CleanName(name, 80); }
 // Reads at most one byte more than a packet may have, without following a link and without
 // waiting on a FIFO someone left there.
 Refusal ReadCandidate(const std::string& path, std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return Refusal::NotAFile;
+    int fd = -1;
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return Refusal::NotAFile;
-    }
+    if (game::OpenFileSafely(path, O_RDONLY, fd, nullptr, &info) != game::SafeOpenResult::Ok) return Refusal::NotAFile;
     if (static_cast<size_t>(info.st_size) > kMaxPacketBytes) {
         ::close(fd);
         return Refusal::TooLarge;
@@ -100,18 +97,31 @@ Refusal ReadCandidate(const std::string& path, std::string& bytes) {
 }
 
 // Moves a refused file into inbound/bad/ under a name not taken there yet; the rename moves a
-// link itself, never what it points to.
+// link itself, never what it points to. Both directories are held by descriptor, so a bad/ that
+// someone swapped for a link to another directory is refused rather than filled.
 std::string MoveAside(const std::string& inbound, const std::string& name) {
-    const fs::path bad = fs::path(inbound) / kBadDirName;
-    ::mkdir(bad.c_str(), 0770);
-    fs::path target = bad / name;
-    for (int n = 1; n < 1000 && ::access(target.c_str(), F_OK) == 0; ++n)
-        target = bad / (name + "." + std::to_string(n));
-    const fs::path source = fs::path(inbound) / name;
-    if (::rename(source.c_str(), target.c_str()) == 0) return "moved to " + std::string(kBadDirName) + "/";
+    const std::string bad = (fs::path(inbound) / kBadDirName).string();
+    std::string why;
+    const int from = game::OpenDirectorySafely(inbound, &why);
+    if (from < 0) return "left in place: " + why;
+    const int to = game::MakeDirectoriesSafely(bad, 0770, &why) ? game::OpenDirectorySafely(bad, &why) : -1;
+    if (to >= 0) {
+        std::string target = name;
+        for (int n = 1; n < 1000 && ::faccessat(to, target.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0; ++n)
+            target = name + "." + std::to_string(n);
+        const bool moved = ::renameat(from, name.c_str(), to, target.c_str()) == 0;
+        ::close(to);
+        if (moved) {
+            ::close(from);
+            return "moved to " + std::string(kBadDirName) + "/";
+        }
+    }
     // A file that cannot be moved must not be read again at every call: it goes.
-    if (::unlink(source.c_str()) == 0) return "removed (it could not be moved aside)";
-    return std::string("left in place: ") + std::strerror(errno);
+    const bool removed = ::unlinkat(from, name.c_str(), 0) == 0;
+    const int err = errno;
+    ::close(from);
+    if (removed) return "removed (it could not be moved aside" + (why.empty() ? std::string() : ": " + why) + ")";
+    return std::string("left in place: ") + std::strerror(err);
 }
 
 bool SaveTable(const LeagueTable& table, std::string* error) {
@@ -237,6 +247,7 @@ std::optional<LeagueTable> LoadLeagueTable(std::string* error) {
     switch (game::ReadWholeFile(path, bytes, &why)) {
         case game::ReadResult::Missing: return LeagueTable{};
         case game::ReadResult::Unreadable:
+        case game::ReadResult::TooLarge:
             if (error) *error = "The league table " + path + " cannot be read (" + why + ")";
             return std::nullopt;
         case game::ReadResult::Ok: break;

@@ -25,6 +25,7 @@
 
 #include "common/atomicfile.h"
 #include "common/falsewarnings.h"
+#include "common/safeopen.h"
 #include "league/league.h"
 #include "league/transport.h"
 
@@ -68,10 +69,11 @@ std::pair<fs::path, std::string> FlowPlace(const Settings& settings, const FtnAd
 }
 
 bool MakeDirectories(const fs::path& dir, std::string* error) {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec && !fs::is_directory(dir)) {
-        *error = "cannot make " + dir.string() + ": " + ec.message();
+    // Walked a directory at a time: a directory of the mailer's swapped for a stranger's link
+    // is refused, not written through.
+    std::string why;
+    if (!game::MakeDirectoriesSafely(dir.string(), 0777, &why)) {
+        *error = "cannot make " + dir.string() + ": " + why;
         return false;
     }
     return true;
@@ -224,7 +226,17 @@ bool CopyForMember(const Settings& settings, const FtnAddress& member, const std
     if (member.point != 0) dirName += "_" + std::to_string(member.point);
     VEXLO_FALSE_RESTRICT_END
     const fs::path dir = KeptDir(settings) / dirName;
-    if (::mkdir(dir.c_str(), 0770) == 0) {
+    // The packet directory is looked at first, by descriptor: one swapped for a stranger's link
+    // gets no to_ directory made in whatever it points to.
+    std::string refused;
+    const int keptDir = game::OpenDirectorySafely(KeptDir(settings).string(), &refused);
+    if (keptDir < 0) {
+        *error = "cannot make " + dir.string() + ": " + refused;
+        return false;
+    }
+    const int made = ::mkdirat(keptDir, dirName.c_str(), 0770);
+    ::close(keptDir);
+    if (made == 0) {
         struct stat parent {};
         const mode_t setgid = ::stat(KeptDir(settings).c_str(), &parent) == 0 ? (parent.st_mode & S_ISGID) : 0;
         ::chmod(dir.c_str(), 0770 | setgid);

@@ -1,11 +1,12 @@
 // lettergen/genconfig.cpp — reading VEXLO.CFG for vexldat, found as the game finds it.
 #include "lettergen/genconfig.h"
 
-#include "common/filelookup.h"
-
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <sstream>
+
+#include "common/atomicfile.h"
+#include "common/filelookup.h"
 
 namespace lettergen {
 
@@ -29,11 +30,14 @@ ConfigStatus ReadConfigLines(const std::string& dir, std::vector<std::string>& l
         SetError(error, std::string("configuration file ") + kConfigFileName + " not found in " + dir);
         return ConfigStatus::Missing;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        SetError(error, "cannot open the configuration file " + path + ": " + std::strerror(errno));
+    // Read as the door reads it: a FIFO or a device at the name is refused, not waited on.
+    std::string bytes;
+    std::string why;
+    if (game::ReadWholeFile(path, bytes, &why) != game::ReadResult::Ok) {
+        SetError(error, "cannot open the configuration file " + path + ": " + why);
         return ConfigStatus::Missing;
     }
+    std::istringstream in(bytes);
     std::string line;
     while (static_cast<int>(lines.size()) < kConfigLines && std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();

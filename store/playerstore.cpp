@@ -9,7 +9,11 @@
 #include "store/playerstore.h"
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <utility>
+#include <vector>
 
 #include "common/atomicfile.h"
 #include "common/doorlock.h"
@@ -68,7 +72,44 @@ bool CommitTableOrTell(const PlayerTable& table, std::string* error) {
     return false;
 }
 
+// The player file's 50 slots and no more: what follows them is never read (nor kept by a save),
+// so a file of any length, sparse or not, costs the memory of its slots.
+ReadResult ReadPlayerImage(const std::string& path, std::string& bytes, std::string* why, size_t* size) {
+    return ReadFileHead(path, bytes, why, kPlayerFileSize, size);
+}
+
 int RowOrLast(int row) { return row == 0 ? kPlayerSlots : row; }
+
+// The kept save of the caller named `paddedName`: one file per name, so two callers' kept points
+// never meet, and a second failed save of the same caller replaces his first (it holds it).
+std::string KeptSaveName(const std::string& paddedName) {
+    uint32_t hash = 2166136261u;
+    for (const char c : paddedName) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08x", hash);
+    return std::string(kKeptSavePrefix) + hex;
+}
+
+// Keeps the caller's row where the next call finds it, when the lock could not be had: the file
+// is written whole by a rename, and needs no lock, as it is this caller's alone. Slot 1 carries
+// the month the row belongs to.
+bool KeepSaveForLater(const World& world, const std::string& callerKey, std::string& told) {
+    PlayerTable kept;
+    for (int n = 1; n <= kPlayerSlots; ++n) kept[n] = EmptyPlayerRow();
+    kept[1] = world.playerTable[1];
+    kept[2] = world.playerTable[world.caller.playerRow];
+    kept[2].playerName = callerKey;
+    const std::string name = KeptSaveName(callerKey);
+    std::string why;
+    WriteOptions options;
+    options.mode = 0600;
+    if (!WriteFileAtomically(name, EncodePlayerTable(kept), &why, options)) {
+        told = "; nor could they be kept (" + why + ")";
+        return false;
+    }
+    told = "; they are kept in " + name + " and saved by the next call";
+    return true;
+}
 
 }  // namespace
 
@@ -119,12 +160,14 @@ bool LoadPlayerTable(std::string* error, std::string* image) {
     const std::string path = PlayerFilePath();
     std::string bytes;
     std::string why;
-    switch (ReadWholeFile(path, bytes, &why)) {
+    size_t fileSize = 0;
+    switch (ReadPlayerImage(path, bytes, &why, &fileSize)) {
         case ReadResult::Ok: break;
         case ReadResult::Missing:
             if (error) *error = "The player file " + path + " is missing.";
             return false;
         case ReadResult::Unreadable:
+        case ReadResult::TooLarge:
             if (error) *error = "The player file cannot be read (" + why + "); it is left as it is.";
             return false;
     }
@@ -135,7 +178,7 @@ bool LoadPlayerTable(std::string* error, std::string* image) {
         }
         return false;
     }
-    if (const std::string size = PlayerFileSizeNote(bytes.size()); !size.empty()) {
+    if (const std::string size = PlayerFileSizeNote(fileSize); !size.empty()) {
         doorkit::DoorSysopNote("The player file " + path + " " + size + ".");
     }
     TheWorld().playerTable = DecodePlayerTable(bytes, ThisMonthsFreshMarks());
@@ -157,17 +200,25 @@ bool SavePlayerTable(std::string* error, SaveOutcome* outcome) {
     SaveOutcome result = SaveOutcome::NotWritten;
     const bool saved = [&] {
         DoorDirLock lock;
+        World& world = TheWorld();
         if (!lock.held()) {
-            if (error) *error = lock.error() + "; nothing was written, so no other node's save is undone";
+            std::string told = lock.error() + "; nothing was written, so no other node's save is undone";
+            const int row = world.caller.playerRow;
+            if (lock.busy() && row >= 2 && row <= kPlayerSlots) {
+                std::string kept;
+                if (KeepSaveForLater(world, FitField(world.playerTable[row].playerName, kNameWidth), kept))
+                    result = SaveOutcome::Deferred;
+                told += kept;
+            }
+            if (error) *error = told;
             return false;
         }
-        World& world = TheWorld();
         const std::string path = PlayerFilePath();
 
         std::string bytes;
         std::string why;
         PlayerTable table;
-        switch (ReadWholeFile(path, bytes, &why)) {
+        switch (ReadPlayerImage(path, bytes, &why, nullptr)) {
             case ReadResult::Ok:
                 table = DecodePlayerTable(bytes, ThisMonthsFreshMarks());
                 if (table[1].playedDate != world.playerTable[1].playedDate) {
@@ -183,6 +234,7 @@ bool SavePlayerTable(std::string* error, SaveOutcome* outcome) {
                 break;
             case ReadResult::Missing: table = world.playerTable; break;
             case ReadResult::Unreadable:
+            case ReadResult::TooLarge:
                 if (error) *error = "The player file cannot be read (" + why + "); it is left as it is.";
                 return false;
         }
@@ -201,11 +253,68 @@ bool SavePlayerTable(std::string* error, SaveOutcome* outcome) {
         world.playerTable = table;
         if (!callerKey.empty()) world.caller.playerRow = RowOrLast(FindPlayerRow(table, callerKey));
         world.caller.scoresUnsaved = false;
+        // What an earlier save of this call kept for later is in the file now, and older.
+        if (!callerKey.empty()) {
+            std::error_code ec;
+            std::filesystem::remove(KeptSaveName(callerKey), ec);
+        }
         result = SaveOutcome::Saved;
         return true;
     }();
     if (outcome) *outcome = result;
     return saved;
+}
+
+int RestoreKeptSaves() {
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(kKeptSavePrefix, 0) == 0 && name.size() == std::string(kKeptSavePrefix).size() + 8) {
+            names.push_back(name);
+        }
+    }
+    if (names.empty()) return 0;
+    DoorDirLock lock;
+    if (!lock.held()) return 0;
+    const std::string path = PlayerFilePath();
+    std::string bytes;
+    std::string why;
+    if (ReadPlayerImage(path, bytes, &why, nullptr) != ReadResult::Ok || !PlayerFileDamage(bytes).empty()) {
+        return 0;
+    }
+    PlayerTable table = DecodePlayerTable(bytes, ThisMonthsFreshMarks());
+    std::vector<std::string> done;
+    std::string restored;
+    for (const std::string& name : names) {
+        std::string image;
+        if (ReadPlayerImage(name, image, &why, nullptr) != ReadResult::Ok) {
+            doorkit::DoorSysopNote("The kept save " + name + " cannot be read (" + why + "); it is left as it is.");
+            continue;
+        }
+        done.push_back(name);
+        if (!PlayerFileDamage(image).empty()) continue;
+        const PlayerTable kept = DecodePlayerTable(image);
+        if (kept[1].playedDate != table[1].playedDate) {
+            // Points of a month that has closed can never enter the new one.
+            doorkit::DoorLog("kept save " + name + " of " + WithoutPadding(kept[2].playerName) +
+                             " belongs to the month before; dropped");
+            continue;
+        }
+        const std::string key = FitField(kept[2].playerName, kNameWidth);
+        table[RowOrLast(FindPlayerRow(table, key))] = kept[2];
+        restored += (restored.empty() ? "" : ", ") + WithoutPadding(key);
+    }
+    if (done.empty()) return 0;
+    SortPlayerTable(table);
+    if (!restored.empty() && !CommitTable(table, &why)) {
+        doorkit::DoorSysopNote("The kept saves of " + restored + " could not be written yet (" + why + ").");
+        return 0;
+    }
+    for (const std::string& name : done) std::filesystem::remove(name, ec);
+    if (!restored.empty()) doorkit::DoorLog("kept saves written: " + restored);
+    return static_cast<int>(done.size());
 }
 
 }  // namespace game

@@ -9,6 +9,9 @@
 namespace game {
 
 inline constexpr const char* kPlayerBackupName = "VEXLO.ply.bak";
+// A caller's row that could not be saved because another process held the lock past its limit:
+// this prefix and eight hex digits of his name.
+inline constexpr const char* kKeptSavePrefix = "VEXLO.ply.kept-";
 
 // The player file under whatever case it has in the directory; VEXLO.ply when there is none.
 std::string PlayerFilePath();
@@ -44,6 +47,7 @@ enum class SaveOutcome {
     Saved,
     MonthClosed,  // another node began a new month during the call; its scores are refused
     NotWritten,   // the file could not be read or written (disk full, a file-size limit, ...)
+    Deferred,     // the lock stayed busy: the row waits in a kept file for the next call
 };
 // Stores the caller's row into a fresh read of the file under the door directory's lock, ranks,
 // and writes the file atomically. Updates TheWorld().playerTable to what was written.
@@ -52,6 +56,11 @@ enum class SaveOutcome {
 // monthly maintenance's ResetPlayerFile) goes through one step that, still under the lock and
 // only once the file is written, hands the table just written to the publisher
 // (store/publisher.h). A refused or failed save publishes nothing.
+// When the lock is held by another process past its limit (or a signal ends the wait), the
+// caller's row is kept in a file of his own (kKeptSavePrefix) and `error` says so.
 bool SavePlayerTable(std::string* error, SaveOutcome* outcome = nullptr);
+// Writes into the player file, under the lock, the rows that saves kept for later (those of the
+// month before are dropped), and removes their files. The number of kept files dealt with.
+int RestoreKeptSaves();
 
 }  // namespace game

@@ -21,6 +21,7 @@
 #include "doorkit/platform/platform.h"
 #include "common/atomicfile.h"
 #include "common/doorlock.h"
+#include "common/safeopen.h"
 #include "publish/bulletins.h"
 #include "formats/config.h"
 #include "formats/dictionaryfile.h"
@@ -54,7 +55,14 @@ private:
     std::vector<CheckItem> items_;
 };
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+// At most a line's first 80 characters: a file whose line runs to megabytes is quoted by its
+// beginning, not printed whole.
+constexpr size_t kLongestQuote = 80;
+
+std::string Quoted(const std::string& text) {
+    if (text.size() <= kLongestQuote) return "\"" + text + "\"";
+    return "\"" + text.substr(0, kLongestQuote) + "...\" (" + std::to_string(text.size()) + " characters)";
+}
 
 // --- VEXLO.CFG --------------------------------------------------------------------------------
 
@@ -287,6 +295,72 @@ void CheckPlayerFile(Report& report, const std::string& today) {
 
 // --- the dictionary -----------------------------------------------------------------------------
 
+// A dictionary file a line at a time, opened as a call opens it. A line is kept up to a few
+// hundred bytes and the rest of it passed over: no word is that long, and a file whose first
+// line is half a gigabyte costs the memory of its beginning.
+class DictionaryLines {
+public:
+    ~DictionaryLines() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool Open(const std::string& path, std::string* error) {
+        return OpenFileSafely(path, O_RDONLY, fd_, error) == SafeOpenResult::Ok;
+    }
+    // The next line (its kept beginning, and a mark of the length when it was cut); false at the end.
+    bool Next(std::string& line) {
+        line.clear();
+        size_t length = 0;
+        for (;;) {
+            if (pos_ == fill_ && !Refill()) {
+                if (length == 0) return false;
+                break;
+            }
+            const char* start = buffer_ + pos_;
+            const char* end = static_cast<const char*>(std::memchr(start, '\n', fill_ - pos_));
+            const size_t take = static_cast<size_t>((end ? end : buffer_ + fill_) - start);
+            if (line.size() < kKeptLine) line.append(start, std::min(take, kKeptLine - line.size()));
+            length += take;
+            pos_ += take;
+            if (end) {
+                ++pos_;
+                ++length;
+                break;
+            }
+        }
+        // What was passed over still counts as characters of the line, so it is no word.
+        if (line.size() == kKeptLine && length > kKeptLine) line += "...";
+        return true;
+    }
+    unsigned long long bytes() const { return bytes_; }
+    bool failed() const { return failed_; }
+    const std::string& error() const { return error_; }
+
+private:
+    static constexpr size_t kKeptLine = 256;
+    bool Refill() {
+        pos_ = fill_ = 0;
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                failed_ = true;
+                error_ = std::strerror(errno);
+                return false;
+            }
+            fill_ = static_cast<size_t>(n);
+            bytes_ += fill_;
+            return n > 0;
+        }
+    }
+    int fd_ = -1;
+    char buffer_[65536];
+    size_t pos_ = 0;
+    size_t fill_ = 0;
+    unsigned long long bytes_ = 0;
+    bool failed_ = false;
+    std::string error_;
+};
+
 void CheckDictionary(Report& report, const Config& config) {
     const std::string dir = DictionaryLookupDir(config.dictionaryDir);
     const std::string shownDir = dir.empty() ? std::string("./") : dir;
@@ -299,23 +373,19 @@ void CheckDictionary(Report& report, const Config& config) {
             missing += letter;
             continue;
         }
-        std::string text;
         std::string error;
-        if (ReadWholeFile(path, text, &error) != ReadResult::Ok) {
+        DictionaryLines lines;
+        if (!lines.Open(path, &error)) {
             report.Error("dictionary", path + " cannot be read: " + error);
             continue;
         }
         ++found;
-        bytes += text.size();
         std::string previous;
         int words = 0;
-        size_t pos = 0;
-        while (pos < text.size()) {
-            size_t end = text.find('\n', pos);
-            if (end == std::string::npos) end = text.size();
+        std::string line;
+        while (lines.Next(line)) {
             // The word as a call's lookup reads the line.
-            const std::string word(DictionaryItem(std::string_view(text).substr(pos, end - pos)));
-            pos = end + 1;
+            const std::string word(DictionaryItem(line));
             if (word.empty()) continue;
             if (word[0] != letter || word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos) {
                 report.Error("dictionary", path + ": " + Quoted(word) + " is no capital word beginning with " + letter);
@@ -329,6 +399,8 @@ void CheckDictionary(Report& report, const Config& config) {
             previous = word;
             ++words;
         }
+        if (lines.failed()) report.Error("dictionary", path + " could not be read to its end: " + lines.error());
+        bytes += lines.bytes();
         if (words == 0) report.Warn("dictionary", path + " holds no word");
     }
     if (!missing.empty()) {
@@ -394,9 +466,31 @@ std::string OctalMode(mode_t mode) {
     return text;
 }
 
-std::string OwnerName(uid_t uid) {
-    const passwd* user = ::getpwuid(uid);
-    return user ? std::string(user->pw_name) : std::to_string(uid);
+std::string GroupName(gid_t gid) {
+    const group* entry = ::getgrgid(gid);
+    return entry ? std::string(entry->gr_name) : std::to_string(gid);
+}
+
+// The users besides `owner` and this one whose group `gid` is, by membership or as their own.
+std::string OtherMembers(gid_t gid, uid_t owner) {
+    std::vector<std::string> names;
+    const auto add = [&](const std::string& name) {
+        const passwd* user = ::getpwnam(name.c_str());
+        if (user && (user->pw_uid == owner || user->pw_uid == ::geteuid())) return;
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    };
+    if (const group* entry = ::getgrgid(gid)) {
+        for (char** member = entry->gr_mem; member && *member; ++member) add(*member);
+    }
+    ::setpwent();
+    while (const passwd* user = ::getpwent()) {
+        if (user->pw_gid == gid) add(user->pw_name);
+    }
+    ::endpwent();
+    std::sort(names.begin(), names.end());
+    std::string joined;
+    for (const auto& name : names) joined += (joined.empty() ? "" : ", ") + name;
+    return joined;
 }
 
 // Whoever may write the door directory may lay links in it that steer the door's writes, or
@@ -407,15 +501,47 @@ void CheckDirectoryAccess(Report& report) {
     if ((dir.st_mode & S_IWOTH) != 0) {
         report.Warn("door directory",
                     "every user of this machine may write it (mode " + OctalMode(dir.st_mode) + "): chmod o-w it");
+    } else if ((dir.st_mode & S_IWGRP) != 0) {
+        const std::string others = OtherMembers(dir.st_gid, dir.st_uid);
+        if (!others.empty()) {
+            report.Warn("door directory", "the group " + GroupName(dir.st_gid) + " may write it (mode " +
+                                              OctalMode(dir.st_mode) + "), and so may " + others +
+                                              ": each of them may lay files and links at the door's names; chmod g-w "
+                                              "it unless every one is a node of this BBS");
+        }
     }
     std::error_code ec;
     for (fs::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
         struct stat link {};
         const std::string name = it->path().filename().string();
-        if (::lstat(name.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) continue;
-        if (link.st_uid == dir.st_uid || link.st_uid == ::geteuid()) continue;
-        report.Warn(name, "a symbolic link of " + OwnerName(link.st_uid) + "'s, not of the door directory's owner " +
-                              OwnerName(dir.st_uid) + ": the door writes nothing through it");
+        if (::lstat(name.c_str(), &link) != 0) continue;
+        const bool trusted = link.st_uid == dir.st_uid || link.st_uid == ::geteuid() || link.st_uid == 0;
+        if (S_ISLNK(link.st_mode)) {
+            if (link.st_uid == dir.st_uid || link.st_uid == ::geteuid()) continue;
+            report.Warn(name, "a symbolic link of " + OwnerName(link.st_uid) +
+                                  "'s, not of the door directory's owner " + OwnerName(dir.st_uid) +
+                                  ": the door writes nothing through it");
+            continue;
+        }
+        if (!S_ISREG(link.st_mode) && !S_ISDIR(link.st_mode)) {
+            report.Warn(name, KindOf(link.st_mode) + " of " + OwnerName(link.st_uid) +
+                                  "'s: the door opens nothing but plain files, and refuses it where it looks for "
+                                  "one of its files; remove it");
+            continue;
+        }
+        if (!trusted) {
+            report.Warn(name, (S_ISDIR(link.st_mode) ? "a directory" : "a file") + std::string(" of ") +
+                                  OwnerName(link.st_uid) + "'s, not of the door directory's owner " +
+                                  OwnerName(dir.st_uid) +
+                                  (S_ISDIR(link.st_mode) ? ": the door writes nothing into it"
+                                                         : ": a file the door rewrites there is its own, mode 0644"));
+        }
+    }
+    struct stat lock {};
+    if (::lstat(kLockFileName, &lock) == 0 && S_ISREG(lock.st_mode) && (lock.st_mode & S_IRWXO) != 0) {
+        report.Warn(kLockFileName, "others may open it (mode " + OctalMode(lock.st_mode) +
+                                       ") and hold the lock, so that every save waits for them: chmod o-rwx it "
+                                       "(the door's next save does)");
     }
     if (const std::string problem = LockProblem("."); !problem.empty()) {
         report.Error(kLockFileName, problem + "; no save can be made until it is mended");

@@ -13,9 +13,11 @@
 #include <iomanip>
 #include <ostream>
 
+#include "common/doorlock.h"
 #include "doorkit/cli.h"
 #include "doorkit/doorkit.h"
 #include "doorkit/platform/platform.h"
+#include "common/doorlock.h"
 #include "common/atomicfile.h"
 #include "publish/bulletins.h"
 #include "formats/config.h"
@@ -301,6 +303,9 @@ const char* SysopCommandsHelp() {
 }
 
 int RunSysopCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    // A sysop at a shell may wait longer for the lock than a caller, and hears who holds it.
+    SetLockWaitPolicy(
+        {kSysopLockWait, nullptr, [&err](const std::string& waiting) { err << "vexlo: " << waiting << "\n"; }});
     CLI::App app{"VEXLO sysop commands", "vexlo"};
     app.require_subcommand(1);
     std::string dir;

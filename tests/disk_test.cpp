@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -170,6 +171,153 @@ TEST(DiskLock, AMissingOrHeldLockIsNoProblemForCheck) {
     game::DoorDirLock lock;
     ASSERT_TRUE(lock.held()) << lock.error();
     EXPECT_EQ(game::LockProblem("."), "");
+}
+
+// The system's disk with a clock of its own that moves only at the lock's pauses, and a lock that
+// another process holds for the first `busyTries` tries; the `signalAfter`th pause brings a
+// signal to end the call.
+class BusyLockDisk : public game::DiskInterface {
+public:
+    BusyLockDisk(int busyTries, int signalAfter) : busyTries_(busyTries), signalAfter_(signalAfter) {}
+    int Flock(int fd, int operation) override {
+        if ((operation & LOCK_UN) == 0 && tries_++ < busyTries_) {
+            errno = EWOULDBLOCK;
+            return -1;
+        }
+        return DiskInterface::Flock(fd, operation);
+    }
+    std::chrono::steady_clock::time_point Now() override { return std::chrono::steady_clock::time_point{} + now_; }
+    void Pause(std::chrono::milliseconds length) override {
+        now_ += length;
+        ++pauses_;
+    }
+    bool Signalled() const { return signalAfter_ >= 0 && pauses_ >= signalAfter_; }
+    std::chrono::milliseconds waited() const { return now_; }
+
+private:
+    int busyTries_;
+    int signalAfter_;
+    int tries_ = 0;
+    int pauses_ = 0;
+    std::chrono::milliseconds now_{0};
+};
+
+struct LockWaitCase {
+    const char* what;
+    int busyTries;    // INT_MAX: held for ever
+    int signalAfter;  // -1: no signal
+    bool held;
+    const char* said;
+    int waitedMs;
+};
+
+const LockWaitCase kLockWaits[] = {
+    {"free at once", 0, -1, true, "", 0},
+    {"freed after three tries", 3, -1, true, "", 150},
+    {"held past the limit", 1 << 30, -1, false, "for more than 5 seconds", 5000},
+    {"a signal during the wait", 1 << 30, 2, false, "ended by a signal", 100},
+};
+
+class LockWait : public ::testing::TestWithParam<LockWaitCase> {};
+
+TEST_P(LockWait, EndsAtTheLimitOrASignalAndSaysWhyAndWhoHoldsIt) {
+    const LockWaitCase& c = GetParam();
+    fakes::TempDoorDir dir;
+    BusyLockDisk disk(c.busyTries, c.signalAfter);
+    game::ScopedDisk scoped(disk);
+    game::SetLockWaitPolicy({game::kCallLockWait, [&disk] { return disk.Signalled(); }, nullptr});
+    {
+        game::DoorDirLock lock;
+        EXPECT_EQ(lock.held(), c.held) << c.what << ": " << lock.error();
+        EXPECT_EQ(lock.busy(), !c.held) << c.what;
+        EXPECT_NE(lock.error().find(c.said), std::string::npos) << c.what << ": " << lock.error();
+        EXPECT_EQ(disk.waited().count(), c.waitedMs) << c.what;
+    }
+    game::SetLockWaitPolicy({});
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, LockWait, ::testing::ValuesIn(kLockWaits));
+
+TEST(DiskLock, TheHolderOfALockIsNamedFromTheSystemsLockTable) {
+    fakes::TempDoorDir dir;
+    dir.Write(game::kLockFileName, "");
+    // A second open file description of this process holds it, as another node would.
+    const int other = ::open(game::kLockFileName, O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    BusyLockDisk clock(0, -1);
+    game::ScopedDisk scoped(clock);
+    std::string told;
+    game::SetLockWaitPolicy({std::chrono::milliseconds(200), nullptr, [&told](const std::string& t) { told = t; }});
+    {
+        game::DoorDirLock lock;
+        EXPECT_FALSE(lock.held());
+        const std::string holder = "process " + std::to_string(::getpid());
+        EXPECT_NE(lock.error().find(holder), std::string::npos) << lock.error();
+        EXPECT_NE(told.find(holder), std::string::npos) << "a sysop at a shell hears it while he waits: " << told;
+    }
+    game::SetLockWaitPolicy({});
+    ::close(other);
+}
+
+struct LockModeCase {
+    const char* what;
+    mode_t dirMode;
+    int oldMode;  // -1: no lock file yet
+    mode_t mode;
+};
+
+// Whoever may open the lock file may hold it: never others, the group only where it may write
+// the door directory.
+const LockModeCase kLockModes[] = {
+    {"a new lock file", 0755, -1, 0600},
+    {"a new lock file where the group writes", 0775, -1, 0660},
+    {"an older door's 0644", 0755, 0644, 0600},
+    {"an older door's 0666 where the group writes", 02775, 0666, 0660},
+};
+
+class LockFileMode : public ::testing::TestWithParam<LockModeCase> {};
+
+TEST_P(LockFileMode, IsNeverOpenToOthers) {
+    const LockModeCase& c = GetParam();
+    fakes::TempDoorDir dir;
+    ASSERT_EQ(::chmod(".", c.dirMode), 0);
+    if (c.oldMode >= 0) {
+        dir.Write(game::kLockFileName, "");
+        ASSERT_EQ(::chmod(game::kLockFileName, static_cast<mode_t>(c.oldMode)), 0);
+    }
+    {
+        game::DoorDirLock lock;
+        ASSERT_TRUE(lock.held()) << lock.error();
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(game::kLockFileName, &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, LockFileMode, ::testing::ValuesIn(kLockModes));
+
+TEST(DiskLock, AStrangersLockFileIsReplacedByTheDoorsOwn) {
+    if (::geteuid() != 0) GTEST_SKIP() << "files of other owners need root";
+    fakes::TempDoorDir dir;
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    dir.Write(game::kLockFileName, "");
+    ASSERT_EQ(::chown(game::kLockFileName, 1, 1), 0);
+    ASSERT_EQ(::chmod(game::kLockFileName, 0644), 0);
+    // He keeps it open, so that he could take the lock whenever he liked.
+    const int his = ::open(game::kLockFileName, O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(his, 0);
+    {
+        game::DoorDirLock lock;
+        ASSERT_TRUE(lock.held()) << lock.error();
+        // His lock is on the file that was removed: it holds up no save of the door's.
+        EXPECT_EQ(::flock(his, LOCK_EX | LOCK_NB), 0) << "his descriptor is not on the door's lock file";
+    }
+    ::close(his);
+    struct stat st {};
+    ASSERT_EQ(::stat(game::kLockFileName, &st), 0);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 // ---- What a write keeps -------------------------------------------------------------------

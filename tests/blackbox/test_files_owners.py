@@ -5,8 +5,6 @@ door's user are written through and links laid by another user are refused; root
 the BBS's files; an edit of a player in a call on another node is refused; UTF-8 names round-trip
 through an edit, the call and the page; a letter file the door cannot read is kept; `check` warns
 of what others may do to the door directory, and a lock file that cannot be locked stops saves."""
-import fcntl
-import grp
 import os
 import pwd
 import shutil
@@ -17,56 +15,16 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import doorcall as dc  # noqa: E402
+import userscall  # noqa: E402
 from calltools import day_marks, quit_game, write_player_file  # noqa: E402
 from cases import run_cases  # noqa: E402
 
 TODAY = time.strftime("%m-%d-%Y")
 MONTH, YEAR, DAY = int(TODAY[:2]), int(TODAY[6:]), int(TODAY[3:5])
-WWW_DATA = 33
-# The users this script makes are shared by its cases, which ctest runs as processes side by
-# side: each holds a shared lock while it runs, and the last one to finish removes what was made.
-USERS_LOCK = "/tmp/vexlo-test-users.lock"
-USERS_MADE = "/tmp/vexlo-test-users.made"
+WWW_DATA = userscall.WWW_DATA
 
 
-def take_users():
-    lock = open(USERS_LOCK, "a+")
-    fcntl.flock(lock, fcntl.LOCK_EX)
-    made = open(USERS_MADE).read().split() if os.path.exists(USERS_MADE) else []
-    for name in ("bbs", "vexlo-other"):
-        try:
-            pwd.getpwnam(name)
-        except KeyError:
-            subprocess.run(["useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", name],
-                           check=True, timeout=30)
-            made.append(name)
-    # The sysop gives the BBS's user the web server's group, so the door may keep a page in it.
-    if "bbs" not in grp.getgrgid(WWW_DATA).gr_mem:
-        subprocess.run(["usermod", "-aG", "www-data", "bbs"], check=True, timeout=30)
-        made.append("bbs:www-data")
-    with open(USERS_MADE, "w") as f:
-        f.write("\n".join(made))
-    fcntl.flock(lock, fcntl.LOCK_SH)
-    return lock
-
-
-def release_users(lock):
-    try:
-        fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
-    except BlockingIOError:
-        return  # another case still runs; the last one cleans up
-    made = open(USERS_MADE).read().split() if os.path.exists(USERS_MADE) else []
-    for name in reversed(made):
-        if name == "bbs:www-data":
-            subprocess.run(["gpasswd", "-d", "bbs", "www-data"], capture_output=True, timeout=30, check=False)
-        else:
-            subprocess.run(["userdel", name], timeout=30, check=False)
-    if os.path.exists(USERS_MADE):
-        os.remove(USERS_MADE)
-    lock.close()
-
-
-USERS = take_users()
+USERS = userscall.take_users(www_data=True)
 BBS = pwd.getpwnam("bbs")
 OTHER = pwd.getpwnam("vexlo-other")
 
@@ -460,4 +418,4 @@ def case_lock_and_leftovers(rec):
 try:
     run_cases(dc.Checks("files: owners, links, root, who is playing, names"), globals())
 finally:
-    release_users(USERS)
+    userscall.release_users(USERS)
