@@ -39,6 +39,20 @@ std::vector<HeldLock>& HeldLocks() {
     return locks;
 }
 
+std::vector<std::function<void()>>& DeferredWork() {
+    static std::vector<std::function<void()>> work;
+    return work;
+}
+
+void RunDeferredWork() {
+    // Work may take a lock itself and leave more work behind; each runs once.
+    while (HeldLocks().empty() && !DeferredWork().empty()) {
+        std::vector<std::function<void()>> now;
+        now.swap(DeferredWork());
+        for (auto& work : now) work();
+    }
+}
+
 std::string AbsoluteDir(const std::string& dir) {
     std::error_code ec;
     auto path = std::filesystem::absolute(dir.empty() ? "." : dir, ec);
@@ -193,6 +207,7 @@ DoorDirLock::~DoorDirLock() {
             Disk().Flock(it->fd, LOCK_UN);
             Disk().Close(it->fd);
             locks.erase(it);
+            RunDeferredWork();
         }
         return;
     }
@@ -246,6 +261,23 @@ std::string LockHolder(int fd) {
         return "process " + pid + " (" + (comm.empty() ? std::string("?") : FirstLine(comm)) + ", user " + user + ")";
     }
     return {};
+}
+
+}  // namespace game
+
+namespace game {
+
+bool DoorDirLockHeld(const std::string& dir) {
+    const std::string key = AbsoluteDir(dir);
+    for (const auto& held : HeldLocks()) {
+        if (held.dir == key) return true;
+    }
+    return false;
+}
+
+void AfterDoorUnlock(std::function<void()> work) {
+    DeferredWork().push_back(std::move(work));
+    RunDeferredWork();
 }
 
 }  // namespace game

@@ -57,4 +57,11 @@ private:
     std::string error_;
 };
 
+// Whether this process holds the lock of `dir` now.
+bool DoorDirLockHeld(const std::string& dir = ".");
+// Runs `work` once this process no longer holds any door directory's lock: at once when it
+// holds none, else when its outermost lock is released. Work that may take long (handing
+// packets to a mailer) goes here, so another node's save never waits for it.
+void AfterDoorUnlock(std::function<void()> work);
+
 }  // namespace game

@@ -113,6 +113,31 @@ inline bool IsDateText(std::string_view d) {
     return month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(month, year);
 }
 
+// A name as the door writes it wherever a BBS or a terminal might read colour codes in it (the
+// bulletins a BBS shows, the league's screens and pages): each code's lead-in becomes a harmless
+// character of its own, one for one, so the columns stay where they are. "@" (PCBoard's @X and
+// the BBSes' macros) becomes "*", "|" (pipe codes) "!", "`" (backtick codes) "'", Ctrl-A
+// (Synchronet) and Ctrl-C (WWIV's heart codes) and the other control bytes ".", 0x9B (CSI, the
+// one-byte ANSI lead-in) "c", as which CP437 shows it.
+inline std::string InertText(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '@') {
+            c = '*';
+        } else if (c == '|') {
+            c = '!';
+        } else if (c == '`') {
+            c = '\'';
+        } else if (b < 0x20 || b == 0x7F) {
+            c = '.';
+        } else if (b == 0x9B) {
+            c = 'c';
+        }
+    }
+    return out;
+}
+
 // The number in characters pos .. pos+len-1 of a fixed-width text such as a date (month at 0,
 // day at 3, year at 6); 0 where the text is shorter or holds no number there.
 inline int FieldNumber(std::string_view text, size_t pos, size_t len) {

@@ -20,9 +20,11 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include "doorkit/doorkit.h"
+#include "doorkit/log.h"
 #include "common/textnumber.h"
 #include "common/atomicfile.h"
 #include "common/doorlock.h"
@@ -267,57 +269,106 @@ std::string MonthFirstDay(const Month& month) {
 
 }  // namespace
 
-std::uint64_t FinalAt(const LeagueTable& table, const Settings& settings, const Month& month) {
-    const std::uint64_t closed = table.ClosedAt(month);
-    return closed == 0 ? 0 : closed + static_cast<std::uint64_t>(settings.graceHours) * 3600;
+std::uint64_t MonthDeadline(const Settings& settings, const Month& month) {
+    // The month ends last where the day begins last, twelve hours behind UTC.
+    constexpr std::uint64_t kLastZone = 12 * 3600;
+    return MonthStartSeconds(month.Next()) + kLastZone + static_cast<std::uint64_t>(settings.graceHours) * 3600;
 }
+
+std::uint64_t FinalAt(const LeagueTable& table, const Settings& settings, const Month& month) {
+    if (table.ClosedAt(month) == 0) return 0;
+    return MonthDeadline(settings, month);
+}
+
+std::vector<FtnAddress> MissingClosing(const LeagueTable& table, const Settings& settings, const Month& month) {
+    std::vector<FtnAddress> missing;
+    auto check = [&](const FtnAddress& board) {
+        const BoardMonth* entry = table.Find(board, month);
+        if (!entry || !entry->closing) missing.push_back(board);
+    };
+    check(settings.board);
+    for (const Member& m : settings.members) check(m.id);
+    return missing;
+}
+
+namespace {
+
+// The hand-over to the mailer, after the door's lock: at once when this process holds none,
+// else when the save that holds it lets go (its notes then go straight to the sysop).
+void HandOverAfterLock(const Settings& settings, std::vector<std::string>& notes) {
+    if (!game::DoorDirLockHeld(".")) {
+        for (std::string& note : HandOver(settings)) notes.push_back(std::move(note));
+        return;
+    }
+    game::AfterDoorUnlock([settings] {
+        for (const std::string& note : HandOver(settings)) doorkit::DoorSysopNote("league: " + note);
+    });
+}
+
+Month MonthOfClock(std::uint64_t seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    ::localtime_r(&t, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1};
+}
+
+}  // namespace
 
 std::vector<std::string> PublishStandings(const Settings& settings, const Month& month,
                                           const std::vector<Standing>& rows) {
-    game::DoorDirLock lock(".");
-    if (!lock.held()) return {lock.error() + "; no league packet written."};
-    std::string error;
-    auto table = LoadLeagueTable(&error);
-    if (!table) return {error + "; no league packet written."};
+    std::vector<std::string> notes;
+    {
+        game::DoorDirLock lock(".");
+        if (!lock.held()) return {lock.error() + "; no league packet written."};
+        std::string error;
+        auto table = LoadLeagueTable(&error);
+        if (!table) return {error + "; no league packet written."};
 
-    Packet packet;
-    packet.league = settings.name;
-    packet.board = settings.board;
-    packet.month = month;
-    // A sequence never falls back, not even when the sysop removes the table: the clock in
-    // seconds is its floor.
-    packet.sequence = std::max(table->ownSequence + 1, NowSeconds());
-    for (const Standing& row : rows) {
-        if (packet.rows.size() >= kMaxRows) break;
-        Standing clean = row;
-        clean.name = CleanName(row.name);
-        if (clean.name.empty()) continue;
-        // A damaged slot's figures are brought within what the game can produce, which every
-        // member checks: points with no day marked count as one day played.
-        clean.total = std::clamp(clean.total, 0, kMaxPoints);
-        clean.days = std::clamp(clean.days, clean.total > 0 ? 1 : 0, month.Days());
-        clean.total = static_cast<std::int32_t>(std::min<std::int64_t>(
-            clean.total, static_cast<std::int64_t>(clean.days) * settings.gamesPerDay * kMaxGamePoints));
-        clean.best = std::clamp(clean.best, 0, std::min(clean.total, kMaxGamePoints));
-        // A slot whose date was damaged (or is of another month) reads as no date; the row still
-        // counts, dated the 1st of the month, since a packet row without a date would be refused.
-        if (!doorkit::IsDateText(clean.lastOn) || doorkit::FieldNumber(clean.lastOn, 0, 2) != month.month ||
-            doorkit::FieldNumber(clean.lastOn, 6, 4) != month.year) {
-            clean.lastOn = MonthFirstDay(month);
+        Packet packet;
+        packet.league = settings.name;
+        packet.board = settings.board;
+        packet.month = month;
+        packet.made = NowSeconds();
+        // Standings of a month that has ended here are the maintenance's: the month's last word.
+        packet.closing = month < MonthOfClock(packet.made);
+        // A sequence never falls back, not even when the sysop removes the table: the clock in
+        // seconds is its floor.
+        packet.sequence = std::max(table->ownSequence + 1, packet.made);
+        const int mostDays = MostDaysPlayed(month, packet.made);
+        for (const Standing& row : rows) {
+            if (packet.rows.size() >= kMaxBoardPlayers) break;
+            Standing clean = row;
+            clean.name = CleanName(row.name);
+            if (clean.name.empty()) continue;
+            // A damaged slot's figures are brought within what the game can produce, which every
+            // member checks: points with no day marked count as one day played, points with no
+            // best game as one game of them all.
+            clean.total = std::clamp(clean.total, 0, kMaxPoints);
+            clean.days = std::clamp(clean.days, clean.total > 0 ? 1 : 0, std::max(1, mostDays));
+            clean.best = std::clamp(clean.best, clean.total > 0 ? 1 : 0, std::min(clean.total, kMaxGamePoints));
+            clean.total = static_cast<std::int32_t>(std::min<std::int64_t>(
+                clean.total, static_cast<std::int64_t>(clean.days) * settings.gamesPerDay * clean.best));
+            // A slot whose date was damaged (or is of another month) reads as no date; the row still
+            // counts, dated the 1st of the month, since a packet row without a date would be refused.
+            if (!doorkit::IsDateText(clean.lastOn) || doorkit::FieldNumber(clean.lastOn, 0, 2) != month.month ||
+                doorkit::FieldNumber(clean.lastOn, 6, 4) != month.year) {
+                clean.lastOn = MonthFirstDay(month);
+            }
+            packet.rows.push_back(clean);
         }
-        packet.rows.push_back(clean);
-    }
 
-    std::vector<std::string> notes = SendPacket(settings, PacketFileName(settings.board, month),
-                                                EncodePacket(packet, settings), settings.SendTargets());
-    table->ownSequence = packet.sequence;
-    table->Put({settings.board, month, packet.sequence, packet.rows});
-    Month newest = month;
-    for (const BoardMonth& e : table->standings) newest = std::max(newest, e.month);
-    // The first packet of a newer month is the maintenance's: the month before it closes now.
-    if (month == newest) table->Close(month.Previous(), NowSeconds());
-    table->KeepFrom(newest);
-    if (!SaveTable(*table, &error)) notes.push_back("The league table was not written: " + error);
+        // The packet and its one mark first: a kill after them still hands it over next time.
+        notes = QueuePacket(settings, PacketFileName(settings.board, month), EncodePacket(packet, settings));
+        table->ownSequence = packet.sequence;
+        table->Put({settings.board, month, packet.sequence, packet.rows, packet.made, packet.closing});
+        Month newest = month;
+        for (const BoardMonth& e : table->standings) newest = std::max(newest, e.month);
+        // The first packet of a newer month is the maintenance's: the month before it closes now.
+        if (month == newest) table->Close(month.Previous(), NowSeconds());
+        table->KeepFrom(newest);
+        if (!SaveTable(*table, &error)) notes.push_back("The league table was not written: " + error);
+    }
+    HandOverAfterLock(settings, notes);
     return notes;
 }
 
@@ -416,153 +467,272 @@ bool MayStillBeWritten(const Candidate& c) {
     return age >= 0 && age < kYoungPacketSeconds;
 }
 
-std::string Refused(const Candidate& c, Refusal refusal, const std::string& detail, const Settings& settings) {
+std::string RefusedText(const Candidate& c, Refusal refusal, const std::string& detail) {
     std::string line = "League packet " + Shown(c.name) + " refused: " + RefusalText(refusal);
     if (!detail.empty()) line += " (" + detail + ")";
-    return line + "; " + MoveAside(settings.inbound, c.name);
+    return line;
 }
+
+// The lines of one import, one a kind: a kind that came more than once is counted in one line
+// that quotes its first, so a flood of packets writes a few lines, not one each.
+class Notes {
+public:
+    void Add(const std::string& kind, std::string line) {
+        for (Kind& k : kinds_) {
+            if (k.kind == kind) {
+                ++k.count;
+                return;
+            }
+        }
+        kinds_.push_back({kind, std::move(line), 1});
+    }
+    void AppendTo(std::vector<std::string>& lines) const {
+        for (const Kind& k : kinds_) {
+            lines.push_back(k.count == 1
+                                ? k.first
+                                : std::to_string(k.count) + " league packets " + k.kind + "; the first: " + k.first);
+        }
+    }
+
+private:
+    struct Kind {
+        std::string kind;
+        std::string first;
+        int count = 0;
+    };
+    std::vector<Kind> kinds_;
+};
+
+// What becomes of an inbound file once the table is written, outside the lock.
+enum class After { Remove, MoveAside };
+struct FileAction {
+    std::string name;
+    After what = After::Remove;
+    std::string line;  // the note, completed by what became of the file; "" for none
+    std::string kind;
+};
 
 }  // namespace
 
 ImportReport ImportInbound(const Settings& settings, const Month& today) {
     ImportReport report;
+    const bool pending = HandOverWaits();
     if (std::string trouble = InboundTrouble(settings.inbound); !trouble.empty()) {
         report.trouble = true;
         report.lines.push_back(trouble);
-        if (::access(kQueueFileName, F_OK) == 0) {
-            game::DoorDirLock lock(".");
-            for (std::string& line : RetryQueue(settings)) report.lines.push_back(std::move(line));
+        if (pending) {
+            for (std::string& line : HandOver(settings)) report.lines.push_back(std::move(line));
         }
         return report;
     }
     const std::vector<std::string> names = PacketNames(settings.inbound);
-    bool queued = ::access(kQueueFileName, F_OK) == 0;
-    if (names.empty() && !queued) return report;
+    if (names.empty() && !pending) return report;
 
     const std::vector<Candidate> candidates = ExamineAll(settings, names);
-
-    game::DoorDirLock lock(".");
-    if (!lock.held()) {
-        report.lines.push_back(lock.error() + "; the inbound's packets wait.");
-        return report;
-    }
-    std::string error;
-    auto table = LoadLeagueTable(&error);
-    if (!table) {
-        report.trouble = true;
-        report.lines.push_back(error + "; the inbound's packets wait.");
-        return report;
-    }
-    bool changed = false;
-    // The month before this one closes here at the latest with its first import.
-    changed |= table->Close(today.Previous(), NowSeconds());
     const std::uint64_t now = NowSeconds();
-    const std::uint64_t lastMonthFinal = FinalAt(*table, settings, today.Previous());
-    std::vector<std::string> merged;
-    std::vector<const Candidate*> relays;  // the hub passes on what it merged
-    std::vector<std::string> asideSeen;
-    for (const Candidate& c : candidates) {
-        struct stat still {};
-        // Gone, or changed since it was read: another node took it, or the mailer is writing a
-        // newer one; either way it is for another import.
-        if (::lstat(c.path.c_str(), &still) != 0 || !SameFile(still, c.seen)) continue;
-        if (!c.regular) {
-            const std::string inode = InodeText(still);
-            asideSeen.push_back(inode);
-            if (std::find(table->aside.begin(), table->aside.end(), inode) != table->aside.end()) continue;
-            ++report.refused;
-            std::string line = Refused(c, Refusal::NotAFile, "", settings);
-            if (::lstat(c.path.c_str(), &still) == 0) {
-                table->aside.push_back(inode);
-                changed = true;
-                line += "; it is passed over from now on";
+
+    // Of one board's packets for one month only the latest counts: the others are superseded
+    // already, and next month's are kept one a board.
+    std::vector<bool> superseded(candidates.size(), false);
+    {
+        std::map<std::pair<std::string, std::string>, size_t> latest;
+        const std::uint64_t deadline = MonthDeadline(settings, today.Previous());
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            const auto& p = candidates[i].check.packet;
+            // One refused whatever the table holds supersedes nothing: a board that saw the
+            // earlier one alone keeps it, and so must this one.
+            if (!p) continue;
+            const bool refused = (p->month == today.Previous() && p->made > deadline) ||
+                                 p->made > now + kSecondsPerDay || p->sequence > now + kSecondsPerDay;
+            if (refused && p->month != today.Next()) continue;
+            const auto key = std::make_pair(p->board.Text(), p->month.Text());
+            const auto [at, fresh] = latest.emplace(key, i);
+            if (fresh) continue;
+            const size_t other = at->second;
+            if (candidates[other].check.packet->sequence < p->sequence) {
+                superseded[other] = true;
+                at->second = i;
+            } else {
+                superseded[i] = true;
             }
-            report.lines.push_back(line);
-            continue;
         }
-        if (c.check.refusal != Refusal::None) {
-            if (MayStillBeWritten(c)) {
-                ++report.waiting;
-                report.lines.push_back("League packet " + Shown(c.name) +
-                                       " left for the next import: it is garbled but less than a minute old, "
-                                       "so a transfer may still be writing it");
+    }
+
+    Notes notes;
+    std::vector<FileAction> actions;
+    std::vector<const Candidate*> relays;  // the hub passes on what it merged
+    int merged = 0;
+    {
+        game::DoorDirLock lock(".");
+        if (!lock.held()) {
+            report.lines.push_back(lock.error() + "; the inbound's packets wait.");
+            return report;
+        }
+        std::string error;
+        auto table = LoadLeagueTable(&error);
+        if (!table) {
+            report.trouble = true;
+            report.lines.push_back(error + "; the inbound's packets wait.");
+            return report;
+        }
+        bool changed = false;
+        // The month before this one closes here at the latest with its first import.
+        changed |= table->Close(today.Previous(), now);
+        const std::uint64_t lastMonthFinal =
+            table->ClosedAt(today.Previous()) == 0
+                ? 0
+                : table->ClosedAt(today.Previous()) + static_cast<std::uint64_t>(settings.graceHours) * 3600;
+        const std::uint64_t lastMonthDeadline = MonthDeadline(settings, today.Previous());
+        std::vector<std::string> asideSeen;
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            const Candidate& c = candidates[i];
+            struct stat still {};
+            // Gone, or changed since it was read: another node took it, or the mailer is writing a
+            // newer one; either way it is for another import.
+            if (::lstat(c.path.c_str(), &still) != 0 || !SameFile(still, c.seen)) continue;
+            if (!c.regular) {
+                const std::string inode = InodeText(still);
+                asideSeen.push_back(inode);
+                if (std::find(table->aside.begin(), table->aside.end(), inode) != table->aside.end()) continue;
+                ++report.refused;
+                // Moved now: whether it could be moved decides whether it is passed over from now on.
+                std::string line = RefusedText(c, Refusal::NotAFile, "") + "; " + MoveAside(settings.inbound, c.name);
+                if (::lstat(c.path.c_str(), &still) == 0) {
+                    table->aside.push_back(inode);
+                    changed = true;
+                    line += "; it is passed over from now on";
+                }
+                report.lines.push_back(line);
                 continue;
             }
-            ++report.refused;
-            report.lines.push_back(Refused(c, c.check.refusal, c.check.detail, settings));
-            continue;
+            if (c.check.refusal != Refusal::None) {
+                if (MayStillBeWritten(c)) {
+                    ++report.waiting;
+                    notes.Add("left for the next import",
+                              "League packet " + Shown(c.name) +
+                                  " left for the next import: it is garbled but less than a minute old, "
+                                  "so a transfer may still be writing it");
+                    continue;
+                }
+                ++report.refused;
+                actions.push_back({c.name, After::MoveAside, RefusedText(c, c.check.refusal, c.check.detail),
+                                   std::string("refused: ") + RefusalText(c.check.refusal)});
+                continue;
+            }
+            const Packet& p = *c.check.packet;
+            const std::string from = " from " + p.board.Text() + " for " + p.month.Text();
+            if (superseded[i] && p.month == today.Next()) {
+                actions.push_back({c.name, After::Remove,
+                                   "League packet " + Shown(c.name) + from +
+                                       " removed: a later one of that board came for that month",
+                                   "superseded"});
+                continue;
+            }
+            if (p.month == today.Next()) {
+                // A board east of here is in its new month already; this one gets there soon.
+                ++report.kept;
+                notes.Add("kept until their month begins here",
+                          "League packet " + Shown(c.name) + from + " kept until that month begins here");
+                continue;
+            }
+            Refusal refusal = Refusal::None;
+            std::string detail;
+            const BoardMonth* known = table->Find(p.board, p.month);
+            if (p.month != today && p.month != today.Previous()) {
+                refusal = Refusal::WrongMonth;
+                detail = "month " + p.month.Text();
+            } else if (p.made != 0 && p.month == today.Previous() && p.made > lastMonthDeadline) {
+                // Judged by when it was made, the same on every board however late it arrives.
+                refusal = Refusal::Late;
+                detail = "made " + TimeText(p.made) + ", closed " + TimeText(lastMonthDeadline);
+            } else if (p.made == 0 && p.month == today.Previous() && lastMonthFinal != 0 && now >= lastMonthFinal) {
+                // A board of the first version says nothing of when it made the packet.
+                refusal = Refusal::Final;
+                detail = "final since " + TimeText(lastMonthFinal);
+            } else if (p.sequence > now + kSecondsPerDay || p.made > now + kSecondsPerDay) {
+                refusal = Refusal::FutureSequence;
+                detail = "sequence " + std::to_string(p.sequence);
+            } else if (superseded[i]) {
+                actions.push_back(
+                    {c.name, After::Remove,
+                     "League packet " + Shown(c.name) + from + " removed: a later one of that board came with it",
+                     "superseded"});
+                continue;
+            } else if (known && p.sequence == known->sequence && known->rows == p.rows) {
+                // Merged already: an import killed before it cleared the inbound, or the mailer
+                // brought it twice. A hub passes it on again: the kill may have come before that.
+                actions.push_back({c.name, After::Remove, "", "merged before"});
+                if (settings.IsHub()) relays.push_back(&c);
+                continue;
+            } else if (known && p.sequence < known->sequence) {
+                actions.push_back({c.name, After::Remove,
+                                   "League packet " + Shown(c.name) + from +
+                                       " removed: a later one is merged (sequence " + std::to_string(p.sequence) +
+                                       ", merged " + std::to_string(known->sequence) + ")",
+                                   "superseded"});
+                continue;
+            } else if (known && p.sequence == known->sequence) {
+                refusal = Refusal::OldSequence;
+                detail = "sequence " + std::to_string(p.sequence) + " again, with other rows";
+            }
+            if (refusal != Refusal::None) {
+                ++report.refused;
+                actions.push_back({c.name, After::MoveAside, RefusedText(c, refusal, detail),
+                                   std::string("refused: ") + RefusalText(refusal)});
+                continue;
+            }
+            table->Put({p.board, p.month, p.sequence, p.rows, p.made, p.closing});
+            ++merged;
+            actions.push_back(
+                {c.name, After::Remove,
+                 "League packet " + Shown(c.name) + from + " imported, " + std::to_string(p.rows.size()) + " players",
+                 "imported"});
+            if (settings.IsHub()) relays.push_back(&c);
         }
-        const Packet& p = *c.check.packet;
-        Refusal refusal = Refusal::None;
-        std::string detail;
-        if (p.month == today.Next()) {
-            // A board east of here is in its new month already; this one gets there soon.
-            ++report.kept;
-            report.lines.push_back("League packet " + Shown(c.name) + " from " + p.board.Text() + " for " +
-                                   p.month.Text() + " kept until that month begins here");
-            continue;
-        }
-        if (p.month != today && p.month != today.Previous()) {
-            refusal = Refusal::WrongMonth;
-            detail = "month " + p.month.Text();
-        } else if (p.month == today.Previous() && lastMonthFinal != 0 && now >= lastMonthFinal) {
-            refusal = Refusal::Final;
-            detail = "final since " + TimeText(lastMonthFinal);
-        } else if (p.sequence > now + kSecondsPerDay) {
-            refusal = Refusal::FutureSequence;
-            detail = "sequence " + std::to_string(p.sequence);
-        } else if (const BoardMonth* known = table->Find(p.board, p.month); known && p.sequence <= known->sequence) {
-            refusal = Refusal::OldSequence;
-            detail = "sequence " + std::to_string(p.sequence) + ", imported " + std::to_string(known->sequence);
-        }
-        if (refusal != Refusal::None) {
-            ++report.refused;
-            report.lines.push_back(Refused(c, refusal, detail, settings));
-            continue;
-        }
-        table->Put({p.board, p.month, p.sequence, p.rows});
-        merged.push_back(c.path);
-        if (settings.IsHub()) relays.push_back(&c);
-        report.lines.push_back("League packet " + Shown(c.name) + " from " + p.board.Text() + " for " + p.month.Text() +
-                               " imported, " + std::to_string(p.rows.size()) + " players");
-    }
-    // An entry passed over that is no longer there is forgotten.
-    const size_t asideBefore = table->aside.size();
-    std::erase_if(table->aside, [&](const std::string& inode) {
-        return std::find(asideSeen.begin(), asideSeen.end(), inode) == asideSeen.end();
-    });
-    changed |= table->aside.size() != asideBefore;
-    if (!merged.empty()) table->KeepFrom(today);
-    if ((changed || !merged.empty()) && !SaveTable(*table, &error)) {
-        report.trouble = true;
-        report.lines.push_back("The league table was not written: " + error + "; the packets wait in the inbound.");
-        return report;
-    }
-    // Only once the table holds them: a kill before this point leaves the packets to come again.
-    for (const std::string& path : merged) {
-        if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+        // An entry passed over that is no longer there is forgotten.
+        const size_t asideBefore = table->aside.size();
+        std::erase_if(table->aside, [&](const std::string& inode) {
+            return std::find(asideSeen.begin(), asideSeen.end(), inode) == asideSeen.end();
+        });
+        changed |= table->aside.size() != asideBefore;
+        if (merged > 0) table->KeepFrom(today);
+        if ((changed || merged > 0) && !SaveTable(*table, &error)) {
             report.trouble = true;
-            report.lines.push_back("League packet " + Shown(fs::path(path).filename().string()) +
-                                   " is merged but cannot be removed from the inbound: " + std::strerror(errno));
+            report.lines.push_back("The league table was not written: " + error + "; the packets wait in the inbound.");
+            return report;
         }
     }
-    report.imported = static_cast<int>(merged.size());
-    // The hub hands every packet it merged, byte for byte as its board signed it, to every
-    // other member; each member checks the signature itself, so the hub can change nothing.
+    // The lock is released: what follows may take long and never holds up a save. A kill from
+    // here on leaves the packets in the inbound; the next import finds them merged.
+    //
+    // The hub marks every packet it merged for relaying before it clears the inbound, byte for
+    // byte as its board signed it, for every other member; each member checks the signature
+    // itself, so the hub can change nothing.
+    bool relayed = true;
     for (const Candidate* c : relays) {
         const Packet& p = *c->check.packet;
-        std::vector<FtnAddress> targets;
-        for (const Member& m : settings.members) {
-            if (m.id != p.board) targets.push_back(m.id);
-        }
-        for (std::string& line : SendPacket(settings, PacketFileName(p.board, p.month), c->bytes, targets)) {
-            report.lines.push_back(std::move(line));
-        }
-        queued = false;  // each hand-off tries the queue as well
+        std::vector<std::string> lines = QueuePacket(settings, PacketFileName(p.board, p.month), c->bytes, p.board);
+        relayed &= lines.empty();
+        for (std::string& line : lines) report.lines.push_back(std::move(line));
     }
-    if (queued) {
-        for (std::string& line : RetryQueue(settings)) report.lines.push_back(std::move(line));
+    for (const FileAction& a : actions) {
+        if (a.what == After::MoveAside) {
+            if (!a.line.empty()) notes.Add(a.kind, a.line + "; " + MoveAside(settings.inbound, a.name));
+            continue;
+        }
+        // A relay that could not be marked stays in the inbound, to be merged-before next time.
+        if (!relayed && settings.IsHub()) continue;
+        const std::string path = (fs::path(settings.inbound) / a.name).string();
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+            report.trouble = true;
+            report.lines.push_back("League packet " + Shown(a.name) +
+                                   " is merged but cannot be removed from the inbound: " + std::strerror(errno));
+        }
+        if (!a.line.empty()) notes.Add(a.kind, a.line);
     }
+    report.imported = merged;
+    notes.AppendTo(report.lines);
+    for (std::string& line : HandOver(settings)) report.lines.push_back(std::move(line));
     return report;
 }
 

@@ -43,7 +43,8 @@ std::string InboundTrouble(const std::string& inbound);
 // Checks every packet in the inbound and merges the good ones into the league table: imported
 // packets are removed, refused ones moved to inbound/bad/, next month's kept. The packets are
 // read and checked before the door directory's lock is taken; the lock covers the merge and the
-// files' writes. The queue of hand-offs to the mailer is tried again as well.
+// table's write; the files are removed or moved to inbound/bad/, and a hub's relays marked
+// (before the inbound is cleared), after it. The hand-offs to the mailer are made as well.
 ImportReport ImportInbound(const Settings& settings, const Month& today);
 
 // mm-dd-yyyy hh:mm in local time, as the door writes its dates.
@@ -51,9 +52,15 @@ std::string TimeText(std::uint64_t seconds);
 
 // How long a garbled packet is taken for one still being written.
 inline constexpr int kYoungPacketSeconds = 60;
-// When last month's standings become final here: the grace period after the maintenance; 0
-// while this board has not closed the month.
+// The last moment a packet of `month` may have been made to count: the month's end where it
+// ends last (twelve hours behind UTC) and the league's grace period after it. Packets say when
+// they were made, so every board takes and refuses the same packets whenever they arrive.
+std::uint64_t MonthDeadline(const Settings& settings, const Month& month);
+// When `month`'s standings are final at the latest (its deadline); 0 while this board has not
+// closed the month.
 std::uint64_t FinalAt(const LeagueTable& table, const Settings& settings, const Month& month);
+// This board and the members whose closing packet of `month` the table does not hold yet.
+std::vector<FtnAddress> MissingClosing(const LeagueTable& table, const Settings& settings, const Month& month);
 
 // Takes this board's key pair from its key file (settings.keyFile) into the settings. Returns
 // problems for the sysop (a key file others may read, a damaged one, one that does not match the

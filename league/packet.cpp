@@ -4,6 +4,7 @@
 // and the HMAC is checked before any field other than the league's name is looked at.
 #include "league/packet.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <set>
@@ -53,10 +54,12 @@ public:
     std::optional<std::string_view> Next() {
         const size_t end = rest_.find('\n');
         if (end == std::string_view::npos) return std::nullopt;
-        std::string_view line = rest_.substr(0, end);
+        last_ = rest_.substr(0, end);
         rest_ = rest_.substr(end + 1);
-        return line;
+        return last_;
     }
+    // The line Next() gave last.
+    std::string_view Last() const { return last_; }
     // "key value": the value when the line starts with key and a blank.
     std::optional<std::string_view> Field(std::string_view key) {
         const auto line = Next();
@@ -69,6 +72,7 @@ public:
 
 private:
     std::string_view rest_;
+    std::string_view last_;
 };
 
 PacketCheck Refuse(Refusal refusal, std::string detail = {}) {
@@ -99,6 +103,43 @@ std::optional<Standing> ParseRow(std::string_view text) {
 std::string EncodeRow(const Standing& row) {
     return std::to_string(row.total) + " " + std::to_string(row.days) + " " + std::to_string(row.best) + " " +
            row.lastOn + " " + CleanName(row.name);
+}
+
+namespace {
+
+// The date of `seconds` (UTC) as a day count, and a packet date (mm-dd-yyyy) as one: only their
+// order matters.
+long DayNumber(int year, int month, int day) {
+    // Days since 0000-03-01 of the proleptic Gregorian calendar.
+    const int y = month <= 2 ? year - 1 : year;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int mp = (month + 9) % 12;
+    const int doy = (153 * mp + 2) / 5 + day - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return static_cast<long>(era) * 146097 + doe;
+}
+
+long DayOfSeconds(std::uint64_t seconds) { return DayNumber(1970, 1, 1) + static_cast<long>(seconds / (24 * 60 * 60)); }
+
+long DayOfDate(std::string_view date) {
+    return DayNumber(doorkit::FieldNumber(date, 6, 4), doorkit::FieldNumber(date, 0, 2),
+                     doorkit::FieldNumber(date, 3, 2));
+}
+
+}  // namespace
+
+std::uint64_t MonthStartSeconds(const Month& month) {
+    const long days = DayNumber(month.year, month.month, 1) - DayNumber(1970, 1, 1);
+    return days <= 0 ? 0 : static_cast<std::uint64_t>(days) * 24 * 60 * 60;
+}
+
+int MostDaysPlayed(const Month& month, std::uint64_t made) {
+    if (made == 0) return month.Days();
+    // By a day of the month (a day ahead for the time zones) its days up to then were open, and
+    // each call could add its play-ahead days.
+    const long open = DayOfSeconds(made) + 1 - DayNumber(month.year, month.month, 1) + 1;
+    return static_cast<int>(std::clamp<long>(open * kMostDaysPerCall, 0, month.Days()));
 }
 
 std::string Month::Text() const {
@@ -143,6 +184,8 @@ const char* RefusalText(Refusal refusal) {
         case Refusal::NoBoardKey: return "signed, but the board's member line gives no ed25519: key to check it";
         case Refusal::Implausible: return "figures the game cannot produce";
         case Refusal::FutureSequence: return "a sequence number later than tomorrow";
+        case Refusal::Late: return "made after its month's standings closed";
+        case Refusal::NewerVersion: return "of a newer packet version (update this door)";
     }
     return "refused";
 }
@@ -155,6 +198,11 @@ std::string PacketBody(const Packet& packet, std::string_view magic) {
     text += "board " + packet.board.Text() + "\n";
     text += "month " + packet.month.Text() + "\n";
     text += "sequence " + std::to_string(packet.sequence) + "\n";
+    if (packet.made != 0) {
+        text += "version " + std::to_string(kPacketVersion) + "\n";
+        text += "made " + std::to_string(packet.made) + "\n";
+        text += std::string("closing ") + (packet.closing ? "yes" : "no") + "\n";
+    }
     text += "rows " + std::to_string(packet.rows.size()) + "\n";
     for (const Standing& row : packet.rows) {
         text += "row " + EncodeRow(row) + "\n";
@@ -163,16 +211,29 @@ std::string PacketBody(const Packet& packet, std::string_view magic) {
 }
 
 // Why a row is one the game cannot produce; empty when it can.
-std::string Implausible(const Standing& row, const Month& month, int gamesPerDay) {
-    const std::int64_t most = static_cast<std::int64_t>(row.days) * gamesPerDay * kMaxGamePoints;
+std::string Implausible(const Standing& row, const Packet& packet, int gamesPerDay) {
+    const Month& month = packet.month;
     if (row.best > kMaxGamePoints) return "a best game of " + std::to_string(row.best);
     if (row.best > row.total)
         return "a best game of " + std::to_string(row.best) + " in a total of " + std::to_string(row.total);
-    if (row.total > most) return std::to_string(row.total) + " points in " + std::to_string(row.days) + " days";
-    // A caller may play ahead, so every day of the month may be played on its first.
+    if (row.total > 0 && row.best == 0) return std::to_string(row.total) + " points with no best game";
+    // Every game of every day played at most as good as the best one.
+    const std::int64_t most = static_cast<std::int64_t>(row.days) * gamesPerDay * row.best;
+    if (row.total > most) {
+        return std::to_string(row.total) + " points in " + std::to_string(row.days) + " days with a best game of " +
+               std::to_string(row.best);
+    }
     if (row.days > month.Days()) return std::to_string(row.days) + " days in " + month.Text();
     if (doorkit::FieldNumber(row.lastOn, 0, 2) != month.month || doorkit::FieldNumber(row.lastOn, 6, 4) != month.year) {
         return "last on " + row.lastOn + " in " + month.Text();
+    }
+    if (packet.made == 0) return {};
+    // A packet says when it was made: nobody played after that (a day ahead for the time zones).
+    if (DayOfDate(row.lastOn) > DayOfSeconds(packet.made) + 1) {
+        return "last on " + row.lastOn + " in a packet made before it";
+    }
+    if (row.days > MostDaysPlayed(month, packet.made)) {
+        return std::to_string(row.days) + " days played of " + month.Text() + " in a packet made before them";
     }
     return {};
 }
@@ -248,8 +309,26 @@ PacketCheck ReadPacket(std::string_view bytes, const Settings& settings) {
     const auto month = monthText ? ParseMonth(*monthText) : std::nullopt;
     const auto sequenceText = lines.Field("sequence");
     const auto sequence = sequenceText ? WholeNumber<std::uint64_t>(*sequenceText, 1, UINT64_MAX) : std::nullopt;
-    const auto rowsText = lines.Field("rows");
+    auto rowsText = lines.Field("rows");
+    if (!rowsText && lines.Last().starts_with("version ")) {
+        // A packet of version 2 or later: its version, then when it was made.
+        const auto version = WholeNumber<int>(lines.Last().substr(8), 2, 1'000'000);
+        if (!version) return Refuse(Refusal::Malformed, "a header line is garbled");
+        if (*version > kPacketVersion) return Refuse(Refusal::NewerVersion, "version " + std::to_string(*version));
+        const auto madeText = lines.Field("made");
+        const auto made = madeText ? WholeNumber<std::uint64_t>(*madeText, 1, UINT64_MAX) : std::nullopt;
+        const auto closingText = lines.Field("closing");
+        if (!made || !closingText || (*closingText != "yes" && *closingText != "no")) {
+            return Refuse(Refusal::Malformed, "a header line is garbled");
+        }
+        packet.made = *made;
+        packet.closing = *closingText == "yes";
+        rowsText = lines.Field("rows");
+    }
     const auto rowCount = rowsText ? WholeNumber<size_t>(*rowsText, 0, kMaxRows) : std::nullopt;
+    if (rowCount && *rowCount > kMaxBoardPlayers) {
+        return Refuse(Refusal::Implausible, std::to_string(*rowCount) + " players on one board");
+    }
     if (!month || !sequence || !rowCount) return Refuse(Refusal::Malformed, "a header line is garbled");
     packet.month = *month;
     packet.sequence = *sequence;
@@ -262,7 +341,7 @@ PacketCheck ReadPacket(std::string_view bytes, const Settings& settings) {
         if (!names.insert(row->name).second) {
             return Refuse(Refusal::Malformed, "row " + std::to_string(i + 1) + " names a player twice");
         }
-        if (const std::string why = Implausible(*row, packet.month, settings.gamesPerDay); !why.empty()) {
+        if (const std::string why = Implausible(*row, packet, settings.gamesPerDay); !why.empty()) {
             return Refuse(Refusal::Implausible, "row " + std::to_string(i + 1) + ": " + why);
         }
         packet.rows.push_back(*row);

@@ -7,10 +7,16 @@
 //   board <zone:net/node>
 //   month <yyyy-mm>
 //   sequence <n>                      grows with every packet the board writes
+//   version 2                         from here on: the lines a reader of the first version lacks
+//   made <seconds>                    when the board made it (seconds since 1970, its own clock)
+//   closing <yes|no>                  yes: its month had ended on the board (its maintenance)
 //   rows <count>
 //   row <total> <days> <best> <mm-dd-yyyy> <name>     one per player, <count> times
 //   signature <128 hex digits>        form 2: the board's Ed25519 signature of every byte before it
 //   hmac <64 hex digits>              form 1: HMAC-SHA256 of every byte before this line
+//
+// A packet without the version line is one of a board of the first version: it says nothing of
+// when it was made, and its lateness is judged by when it arrives.
 //
 // Lines end in LF. Names are the player's as the board shows them (CP437), without control
 // bytes; the name is last on its line so it may hold blanks.
@@ -28,6 +34,14 @@ namespace league {
 
 inline constexpr size_t kMaxPacketBytes = 64 * 1024;
 inline constexpr size_t kMaxRows = 100;
+// A board holds at most this many players (the player file's slots after the champion's).
+inline constexpr size_t kMaxBoardPlayers = 49;
+// The packet version this door writes, and the newest it reads.
+inline constexpr int kPacketVersion = 2;
+// The most days one call may play (VEXLO.CFG's days per call at its highest): a caller plays
+// each day's turn and as many days ahead, so by a day of the month at most this many times its
+// days have been played.
+inline constexpr int kMostDaysPerCall = 3;
 inline constexpr std::int32_t kMaxPoints = 10'000'000;
 // The most one game can score: the twelve rows and columns as six-letter words (50 each; a
 // shorter word inside a longer one does not count) and both diagonals (100 each).
@@ -59,8 +73,16 @@ struct Packet {
     FtnAddress board;
     Month month;
     std::uint64_t sequence = 0;
+    // When the board made it, signed with the rest; 0 for a packet of the first version.
+    std::uint64_t made = 0;
+    bool closing = false;  // made by the maintenance that ended the month on its board
     std::vector<Standing> rows;
 };
+
+// 00:00 UTC of the month's first day, in seconds since 1970.
+std::uint64_t MonthStartSeconds(const Month& month);
+// The most days a player can have played of `month` in a packet made at `made` (0: unknown).
+int MostDaysPlayed(const Month& month, std::uint64_t made);
 
 // A row's fields as a packet line holds them after "row ", and back; nullopt for a garbled one.
 std::string EncodeRow(const Standing& row);
@@ -91,6 +113,8 @@ enum class Refusal {
     NoBoardKey,      // signed, but the board's member line gives no key to check it with
     Implausible,     // figures the game cannot produce
     FutureSequence,  // a sequence number later than tomorrow: it would freeze the board's packets
+    Late,            // made after its month's deadline: the same refusal on every board
+    NewerVersion,    // of a packet version this door does not know yet
 };
 const char* RefusalText(Refusal refusal);
 

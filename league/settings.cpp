@@ -1,6 +1,8 @@
 // league/settings.cpp — reading and checking the [league] section.
 #include "league/settings.h"
 
+#include "common/textnumber.h"
+
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
@@ -216,5 +218,7 @@ SettingsResult ParseSettings(const SettingValues& values, const std::string& doo
     if (result.problems.empty()) result.settings = std::move(s);
     return result;
 }
+
+std::string InertName(std::string_view text) { return doorkit::InertText(text); }
 
 }  // namespace league

@@ -85,4 +85,8 @@ SettingsResult ParseSettings(const SettingValues& values, const std::string& doo
 // `width` characters; the same cleaning the drop-file names get.
 std::string CleanName(std::string_view raw, size_t width = kNameWidth);
 
+// A name from outside (a packet, a member line) as the door shows it anywhere a BBS or a
+// terminal might read colour codes in it (doorkit::InertText).
+std::string InertName(std::string_view text);
+
 }  // namespace league

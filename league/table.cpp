@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <tuple>
 
 namespace league {
 namespace {
@@ -39,6 +40,17 @@ const BoardMonth* LeagueTable::Find(const FtnAddress& board, const Month& month)
     return nullptr;
 }
 
+namespace {
+
+bool Before(const BoardMonth& a, const BoardMonth& b) {
+    if (a.month != b.month) return a.month < b.month;
+    const FtnAddress& x = a.board;
+    const FtnAddress& y = b.board;
+    return std::tie(x.zone, x.net, x.node, x.point) < std::tie(y.zone, y.net, y.node, y.point);
+}
+
+}  // namespace
+
 void LeagueTable::Put(BoardMonth entry) {
     for (BoardMonth& existing : standings) {
         if (existing.board == entry.board && existing.month == entry.month) {
@@ -46,7 +58,8 @@ void LeagueTable::Put(BoardMonth entry) {
             return;
         }
     }
-    standings.push_back(std::move(entry));
+    const auto at = std::upper_bound(standings.begin(), standings.end(), entry, Before);
+    standings.insert(at, std::move(entry));
 }
 
 void LeagueTable::KeepFrom(const Month& current) {
@@ -75,7 +88,9 @@ std::string EncodeTable(const LeagueTable& table) {
     for (const std::string& entry : table.aside) text += "aside " + entry + "\n";
     for (const BoardMonth& entry : table.standings) {
         text += "standings " + entry.board.Text() + " " + entry.month.Text() + " " + std::to_string(entry.sequence) +
-                " " + std::to_string(entry.rows.size()) + "\n";
+                " " + std::to_string(entry.rows.size());
+        if (entry.made != 0) text += " " + std::to_string(entry.made) + (entry.closing ? " closing" : " open");
+        text += "\n";
         for (const Standing& row : entry.rows) text += "row " + EncodeRow(row) + "\n";
     }
     return text;
@@ -116,7 +131,7 @@ std::optional<LeagueTable> DecodeTable(std::string_view text, std::string* error
             ++i;
             continue;
         }
-        if (words.size() != 5 || words[0] != "standings") return fail(where + " is garbled");
+        if ((words.size() != 5 && words.size() != 7) || words[0] != "standings") return fail(where + " is garbled");
         const auto board = ParseFtnAddress(words[1]);
         const auto month = ParseMonth(words[2]);
         const auto sequence = Unsigned(words[3]);
@@ -124,6 +139,13 @@ std::optional<LeagueTable> DecodeTable(std::string_view text, std::string* error
         if (!board || !month || !sequence || !count || *count > kMaxRows) return fail(where + " is garbled");
         if (table.standings.size() >= kMaxStandings) return fail("it holds too many standings");
         BoardMonth entry{*board, *month, *sequence, {}};
+        if (words.size() == 7) {
+            const auto made = Unsigned(words[5]);
+            if (!made || *made == 0 || (words[6] != "closing" && words[6] != "open"))
+                return fail(where + " is garbled");
+            entry.made = *made;
+            entry.closing = words[6] == "closing";
+        }
         ++i;
         for (std::uint64_t n = 0; n < *count; ++n, ++i) {
             if (i >= lines.size() || !lines[i].starts_with("row "))
@@ -134,6 +156,8 @@ std::optional<LeagueTable> DecodeTable(std::string_view text, std::string* error
         }
         table.standings.push_back(std::move(entry));
     }
+    // A table an earlier door wrote keeps its standings in the order they came.
+    std::stable_sort(table.standings.begin(), table.standings.end(), Before);
     return table;
 }
 

@@ -6,7 +6,7 @@
 //   own-sequence <n>                  the last sequence number this board used
 //   closed <yyyy-mm> <seconds>        when this board's month after it began (its maintenance)
 //   aside <device>:<inode>            an inbound entry the door could not move aside
-//   standings <board> <yyyy-mm> <sequence> <count>
+//   standings <board> <yyyy-mm> <sequence> <count> [<made> <closing|open>]   (made: when the packet says it was made)
 //   row <total> <days> <best> <mm-dd-yyyy> <name>     <count> times
 //   ...                               more standings blocks
 #pragma once
@@ -28,6 +28,8 @@ struct BoardMonth {
     Month month;
     std::uint64_t sequence = 0;
     std::vector<Standing> rows;
+    std::uint64_t made = 0;  // when its packet was made; 0: a packet of the first version
+    bool closing = false;    // its packet was the one its board's month ended with
 };
 
 // When this board closed a month: its maintenance began the next one. The month's standings
@@ -52,7 +54,8 @@ struct LeagueTable {
     bool Close(const Month& month, std::uint64_t at);
 
     const BoardMonth* Find(const FtnAddress& board, const Month& month) const;
-    // Replaces the board's standings for that month (or adds them).
+    // Replaces the board's standings for that month (or adds them). The standings stay in order of
+    // month and board, so boards holding the same standings write them alike.
     void Put(BoardMonth entry);
     // Drops every month before `current`'s previous one.
     void KeepFrom(const Month& current);

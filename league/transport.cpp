@@ -11,11 +11,15 @@
 // Both transports keep the packet in the packets directory first; a hand-off that cannot be
 // made now waits in the queue VEXLEAGUE.QUE and is made at a later save, import or maintenance,
 // so a busy member or a mailer's directory the door may not write loses nothing.
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -79,6 +83,23 @@ bool MakeDirectories(const fs::path& dir, std::string* error) {
     return true;
 }
 
+// A flag this door made ("vexlo <pid>") naming a process that is gone: a door killed while it
+// held the flag. A mailer's own flag is never taken for one. Left there, it would hold up every hand-off to
+// that member until the mailer cleared it, hours later.
+constexpr std::string_view kFlagMark = "vexlo ";
+
+bool LeftByDeadDoor(const fs::path& flag) {
+    struct stat info {};
+    if (::lstat(flag.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) return false;
+    std::string text;
+    if (game::ReadWholeFile(flag.string(), text, nullptr) != game::ReadResult::Ok) return false;
+    if (!text.starts_with(kFlagMark)) return false;
+    char* end = nullptr;
+    const long pid = std::strtol(text.c_str() + kFlagMark.size(), &end, 10);
+    if (pid <= 0 || end == text.c_str() || (*end != '\n' && *end != '\0')) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
 // The member's busy flag, held while its flow file is changed. A mailer in a session with the
 // member holds it too, for as long as the session lasts (and a mailer killed mid-session leaves
 // it behind until it clears it itself, hours later), so the door never waits for it: a flag
@@ -86,14 +107,18 @@ bool MakeDirectories(const fs::path& dir, std::string* error) {
 class BusyFlag {
 public:
     explicit BusyFlag(fs::path path) : path_(std::move(path)) {
-        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kMailerFileMode);
+        int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kMailerFileMode);
+        if (fd < 0 && errno == EEXIST && LeftByDeadDoor(path_)) {
+            ::unlink(path_.c_str());
+            fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kMailerFileMode);
+        }
         if (fd < 0) {
             error_ = errno;
             return;
         }
         // The mailer must be able to remove it should the door be killed while it holds it.
         ::fchmod(fd, kMailerFileMode);
-        const std::string pid = std::to_string(::getpid()) + "\n";
+        const std::string pid = std::string(kFlagMark) + std::to_string(::getpid()) + "\n";
         (void)!::write(fd, pid.data(), pid.size());
         ::close(fd);
         held_ = true;
@@ -141,10 +166,14 @@ std::string NoAccessText(const std::string& what, const fs::path& path, int err)
     return text;
 }
 
-// A flow-file line names the packet when its path, after any one-character directive, is it.
-bool NamesFile(std::string_view line, const std::string& file) {
+// A flow-file line still to be sent that names the file. A BSO mailer reads a line as its
+// directive and a path: "^" or "-" delete the file once sent, "#" truncates it, "@" or none
+// sends it as it is; it marks a line it has sent with "~" (binkd keeps the file of lines while any
+// other is unsent), and "!" is a line it skips. Only a line still to be sent attaches the file.
+bool PendingLineFor(std::string_view line, const std::string& file) {
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
-    if (!line.empty() && std::strchr("^#~-@!", line[0])) line.remove_prefix(1);
+    if (line.empty() || line[0] == '~' || line[0] == '!') return false;
+    if (std::strchr("^#-@", line[0])) line.remove_prefix(1);
     return line == file;
 }
 
@@ -171,17 +200,38 @@ Handed AttachForMember(const Settings& settings, const FtnAddress& member, const
         *error = "cannot read " + flow.string() + ": " + why;
         return Handed::Failed;
     }
+    // A copy of an earlier packet of the same board and month not sent yet is superseded: its
+    // line and its file go, so a member down for days is sent the latest packet alone.
+    const std::string stem = fs::path(file).parent_path() / fs::path(file).stem().string();
+    const size_t cut = stem.rfind('_');
+    const std::string earlier = cut == std::string::npos ? stem : stem.substr(0, cut);
+    std::string kept;
+    std::vector<std::string> stale;
     std::string_view rest(existing);
     while (!rest.empty()) {
         const size_t end = rest.find('\n');
-        if (NamesFile(rest.substr(0, end), file)) return Handed::Done;  // already attached
+        const std::string_view line = rest.substr(0, end);
+        if (PendingLineFor(line, file)) return Handed::Done;  // already attached
+        std::string_view path = line;
+        while (!path.empty() && (path.back() == '\r' || path.back() == ' ')) path.remove_suffix(1);
+        if (!path.empty() && std::strchr("^#-@", path[0])) path.remove_prefix(1);
+        const bool superseded =
+            cut != std::string::npos && line.size() > 0 && line[0] == '^' &&
+            (path == earlier + ".vlp" || (path.starts_with(earlier + "_") && path.ends_with(".vlp") &&
+                                          path.substr(earlier.size() + 1).find('_') == std::string_view::npos));
+        if (superseded) {
+            stale.emplace_back(path);
+        } else {
+            kept += std::string(line) + "\n";
+        }
         if (end == std::string_view::npos) break;
         rest.remove_prefix(end + 1);
     }
-    if (!existing.empty() && existing.back() != '\n') existing += "\n";
     // "^": the mailer removes the member's copy once it is sent.
-    existing += "^" + file + "\n";
-    return game::WriteFileAtomically(flow.string(), existing, error, MailerFile()) ? Handed::Done : Handed::Failed;
+    kept += "^" + file + "\n";
+    if (!game::WriteFileAtomically(flow.string(), kept, error, MailerFile())) return Handed::Failed;
+    for (const std::string& path : stale) ::unlink(path.c_str());
+    return Handed::Done;
 }
 
 // Where the board keeps its packets: the packets directory; without one (a league set up by a
@@ -206,6 +256,20 @@ Handed CopyToOutbound(const Settings& settings, const std::string& name, std::st
     const fs::path path = fs::path(settings.outbound) / name;
     game::RemoveLeftoverTemporaries(path.string(), std::chrono::seconds(10 * 60));
     return game::WriteFileAtomically(path.string(), bytes, error, MailerFile()) ? Handed::Done : Handed::Failed;
+}
+
+// The name a member's copy goes out under: the packet's with its sequence number, so no two
+// packets a board ever sends share a name and size. A mailer takes a file of the same name and
+// size that came within seconds of one it already has for that one ("already have"), and would
+// drop the newer packet.
+std::string CopyName(const std::string& name, const std::string& bytes) {
+    const size_t at = bytes.find("\nsequence ");
+    if (at == std::string::npos || !name.ends_with(".vlp")) return name;
+    const size_t digits = at + 10;
+    size_t end = digits;
+    while (end < bytes.size() && end - digits < 20 && bytes[end] >= '0' && bytes[end] <= '9') ++end;
+    if (end == digits || end >= bytes.size() || bytes[end] != '\n') return name;
+    return name.substr(0, name.size() - 4) + "_" + bytes.substr(digits, end - digits) + ".vlp";
 }
 
 // bso: the member's own copy of the packet, in a directory of its own beside the kept one. The
@@ -244,7 +308,7 @@ bool CopyForMember(const Settings& settings, const FtnAddress& member, const std
         *error = "cannot make " + dir.string() + ": " + std::strerror(errno);
         return false;
     }
-    *copy = dir / name;
+    *copy = dir / CopyName(name, bytes);
     game::RemoveLeftoverTemporaries(copy->string(), std::chrono::seconds(10 * 60));
     return game::WriteFileAtomically(copy->string(), bytes, error, MailerFile());
 }
@@ -396,8 +460,8 @@ std::string FlowFilePath(const Settings& settings, const FtnAddress& member) {
     return (dir / (base + ".flo")).string();
 }
 
-std::vector<std::string> SendPacket(const Settings& settings, const std::string& name, const std::string& bytes,
-                                    const std::vector<FtnAddress>& targets) {
+std::vector<std::string> QueuePacket(const Settings& settings, const std::string& name, const std::string& bytes,
+                                     const std::optional<FtnAddress>& relayFrom) {
     std::vector<std::string> notes;
     std::string error;
     const fs::path waiting = fs::path(kQueueDirName) / name;
@@ -410,33 +474,174 @@ std::vector<std::string> SendPacket(const Settings& settings, const std::string&
         game::RemoveLeftoverTemporaries(waiting.string(), std::chrono::seconds(10 * 60));
         if (!game::WriteFileAtomically(waiting.string(), bytes, &why, OwnerOnly())) {
             notes.push_back("League packet not written: " + error + "; nor kept in " + kQueueDirName + ": " + why);
-            for (std::string& note : RetryQueue(settings)) notes.push_back(std::move(note));
             return notes;
         }
     }
-    std::vector<Handoff> fresh;
-    if (settings.transport == Transport::Dir) {
-        fresh.push_back({FtnAddress{}, name});
-    } else {
-        for (const FtnAddress& target : targets) fresh.push_back({target, name});
+    // The mark says whom it goes to, in one line whatever the league's size; the hand-over
+    // names each member.
+    ::mkdir(kOutgoingDirName, 0700);
+    const std::string mark = relayFrom ? "relay " + relayFrom->Text() + "\n" : std::string("send\n");
+    const fs::path markPath = fs::path(kOutgoingDirName) / name;
+    game::RemoveLeftoverTemporaries(markPath.string(), std::chrono::seconds(10 * 60));
+    if (!game::WriteFileAtomically(markPath.string(), mark, &error, OwnerOnly())) {
+        notes.push_back("League packet " + name + " written but not marked for the mailer (" + error +
+                        "); the next save hands a new one");
     }
-    std::vector<Handoff> queue = ReadQueue();
-    for (const Handoff& h : fresh) {
-        if (std::find(queue.begin(), queue.end(), h) == queue.end()) queue.push_back(h);
-    }
-    TryAll(settings, queue, fresh, notes);
-    if (std::string trouble = WriteQueue(queue); !trouble.empty()) notes.push_back(trouble);
     return notes;
 }
 
-std::vector<std::string> RetryQueue(const Settings& settings) {
+namespace {
+
+// One hand-over at a time in a door directory: a flock of VEXLEAGUE.SND, never waited for.
+class HandOverLock {
+public:
+    HandOverLock() {
+        fd_ = ::open(kHandOverLockName, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~HandOverLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    HandOverLock(const HandOverLock&) = delete;
+    HandOverLock& operator=(const HandOverLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+std::vector<std::string> Marks() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(kOutgoingDirName, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (IsPlainName(name) && name.ends_with(".vlp") && entry.is_regular_file(ec)) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The hand-offs a mark stands for.
+std::vector<Handoff> Expand(const Settings& settings, const std::string& name, const std::string& mark) {
+    if (settings.transport == Transport::Dir) return {{FtnAddress{}, name}};
+    std::vector<Handoff> handoffs;
+    if (mark.starts_with("relay ")) {
+        std::string_view from(mark);
+        from.remove_prefix(6);
+        while (!from.empty() && from.back() == '\n') from.remove_suffix(1);
+        const auto source = ParseFtnAddress(from);
+        for (const Member& m : settings.members) {
+            if (!source || m.id != *source) handoffs.push_back({m.id, name});
+        }
+        return handoffs;
+    }
+    for (const FtnAddress& target : settings.SendTargets()) handoffs.push_back({target, name});
+    return handoffs;
+}
+
+// bso: a member's copy still in packets/to_<member>/ that no line of its flow file sends any
+// more (the mailer dropped it, or the door was killed between the two) is attached again.
+void AttachDropped(const Settings& settings, std::vector<std::string>& notes) {
+    if (settings.transport != Transport::Bso) return;
+    std::error_code ec;
+    for (const auto& dir : fs::directory_iterator(KeptDir(settings), ec)) {
+        const std::string dirName = dir.path().filename().string();
+        if (!dirName.starts_with("to_") || !dir.is_directory(ec)) continue;
+        std::string address = dirName.substr(3);
+        std::replace(address.begin(), address.end(), '_', ' ');
+        int zone = 0, net = 0, node = 0, point = 0;
+        const int got = std::sscanf(address.c_str(), "%d %d %d %d", &zone, &net, &node, &point);
+        if (got < 3) continue;
+        const FtnAddress member{zone, net, node, got == 4 ? point : 0};
+        if (!settings.FindMember(member) && !(settings.hub && *settings.hub == member)) continue;
+        std::error_code inner;
+        for (const auto& copy : fs::directory_iterator(dir.path(), inner)) {
+            const std::string name = copy.path().filename().string();
+            if (!name.starts_with("vxl_") || !name.ends_with(".vlp") || !copy.is_regular_file(inner)) continue;
+            std::string error;
+            std::string existing;
+            const auto [flowDir, base] = FlowPlace(settings, member);
+            const fs::path flow = flowDir / (base + ".flo");
+            (void)game::ReadWholeFile(flow.string(), existing, nullptr);
+            bool pending = false;
+            std::string_view rest(existing);
+            while (!rest.empty() && !pending) {
+                const size_t end = rest.find('\n');
+                pending = PendingLineFor(rest.substr(0, end), copy.path().string());
+                if (end == std::string_view::npos) break;
+                rest.remove_prefix(end + 1);
+            }
+            if (pending) continue;
+            // A busy member is a session under way: the copy waits for the next hand-over.
+            if (AttachForMember(settings, member, copy.path().string(), &error) == Handed::Done) {
+                notes.push_back("League packet " + name + " attached again for " + member.Text() +
+                                ": the mailer's flow file no longer sent it");
+            }
+        }
+    }
+}
+
+}  // namespace
+
+bool HandOverWaits() {
+    if (::access(kQueueFileName, F_OK) == 0) return true;
+    DIR* dir = ::opendir(kOutgoingDirName);
+    if (!dir) return false;
+    bool found = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] != '.') {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+std::vector<std::string> HandOver(const Settings& settings) {
     std::vector<std::string> notes;
-    if (::access(kQueueFileName, F_OK) != 0) return notes;
-    std::vector<Handoff> queue = ReadQueue();
-    TryAll(settings, queue, {}, notes);
-    if (std::string trouble = WriteQueue(queue); !trouble.empty()) notes.push_back(trouble);
+    const bool marked = ::access(kOutgoingDirName, F_OK) == 0;
+    const bool queued = ::access(kQueueFileName, F_OK) == 0;
+    if (!marked && !queued && settings.transport != Transport::Bso) return notes;
+    HandOverLock lock;
+    // Another process hands over now; it takes up every mark it finds, this one's too.
+    if (!lock.held()) return notes;
+    bool first = true;
+    for (int round = 0; round < 1000; ++round) {
+        const std::vector<std::string> marks = marked ? Marks() : std::vector<std::string>{};
+        if (marks.empty() && !(first && queued)) break;
+        first = false;
+        std::vector<Handoff> fresh;
+        for (const std::string& name : marks) {
+            std::string mark;
+            (void)game::ReadWholeFile((fs::path(kOutgoingDirName) / name).string(), mark, nullptr);
+            for (Handoff& h : Expand(settings, name, mark)) {
+                if (std::find(fresh.begin(), fresh.end(), h) == fresh.end()) fresh.push_back(std::move(h));
+            }
+        }
+        std::vector<Handoff> queue = ReadQueue();
+        for (const Handoff& h : fresh) {
+            if (std::find(queue.begin(), queue.end(), h) == queue.end()) queue.push_back(h);
+        }
+        TryAll(settings, queue, fresh, notes);
+        // The queue holds what is still owed before the marks that stood for it go.
+        if (std::string trouble = WriteQueue(queue); !trouble.empty()) {
+            notes.push_back(trouble);
+            break;
+        }
+        for (const std::string& name : marks) ::unlink((fs::path(kOutgoingDirName) / name).c_str());
+        if (marks.empty()) break;
+    }
+    AttachDropped(settings, notes);
     return notes;
 }
+
+std::vector<std::string> RetryQueue(const Settings& settings) { return HandOver(settings); }
 
 std::vector<Handoff> QueuedHandoffs() { return ReadQueue(); }
 

@@ -1,6 +1,7 @@
 // league/transport.h — the transports' side of publishing: where a packet is written, how the
 // mailer learns of it, and the queue of what could not be handed to the mailer yet.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,14 +26,27 @@ struct Handoff {
     bool operator==(const Handoff&) const = default;
 };
 
-// Writes the packet `name` atomically into the packets directory and hands it to the mailer
-// for each of `targets` (bso: a line in each one's flow file; dir: a copy in the outbound).
-// What cannot be handed now (a busy flag held, a directory the door may not write) is queued;
-// every hand-off the queue held is tried again as well. Never waits for the mailer. Call under
-// the door directory's lock. Returns lines for the sysop, each naming the real cause.
-std::vector<std::string> SendPacket(const Settings& settings, const std::string& name, const std::string& bytes,
-                                    const std::vector<FtnAddress>& targets);
-// Tries every queued hand-off again; nothing when there is no queue. Under the door's lock.
+// Where a packet waits, one small mark each, to be handed to the mailer.
+inline constexpr const char* kOutgoingDirName = "league-out";
+// The lock one hand-over at a time holds.
+inline constexpr const char* kHandOverLockName = "VEXLEAGUE.SND";
+
+// Writes the packet `name` atomically into the packets directory and marks it for the mailer:
+// this board's own packet for its send targets, a relay (`relayFrom` its board) for every other
+// member. Costs one packet and one mark whatever the league's size; call under the door
+// directory's lock, then HandOver() after it. Returns lines for the sysop.
+std::vector<std::string> QueuePacket(const Settings& settings, const std::string& name, const std::string& bytes,
+                                     const std::optional<FtnAddress>& relayFrom = std::nullopt);
+// Hands every marked packet to the mailer for each of its members (bso: a copy of its own and a
+// line in each one's flow file; dir: a copy in the outbound), tries every queued hand-off again
+// and attaches once more what the mailer dropped. What cannot be handed now (a busy flag held, a
+// directory the door may not write) is queued. Never waits for the mailer nor for another
+// process's hand-over (that one takes up the marks); outside the door's lock. Returns lines for
+// the sysop, each naming the real cause.
+std::vector<std::string> HandOver(const Settings& settings);
+// Whether a mark or a queued hand-off waits: a look at two names, for a call start.
+bool HandOverWaits();
+// The same, for callers that only retry.
 std::vector<std::string> RetryQueue(const Settings& settings);
 // What the queue holds, for `vexlo check`; nullopt-like empty when there is none.
 std::vector<Handoff> QueuedHandoffs();

@@ -75,16 +75,17 @@ std::string PlainBulletin(const PlayerTable& table, const std::string& championN
     out += Rule(kTopLeft, kTopRight) + kEol;
     out += kMargin + bar + Blanks(19) + " V E X L O  - Last Month Champ" + Blanks(19) + bar + kEol;
     out += Rule(kLeftTee, kRightTee) + kEol;
-    out += kMargin + bar + Blanks(10) + FitField(championName, kNameWidth) + " With " + pointsText + "  Points !" +
-           ChampionFill(pointsText) + bar + kEol;
+    out += kMargin + bar + Blanks(10) + doorkit::InertText(FitField(championName, kNameWidth)) + " With " + pointsText +
+           "  Points !" + ChampionFill(pointsText) + bar + kEol;
     out += ColumnRule(kLeftTee, kDownTee, kRightTee) + kEol;
     out += kMargin + bar + FitField("  Player's Name", 27) + bar + "  Last On!  " + bar + " Scores  " + bar +
            "No.Days " + bar + "Average " + bar + kEol;
     out += ColumnRule(kLeftTee, kCross, kRightTee) + kEol;
     for (int t = kFirstListedRow; t <= kLastListedRow; ++t) {
         const ListedRow r = Listed(table[t]);
-        out += kMargin + bar + " " + r.name + " " + bar + " " + r.date + " " + bar + NumberField(r.points, 8) + " " +
-               bar + NumberField(r.days, 7) + " " + bar + NumberField(r.average, 7) + " " + bar + " " + kEol;
+        out += kMargin + bar + " " + doorkit::InertText(r.name) + " " + bar + " " + r.date + " " + bar +
+               NumberField(r.points, 8) + " " + bar + NumberField(r.days, 7) + " " + bar + NumberField(r.average, 7) +
+               " " + bar + " " + kEol;
     }
     out += ColumnRule(kBottomLeft, kUpTee, kBottomRight) + kEol;
     return out;
@@ -97,16 +98,16 @@ std::string ColourBulletin(const PlayerTable& table, const std::string& champion
     out += "@X0B    " + (kTopLeft + Dashes(kInside) + kTopRight) + kEol;
     out += "@X0B    " + bar + "@X4F" + Blanks(20) + "V E X L O - Last Month Champ" + Blanks(20) + "@X0B" + bar + kEol;
     out += Rule(kLeftTee, kRightTee) + kEol;
-    out += "@X0B    " + bar + " @X0C" + Blanks(9) + FitField(championName, kNameWidth) + " With " + pointsText +
-           "  Points !@X0B" + ChampionFill(pointsText) + bar + kEol;
+    out += "@X0B    " + bar + " @X0C" + Blanks(9) + doorkit::InertText(FitField(championName, kNameWidth)) + " With " +
+           pointsText + "  Points !@X0B" + ChampionFill(pointsText) + bar + kEol;
     out += ColumnRule(kLeftTee, kDownTee, kRightTee) + kEol;
     out += "@X0B    " + bar + "@X0D" + FitField("  Name", 27) + "@X0B" + bar + "@X0D  Last On!  @X0B" + bar +
            "@X0D Scores  @X0B" + bar + "@X0DNo.Plays@X0B" + bar + "@X0DAverage @X0B" + bar + kEol;
     out += ColumnRule(kLeftTee, kCross, kRightTee) + kEol;
     for (int t = kFirstListedRow; t <= kLastListedRow; ++t) {
         const ListedRow r = Listed(table[t]);
-        out += "    @X0B" + bar + " @X0C" + r.name + " @X0B" + bar + " @X0B" + r.date + "@X0B " + bar +
-               ColouredNumberField(r.points, 8, "@X0F") + "@X0B " + bar + ColouredNumberField(r.days, 7, "@X0D") +
+        out += "    @X0B" + bar + " @X0C" + doorkit::InertText(r.name) + " @X0B" + bar + " @X0B" + r.date + "@X0B " +
+               bar + ColouredNumberField(r.points, 8, "@X0F") + "@X0B " + bar + ColouredNumberField(r.days, 7, "@X0D") +
                "@X0B " + bar + ColouredNumberField(r.average, 7, "@X0A") + " @X0B" + bar + " " + kEol;
     }
     out += ColumnRule(kBottomLeft, kUpTee, kBottomRight) + kEol;

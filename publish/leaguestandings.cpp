@@ -31,13 +31,8 @@ std::string MonthText(const league::Month& month) {
     return WithoutPadding(MonthName(month.month)) + " " + std::to_string(month.year);
 }
 
-// A name from outside (a packet, a member line) as a bulletin may show it: a BBS reads "@"
-// in a display file as the start of a colour code or a macro, so an "@" becomes "*", one
-// character for one, and the columns stay where they are.
-std::string Inert(std::string text) {
-    std::replace(text.begin(), text.end(), '@', '*');
-    return text;
-}
+// A name from outside as a bulletin may show it: no BBS reads a colour code in it.
+std::string Inert(const std::string& text) { return league::InertName(text); }
 
 std::string PlainBox(const Page& page) {
     const std::string bar(1, kVertical);
@@ -98,11 +93,11 @@ void WriteLeagueBulletin(const std::string& configured, const std::string& text)
 
 Page PlayersPage(const league::LeagueTable& table, const league::Month& month, const league::Settings& s) {
     Page page;
-    page.title = "V E X L O - " + s.name;
+    page.title = "V E X L O - " + Inert(s.name);
     const auto players = league::RankPlayers(table, month, s);
     const auto boards = league::RankBoards(table, month, s);
     if (!boards.empty() && boards.front().total > 0) {
-        page.banner = "  Leading Board: " + s.BoardName(boards.front().board) + " With " +
+        page.banner = "  Leading Board: " + Inert(s.BoardName(boards.front().board)) + " With " +
                       doorkit::SignedNumText(static_cast<long>(boards.front().total)) + "  Points !";
     } else {
         page.banner = "  " + MonthText(month) + ": no scores from the league yet";
@@ -115,8 +110,10 @@ Page PlayersPage(const league::LeagueTable& table, const league::Month& month, c
         Line line;
         if (i < static_cast<int>(players.size())) {
             const auto& p = players[static_cast<size_t>(i)];
-            line = {FitField(p.name, kNameWidth), FitField(s.BoardName(p.board), kBoardColumn), p.total, p.days,
-                    p.average};
+            // The screen's own output reads @X codes too: the names are made inert here, for the
+            // screen and the bulletins alike.
+            line = {FitField(Inert(p.name), kNameWidth), FitField(Inert(s.BoardName(p.board)), kBoardColumn), p.total,
+                    p.days, p.average};
         } else {
             line = {FitField(kEmptyName, kNameWidth), Blanks(kBoardColumn), 0, 0, 0};
         }
@@ -127,7 +124,7 @@ Page PlayersPage(const league::LeagueTable& table, const league::Month& month, c
 
 Page BoardsPage(const league::LeagueTable& table, const league::Month& month, const league::Settings& s) {
     Page page;
-    page.title = "V E X L O - " + s.name + " Boards";
+    page.title = "V E X L O - " + Inert(s.name) + " Boards";
     page.banner = "  Standings of the boards for " + MonthText(month);
     const std::string headings[5] = {"  Board ", " Address", " Scores ", "Players ", "Average"};
     const std::string plain[5] = {"  Board", " Address", " Scores", "Players", "Average"};
@@ -136,7 +133,7 @@ Page BoardsPage(const league::LeagueTable& table, const league::Month& month, co
     const auto boards = league::RankBoards(table, month, s);
     for (int i = 0; i < kListed && i < static_cast<int>(boards.size()); ++i) {
         const auto& b = boards[static_cast<size_t>(i)];
-        page.lines.push_back({FitField(s.BoardName(b.board), kNameWidth), FitField(b.board.Text(), kBoardColumn),
+        page.lines.push_back({FitField(Inert(s.BoardName(b.board)), kNameWidth), FitField(b.board.Text(), kBoardColumn),
                               static_cast<long>(b.total), b.players, b.average});
     }
     // In a league of more boards than the page lists, this board still sees where it stands:
@@ -145,7 +142,7 @@ Page BoardsPage(const league::LeagueTable& table, const league::Month& month, co
         std::find_if(boards.begin(), boards.end(), [&](const league::RankedBoard& b) { return b.board == s.board; });
     const auto place = own - boards.begin();
     if (own != boards.end() && place >= kListed) {
-        page.lines.back() = {FitField(std::to_string(place + 1) + ". " + s.BoardName(own->board), kNameWidth),
+        page.lines.back() = {FitField(std::to_string(place + 1) + ". " + Inert(s.BoardName(own->board)), kNameWidth),
                              FitField(own->board.Text(), kBoardColumn), static_cast<long>(own->total), own->players,
                              own->average};
     }
@@ -169,10 +166,26 @@ LastMonthFinal LastMonthOf(const league::LeagueTable& table, const league::Month
                                   [&](const league::BoardMonth& e) { return e.month == last.month; });
     if (!held) last.finalAt = 0;
     if (last.finalAt == 0) return last;
-    last.final = now >= last.finalAt;
+    last.missing = league::MissingClosing(table, settings, last.month);
+    last.final = last.missing.empty() || now >= last.finalAt;
     const std::string when = league::TimeText(last.finalAt);
-    last.text = "Standings of " + MonthText(last.month) +
-                (last.final ? ": final since " + when : ": final at " + when + ", scores still come in");
+    last.text = "Standings of " + MonthText(last.month);
+    if (last.missing.empty()) {
+        last.text += ": final, every board's closing scores are in";
+    } else {
+        // The boards still owed, as many as one line holds.
+        std::string names;
+        size_t shown = 0;
+        for (const league::FtnAddress& board : last.missing) {
+            const std::string name = Inert(settings.BoardName(board));
+            if (shown > 0 && names.size() + name.size() > 30) break;
+            names += (shown > 0 ? ", " : "") + name;
+            ++shown;
+        }
+        if (shown < last.missing.size()) names += " and " + std::to_string(last.missing.size() - shown) + " more";
+        last.text += last.final ? ": final since " + when + "; never came: " + names
+                                : ": final at " + when + "; closing scores still missing: " + names;
+    }
     return last;
 }
 
@@ -222,13 +235,13 @@ void WriteLeagueBulletins() {
 
 WebLeague WebLeagueOf(const league::LeagueTable& table, const league::Month& month, const league::Settings& s) {
     WebLeague web;
-    web.name = s.name;
+    web.name = Inert(s.name);
     for (const league::RankedPlayer& p : league::RankPlayers(table, month, s)) {
-        web.rows.push_back({p.name, s.BoardName(p.board), p.total, p.days, p.average});
+        web.rows.push_back({Inert(p.name), Inert(s.BoardName(p.board)), p.total, p.days, p.average});
     }
     for (const league::RankedBoard& b : league::RankBoards(table, month, s)) {
-        web.boards.push_back(
-            {b.board.Text(), s.BoardName(b.board), b.total, b.players, b.average, league::LastHeard(table, b.board)});
+        web.boards.push_back({b.board.Text(), Inert(s.BoardName(b.board)), b.total, b.players, b.average,
+                              league::LastHeard(table, b.board)});
     }
     const LastMonthFinal last = LastMonthOf(table, month, s, Now());
     if (last.finalAt != 0) {
@@ -236,6 +249,7 @@ WebLeague WebLeagueOf(const league::LeagueTable& table, const league::Month& mon
         web.finalAt = league::TimeText(last.finalAt);
         web.final = last.final;
         web.lastMonthText = last.text;
+        for (const league::FtnAddress& board : last.missing) web.missing.push_back(board.Text());
     }
     return web;
 }

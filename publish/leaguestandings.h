@@ -38,14 +38,15 @@ struct Page {
 Page PlayersPage(const league::LeagueTable& table, const league::Month& month, const league::Settings& s);
 Page BoardsPage(const league::LeagueTable& table, const league::Month& month, const league::Settings& s);
 
-// Whether last month's standings are final here: the grace period after this board's
-// maintenance has passed. No text while this board has not closed the month, or when the league
+// Whether last month's standings are final: every board's closing packet has come, or the
+// month's deadline (its end where it ends last and the grace period) has passed. No text while this board has not closed the month, or when the league
 // table holds nothing of it.
 struct LastMonthFinal {
     league::Month month;
-    std::uint64_t finalAt = 0;  // 0: not closed here yet
-    bool final = false;
-    std::string text;  // "Standings of May 2026: final since 06-03-2026 00:00"
+    std::uint64_t finalAt = 0;                // 0: not closed here yet
+    bool final = false;                       // every closing packet came, or the deadline passed
+    std::vector<league::FtnAddress> missing;  // the boards whose closing packet has not come
+    std::string text;  // "Standings of May 2026: final at 06-03-2026 12:00; closing scores still missing: ..."
 };
 LastMonthFinal LastMonthOf(const league::LeagueTable& table, const league::Month& month,
                            const league::Settings& settings, std::uint64_t now);

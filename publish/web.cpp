@@ -292,7 +292,9 @@ std::string LeagueJson(const WebLeague& league) {
         out += "null\n  }";
     } else {
         out += "{\"month\": " + JsonString(league.lastMonth) + ", \"final\": " + (league.final ? "true" : "false") +
-               ", \"final_at\": " + JsonString(league.finalAt) + "}\n  }";
+               ", \"final_at\": " + JsonString(league.finalAt) + ", \"missing\": [";
+        for (size_t i = 0; i < league.missing.size(); ++i) out += (i ? ", " : "") + JsonString(league.missing[i]);
+        out += "]}\n  }";
     }
     return out;
 }

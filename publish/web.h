@@ -56,7 +56,8 @@ struct WebLeague {
     std::string lastMonth;  // yyyy-mm
     std::string finalAt;    // mm-dd-yyyy hh:mm, this board's local time
     bool final = false;
-    std::string lastMonthText;  // the line the bulletins show
+    std::string lastMonthText;         // the line the bulletins show
+    std::vector<std::string> missing;  // boards (addresses) whose closing standings have not come
 };
 
 // The league's leading board: the first board when it has points, as the door's banner says it.

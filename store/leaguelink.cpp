@@ -2,6 +2,8 @@
 // letters and games, importing at call start, publishing after each save.
 #include "store/leaguelink.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -40,9 +42,27 @@ std::vector<league::Standing> StandingsOf(const PlayerTable& table) {
     return rows;
 }
 
+// Whether VEXLO.INI changed since a league bulletin was written: a member removed or renamed
+// there leaves the bulletins at once, not with the next packet.
+bool BulletinsOlderThanIni(const World& w) {
+    struct stat ini {};
+    if (w.ini.path.empty() || ::stat(w.ini.path.c_str(), &ini) != 0) return false;
+    for (const std::string* name : {&w.league->bulletin1, &w.league->bulletin2}) {
+        if (name->empty()) continue;
+        const std::string found = doorkit::ResolveFileName(*name);
+        struct stat bulletin {};
+        if (found.empty() || ::stat(found.c_str(), &bulletin) != 0) continue;
+        if (bulletin.st_mtim.tv_sec < ini.st_mtim.tv_sec ||
+            (bulletin.st_mtim.tv_sec == ini.st_mtim.tv_sec && bulletin.st_mtim.tv_nsec < ini.st_mtim.tv_nsec)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void ReportImport(const league::ImportReport& report) {
     for (const std::string& line : report.lines) LeagueNote(line);
-    if (report.imported > 0) PublishLeagueMerge();
+    if (report.imported > 0 || BulletinsOlderThanIni(TheWorld())) PublishLeagueMerge();
 }
 
 }  // namespace
@@ -143,7 +163,7 @@ int RunLeagueImport() {
         std::cout << "vexlo: " << line << "\n";
         doorkit::DoorLog("league: " + line);
     }
-    if (report.imported > 0) PublishLeagueMerge();
+    if (report.imported > 0 || BulletinsOlderThanIni(w)) PublishLeagueMerge();
     std::cout << "vexlo: league import: " << report.imported << " imported, " << report.refused << " refused";
     if (report.kept > 0) std::cout << ", " << report.kept << " kept for next month";
     if (report.waiting > 0) std::cout << ", " << report.waiting << " left for the next import";

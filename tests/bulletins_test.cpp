@@ -175,6 +175,34 @@ TEST(PlainBulletin, TheFirstTwelvePlayersAreListed) {
     EXPECT_EQ(lines.size(), 20u);
 }
 
+// A BBS shows the bulletins through its own colour codes: a name that carries one (a pipe code, a
+// backtick code, @X, Ctrl-A, a one-byte CSI) must not colour or move anything, in either bulletin,
+// as a player or as the champion. Each lead-in is replaced one for one, so the columns hold.
+TEST(Bulletins, NamesCarryNoColourCodes) {
+    const std::string raw[] = {"|04Red Baron", "`01Blue", "@X4FFlash",
+                               "\x01"
+                               "Hbold",
+                               "\x9B"
+                               "2J Clear"};
+    for (const std::string& name : raw) {
+        PlayerTable table = ThreePlayers();
+        table[2] = Player(name, 900, "06-14-2026", 1);
+        for (const std::string& text :
+             {game::PlainBulletin(table, name, 900), game::ColourBulletin(table, name, 900)}) {
+            std::string withoutOwnCodes = text;
+            // The colour bulletin's own @X codes are its own; only the name's must be gone.
+            for (size_t at = withoutOwnCodes.find("@X0"); at != std::string::npos; at = withoutOwnCodes.find("@X0"))
+                withoutOwnCodes.erase(at, 4);
+            withoutOwnCodes.erase(std::remove(withoutOwnCodes.begin(), withoutOwnCodes.end(), '@'),
+                                  withoutOwnCodes.end());
+            EXPECT_EQ(text.find(name), std::string::npos) << name;
+            EXPECT_EQ(withoutOwnCodes.find_first_of("|`\x01\x9B"), std::string::npos) << name;
+        }
+        const auto lines = Lines(game::PlainBulletin(table, name, 900));
+        EXPECT_EQ(lines[7].size(), Lines(game::PlainBulletin(ThreePlayers(), "Champ Ion", 900))[7].size()) << name;
+    }
+}
+
 class BulletinFilesTest : public rules_test::RulesTest {
 protected:
     void SetUp() override {

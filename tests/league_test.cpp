@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "common/atomicfile.h"
+#include "common/disk.h"
 #include "league/crypto.h"
 #include "league/league.h"
 #include "league/transport.h"
@@ -51,6 +52,17 @@ league::SettingsResult Parse(const Ini& ini, const std::string& doorDir = "/door
             return it == ini.end() ? std::vector<std::string>{} : it->second;
         },
         doorDir);
+}
+
+// The one copy a member's directory holds (its name carries the packet's sequence); an empty
+// path when it holds none or more than one.
+fs::path OnlyCopy(const league::Settings& s, const std::string& member) {
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(fs::path(s.packets) / ("to_" + member), ec)) {
+        if (e.path().extension() == ".vlp") found.push_back(e.path());
+    }
+    return found.size() == 1 ? found[0] : fs::path();
 }
 
 std::string ReadAll(const fs::path& path) {
@@ -311,9 +323,10 @@ TEST_F(LeagueImport, RefusedPacketsAreMovedAsideAndLeaveTheTableAlone) {
     };
     std::string tampered = Packet("21:1/101", june, 60);
     tampered[tampered.find("Ann Ray")] = 'B';
+    league::Packet otherRows = SamplePacket("21:1/101", june, 50);
+    otherRows.rows[1].name = "Eve Other";
     const Case cases[] = {
-        {"replayed", Packet("21:1/101", june, 50), "replayed or older"},
-        {"older", Packet("21:1/101", june, 49), "replayed or older"},
+        {"replayed with other rows", league::EncodePacket(otherRows, alpha.key), "replayed or older"},
         {"two months back", Packet("21:1/101", {2026, 4}, 70), "neither this month"},
         {"three months ahead", Packet("21:1/101", {2026, 9}, 70), "neither this month"},
         {"tampered", tampered, "HMAC does not match"},
@@ -429,9 +442,11 @@ TEST_F(LeagueImport, BsoAttachesACopyOnceForEveryMember) {
     const std::string name = league::PacketFileName(alpha.board, june);
     const fs::path packet = fs::path(alpha.packets) / name;
     EXPECT_TRUE(fs::exists(packet));
-    // The mailer removes what it has sent: each member has a copy of its own to send.
-    const fs::path betaCopy = fs::path(alpha.packets) / "to_21_1_101" / name;
-    const fs::path gammaCopy = fs::path(alpha.packets) / "to_21_1_102" / name;
+    // The mailer removes what it has sent: each member has a copy of its own to send, the
+    // latest one alone.
+    fs::path betaCopy = OnlyCopy(alpha, "21_1_101");
+    const fs::path gammaCopy = OnlyCopy(alpha, "21_1_102");
+    EXPECT_TRUE(betaCopy.filename().string().starts_with(name.substr(0, name.size() - 4) + "_")) << betaCopy;
     EXPECT_EQ(ReadAll(betaCopy), ReadAll(packet));
     EXPECT_EQ(ReadAll(gammaCopy), ReadAll(packet));
     EXPECT_EQ(ReadAll(beta), "^/spool/outb/mail.su0\n^" + betaCopy.string() + "\n");
@@ -440,6 +455,7 @@ TEST_F(LeagueImport, BsoAttachesACopyOnceForEveryMember) {
     // One member's copy sent and removed: the next save writes it again, still attached once.
     fs::remove(betaCopy);
     EXPECT_TRUE(league::PublishStandings(alpha, june, {{"Pat", 2, 1, 2, "06-15-2026"}}).empty());
+    betaCopy = OnlyCopy(alpha, "21_1_101");
     EXPECT_EQ(ReadAll(betaCopy), ReadAll(packet));
     EXPECT_EQ(ReadAll(beta), "^/spool/outb/mail.su0\n^" + betaCopy.string() + "\n");
     // The busy flags are gone again.
@@ -568,8 +584,7 @@ TEST_F(LeagueImport, ABusyMemberIsQueuedAndServedByTheNextImport) {
     EXPECT_NE(notes[0].find("tried again"), std::string::npos) << notes[0];
     EXPECT_FALSE(fs::exists(beta));
     const std::string packet = (fs::path(alpha.packets) / league::PacketFileName(alpha.board, june)).string();
-    const std::string gammaCopy =
-        (fs::path(alpha.packets) / "to_21_1_102" / league::PacketFileName(alpha.board, june)).string();
+    const std::string gammaCopy = OnlyCopy(alpha, "21_1_102").string();
     EXPECT_EQ(ReadAll(gamma), "^" + gammaCopy + "\n");
     EXPECT_EQ(fs::status(gamma).permissions(), fs::perms(0660));
     EXPECT_EQ(fs::status(gammaCopy).permissions(), fs::perms(0660));
@@ -585,9 +600,7 @@ TEST_F(LeagueImport, ABusyMemberIsQueuedAndServedByTheNextImport) {
     EXPECT_TRUE(fs::exists(league::kQueueFileName));
     fs::remove(flag);
     report = league::ImportInbound(alpha, june);
-    EXPECT_EQ(
-        ReadAll(beta),
-        "^" + (fs::path(alpha.packets) / "to_21_1_101" / league::PacketFileName(alpha.board, june)).string() + "\n");
+    EXPECT_EQ(ReadAll(beta), "^" + OnlyCopy(alpha, "21_1_101").string() + "\n");
     EXPECT_EQ(fs::status(beta).permissions(), fs::perms(0660));
     EXPECT_FALSE(fs::exists(league::kQueueFileName));
     ASSERT_FALSE(report.lines.empty());
@@ -661,7 +674,8 @@ TEST_F(LeagueImport, TheClosingMonthTakesPacketsUntilItsGracePeriodEnds) {
     auto table = league::LoadLeagueTable(nullptr);
     const std::uint64_t closed = table->ClosedAt(june);
     ASSERT_NE(closed, 0u);
-    EXPECT_EQ(league::FinalAt(*table, alpha, june), closed + 2 * 3600);
+    // Final at June's end where it ends last (12:00 UTC on July 1) and the grace after it.
+    EXPECT_EQ(league::FinalAt(*table, alpha, june), league::MonthStartSeconds(july) + 12 * 3600 + 2 * 3600);
     Drop("vxl_21_1_101_202606.vlp", Packet("21:1/101", june, 50));
     EXPECT_EQ(league::ImportInbound(alpha, july).imported, 1);
 
@@ -873,7 +887,8 @@ TEST_F(LeagueImport, TheHubRelaysEveryPacketUnchangedAndALeafSendsOnlyToTheHub) 
     const auto report = league::ImportInbound(alpha, june);
     EXPECT_EQ(report.imported, 1);
     const std::string name = league::PacketFileName(*league::ParseFtnAddress("21:1/101"), june);
-    const fs::path toGamma = fs::path(alpha.packets) / "to_21_1_102" / name;
+    const fs::path toGamma = OnlyCopy(alpha, "21_1_102");
+    EXPECT_EQ(toGamma.filename(), name.substr(0, name.size() - 4) + "_77.vlp");
     EXPECT_EQ(ReadAll(toGamma), fromBeta) << "relayed unchanged";
     EXPECT_EQ(ReadAll(league::FlowFilePath(alpha, *league::ParseFtnAddress("21:1/102"))),
               "^" + toGamma.string() + "\n");
@@ -904,4 +919,252 @@ TEST(LeagueSettings, AHubMustBeAMemberOrThisBoard) {
     EXPECT_FALSE(result.settings);
     ASSERT_FALSE(result.problems.empty());
     EXPECT_NE(result.problems[0].find("not a member"), std::string::npos);
+}
+
+// 12:00 UTC of a day of 2026.
+std::uint64_t Noon(int month, int day) {
+    return league::MonthStartSeconds({2026, month}) + static_cast<std::uint64_t>(day - 1) * 86400 + 12 * 3600;
+}
+
+// Rows a hostile member may write with its own key: what the game cannot produce is refused by
+// every member alike, given when the packet says it was made.
+TEST(LeaguePacketRows, OnlyRowsTheGameCanProduceAreTaken) {
+    league::Settings s = Settings("/door");
+    s.gamesPerDay = 3;
+    struct Case {
+        const char* what;
+        std::vector<league::Standing> rows;
+        std::uint64_t made;
+        bool taken;
+    };
+    std::vector<league::Standing> fifty;
+    for (int i = 0; i < 50; ++i) fifty.push_back({"Player " + std::to_string(i), 100, 1, 100, "06-01-2026"});
+    const Case cases[] = {
+        {"a month of perfect games, made at its end", {{"Max", 72'000, 30, 800, "06-30-2026"}}, Noon(7, 1) - 1, true},
+        {"a whole month of perfect games, made on the 5th",
+         {{"Max", 72'000, 30, 800, "06-05-2026"}},
+         Noon(6, 5),
+         false},
+        {"last on the 31st in a packet of the 15th", {{"Max", 2'400, 3, 800, "06-30-2026"}}, Noon(6, 15), false},
+        {"last on the day after it was made (time zones)", {{"Max", 2'400, 3, 800, "06-16-2026"}}, Noon(6, 15), true},
+        {"a big total with a best game of 1", {{"Max", 74'400, 30, 1, "06-30-2026"}}, Noon(6, 30), false},
+        {"points with no best game", {{"Max", 50, 1, 0, "06-02-2026"}}, Noon(6, 2), false},
+        {"every game as good as the best", {{"Max", 900, 3, 100, "06-03-2026"}}, Noon(6, 3), true},
+        {"more days than could be open by then", {{"Max", 1'900, 19, 100, "06-05-2026"}}, Noon(6, 5), false},
+        {"the days open by then with play-ahead", {{"Max", 1'800, 18, 100, "06-05-2026"}}, Noon(6, 5), true},
+        {"fifty players on a board of 49 slots", fifty, Noon(6, 20), false},
+        {"a packet without a made time keeps the older rules", {{"Max", 72'000, 30, 800, "06-30-2026"}}, 0, true},
+    };
+    for (const Case& c : cases) {
+        league::Packet p = SamplePacket();
+        p.rows = c.rows;
+        p.made = c.made;
+        p.sequence = c.made == 0 ? 10 : c.made;
+        const auto check = league::ReadPacket(league::EncodePacket(p, As(s, "21:1/101").key), s);
+        EXPECT_EQ(check.refusal == league::Refusal::None, c.taken) << c.what << ": " << check.detail;
+        if (!c.taken) {
+            EXPECT_EQ(check.refusal, league::Refusal::Implausible) << c.what;
+        }
+    }
+}
+
+TEST(LeaguePacketVersion, TheMadeTimeIsSignedAndANewerVersionIsNamed) {
+    league::Settings s = Settings("/door");
+    league::Packet p = SamplePacket();
+    p.made = Noon(6, 15);
+    p.closing = true;
+    const std::string bytes = league::EncodePacket(p, s.key);
+    const auto read = league::ReadPacket(bytes, s);
+    ASSERT_EQ(read.refusal, league::Refusal::None) << read.detail;
+    EXPECT_EQ(read.packet->made, p.made);
+    EXPECT_TRUE(read.packet->closing);
+    std::string earlier = bytes;
+    earlier.replace(earlier.find("made ") + 5, 10, std::to_string(p.made - 86400));
+    EXPECT_EQ(league::ReadPacket(earlier, s).refusal, league::Refusal::BadHmac) << "the made time is covered";
+    // A newer door's packet, rightly signed: named for what it is, not taken for a forgery.
+    std::string newer = bytes.substr(0, bytes.find("hmac "));
+    newer.replace(newer.find("version 2"), 9, "version 3");
+    newer += "hmac " + league::ToHex(league::HmacSha256(s.key, newer)) + "\n";
+    EXPECT_EQ(league::ReadPacket(newer, s).refusal, league::Refusal::NewerVersion);
+}
+
+TEST(LeagueNames, NoBbsReadsAColourCodeInAName) {
+    const struct {
+        const char* raw;
+        const char* shown;
+    } cases[] = {
+        {"@X4FJoe", "*X4FJoe"},
+        {"|04Red|07", "!04Red!07"},
+        {"`01Blue", "'01Blue"},
+        {"\x01"
+         "cRed",
+         ".cRed"},
+        {"\x03"
+         "2Heart",
+         ".2Heart"},
+        {"\x9B"
+         "31mCsi",
+         "c31mCsi"},
+        {"Plain Name", "Plain Name"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(league::InertName(c.raw), c.shown) << c.raw;
+        EXPECT_EQ(league::InertName(c.raw).size(), std::string(c.raw).size()) << "one for one: " << c.raw;
+    }
+}
+
+// A board whose mailer was down over the month's end: its closing packet, made in time, counts
+// wherever and whenever it arrives; one made after the deadline counts nowhere.
+TEST_F(LeagueImport, AClosingPacketCountsByWhenItWasMadeNotWhenItArrives) {
+    const league::Month july{2026, 7};
+    // This board closed June long ago: by arrival, June is final here.
+    league::LeagueTable table;
+    table.Close(june, Noon(7, 1) - 12 * 3600);
+    std::string error;
+    ASSERT_TRUE(game::WriteFileAtomically(league::kTableFileName, league::EncodeTable(table), &error)) << error;
+    struct Case {
+        const char* what;
+        std::uint64_t made;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"made at the month's end, arrived days later", Noon(7, 1) - 3600, true},
+        {"made at the last moment of the grace", league::MonthDeadline(alpha, june), true},
+        {"made after the deadline", league::MonthDeadline(alpha, june) + 1, false},
+    };
+    std::uint64_t sequence = Noon(7, 1);
+    for (const Case& c : cases) {
+        league::Packet p = SamplePacket("21:1/101", june, ++sequence);
+        p.made = c.made;
+        p.closing = true;
+        Drop("vxl_21_1_101_202606.vlp", league::EncodePacket(p, alpha.key));
+        const auto report = league::ImportInbound(alpha, july);
+        EXPECT_EQ(report.imported, c.taken ? 1 : 0) << c.what;
+        EXPECT_EQ(report.refused, c.taken ? 0 : 1) << c.what;
+        if (!c.taken && !report.lines.empty()) {
+            EXPECT_NE(report.lines[0].find("made after its month's standings closed"), std::string::npos)
+                << report.lines[0];
+        }
+    }
+    const auto held = league::LoadLeagueTable(nullptr);
+    const league::BoardMonth* beta = held->Find(*league::ParseFtnAddress("21:1/101"), june);
+    ASSERT_NE(beta, nullptr);
+    EXPECT_TRUE(beta->closing);
+    EXPECT_EQ(beta->made, league::MonthDeadline(alpha, june));
+}
+
+// binkd marks a line it sent with "~" and keeps the flow file while another line is unsent; a
+// copy still there whose line no longer sends it is attached again, a pending one never twice.
+TEST_F(LeagueImport, FlowLinesAreReadAsTheMailerMarksThem) {
+    alpha.transport = league::Transport::Bso;
+    const fs::path beta = league::FlowFilePath(alpha, *league::ParseFtnAddress("21:1/101"));
+    const struct {
+        const char* directive;
+        bool attachedAgain;
+    } cases[] = {{"~", true}, {"!", true}, {"^", false}, {"#", false}, {"-", false}, {"@", false}, {"", false}};
+    for (const auto& c : cases) {
+        fs::remove_all(alpha.packets);
+        fs::remove(beta);
+        EXPECT_TRUE(league::PublishStandings(alpha, june, {{"Pat", 1, 1, 1, "06-15-2026"}}).empty());
+        const fs::path copy = OnlyCopy(alpha, "21_1_101");
+        ASSERT_FALSE(copy.empty());
+        std::ofstream(beta) << "^/spool/outb/mail.su0\n" << c.directive << copy.string() << "\n";
+        league::HandOver(alpha);
+        const std::string flow = ReadAll(beta);
+        size_t lines = 0;
+        for (size_t at = flow.find(copy.string()); at != std::string::npos; at = flow.find(copy.string(), at + 1))
+            ++lines;
+        EXPECT_EQ(lines, c.attachedAgain ? 2u : 1u) << "'" << c.directive << "': " << flow;
+        EXPECT_EQ(flow.find(std::string("^/spool/outb/mail.su0\n")), 0u) << "other lines stay";
+    }
+}
+
+// Two packets of one board within two seconds, of the same size: the mailer would take the
+// second for one it already has, unless their names differ.
+TEST_F(LeagueImport, EveryPacketGoesOutUnderANameOfItsOwn) {
+    alpha.transport = league::Transport::Bso;
+    EXPECT_TRUE(league::PublishStandings(alpha, june, {{"Pat", 1, 1, 1, "06-15-2026"}}).empty());
+    const fs::path first = OnlyCopy(alpha, "21_1_101");
+    fs::remove(first);  // sent
+    EXPECT_TRUE(league::PublishStandings(alpha, june, {{"Pat", 2, 1, 2, "06-15-2026"}}).empty());
+    const fs::path second = OnlyCopy(alpha, "21_1_101");
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(fs::file_size(second),
+              ReadAll(fs::path(alpha.packets) / league::PacketFileName(alpha.board, june)).size());
+    EXPECT_NE(first.filename(), second.filename());
+}
+
+// A hub killed at any step of an import relays each packet exactly once after the restart, and
+// refuses nothing.
+TEST_F(LeagueImport, AHubKilledAtAnyStepRelaysEachPacketOnce) {
+    alpha.transport = league::Transport::Bso;
+    alpha.hub = alpha.board;
+    class DyingDisk : public game::DiskInterface {
+    public:
+        explicit DyingDisk(int steps) : left_(steps) {}
+        int Rename(const std::string& from, const std::string& to) override {
+            Step();
+            return game::DiskInterface::Rename(from, to);
+        }
+        int Fsync(int fd) override {
+            Step();
+            return game::DiskInterface::Fsync(fd);
+        }
+
+    private:
+        void Step() {
+            if (--left_ < 0) ::_exit(9);
+        }
+        int left_;
+    };
+    const std::string fromBeta = Packet("21:1/101", june, 77);
+    bool finished = false;
+    for (int steps = 0; !finished && steps < 60; ++steps) {
+        fs::remove_all(alpha.packets);
+        fs::remove_all(fs::path(alpha.outbound));
+        fs::remove_all(alpha.inbound);
+        fs::remove_all(league::kOutgoingDirName);
+        fs::remove(league::kTableFileName);
+        fs::remove(league::kQueueFileName);
+        Drop("vxl_21_1_101_202606_77.vlp", fromBeta);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            DyingDisk disk(steps);
+            game::ScopedDisk scoped(disk);
+            league::ImportInbound(alpha, june);
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        // The restart.
+        const auto report = league::ImportInbound(alpha, june);
+        EXPECT_EQ(report.refused, 0) << "killed after " << steps << " steps";
+        EXPECT_FALSE(fs::exists(fs::path(alpha.inbound) / "bad")) << steps;
+        const std::string gamma = ReadAll(league::FlowFilePath(alpha, *league::ParseFtnAddress("21:1/102")));
+        const fs::path copy = OnlyCopy(alpha, "21_1_102");
+        EXPECT_EQ(gamma, "^" + copy.string() + "\n") << "killed after " << steps << " steps: " << report.lines.size()
+                                                     << (report.lines.empty() ? "" : report.lines[0]);
+        EXPECT_EQ(ReadAll(copy), fromBeta) << steps;
+        EXPECT_TRUE(Entries(alpha.inbound).empty()) << steps;
+    }
+    EXPECT_TRUE(finished);
+}
+
+// A member sending next month's packet over and over: one a board is kept, its latest, and the
+// notes count them in a line a kind.
+TEST_F(LeagueImport, NextMonthsPacketsAreKeptOneABoardAndCountedInALine) {
+    const league::Month july{2026, 7};
+    for (int n = 1; n <= 40; ++n) {
+        char name[48];
+        std::snprintf(name, sizeof name, "vxl_21_1_101_202607_%03d.vlp", n);
+        Drop(name, Packet("21:1/101", july, static_cast<std::uint64_t>(n)));
+    }
+    for (int n = 1; n <= 30; ++n) Drop("vxl_bad_" + std::to_string(n) + ".vlp", "VEXLO-LEAGUE 1\ngarbage\n");
+    const auto report = league::ImportInbound(alpha, june);
+    EXPECT_EQ(report.kept, 1);
+    EXPECT_EQ(report.refused, 30);
+    EXPECT_EQ(Entries(alpha.inbound), (std::vector<std::string>{"bad", "vxl_21_1_101_202607_040.vlp"}));
+    EXPECT_EQ(report.lines.size(), 3u) << "kept, superseded, refused";
+    for (const std::string& line : report.lines) EXPECT_LT(line.size(), 400u) << line;
 }

@@ -451,12 +451,15 @@ TEST_F(WebLeagueTest, TheSaveWritesTheLeaguesRankingWithPacketNamesAsText) {
         "      {\"rank\": 3, \"name\": \"Gamma BBS\", \"address\": \"21:1/102\", \"total\": 0, "
         "\"players\": 0, \"average\": 0, \"last_heard\": \"2026-05-30\"}\n"
         "    ],\n"
-        // The save closed May here (its first of June): final after the grace period.
-        "    \"last_month\": {\"month\": \"2026-05\", \"final\": false, \"final_at\": \"";
+        // The save closed May here (its first of June); this machine's clock is long past May's
+        // deadline, so May is final though no board's closing scores came.
+        "    \"last_month\": {\"month\": \"2026-05\", \"final\": true, \"final_at\": \"";
     const size_t jsonBlock = json.find("  \"league\": {");
     ASSERT_NE(jsonBlock, std::string::npos) << json;
     EXPECT_EQ(json.substr(jsonBlock, want.size()), want) << json;
-    EXPECT_TRUE(json.ends_with("\"}\n  },\n  \"past_months\": []\n}\n")) << json;
+    EXPECT_TRUE(json.ends_with(
+        "\", \"missing\": [\"21:1/100\", \"21:1/101\", \"21:1/102\"]}\n  },\n  \"past_months\": []\n}\n"))
+        << json;
 
     const std::string page = dir.Read("VEXLO.HTM");
     const size_t block = page.find("<section class=\"league\">");

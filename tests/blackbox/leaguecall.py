@@ -36,9 +36,12 @@ def make_league_door(board, members, mode=0o600, games=1, cfg_letter_set=2, **in
     return door
 
 
-def packet(board, month, sequence, rows, key=KEY, league=LEAGUE):
-    """A packet as a member board writes it: rows are (total, days, best, laston, name)."""
+def packet(board, month, sequence, rows, key=KEY, league=LEAGUE, made=None, closing=False):
+    """A packet as a member board writes it: rows are (total, days, best, laston, name); with
+    `made` (seconds since 1970) it says when it was made, as boards of today write them."""
     text = f"VEXLO-LEAGUE 1\nleague {league}\nboard {board}\nmonth {month}\nsequence {sequence}\n"
+    if made is not None:
+        text += f"version 2\nmade {made}\nclosing {'yes' if closing else 'no'}\n"
     text += f"rows {len(rows)}\n"
     for total, days, best, laston, name in rows:
         text += f"row {total} {days} {best} {laston} {name}\n"
@@ -64,14 +67,24 @@ def table_standings(door):
     current = None
     for line in open(path, "rb").read().decode("cp437").splitlines():
         if line.startswith("standings "):
-            _, board, month, _, _ = line.split(" ")
+            # standings <board> <month> <sequence> <count> [<made> <closing|open>]
+            board, month = line.split(" ")[1:3]
             current = found.setdefault((board, month), [])
         elif line.startswith("row ") and current is not None:
             current.append(line.split(" ", 5)[5])
     return found
 
 
-__all__ = ["KEY", "LEAGUE", "ini_text", "make_league_door", "packet", "league_import", "table_standings",
+def packet_key(name):
+    """A packet's name as the board keeps it: the name it goes out under without its sequence."""
+    stem = name[:-4] if name.endswith(".vlp") else name
+    parts = stem.split("_")
+    if len(parts) >= 6 and parts[-1].isdigit() and len(parts[-2]) == 6 and parts[-2].isdigit():
+        return "_".join(parts[:-1]) + ".vlp"
+    return name
+
+
+__all__ = ["packet_key", "KEY", "LEAGUE", "ini_text", "make_league_door", "packet", "league_import", "table_standings",
            "write_lines"]
 
 

@@ -65,6 +65,8 @@ door = make_league_door(ALPHA, MEMBERS, transport="bso", outbound="outb", inboun
 os.mkdir(os.path.join(door, "inb"))
 os.mkdir(os.path.join(door, "outb"))
 NAME = "vxl_21_1_100_202606.vlp"
+# A member's copy goes out under the packet's name and its sequence.
+SENT = "vxl_21_1_100_202606_"
 packet = os.path.join(door, "league-packets", NAME)
 try:
     if not os.path.exists(STRACE):
@@ -74,7 +76,7 @@ try:
     status = traced_call(door, "Ann Archer", free_trace)
     checks.check(status == 0, "a call with every member free ends with status 0")
     attached = [m for m, _ in MEMBERS[1:] if os.path.exists(flow_file(door, m)) and
-                NAME in open(flow_file(door, m)).read()]
+                SENT in open(flow_file(door, m)).read()]
     checks.check(len(attached) == 10, f"its packet is attached for all ten members ({attached})")
 
     # The mailer holds nine members' flags, left behind thirteen hours ago.
@@ -108,7 +110,7 @@ try:
                  f"the next import hands the packet to the nine ({out.strip()[-300:]!r})")
     checks.check(not os.path.exists(queue), "and the queue is empty")
     attached = [m for m, _ in MEMBERS[1:] if os.path.exists(flow_file(door, m)) and
-                open(flow_file(door, m)).read().count(NAME) == 1]
+                open(flow_file(door, m)).read().count(SENT) == 1]
     checks.check(len(attached) == 10, f"the packet is attached once for each of the ten ({attached})")
     leftover = [f for f in os.listdir(os.path.join(door, "outb")) if f.endswith(".bsy")]
     checks.check(not leftover, f"no busy flag of the door's is left ({leftover})")

@@ -11,7 +11,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from doorcall import VEXLO, Checks, remove_door, faketime_env
 from calltools import day_marks, write_player_file
-from leaguecall import league_import, make_league_door, table_standings
+from leaguecall import league_import, make_league_door, table_standings, packet_key
 import binkdcall as bc
 
 FAKETIME = "@2026-06-15 12:00:00"
@@ -34,7 +34,13 @@ def flows(spool):
 
 
 def arrived(spool):
-    return sorted(f for f in os.listdir(spool.inb) if f.startswith("vxl_"))
+    """The packets in a board's inbound by the names their boards keep them under (each goes out
+    under that name and its sequence)."""
+    return sorted(packet_key(f) for f in os.listdir(spool.inb) if f.startswith("vxl_"))
+
+
+def arrived_file(spool, key):
+    return next(os.path.join(spool.inb, f) for f in os.listdir(spool.inb) if packet_key(f) == key)
 
 
 spools = [bc.Spool() for _ in BOARDS]
@@ -79,7 +85,7 @@ try:
         got = arrived(spool)
         others = sorted(n for n in originals if f"_{board.split('/')[1]}_" not in n)
         checks.check(got == others, f"{name}: the two other leaves' packets came through the hub ({got})")
-        same = all(open(os.path.join(spool.inb, n), "rb").read() == originals[n] for n in got)
+        same = all(open(arrived_file(spool, n), "rb").read() == originals[n] for n in got)
         checks.check(same, f"{name}: byte for byte as their boards wrote them")
         imported = league_import(door, FAKETIME)
         out = imported.stdout.decode("latin-1")

@@ -9,7 +9,7 @@ each board's clock):
   cannot attach its closing June packet. It waits in the queue; once the flag is gone the next
   import attaches it, binkd carries it, and Alpha, in July for hours by then, still takes it in
   the grace period: both boards hold the same final June standings, and Alpha's league bulletin
-  says when they become final."""
+  says they are final, every board's closing packet having come."""
 import os
 import sys
 import time
@@ -18,7 +18,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from doorcall import Call, Checks, play_full_game, remove_door, write_dropfile
 from calltools import day_marks, write_player_file
-from leaguecall import league_import, make_league_door, table_standings
+from leaguecall import league_import, make_league_door, table_standings, packet_key
 import binkdcall as bc
 
 ALPHA = ("21:1/100", "Alpha BBS")
@@ -58,7 +58,8 @@ def visit(door, caller, clock, play=False):
 
 
 def inbound(spool):
-    return sorted(f for f in os.listdir(spool.inb) if f.startswith("vxl_"))
+    """The packets in the inbound by the names their boards keep them under."""
+    return sorted(packet_key(f) for f in os.listdir(spool.inb) if f.startswith("vxl_"))
 
 
 spools = [bc.Spool(), bc.Spool()]
@@ -133,8 +134,8 @@ try:
                  june[BETA][1] == ["Bea Beta"],
                  f"both boards hold the same June standings of both ({june})")
     bulletin = open(os.path.join(alpha, "LEAGUE1.TXT"), encoding="cp437").read()
-    checks.check("Standings of June 2026: final at 07-03-2026 01:00" in bulletin,
-                 "Alpha's league bulletin says when June's standings become final")
+    checks.check("Standings of June 2026: final, every board's closing scores are in" in bulletin,
+                 "Alpha's league bulletin says June's standings are final: both closing packets are in")
 except AssertionError as e:
     checks.check(False, f"stopped: {e}")
 finally:

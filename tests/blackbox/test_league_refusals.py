@@ -1,7 +1,9 @@
 """The league's import from outside, as a BBS's timed event runs it (`vexlo --league-import`):
-every packet that must be refused (tampered, forged board, replayed or older, another league or
-month, truncated, oversized, random bytes) is moved to inbound/bad/, its reason goes to the log,
-and the league table stays byte for byte as it was; a VEXLO.INI that others may read while it
+every packet that must be refused (tampered, forged board, a sequence replayed with other rows,
+another league or month, truncated, oversized, random bytes) is moved to inbound/bad/, its reason
+goes to the log, and the league table stays byte for byte as it was; a packet merged before or
+older than the merged one is removed without a refusal (a rerun after a kill, the mailer bringing
+it twice); a VEXLO.INI that others may read while it
 holds the key is refused without a word of the key."""
 import os
 import random
@@ -48,8 +50,7 @@ try:
         ("tampered", tampered, "HMAC does not match"),
         ("forged board", packet("21:1/666", "2026-06", 700, ROWS), "not a member"),
         ("own id", packet("21:1/100", "2026-06", 700, ROWS), "own id"),
-        ("replayed", packet("21:1/101", "2026-06", 500, ROWS), "replayed or older"),
-        ("older", packet("21:1/101", "2026-06", 499, ROWS), "replayed or older"),
+        ("replayed with other rows", packet("21:1/101", "2026-06", 500, ROWS[:1]), "replayed or older"),
         ("another league", packet("21:1/101", "2026-06", 700, ROWS, league="Southern Cross"), "another league"),
         ("another key", packet("21:1/101", "2026-06", 700, ROWS, key="ab" * 32), "HMAC does not match"),
         ("old month", packet("21:1/101", "2026-04", 700, [(1234, 7, 300, "04-14-2026", "Joe Smith")]),
@@ -67,6 +68,17 @@ try:
                      f"{what}: refused ({out.strip().splitlines()[0] if out.strip() else result.stderr!r})")
         checks.check(os.path.exists(os.path.join(door, "in", "bad", name)) and
                      not os.path.exists(os.path.join(door, "in", name)), f"{what}: moved to inbound/bad/")
+        checks.check(open(os.path.join(door, "VEXLEAGUE.DAT"), "rb").read() == table,
+                     f"{what}: the league table unchanged")
+    for what, data in [("merged before", packet("21:1/101", "2026-06", 500, ROWS)),
+                       ("older", packet("21:1/101", "2026-06", 499, ROWS))]:
+        drop(door, "vxl_again.vlp", data)
+        result = league_import(door, FAKETIME, ("--log", log))
+        out = result.stdout.decode("latin-1")
+        checks.check(result.returncode == 0 and "0 imported, 0 refused" in out and "refused:" not in out,
+                     f"{what}: no refusal ({out.strip()!r})")
+        checks.check(not os.path.exists(os.path.join(door, "in", "bad", "vxl_again.vlp")) and
+                     not os.path.exists(os.path.join(door, "in", "vxl_again.vlp")), f"{what}: removed, not in bad/")
         checks.check(open(os.path.join(door, "VEXLEAGUE.DAT"), "rb").read() == table,
                      f"{what}: the league table unchanged")
     logged = open(log, errors="replace").read()

@@ -18,7 +18,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from doorcall import Checks, remove_door
 from calltools import day_marks, write_player_file
-from leaguecall import make_league_door, table_standings
+from leaguecall import make_league_door, table_standings, packet_key
 import binkdcall as bc
 
 FAKETIME = "@2026-06-15 12:00:00"
@@ -96,7 +96,8 @@ try:
     polled = bc.poll(configs[0])
     checks.check(polled.returncode == 0, f"Alpha's binkd polled Beta ({polled.stderr[-300:]!r})")
     arrived = [f for f in os.listdir(spools[1].inb) if f.startswith("vxl_")]
-    checks.check(arrived == ["vxl_21_1_100_202606.vlp"], f"the packet reached Beta's inbound ({arrived})")
+    checks.check([packet_key(f) for f in arrived] == ["vxl_21_1_100_202606.vlp"],
+                 f"the packet reached Beta's inbound ({arrived})")
     checks.check(not os.path.exists(flow) or "vxl_" not in open(flow).read().replace("~", ""),
                  "binkd took the packet's line off the flow file")
 
