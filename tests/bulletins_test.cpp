@@ -179,11 +179,8 @@ TEST(PlainBulletin, TheFirstTwelvePlayersAreListed) {
 // backtick code, @X, Ctrl-A, a one-byte CSI) must not colour or move anything, in either bulletin,
 // as a player or as the champion. Each lead-in is replaced one for one, so the columns hold.
 TEST(Bulletins, NamesCarryNoColourCodes) {
-    const std::string raw[] = {"|04Red Baron", "`01Blue", "@X4FFlash",
-                               "\x01"
-                               "Hbold",
-                               "\x9B"
-                               "2J Clear"};
+    // The CSI byte is joined to its digits apart: "\x9B2" would read as one escape.
+    const std::string raw[] = {"|04Red Baron", "`01Blue", "@X4FFlash", "\x01Hbold", std::string("\x9B") + "2J Clear"};
     for (const std::string& name : raw) {
         PlayerTable table = ThreePlayers();
         table[2] = Player(name, 900, "06-14-2026", 1);
