@@ -193,7 +193,7 @@ ParseOutcome ParseDoorOptions(int argc, const char* const* argv, DoorOptions& op
                               std::ostream& err) {
     CLI::App app{
         "VEXLO, the daily word-game door. The BBS starts it with the drop file's path; "
-        "without one it runs a local call.",
+        "--local starts the sysop's own call at this keyboard.",
         "vexlo"};
     app.set_version_flag("--version", kVersion);
     auto* io = app.add_option("--io", options.io,
@@ -260,10 +260,44 @@ ParseOutcome ParseCommandLine(CLI::App& app, int argc, const char* const* argv, 
     return ParseOutcome::kRun;
 }
 
-bool IsSysopAtKeyboard(const DoorOptions& options, const CallerInfo& caller) {
+bool IsSysopAtKeyboard(const DoorOptions& options, const CallerInfo& /*caller*/) {
     // A line named with --io is the caller's, whatever else is said.
-    if (!options.io.empty()) return false;
-    return options.local || caller.dropFileKind == 0;
+    return options.io.empty() && options.local;
+}
+
+std::string ChooseNode(const DoorOptions& options, CallerInfo& caller, const BbsEnvironment& environment) {
+    if (!options.node.empty()) {
+        caller.nodeNumber = options.node;
+        return {};
+    }
+    if (!caller.nodeNumber.empty() || environment.node.empty()) return {};
+    caller.nodeNumber = environment.node;
+    return "the drop file names no node; node " + environment.node + " from " + environment.nodeVariable +
+           " in the environment";
+}
+
+bool StartsWithoutCall(const DoorOptions& options) {
+    // Blanks alone name no file: the drop-file reader takes them for no drop file at all.
+    return !options.local && options.dropFile.find_first_not_of(" \t") == std::string::npos;
+}
+
+void RefuseStartWithoutDropFile(const BbsEnvironment& environment) {
+    // A terminal or a socket on standard I/O may be a caller's: the note stays off it.
+    const bool lineLike =
+        isatty(STDIN_FILENO) || isatty(STDOUT_FILENO) || IsSocketFd(STDIN_FILENO) || IsSocketFd(STDOUT_FILENO);
+    if (lineLike) SetCallerLine({STDIN_FILENO, STDOUT_FILENO}, "");
+    // The line goes to the terminal: stderr when it is one (the BBS's pty, the sysop's shell),
+    // else standard output when that is.
+    const int fd = !isatty(STDERR_FILENO) && isatty(STDOUT_FILENO) ? STDOUT_FILENO : STDERR_FILENO;
+    const std::string line = NoDropFileLine() + "\r\n";
+    size_t sent = 0;
+    while (sent < line.size()) {
+        const ssize_t n = write(fd, line.data() + sent, line.size() - sent);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        sent += static_cast<size_t>(n);
+    }
+    DoorSysopNote(NoDropFileNote(environment));
 }
 
 bool StdioIsOneTerminal() {

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "doorkit/bbsenv.h"
 #include "doorkit/kitstate.h"
 
 namespace CLI {
@@ -84,10 +85,22 @@ struct LinkPlan {
     int relayedSocket = -1;  // DOOR32.SYS's socket, passed over for the terminal the BBS relays
 };
 
-// Whether the sysop is the one at the keyboard: no drop file at all (a local test), or --local.
-// A drop file that says "local" is not the sysop's word: BBSes write "local" for every door they
-// run on the caller's own pty, so such a call is remote.
+// Whether the sysop is the one at the keyboard: --local alone says so. Neither a drop file that
+// says "local" (BBSes write it for every door they run on the caller's own pty) nor a missing
+// drop file (a BBS's field may have cut the command line off before it) is the sysop's word.
 bool IsSysopAtKeyboard(const DoorOptions& options, const CallerInfo& caller);
+
+// The call's node: --node, else the drop file's, else the one the BBS's environment gives
+// (WWIV_INSTANCE, SBBSNNUM) for a drop file that names none (CHAIN.TXT, an empty node line).
+// Returns what the log should say when the environment gave it, else an empty text.
+std::string ChooseNode(const DoorOptions& options, CallerInfo& caller, const BbsEnvironment& environment);
+
+// A start with neither a drop file nor --local is no call: not a BBS's, not the sysop's own.
+bool StartsWithoutCall(const DoorOptions& options);
+// Refuses such a start: one line on the terminal vexlo runs on (whoever sits there, the sysop
+// or a caller whose BBS cut the line off), and the sysop's note, naming the BBS the environment
+// shows, where notes go but never on that terminal when it may be a caller's.
+void RefuseStartWithoutDropFile(const BbsEnvironment& environment);
 
 // A call of the sysop at the keyboard has no line and the console on the program's own terminal
 // unless --console says otherwise. Any other call is remote: --io wins; else a DOOR32.SYS telnet

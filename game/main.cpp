@@ -13,6 +13,7 @@
 #include "common/atomicfile.h"
 #include "common/dirowner.h"
 #include "common/doorlock.h"
+#include "doorkit/bbsenv.h"
 #include "doorkit/cli.h"
 #include "doorkit/doorkit.h"
 #include "doorkit/log.h"
@@ -55,7 +56,9 @@ int RunCall(const doorkit::DoorOptions& options, const std::string& startDir) {
         throw;
     }
     doorkit::DoorLogDropFile(dropFilePath);
-    if (!options.node.empty()) doorkit::callerInfo.nodeNumber = options.node;
+    const doorkit::BbsEnvironment environment = doorkit::ReadBbsEnvironment(doorkit::ProcessEnvironment());
+    if (const std::string from = doorkit::ChooseNode(options, doorkit::callerInfo, environment); !from.empty())
+        doorkit::DoorLog(from);
     if (const std::string change = doorkit::ApplyCallKind(options, doorkit::callerInfo); !change.empty())
         doorkit::DoorLog(change);
     std::string error;
@@ -193,6 +196,14 @@ int main(int argc, char** argv) {
     // A wrong setting is refused like a wrong flag: nothing is opened for the caller.
     if (!iniErrors.empty()) {
         for (const std::string& error : iniErrors) doorkit::DoorSysopNote("call not started: " + error);
+        doorkit::CloseDoorLog();
+        return 2;
+    }
+    // Neither a BBS's call nor the sysop's own: a BBS's field that cut the command line off
+    // before the drop file meets a refusal here, not a local call with the sysop's keys and
+    // shell on the caller's terminal.
+    if (!leagueImport && doorkit::StartsWithoutCall(options)) {
+        doorkit::RefuseStartWithoutDropFile(doorkit::ReadBbsEnvironment(doorkit::ProcessEnvironment()));
         doorkit::CloseDoorLog();
         return 2;
     }

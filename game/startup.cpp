@@ -145,6 +145,51 @@ bool HasCallerName(const std::string& name) {
     return false;
 }
 
+// The node a call plays as when neither its drop file (CHAIN.TXT names none), --node nor the
+// BBS's environment gave one.
+constexpr const char* kNodeOfNone = "0";
+
+// Marks the call's node for `vexlo who` and the sysop's edits. A call without a node plays as
+// node 0; a second such call while one plays would share that node's mark, and the sysop's
+// edits would see one of the two players only, so it is refused. The look and the mark are
+// made under the door directory's lock, so two such calls starting together cannot both find
+// node 0 free.
+void MarkThisCall(doorkit::CallerInfo& caller) {
+    std::string why;
+    if (!caller.nodeNumber.empty()) {
+        if (!MarkCall(caller.nodeNumber, caller.userName, &why))
+            doorkit::DoorLog("the call could not mark its node in the door directory: " + why);
+        return;
+    }
+    pid_t holder = 0;
+    {
+        DoorDirLock lock(".");
+        for (const CallMark& call : CallsInProgress()) {
+            if (call.node == kNodeOfNone) holder = call.pid;
+        }
+        if (holder == 0) {
+            caller.nodeNumber = kNodeOfNone;
+            if (!MarkCall(caller.nodeNumber, caller.userName, &why))
+                doorkit::DoorLog("the call could not mark its node in the door directory: " + why);
+        }
+    }
+    if (holder == 0) {
+        doorkit::DoorLog("the drop file names no node: this call plays as node 0, alone");
+        return;
+    }
+    doorkit::DoorSysopNote(
+        "call refused: the drop file names no node and neither --node nor the BBS's "
+        "environment gave one, and another call (process " +
+        std::to_string(holder) +
+        ") plays as node 0 already; give the door's command line the node (--node %N on "
+        "WWIV, --node %# on Synchronet) or use a drop file that names it");
+    doorkit::DoorPrintLine("");
+    doorkit::DoorPrintLine("Sorry, VEXLO is busy on another line right now.");
+    doorkit::DoorPrintLine("Please try again in a few minutes.");
+    doorkit::DoorPause(3);
+    doorkit::DoorExit();
+}
+
 }  // namespace
 
 std::string MakeBanner(const std::string& emulation, int multitasker) {
@@ -436,9 +481,7 @@ void RunGame() {
     struct CallMarkGuard {
         ~CallMarkGuard() { ClearCallMark(); }
     } callMark;
-    if (std::string why; !MarkCall(caller.nodeNumber, caller.userName, &why)) {
-        doorkit::DoorLog("the call could not mark its node in the door directory: " + why);
-    }
+    MarkThisCall(caller);
     w.ini = ReadDoorIni(".");
     for (const std::string& note : w.ini.notes) doorkit::DoorSysopNote(note);
     SetUpLeague();

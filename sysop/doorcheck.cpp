@@ -705,12 +705,20 @@ void CheckDropFile(Report& report, const doorkit::DoorOptions& options, const st
         return;
     }
     doorkit::CallerInfo caller = doorkit::callerInfo;
-    if (!options.node.empty()) caller.nodeNumber = options.node;
+    doorkit::ChooseNode(options, caller, doorkit::ReadBbsEnvironment(doorkit::ProcessEnvironment()));
     report.Ok(subject, "kind " + std::to_string(caller.dropFileKind) + ", caller " + shown(caller.userName) +
                            ", minutes " + shown(caller.minutesLeft) + ", emulation " + shown(caller.emulation) +
                            ", port " + shown(caller.commPort) + ", speed " + shown(caller.connectSpeed) +
                            (caller.nodeNumber.empty() ? "" : ", node " + shown(caller.nodeNumber)));
     if (caller.userName.find_first_not_of(' ') == std::string::npos) report.Error(subject, "it names no caller");
+    if (caller.nodeNumber.empty()) {
+        report.Warn(subject,
+                    "it names no node (CHAIN.TXT never does, nor *INFO.BBS, CALLINFO.BBS, SFDOORS.DAT, PCBOARD.SYS "
+                    "or DOBBS.BAT; DOOR.SYS line 4 or DOOR32.SYS line 11 is empty): a call takes --node N, else the "
+                    "node the BBS's environment gives (WWIV_INSTANCE, SBBSNNUM), else plays as node 0, and a second "
+                    "such call is refused while one plays; give the command line --node (%N on WWIV, %# on "
+                    "Synchronet)");
+    }
     const int minutes = doorkit::MinutesFromText(caller.minutesLeft);
     if (!EnoughTimeForTurn(minutes)) {
         report.Error(subject, "minutes " + shown(caller.minutesLeft) + " read as " + std::to_string(minutes) +

@@ -179,8 +179,21 @@ using At = LinkPlan::ConsoleAt;
 INSTANTIATE_TEST_SUITE_P(
     Table, PlanTest,
     testing::Values(
-        PlanCase{"NoDropFile", "0", -1, -1, {}, Line::kClosed, -1, false, At::kOwnTerminal, 0},
-        PlanCase{"NoDropFileNoConsole", "0", -1, -1, {"--console=none"}, Line::kClosed, -1, false, At::kNone, 0},
+        // No drop file is no word of the sysop's either: a BBS's field may have cut the command
+        // line off before it, on the caller's pty. Only --local gives the sysop's keys.
+        PlanCase{"NoDropFileIsNoSysopCall", "0", -1, -1, {}, Line::kStream, 0, false, At::kNone, 0},
+        PlanCase{"NoDropFileAutoConsoleIsNone", "0", -1, -1, {"--console=auto"}, Line::kStream, 0, false, At::kNone, 0},
+        PlanCase{"NoDropFileLocal", "0", -1, -1, {"--local"}, Line::kClosed, -1, false, At::kOwnTerminal, 0},
+        PlanCase{"NoDropFileLocalNoConsole",
+                 "0",
+                 -1,
+                 -1,
+                 {"--local", "--console=none"},
+                 Line::kClosed,
+                 -1,
+                 false,
+                 At::kNone,
+                 0},
         // A drop file that says "local" is no word of the sysop's: BBSes write it for every
         // door they run on the caller's pty.
         PlanCase{"LocalDropFileIsRemoteStdio", "0", -1, -1, {}, Line::kStream, 0, false, At::kNone},
@@ -300,7 +313,8 @@ TEST(ApplyCallKind, MakesThePortAgreeWithTheLine) {
         {{}, "1", "38400 Baud", false, "1", "38400 Baud"},
         {{"--local"}, "0", "0 BAUD,N,8,1", false, "0", "0 BAUD,N,8,1"},
         {{"--local"}, "1", "38400 Baud", true, "0", "38400 Baud"},
-        {{}, "0", "0 BAUD,N,8,1", false, "0", "0 BAUD,N,8,1", 0},
+        {{}, "0", "0 BAUD,N,8,1", true, "1", "Local", 0},
+        {{"--local"}, "0", "0 BAUD,N,8,1", false, "0", "0 BAUD,N,8,1", 0},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"vexlo"};
@@ -432,3 +446,76 @@ TEST(StartDirectory, RelativePathsOnlyAreAnchored) {
 }
 
 }  // namespace
+
+namespace {
+
+DoorOptions Parsed(std::vector<std::string> args) {
+    std::vector<const char*> argv{"vexlo"};
+    for (const auto& arg : args) argv.push_back(arg.c_str());
+    DoorOptions options;
+    std::ostringstream out, err;
+    EXPECT_EQ(doorkit::ParseDoorOptions(static_cast<int>(argv.size()), argv.data(), options, out, err),
+              ParseOutcome::kRun);
+    return options;
+}
+
+}  // namespace
+
+// A start that is neither a BBS's call nor the sysop's own is refused, whatever else the line
+// says: a BBS's field that cut it off keeps the flags before the drop file.
+TEST(StartsWithoutCall, OnlyADropFileOrLocalStartsACall) {
+    struct Case {
+        std::vector<std::string> args;
+        bool refused;
+    };
+    const Case cases[] = {
+        {{}, true},
+        {{"--dir", "/opt/bbs/doors/vexlo", "--verbose", "--log", "/tmp/vexlo.log"}, true},
+        {{"--console=/dev/pts/3"}, true},
+        {{"--io=stdio"}, true},
+        {{"--node", "2"}, true},
+        {{"  "}, true},
+        {{"--local"}, false},
+        {{"--local", "DORINFO1.DEF"}, false},
+        {{"DOOR32.SYS"}, false},
+        {{"--io=fd:6", "/bbs/e/1/temp/door32.sys"}, false},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const auto& arg : c.args) shown += arg + " ";
+        EXPECT_EQ(doorkit::StartsWithoutCall(Parsed(c.args)), c.refused) << shown;
+    }
+}
+
+// --node wins, then the drop file's node, then the BBS's environment's, and only for a drop
+// file that names none.
+TEST(ChooseNode, FlagThenDropFileThenEnvironment) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* dropFileNode;
+        const char* environmentNode;
+        const char* node;
+        bool logged;
+    };
+    const Case cases[] = {
+        {{}, "", "", "", false},
+        {{}, "", "4", "4", true},
+        {{}, "2", "4", "2", false},
+        {{"--node", "7"}, "", "4", "7", false},
+        {{"--node", "7"}, "2", "", "7", false},
+        {{}, "3", "", "3", false},
+    };
+    for (const Case& c : cases) {
+        doorkit::CallerInfo caller;
+        caller.nodeNumber = c.dropFileNode;
+        doorkit::BbsEnvironment environment;
+        environment.node = c.environmentNode;
+        environment.nodeVariable = "WWIV_INSTANCE";
+        const std::string said = doorkit::ChooseNode(Parsed(c.args), caller, environment);
+        EXPECT_EQ(caller.nodeNumber, c.node) << c.dropFileNode << " / " << c.environmentNode;
+        EXPECT_EQ(!said.empty(), c.logged) << said;
+        if (c.logged) {
+            EXPECT_NE(said.find("WWIV_INSTANCE"), std::string::npos) << said;
+        }
+    }
+}

@@ -5,6 +5,7 @@ terminal for the caller's side, and a runner that drives several calls at once s
 does not wait for the game's pauses one call after another."""
 import os
 import struct
+import termios
 import threading
 import time
 import traceback
@@ -479,3 +480,28 @@ class ByteScript:
         if not self.seen(data, timeout):
             raise AssertionError(f"did not receive {data!r} since byte {self.mark} of "
                                  f"{len(self.call.received)}; last bytes: {self.call.received[-300:]!r}")
+
+
+# ---- Starting the door as BBSes do ---------------------------------------------------------
+
+def marking_shell(door):
+    """$SHELL for the call: leaves a mark, then runs a real shell on whatever terminal it got."""
+    path = os.path.join(door, "marking-shell")
+    with open(path, "w") as f:
+        f.write(f"#!/bin/sh\ntouch '{door}/SHELL_RAN'\nexec /bin/sh\n")
+    os.chmod(path, 0o755)
+    return path
+
+
+def cooked_like_wwiv():
+    """The line discipline WWIV 5.9 hands a STDIO chain: canonical, echoing, signals on, with
+    ^D as the interrupt key and ^W as end of file."""
+    attrs = termios.tcgetattr(0)
+    attrs[3] |= termios.ICANON | termios.ECHO | termios.ISIG
+    cc = attrs[6]
+    cc[termios.VINTR] = b"\x04"
+    cc[termios.VEOF] = b"\x17"
+    cc[termios.VSTART] = b"\x03"
+    cc[termios.VSTOP] = b"\x1c"
+    attrs[6] = cc
+    termios.tcsetattr(0, termios.TCSANOW, attrs)

@@ -164,6 +164,12 @@ def clear_stale_faketime_memory():
                 pass
 
 
+# The machine's multiarch triplet, read once while the module loads: sysconfig fills its table on
+# first use, and calls from several threads at once (a script's calls run side by side) can see
+# it half filled and get None, which would preload another architecture's libfaketime.
+MULTIARCH = sysconfig.get_config_var("MULTIARCH") or ""
+
+
 def faketime_library():
     """libfaketime of the architecture the programs under test are built for: the machine's own
     (the libraries of other architectures a cross build installs beside it cannot be preloaded
@@ -361,7 +367,9 @@ class Call:
             if console == "line":
                 extra.append("--console=" + os.ttyname(slave))
             line = [f"--io={io}"] if io else []
-            self.proc = subprocess.Popen(command + line + [*extra, dropfile], cwd=cwd or door,
+            # dropfile None: no drop file on the command line at all (one a BBS's field cut off).
+            named = [] if dropfile is None else [dropfile]
+            self.proc = subprocess.Popen(command + line + [*extra, *named], cwd=cwd or door,
                                          stdin=slave, stdout=slave,
                                          stderr=slave if stderr == "line" else subprocess.PIPE,
                                          preexec_fn=take_terminal, env=environment, pass_fds=pass_fds)

@@ -5,7 +5,7 @@ typed shell command never reach a shell, whatever TERM is (Synchronet's default 
 terminfo entry here); only --local gives the sysop's keys, and a console of an unknown terminal
 type is driven as ANSI; WWIV's DOOR32.SYS gives seconds on line 9, and its pty comes cooked;
 VEXLO.INI [door] carries what a short command line leaves out, a flag winning over it; the
-guide's command lines fit Synchronet's 100 and WWIV's 79 characters and start a call; and
+guide's command lines fit Synchronet's 100 and WWIV's 78 characters, as the guide says, and start a call; and
 `vexlo check` says of these drop files what a call does. The calls run side by side."""
 import os
 import re
@@ -13,12 +13,11 @@ import shlex
 import shutil
 import subprocess
 import sys
-import termios
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from doorcall import VEXLO, SOURCE, Call, Checks, make_door, remove_door, seed_player_file, write_lines  # noqa: E402
-from calltools import run_parallel, status_leak  # noqa: E402
+from calltools import cooked_like_wwiv, marking_shell, run_parallel, status_leak  # noqa: E402
 
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures", "bbs-launch")
 FAKETIME = "@2026-06-15 12:00:00"
@@ -52,29 +51,6 @@ def place(door, relative, data):
 def read_log(door, name="door.log"):
     path = os.path.join(door, name)
     return open(path, "rb").read() if os.path.exists(path) else b""
-
-
-def marking_shell(door):
-    """$SHELL for the call: leaves a mark, then runs a real shell on whatever terminal it got."""
-    path = os.path.join(door, "marking-shell")
-    with open(path, "w") as f:
-        f.write(f"#!/bin/sh\ntouch '{door}/SHELL_RAN'\nexec /bin/sh\n")
-    os.chmod(path, 0o755)
-    return path
-
-
-def cooked_like_wwiv():
-    """The line discipline WWIV 5.9 hands a STDIO chain: canonical, echoing, signals on, with
-    ^D as the interrupt key and ^W as end of file."""
-    attrs = termios.tcgetattr(0)
-    attrs[3] |= termios.ICANON | termios.ECHO | termios.ISIG
-    cc = attrs[6]
-    cc[termios.VINTR] = b"\x04"
-    cc[termios.VEOF] = b"\x17"
-    cc[termios.VSTART] = b"\x03"
-    cc[termios.VSTOP] = b"\x1c"
-    attrs[6] = cc
-    termios.tcsetattr(0, termios.TCSANOW, attrs)
 
 
 def leave(call, rec, label):
@@ -267,8 +243,9 @@ def bad_value_refused(rec, door, call):
 # ---- 3. The guide's command lines ----------------------------------------------------------
 
 GUIDE = os.path.join(SOURCE, "docs", "sysop-guide.md")
-# BBS section of the guide, the field the command line goes in, the field's length
-FIELDS = [("Synchronet", "Command Line", 100), ("WWIV", "Filename", 79)]
+# BBS section of the guide, the field the command line goes in, the field's length (WWIV's chain
+# editor keeps 78 characters for a sysop on an ANSI terminal, 79 only on a plain one)
+FIELDS = [("Synchronet", "Command Line", 100), ("WWIV", "Filename", 78)]
 
 
 def guide_section(title):
@@ -278,27 +255,44 @@ def guide_section(title):
 
 
 def guide_lines(title, field):
-    """The command lines the guide shows for a BBS: every cell of its table rows for `field`."""
-    rows = re.findall(r"^\| " + re.escape(field) + r" \|(.*)$", guide_section(title), re.M)
-    return [line for row in rows for line in re.findall(r"`([^`]+)`", row)]
+    """The command lines the guide shows for a BBS: every cell of its table rows for `field`, and
+    every vexlo line of its own in the section's text."""
+    section = guide_section(title)
+    rows = re.findall(r"^\| " + re.escape(field) + r" \|(.*)$", section, re.M)
+    lines = [line for row in rows for line in re.findall(r"`([^`]+)`", row)]
+    lines += [line for line in re.findall(r"^    (/usr/bin/vexlo .*)$", section, re.M) if line not in lines]
+    return lines
+
+
+def guide_limit(title, field):
+    """The length the guide says the field keeps: the first "**N characters**" of the section."""
+    match = re.search(r"\*\*(\d+) characters\*\*", guide_section(title))
+    return int(match.group(1)) if match else None
 
 
 def guide_line_runs(title, line, door):
     """Starts the guide's line as the BBS would: placeholders filled, the guide's door directory
     replaced by the test's. Returns the Call."""
     fill = {"%f": os.path.join(door, "node1", "DOOR32.SYS"), "%E": os.path.join(door, "node1", "DOOR32.SYS"),
-            "%#": "1", "%N": "1", "%H": "0"}
+            "%C": os.path.join(door, "node1", "CHAIN.TXT"), "%#": "1", "%N": "1", "%H": "0"}
     place(door, "node1/DOOR32.SYS", fixture("synchronet-3.22a/DOOR32.SYS-standard"))
+    place(door, "node1/CHAIN.TXT", fixture("wwiv-5.9/chain.txt"))
     argv = shlex.split(line.replace("/opt/bbs/doors/vexlo", door))
-    argv = [fill.get(arg, arg) for arg in argv]
     assert argv[0].endswith("vexlo"), argv
-    return Call(door, argv[-1], io=None, cwd=door, faketime=FAKETIME, env={"TERM": "ansi"}, args=argv[1:-1])
+    # A socket the BBS hands over (%H): the caller on a socket of its own, as Call's "fd" mode
+    # passes one with --io=fd:N.
+    mode = "fd" if "--io=fd:%H" in argv else "pty"
+    argv = [fill.get(arg, arg) for arg in argv if arg != "--io=fd:%H"]
+    return Call(door, argv[-1], mode=mode, io=None, cwd=door, faketime=FAKETIME, env={"TERM": "ansi"},
+                args=argv[1:-1])
 
 
 def guide_fits(title, field, limit):
     def run(rec):
         lines = guide_lines(title, field)
         rec.check(lines, f"{title}: the guide shows a {field}")
+        stated = guide_limit(title, field)
+        rec.check(stated == limit, f"{title}: the guide says the {field} keeps {limit} characters ({stated})")
         for line in lines:
             rec.check(len(line) <= limit, f"{title}: {line!r} fits the {limit}-character {field} ({len(line)})")
             door = door_of_today()
