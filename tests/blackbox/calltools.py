@@ -10,7 +10,7 @@ import threading
 import time
 import traceback
 
-from doorcall import DICT, SLOT, SLOTS
+from doorcall import DICT, SLOT, SLOTS, Call, write_dropfile
 
 # ---- Letters -------------------------------------------------------------------------------
 
@@ -505,3 +505,23 @@ def cooked_like_wwiv():
     cc[termios.VSTOP] = b"\x1c"
     attrs[6] = cc
     termios.tcsetattr(0, termios.TCSANOW, attrs)
+
+
+def play_one_game(door, name, rec, owner=None, preexec=None, args=(), faketime=None, who=None):
+    """A DORINFO call of `name` that quits its one game, so the day is marked and the table saved,
+    with its log in call.log. `owner` (a pwd entry) gets the drop file, as the BBS's user writes
+    it; `preexec` runs in the child before vexlo (a switch to another user, say)."""
+    dropfile = write_dropfile(door, "DORINFO", name=name)
+    if owner is not None:
+        os.chown(os.path.join(door, dropfile), owner.pw_uid, owner.pw_gid)
+    call = Call(door, dropfile, preexec=preexec, faketime=faketime,
+                args=("--log", os.path.join(door, "call.log"), *args))
+    try:
+        call.expect("Your Choice", 20)
+        call.send("3")
+        quit_game(call, 20)
+        call.expect("View The Top 12 Scores? ", 20)
+        call.send("N")
+        rec.check(call.wait_exit(20) == 0, f"{who or name + chr(39) + 's'} call ends in order")
+    finally:
+        call.close()

@@ -16,6 +16,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import doorcall as dc  # noqa: E402
 import userscall  # noqa: E402
+import calltools  # noqa: E402
 from calltools import day_marks, quit_game, write_player_file  # noqa: E402
 from cases import run_cases  # noqa: E402
 
@@ -80,19 +81,8 @@ def bbs_door(web=False):
 
 
 def play_one_game(door, name, rec, preexec=None, args=()):
-    """A call that quits its one game, so the day is marked and the table saved."""
-    dropfile = dc.write_dropfile(door, "DORINFO", name=name)
-    os.chown(os.path.join(door, dropfile), BBS.pw_uid, BBS.pw_gid)
-    call = dc.Call(door, dropfile, preexec=preexec, args=("--log", os.path.join(door, "call.log"), *args))
-    try:
-        call.expect("Your Choice", 20)
-        call.send("3")
-        quit_game(call, 20)
-        call.expect("View The Top 12 Scores? ", 20)
-        call.send("N")
-        rec.check(call.wait_exit(20) == 0, f"{name}'s call ends in order")
-    finally:
-        call.close()
+    """A call of the BBS's drop file that quits its one game (calltools.play_one_game)."""
+    calltools.play_one_game(door, name, rec, owner=BBS, preexec=preexec, args=args)
 
 
 def log_of(door):

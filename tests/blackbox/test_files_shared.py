@@ -19,6 +19,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import doorcall as dc  # noqa: E402
 import userscall  # noqa: E402
+import calltools  # noqa: E402
 from calltools import day_marks, quit_game, write_player_file  # noqa: E402
 from cases import run_cases  # noqa: E402
 
@@ -37,12 +38,7 @@ PLAYERS = [
 ]
 
 
-def as_user(user):
-    def drop():
-        os.setgroups([])
-        os.setgid(user.pw_gid)
-        os.setuid(user.pw_uid)
-    return drop
+as_user = userscall.as_user
 
 
 def user_command(user, *args):
@@ -90,17 +86,8 @@ def start_call(door, name, faketime=None):
 
 
 def play_one_game(door, name, rec, faketime=None):
-    """A call that quits its one game, so the day is marked and the table saved."""
-    call = start_call(door, name, faketime)
-    try:
-        call.expect("Your Choice", 20)
-        call.send("3")
-        quit_game(call, 20)
-        call.expect("View The Top 12 Scores? ", 20)
-        call.send("N")
-        rec.check(call.wait_exit(20) == 0, f"{name}'s call ends in order")
-    finally:
-        call.close()
+    """A call of the BBS's user that quits its one game (calltools.play_one_game)."""
+    calltools.play_one_game(door, name, rec, owner=BBS, preexec=as_user(BBS), faketime=faketime)
 
 
 def finish_call(call, timeout=20):

@@ -14,7 +14,8 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import doorcall as dc  # noqa: E402
 import userscall  # noqa: E402
-from calltools import day_marks, quit_game, write_player_file  # noqa: E402
+import calltools  # noqa: E402
+from calltools import day_marks, write_player_file  # noqa: E402
 from cases import run_cases  # noqa: E402
 
 TODAY = time.strftime("%m-%d-%Y")
@@ -210,18 +211,7 @@ def case_root_call(rec):
             os.remove(bulletin)
         os.symlink(target, bulletin)
         os.lchown(bulletin, BBS.pw_uid, BBS.pw_gid)
-        dropfile = dc.write_dropfile(door, "DORINFO", name="Jane Caller")
-        os.chown(os.path.join(door, dropfile), BBS.pw_uid, BBS.pw_gid)
-        call = dc.Call(door, dropfile, args=("--log", os.path.join(door, "call.log")))
-        try:
-            call.expect("Your Choice", 20)
-            call.send("3")
-            quit_game(call, 20)
-            call.expect("View The Top 12 Scores? ", 20)
-            call.send("N")
-            rec.check(call.wait_exit(20) == 0, "root's call ends in order")
-        finally:
-            call.close()
+        calltools.play_one_game(door, "Jane Caller", rec, owner=BBS, who="root's")
         rec.check(open(target, "rb").read() == b"root's own file\n" and os.stat(target).st_uid == 0,
                   "root's file is untouched by the call's bulletin")
         rec.check(dc.player(door, "Jane Caller") is not None, "the call's row is saved")
