@@ -59,6 +59,26 @@ bool WriteAll(int fd, std::string_view text) {
     return true;
 }
 
+// A socket connected to the syslog daemon's /dev/log, datagram or stream as the daemon listens
+// (its type in `type`), or -1 when none listens.
+int ConnectToSyslog(int* type) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, "/dev/log", sizeof address.sun_path - 1);
+    for (const int kind : {SOCK_DGRAM, SOCK_STREAM}) {
+        const int fd = socket(AF_UNIX, kind | SOCK_CLOEXEC, 0);
+        if (fd < 0) return -1;
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            if (type) *type = kind;
+            return fd;
+        }
+        const int why = errno;
+        close(fd);
+        if (why != EPROTOTYPE) return -1;
+    }
+    return -1;
+}
+
 // The syslog daemon's socket is spoken to directly rather than through syslog(3), which says
 // nothing when no daemon listens: a note it could not hand over must go on to the next place.
 bool ToSyslog(std::string_view line) {
@@ -70,25 +90,15 @@ bool ToSyslog(std::string_view line) {
     // Facility user, level notice.
     const std::string message =
         "<13>" + std::string(stamp) + " vexlo[" + std::to_string(getpid()) + "]: " + Printable(line);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, "/dev/log", sizeof address.sun_path - 1);
-    for (const int type : {SOCK_DGRAM, SOCK_STREAM}) {
-        const int fd = socket(AF_UNIX, type | SOCK_CLOEXEC, 0);
-        if (fd < 0) return false;
-        bool sent = false;
-        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-            // A stream socket's daemon reads up to a NUL.
-            const std::string packet = type == SOCK_STREAM ? message + '\0' : message;
-            sent = send(fd, packet.data(), packet.size(), MSG_NOSIGNAL | MSG_DONTWAIT) ==
-                   static_cast<ssize_t>(packet.size());
-        }
-        const int why = errno;
-        close(fd);
-        if (sent) return true;
-        if (why != EPROTOTYPE) return false;
-    }
-    return false;
+    int type = 0;
+    const int fd = ConnectToSyslog(&type);
+    if (fd < 0) return false;
+    // A stream socket's daemon reads up to a NUL.
+    const std::string packet = type == SOCK_STREAM ? message + '\0' : message;
+    const bool sent =
+        send(fd, packet.data(), packet.size(), MSG_NOSIGNAL | MSG_DONTWAIT) == static_cast<ssize_t>(packet.size());
+    close(fd);
+    return sent;
 }
 
 // Why a file opened for appending notes may not take them, or "" when it may: only a regular
@@ -207,19 +217,10 @@ std::string NotesFileObstacle(const std::string& path) {
 }
 
 bool SyslogListening() {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, "/dev/log", sizeof address.sun_path - 1);
-    for (const int type : {SOCK_DGRAM, SOCK_STREAM}) {
-        const int fd = socket(AF_UNIX, type | SOCK_CLOEXEC, 0);
-        if (fd < 0) return false;
-        const bool connected = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-        const int why = errno;
-        close(fd);
-        if (connected) return true;
-        if (why != EPROTOTYPE) return false;
-    }
-    return false;
+    const int fd = ConnectToSyslog(nullptr);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
 }
 
 bool OpenDoorLog(const std::string& path, bool verbose, std::string* error) {
