@@ -51,7 +51,9 @@ def reachable_copies(vexlo, vexldat, dictionary):
     /root, a 0700 mktemp). Then both programs (vexlo runs the vexldat beside it) and the word list
     are copied once per build into a directory of root's that anyone may enter; every case of
     the build shares it."""
-    if os.geteuid() != 0 or all(others_can_reach(p) for p in (vexlo, vexldat, dictionary)):
+    programs = (vexlo, vexldat, dictionary)
+    # Without a build there is nothing to copy: the script that needs one says so itself.
+    if os.geteuid() != 0 or not all(os.path.exists(p) for p in programs) or all(map(others_can_reach, programs)):
         return vexlo, vexldat, dictionary
     stamp = f"{vexlo}:{os.stat(vexlo).st_mtime_ns}:{os.stat(vexldat).st_mtime_ns}"
     top = os.path.join(tempfile.gettempdir(), "vexlo-reachable-" + hashlib.sha256(stamp.encode()).hexdigest()[:16])
