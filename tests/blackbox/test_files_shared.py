@@ -288,6 +288,24 @@ def case_fifo_at_each_name(rec):
             dc.remove_door(door)
 
 
+def case_fifo_read_while_saving(rec):
+    """A FIFO at VEXLO.PAST, which a save with web files reads while it holds the lock: the save
+    lands, the call ends in time and names it, and the lock is free for the next call."""
+    door = bbs_door(web=True)
+    try:
+        path = os.path.join(door, "VEXLO.PAST")
+        os.mkfifo(path, 0o666)
+        os.chown(path, OTHER.pw_uid, OTHER.pw_gid)
+        os.chmod(path, 0o666)
+        play_one_game(door, "Jane Caller", rec)
+        rec.check(dc.player(door, "Jane Caller") is not None, "a FIFO at VEXLO.PAST: the save lands")
+        rec.check("FIFO" in log_of(door), f"a FIFO at VEXLO.PAST: the sysop reads it: {log_of(door)[-600:]!r}")
+        play_one_game(door, "Ann Archer", rec)
+        rec.check(dc.player(door, "Ann Archer") is not None, "a FIFO at VEXLO.PAST: the next call saves too")
+    finally:
+        dc.remove_door(door)
+
+
 # ---- Links and strangers' files ----------------------------------------------------------------
 
 # The door's directories he swapped for a link to another directory of the BBS user's.
