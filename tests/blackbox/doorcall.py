@@ -253,7 +253,11 @@ def write_dropfile(door, kind, name="Jane Caller", minutes=60, emulation=1, port
 
 def read_players(door):
     """The player file as a list of 50 dicts (slot 1 first), or None when there is none."""
-    path = os.path.join(door, "VEXLO.ply")
+    return read_players_file(os.path.join(door, "VEXLO.ply"))
+
+
+def read_players_file(path):
+    """A file in the player file's format (the table, or a kept save) as read_players reads it."""
     if not os.path.exists(path):
         return None
     data = open(path, "rb").read()

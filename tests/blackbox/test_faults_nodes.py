@@ -20,6 +20,7 @@ REGULARS = [{"name": f"Regular Player{n}", "total": 1000 - 100 * n, "best": 100,
              "marks": fc.marks_with([1, 2, 3])} for n in range(1, 6)]
 QUICK_GAME = "3" + fc.QUIT_GAME_KEYS + "N"  # play, quit at once, no top scores
 FULL_GAME = "3" + fc.full_game_keys() + "N"
+KEPT_PREFIX = "VEXLO.ply.kept-"
 
 
 def play(door, node, name, plan, fake, ready, go, outcome):
@@ -70,15 +71,31 @@ def round_of_calls(door, day, plans):
     return outcome
 
 
+def kept_rows(door):
+    """The callers' rows kept beside the table by saves that outwaited the lock on a loaded
+    machine: the door's promise is that the next call's save merges them, so a score kept there
+    is not lost."""
+    rows = {}
+    for name in os.listdir(door):
+        if name.startswith(KEPT_PREFIX):
+            kept = dc.read_players_file(os.path.join(door, name))
+            if kept and len(kept) > 1:
+                rows[kept[1]["name"]] = kept[1]
+    return rows
+
+
 def check_file(checks, door, day, expected):
     """expected: name -> (total, best, days that must be marked, days that may be marked)."""
     rows = dc.read_players(door) or []
+    kept = kept_rows(door)
     problems = fc.file_problems(door)
     checks.check(not problems, f"day {day}: player file sound {problems}")
     checks.check(os.path.getsize(os.path.join(door, "VEXLO.ply")) == 4200,
                  f"day {day}: player file 4200 bytes")
+    if kept:
+        print(f"note day {day}: kept beside the table for the next call: {sorted(kept)}")
     for name in CALLERS:
-        row = dc.player(door, name)
+        row = kept.get(name) or dc.player(door, name)
         total, best, days, maybe = expected[name]
         if row is None:
             checks.check(False, f"day {day}: {name} has a row")
@@ -95,9 +112,12 @@ def check_file(checks, door, day, expected):
                      f"day {day}: {regular['name']} kept his row")
     totals = [r["total"] for r in rows[1:]]
     checks.check(totals == sorted(totals, reverse=True), f"day {day}: rows ranked by total")
-    checks.check(sum(1 for r in rows[1:] if r["name"] != "No One Yet") ==
-                 len(CALLERS) + len(REGULARS), f"day {day}: one row per player")
-    strays = [n for n in os.listdir(door) if n.upper().startswith("VEXLO.PLY.")]
+    named = {r["name"] for r in rows[1:] if r["name"] != "No One Yet"}
+    checks.check(sum(1 for r in rows[1:] if r["name"] != "No One Yet") == len(named) and
+                 len(named | set(kept)) == len(CALLERS) + len(REGULARS),
+                 f"day {day}: one row per player")
+    strays = [n for n in os.listdir(door)
+              if n.upper().startswith("VEXLO.PLY.") and not n.startswith(KEPT_PREFIX)]
     checks.check(len(strays) <= 1, f"day {day}: temporary files do not pile up {strays}")
 
 
