@@ -47,13 +47,13 @@ enum DropKind : int {
 
 std::string UpperCased(std::string_view text) {
     std::string upper(text);
-    for (char& c : upper) c = UpperAscii(c);
+    for (char& c : upper) c = common::UpperAscii(c);
     return upper;
 }
 
 std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    while (!text.empty() && common::IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && common::IsBlank(text.back())) text.remove_suffix(1);
     return text;
 }
 
@@ -204,7 +204,7 @@ void ReadInfoBbs(const DropLines& line) {
 }
 
 std::string CallInfoSpeed(const std::string& codeLine) {
-    const std::string code = NumText(RoundedWhole(LeadingNumber(codeLine)));
+    const std::string code = NumText(common::RoundedWhole(common::LeadingNumber(codeLine)));
     if (code == "1") return "300 Baud";
     if (code == "2") return "1200 Baud";
     if (code == "3") return "9600 Baud";
@@ -232,7 +232,7 @@ void ReadSfDoors(const DropLines& line) {
 void ReadChainTxt(const DropLines& line) {
     callerInfo.userName = line[3];  // line 2 is the alias
     callerInfo.emulation = line[14];
-    callerInfo.minutesLeft = NumText(RoundedWhole(LeadingNumber(line[16])) / 60);
+    callerInfo.minutesLeft = NumText(common::RoundedWhole(common::LeadingNumber(line[16])) / 60);
     callerInfo.connectSpeed = line[20];
     callerInfo.commPort = line[21];
 }
@@ -250,7 +250,7 @@ void ReadDobbsBat(const DropLines& line) {
 // Graphics terminals understand ANSI, which is what they get; an unknown code gets plain ASCII,
 // which every terminal shows.
 std::string Door32Emulation(const std::string& codeLine) {
-    switch (LeadingWhole(codeLine)) {
+    switch (common::LeadingWhole(codeLine)) {
         case 1:
         case 3:
         case 4: return "1";
@@ -266,15 +266,15 @@ bool WrittenByWwiv(std::string_view bbsLine) {
 }
 
 void ReadDoor32Sys(const DropLines& line) {
-    callerInfo.commType = static_cast<int>(LeadingWhole(line[1]));
-    callerInfo.commHandle = static_cast<int>(LeadingWhole(line[2]));
+    callerInfo.commType = static_cast<int>(common::LeadingWhole(line[1]));
+    callerInfo.commHandle = static_cast<int>(common::LeadingWhole(line[2]));
     // The link decides the channel from the comm type and handle; the port text only says
     // whether the drop file calls the call local.
     callerInfo.commPort = callerInfo.commType == 0 ? "0" : "1";
     callerInfo.connectSpeed = line[3] + " Baud";
     const bool noHandle = TrimBlanks(line[7]).empty();
     callerInfo.userName = noHandle ? line[6] : line[7];
-    callerInfo.minutesLeft = WrittenByWwiv(line[4]) ? NumText(LeadingWhole(line[9]) / 60) : line[9];
+    callerInfo.minutesLeft = WrittenByWwiv(line[4]) ? NumText(common::LeadingWhole(line[9]) / 60) : line[9];
     callerInfo.emulation = Door32Emulation(line[10]);
     callerInfo.nodeNumber = NodeFromLine(line[11]);
 }
@@ -442,7 +442,7 @@ void ReadDropFile(std::string_view commandLine, const std::string& startDir) {
         return;
     }
     callerInfo.dropFileKind = kNotRecognised;
-    const std::string realPath = ResolveFileName(FromStartDirectory(path, startDir));
+    const std::string realPath = common::ResolveFileName(FromStartDirectory(path, startDir));
     if (realPath.empty() && OutOfDescriptors()) DropFileUnreadable(path, EMFILE);
     if (realPath.empty()) DropFileError(path);
     callerInfo.dropFileKind = RecogniseKind(upperPath);
