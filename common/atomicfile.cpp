@@ -124,11 +124,11 @@ std::string WriteTarget(const std::string& path, std::string* why) {
     bool first = true;
     for (int hops = 0; hops < kMaxLinks; ++hops) {
         struct stat link {};
-        if (::lstat(current.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+        if (Disk().Lstat(current.string(), &link) != 0 || !S_ISLNK(link.st_mode)) {
             if (first) return path;
             // The end of the chain: a file of someone else's is not the door's to replace.
             struct stat end {};
-            if (::stat(current.c_str(), &end) == 0 && end.st_uid != self && end.st_uid != doorOwner) {
+            if (Disk().Stat(current.string(), &end) == 0 && end.st_uid != self && end.st_uid != doorOwner) {
                 SetError(why, path + " is a link to " + current.string() + ", which belongs to " +
                                   UserName(end.st_uid) + ", not to " + UserName(self) +
                                   " or the door directory's owner; nothing was written");
@@ -138,7 +138,7 @@ std::string WriteTarget(const std::string& path, std::string* why) {
         }
         struct stat dir {};
         const std::string linkDir = DirectoryOf(current.string());
-        if (::stat(linkDir.c_str(), &dir) != 0) dir.st_uid = self;
+        if (Disk().Stat(linkDir, &dir) != 0) dir.st_uid = self;
         if (first) doorOwner = dir.st_uid;
         first = false;
         if (link.st_uid != self && link.st_uid != dir.st_uid) {
@@ -169,7 +169,7 @@ namespace {
 bool LookAt(int dirfd, const std::string& name, struct stat& info) {
     const int fd = ::openat(dirfd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool seen = ::fstat(fd, &info) == 0;
+    const bool seen = Disk().Fstat(fd, &info) == 0;
     ::close(fd);
     return seen;
 }
@@ -185,7 +185,7 @@ Attributes AttributesToKeep(int dirfd, const std::string& name, const std::strin
     wanted.mode = ModeForNewFile();
     struct stat old {};
     struct stat dir {};
-    if (::fstat(dirfd, &dir) != 0) dir.st_uid = ::geteuid();
+    if (Disk().Fstat(dirfd, &dir) != 0) dir.st_uid = ::geteuid();
     std::string from = path;
     bool found = LookAt(dirfd, name, old);
     if (!found && !attributesFrom.empty()) {
@@ -221,7 +221,7 @@ Attributes AttributesToKeep(int dirfd, const std::string& name, const std::strin
 // goes on: the scores matter more than the group.
 void KeepOwner(int fd, const std::string& path, const Attributes& wanted) {
     struct stat now {};
-    if (!wanted.known || ::fstat(fd, &now) != 0) return;
+    if (!wanted.known || Disk().Fstat(fd, &now) != 0) return;
     if (now.st_uid == wanted.uid && now.st_gid == wanted.gid) return;
     if (Disk().Fchown(fd, wanted.uid, wanted.gid) == 0) return;
     const int err = errno;
@@ -276,10 +276,11 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     };
     Attributes wanted = options.mode >= 0 ? Attributes{} : AttributesToKeep(dirfd, name, path, options.attributesFrom);
     if (options.mode >= 0) wanted.mode = static_cast<mode_t>(options.mode & 07777);
-    // The owner first: a change of owner clears the set-id bits that the mode then puts back.
+    // The bytes first, then the owner, then the mode: a write by anyone but root clears the
+    // set-uid bit, a change of owner clears the set-id bits, and the mode puts them back.
+    if (!WriteAll(fd, bytes)) return fail("cannot write ", errno);
     KeepOwner(fd, path, wanted);
     if (disk.Fchmod(fd, wanted.mode) != 0) return fail("cannot set the permissions of ", errno);
-    if (!WriteAll(fd, bytes)) return fail("cannot write ", errno);
     if (!options.regenerable && disk.Fsync(fd) != 0) return fail("cannot flush ", errno);
     if (disk.Close(fd) != 0) {
         const int err = errno;

@@ -44,6 +44,12 @@ int DiskInterface::SyncDirectory(const std::string& dir) {
 }
 
 int DiskInterface::Flock(int fd, int operation) { return ::flock(fd, operation); }
+int DiskInterface::Stat(const std::string& path, struct stat* info) { return ::stat(path.c_str(), info); }
+int DiskInterface::Lstat(const std::string& path, struct stat* info) { return ::lstat(path.c_str(), info); }
+int DiskInterface::Fstat(int fd, struct stat* info) { return ::fstat(fd, info); }
+int DiskInterface::FstatAt(int dirfd, const std::string& name, struct stat* info, int flags) {
+    return ::fstatat(dirfd, name.c_str(), info, flags);
+}
 std::chrono::steady_clock::time_point DiskInterface::Now() { return std::chrono::steady_clock::now(); }
 void DiskInterface::Pause(std::chrono::milliseconds length) {
     timespec wait{static_cast<time_t>(length.count() / 1000), static_cast<long>(length.count() % 1000) * 1000000L};

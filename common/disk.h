@@ -2,6 +2,8 @@
 // temporary file, writing, flushing, setting owner and mode, renaming, syncing a directory,
 // locking and the clock of a wait for the lock. Every write and lock goes through Disk(), so a test can put a disk in its place that
 // fails one step at a time and see that nothing already saved is lost and the sysop is told.
+// The looks at a file's owner that decide which links are followed and what a rewrite keeps go
+// through it too, so a test run by an ordinary user can show the door files of other users.
 #pragma once
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -28,6 +30,11 @@ public:
     // Opens the directory and fsyncs it, so a rename in it survives a power cut.
     virtual int SyncDirectory(const std::string& dir);
     virtual int Flock(int fd, int operation);
+    // stat, lstat, fstat and fstatat.
+    virtual int Stat(const std::string& path, struct stat* info);
+    virtual int Lstat(const std::string& path, struct stat* info);
+    virtual int Fstat(int fd, struct stat* info);
+    virtual int FstatAt(int dirfd, const std::string& name, struct stat* info, int flags);
     // The clock a wait for the lock is measured by, and its pause between two tries: a test's
     // disk moves its own clock on at each pause instead of letting time pass.
     virtual std::chrono::steady_clock::time_point Now();

@@ -102,7 +102,7 @@ int OpenLockTarget(const std::string& dir, int create, std::string& error) {
     const mode_t mode = LockFileMode(dir);
     if (create != 0) {
         struct stat laid {};
-        if (::lstat(path.c_str(), &laid) == 0 && !TrustedOwner(laid.st_uid) && !FellowNode(dir, laid.st_uid) &&
+        if (disk.Lstat(path, &laid) == 0 && !TrustedOwner(laid.st_uid) && !FellowNode(dir, laid.st_uid) &&
             ::unlink(path.c_str()) == 0) {
             FileNote("The lock file " + path + " was " + KindOf(laid.st_mode) + " of " + OwnerName(laid.st_uid) +
                      "'s, who could hold it for as long as he liked; it was removed and the door made its own.");

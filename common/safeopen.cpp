@@ -78,7 +78,7 @@ int WalkFrom(int start, const std::string& startShown, const std::string& path, 
         }
         if (next >= 0) {
             struct stat above {};
-            parentOwner = ::fstat(current, &above) == 0 ? above.st_uid : ::geteuid();
+            parentOwner = Disk().Fstat(current, &above) == 0 ? above.st_uid : ::geteuid();
             ::close(current);
             current = next;
             shown = Joined(shown, part);
@@ -86,7 +86,7 @@ int WalkFrom(int start, const std::string& startShown, const std::string& path, 
         }
         const int err = errno;
         struct stat link {};
-        if ((err == ELOOP || err == ENOTDIR) && ::fstatat(current, part.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 &&
+        if ((err == ELOOP || err == ENOTDIR) && Disk().FstatAt(current, part, &link, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISLNK(link.st_mode)) {
             const std::string at = Joined(shown, part);
             if (!TrustedOwner(link.st_uid)) {
@@ -125,7 +125,7 @@ int WalkFrom(int start, const std::string& startShown, const std::string& path, 
         return -1;
     }
     struct stat info {};
-    if (::fstat(current, &info) != 0) {
+    if (Disk().Fstat(current, &info) != 0) {
         const int err = errno;
         ::close(current);
         errno = err;
@@ -156,7 +156,7 @@ int OpenDirectoryFrom(int start, const std::string& dir, bool mustBeTrusted, std
 
 uid_t DoorDirectoryOwner() {
     struct stat info {};
-    return ::stat(".", &info) == 0 ? info.st_uid : ::geteuid();
+    return Disk().Stat(".", &info) == 0 ? info.st_uid : ::geteuid();
 }
 
 bool TrustedOwner(uid_t uid) { return uid == 0 || uid == ::geteuid() || uid == DoorDirectoryOwner(); }
@@ -245,8 +245,8 @@ SafeOpenResult OpenFileSafely(const std::string& path, int flags, int& fd, std::
         const int err = errno;
         struct stat link {};
         struct stat dirInfo {};
-        if (err == ELOOP && hops < kMaxLinks && ::fstatat(dirfd, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISLNK(link.st_mode) && ::fstat(dirfd, &dirInfo) == 0) {
+        if (err == ELOOP && hops < kMaxLinks && Disk().FstatAt(dirfd, name, &link, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(link.st_mode) && Disk().Fstat(dirfd, &dirInfo) == 0) {
             // As the kernel's protected_symlinks rule: a link is followed when the user the door
             // runs as, or the owner of the directory it lies in, laid it (and root's are root's).
             if (!TrustedOwner(link.st_uid) && link.st_uid != dirInfo.st_uid) {
@@ -277,7 +277,7 @@ SafeOpenResult OpenFileSafely(const std::string& path, int flags, int& fd, std::
         // A FIFO without a reader (ENXIO) or a directory (EISDIR) opened for writing is named
         // for what it is, as the same thing opened for reading is below.
         struct stat there {};
-        if (err != ENOENT && ::fstatat(dirfd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+        if (err != ENOENT && Disk().FstatAt(dirfd, name, &there, AT_SYMLINK_NOFOLLOW) == 0 &&
             !S_ISREG(there.st_mode) && !S_ISLNK(there.st_mode)) {
             SetWhy(why, path + " is " + KindOf(there.st_mode) + ", not a plain file; it was not used");
         } else {
@@ -289,7 +289,7 @@ SafeOpenResult OpenFileSafely(const std::string& path, int flags, int& fd, std::
     }
     ::close(dirfd);
     struct stat seen {};
-    if (::fstat(fd, &seen) != 0) {
+    if (Disk().Fstat(fd, &seen) != 0) {
         const int err = errno;
         Disk().Close(fd);
         fd = -1;

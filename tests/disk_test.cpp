@@ -19,6 +19,7 @@
 #include "common/atomicfile.h"
 #include "common/doorlock.h"
 #include "tests/fakes/fakes.h"
+#include "tests/fakes/ownersdisk.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ namespace fs = std::filesystem;
 enum class Step { None, MakeTemporary, Write, Fsync, Fchmod, Fchown, Close, Rename, SyncDirectory, Flock };
 
 // The system's disk, but the chosen step fails with `err`.
-class FailingDisk : public common::DiskInterface {
+class FailingDisk : public fakes::OwnersDisk {
 public:
     FailingDisk(Step step, int err) : step_(step), err_(err) {}
     int MakeTemporary(std::string& pattern) override {
@@ -99,7 +100,7 @@ struct FailureCase {
 
 // A step that fails before the rename leaves the old file; after it, the file is written and the
 // sysop learns what could not be done. Owner and group are only asked for when they differ, so
-// that case makes them differ (root only).
+// that case gives the old file the web server's group.
 const FailureCase kFailures[] = {
     {"temporary", Step::MakeTemporary, ENOSPC, false, "cannot create a file in"},
     {"write", Step::Write, ENOSPC, false, "No space left on device"},
@@ -119,12 +120,9 @@ TEST_P(DiskFailure, TheOldFileStaysWholeOrTheSysopIsTold) {
     fakes::TempDoorDir dir;
     dir.Write("VEXLO.ply", "old scores");
     ASSERT_EQ(::chmod("VEXLO.ply", 0640), 0);
-    if (c.step == Step::Fchown) {
-        if (::geteuid() != 0) GTEST_SKIP() << "giving a file another group needs root";
-        ASSERT_EQ(::chown("VEXLO.ply", 0, 33), 0);
-    }
     NoteCatcher notes;
     FailingDisk disk(c.step, c.err);
+    if (c.step == Step::Fchown) disk.Give("VEXLO.ply", ::geteuid(), 33);
     std::string error;
     bool ok = false;
     {
@@ -298,11 +296,12 @@ TEST_P(LockFileMode, IsNeverOpenToOthers) {
 INSTANTIATE_TEST_SUITE_P(Modes, LockFileMode, ::testing::ValuesIn(kLockModes));
 
 TEST(DiskLock, AStrangersLockFileIsReplacedByTheDoorsOwn) {
-    if (::geteuid() != 0) GTEST_SKIP() << "files of other owners need root";
     fakes::TempDoorDir dir;
+    fakes::OwnersDisk owners;
+    common::ScopedDisk scoped(owners);
     ASSERT_EQ(::chmod(".", 0755), 0);
     dir.Write(common::kLockFileName, "");
-    ASSERT_EQ(::chown(common::kLockFileName, 1, 1), 0);
+    owners.Give(common::kLockFileName, 1, 1);
     ASSERT_EQ(::chmod(common::kLockFileName, 0644), 0);
     // He keeps it open, so that he could take the lock whenever he liked.
     const int his = ::open(common::kLockFileName, O_RDONLY | O_CLOEXEC);
@@ -322,6 +321,24 @@ TEST(DiskLock, AStrangersLockFileIsReplacedByTheDoorsOwn) {
 
 // ---- What a write keeps -------------------------------------------------------------------
 
+// The set-id and sticky bits of a file of the door's own user, which any user may set on his files.
+TEST(WriteKeeps, TheSetIdAndStickyBitsOfTheDoorsOwnFile) {
+    for (const mode_t mode : {04640u, 02640u, 01640u, 06755u}) {
+        fakes::TempDoorDir dir;
+        dir.Write("VEXLOBUL.TXT", "old");
+        ASSERT_EQ(::chmod("VEXLOBUL.TXT", mode), 0);
+        struct stat st {};
+        ASSERT_EQ(::stat("VEXLOBUL.TXT", &st), 0);
+        ASSERT_EQ(st.st_mode & 07777, mode) << "the system took a bit away before the write";
+        std::string error;
+        ASSERT_TRUE(common::WriteFileAtomically("VEXLOBUL.TXT", "new", &error)) << error;
+        ASSERT_EQ(::stat("VEXLOBUL.TXT", &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
+    }
+}
+
+// Giving the file back to another owner needs root for real: a disk that only shows owners
+// cannot tell whether the set-id bit the change of owner clears is put back.
 TEST(WriteKeeps, ModeGroupAndOwnerOfTheReplacedFile) {
     if (::geteuid() != 0) GTEST_SKIP() << "files of other owners need root";
     fakes::TempDoorDir dir;
@@ -337,6 +354,7 @@ TEST(WriteKeeps, ModeGroupAndOwnerOfTheReplacedFile) {
     EXPECT_EQ(st.st_mode & 07777, 02640u) << "the set-id bit a change of owner clears is put back";
 }
 
+// The group is given for real and the setgid directory's group is the system's doing: root only.
 TEST(WriteKeeps, ANewFileTakesItsModelsAttributesOrTheSetgidDirectorysGroup) {
     if (::geteuid() != 0) GTEST_SKIP() << "files of other groups need root";
     fakes::TempDoorDir dir;
@@ -362,6 +380,10 @@ TEST(WriteKeeps, ANewFileTakesItsModelsAttributesOrTheSetgidDirectorysGroup) {
 
 // ---- Which links a write follows -------------------------------------------------------------
 
+// The user the test runs as, who is the door's user.
+constexpr uid_t kDoorsUser = static_cast<uid_t>(-2);
+uid_t Resolved(uid_t uid) { return uid == kDoorsUser ? ::geteuid() : uid; }
+
 struct LinkCase {
     const char* name;
     uid_t linkOwner;    // of the link in the door directory
@@ -369,29 +391,30 @@ struct LinkCase {
     bool followed;
 };
 
-// The door directory belongs to uid 1000 here; the test runs as root (uid 0).
+// The door directory belongs to uid 1000 here.
 const LinkCase kLinks[] = {
-    {"own_link_own_target", 0, 0, true},
+    {"own_link_own_target", kDoorsUser, kDoorsUser, true},
     {"directory_owners_link", 1000, 1000, true},
-    {"directory_owners_link_to_roots_file", 1000, 0, true},
-    {"strangers_link", 4242, 0, false},
+    {"directory_owners_link_to_the_door_users_file", 1000, kDoorsUser, true},
+    {"strangers_link", 4242, kDoorsUser, false},
     {"strangers_link_to_his_file", 4242, 4242, false},
-    {"own_link_to_strangers_file", 0, 4242, false},
+    {"own_link_to_strangers_file", kDoorsUser, 4242, false},
 };
 
 class LinkRule : public ::testing::TestWithParam<LinkCase> {};
 
 TEST_P(LinkRule, OnlyLinksOfTheDoorsUserOrTheDirectorysOwnerAreWrittenThrough) {
-    if (::geteuid() != 0) GTEST_SKIP() << "links of other owners need root";
     const LinkCase& c = GetParam();
     fakes::TempDoorDir dir;
+    fakes::OwnersDisk owners;
+    common::ScopedDisk scoped(owners);
     fs::create_directory("door");
     fs::create_directory("elsewhere");
-    ASSERT_EQ(::chown("door", 1000, 1000), 0);
+    owners.Give("door", 1000, 1000);
     dir.Write("elsewhere/target.txt", "theirs");
-    ASSERT_EQ(::chown("elsewhere/target.txt", c.targetOwner, c.targetOwner), 0);
+    owners.Give("elsewhere/target.txt", Resolved(c.targetOwner), Resolved(c.targetOwner));
     fs::create_symlink("../elsewhere/target.txt", "door/BULLET.TXT");
-    ASSERT_EQ(::lchown("door/BULLET.TXT", c.linkOwner, c.linkOwner), 0);
+    owners.Give("door/BULLET.TXT", Resolved(c.linkOwner), Resolved(c.linkOwner));
     std::string error;
     EXPECT_EQ(common::WriteFileAtomically("door/BULLET.TXT", "bulletin", &error), c.followed) << error;
     EXPECT_TRUE(fs::is_symlink("door/BULLET.TXT")) << "the link stays a link";

@@ -14,6 +14,7 @@
 
 #include "common/atomicfile.h"
 #include "tests/fakes/fakes.h"
+#include "tests/fakes/ownersdisk.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ TEST_P(ReadSizes, AFileLargerThanItsFormatIsRefusedUnread) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ReadSizes, ::testing::ValuesIn(kSizes));
 
-// ---- Strangers' links (files of other owners need root) ----------------------------------------
+// ---- Strangers' links (laid for real by root, shown by the disk to anyone else) ---------------
 
 struct LinkCase {
     const char* what;
@@ -133,15 +134,14 @@ const LinkCase kLinks[] = {
 class StrangersLinks : public ::testing::TestWithParam<LinkCase> {};
 
 TEST_P(StrangersLinks, AreNeitherReadNorWrittenThrough) {
-    if (::geteuid() != 0) GTEST_SKIP() << "links of other owners need root";
     const LinkCase& c = GetParam();
     fakes::TempDoorDir dir;
+    fakes::OwnersDisk owners;
+    common::ScopedDisk scoped(owners);
     fs::create_directory("elsewhere");
     dir.Write("elsewhere/PAGE", "the BBS user's own file");
     fs::create_symlink(c.to, c.link);
-    if (c.stranger) {
-        ASSERT_EQ(::lchown(c.link, kStranger, kStranger), 0);
-    }
+    if (c.stranger) owners.Give(c.link, kStranger, kStranger);
 
     std::string bytes;
     std::string why;
@@ -162,10 +162,11 @@ TEST_P(StrangersLinks, AreNeitherReadNorWrittenThrough) {
 INSTANTIATE_TEST_SUITE_P(Links, StrangersLinks, ::testing::ValuesIn(kLinks));
 
 TEST(StrangersDirectories, NothingIsWrittenIntoADirectoryAStrangerMadeAmongTheDoorsFiles) {
-    if (::geteuid() != 0) GTEST_SKIP() << "directories of other owners need root";
     fakes::TempDoorDir dir;
+    fakes::OwnersDisk owners;
+    common::ScopedDisk scoped(owners);
     fs::create_directory("www");
-    ASSERT_EQ(::chown("www", kStranger, kStranger), 0);
+    owners.Give("www", kStranger, kStranger);
     std::string why;
     EXPECT_FALSE(common::WriteFileAtomically("www/PAGE", "page", &why));
     EXPECT_NE(why.find("belongs to"), std::string::npos) << why;
@@ -173,11 +174,12 @@ TEST(StrangersDirectories, NothingIsWrittenIntoADirectoryAStrangerMadeAmongTheDo
 }
 
 TEST(StrangersDirectories, NoDirectoryIsMadeThroughAStrangersLink) {
-    if (::geteuid() != 0) GTEST_SKIP() << "links of other owners need root";
     fakes::TempDoorDir dir;
+    fakes::OwnersDisk owners;
+    common::ScopedDisk scoped(owners);
     fs::create_directory("elsewhere");
     fs::create_symlink("elsewhere", "outbound");
-    ASSERT_EQ(::lchown("outbound", kStranger, kStranger), 0);
+    owners.Give("outbound", kStranger, kStranger);
     std::string why;
     EXPECT_FALSE(common::MakeDirectoriesSafely("outbound/to_1_2_3", 0777, &why));
     EXPECT_NE(why.find("not follow"), std::string::npos) << why;
