@@ -588,6 +588,8 @@ ImportReport ImportInbound(const Settings& settings, const Month& today) {
     {
         common::DoorDirLock lock(".");
         if (!lock.held()) {
+            // Nothing is merged or moved without the lock: another node may be writing the table.
+            report.trouble = true;
             report.lines.push_back(lock.error() + "; the inbound's packets wait.");
             return report;
         }

@@ -43,7 +43,8 @@ league::Month TableMonth(const formats::PlayerTable& table);
 league::Month CurrentMonth();
 // `vexlo --league-import`: the import alone, for the BBS's timed events. Exit status 0 when it
 // ran (refused packets included), 1 when the board has no usable league, 2 when the inbound is
-// missing, unreadable or cannot be cleared, or the league table cannot be read or written.
+// missing, unreadable or cannot be cleared, the door's lock cannot be had, or the league table
+// cannot be read or written.
 int RunLeagueImport();
 
 }  // namespace store

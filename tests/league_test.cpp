@@ -1,7 +1,9 @@
 // tests/league_test.cpp — the league: settings, the month's seed, packets and every way a packet
 // is refused, the import into the league table, the bso transport's flow files, two importers at
 // once and a kill in the middle of an import.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +22,7 @@
 
 #include "common/atomicfile.h"
 #include "common/disk.h"
+#include "common/doorlock.h"
 #include "league/crypto.h"
 #include "league/league.h"
 #include "league/transport.h"
@@ -861,6 +864,84 @@ TEST_F(LeagueImport, ASequenceBeyondTomorrowIsRefusedAndFreezesNothing) {
     EXPECT_NE(report.lines[0].find("later than tomorrow"), std::string::npos) << report.lines[0];
     Drop("vxl_21_1_101_202606.vlp", Packet("21:1/101", june, now));
     EXPECT_EQ(league::ImportInbound(alpha, june).imported, 1);
+}
+
+// A sequence or a making time may be a day ahead of this board's clock (a board east of here),
+// not more; a packet past that is refused and supersedes nothing, so the packet of that board
+// beside it is merged all the same. An hour either side of the day, as the clock moves on while
+// the test runs.
+TEST_F(LeagueImport, ADayAheadIsTheMostAPacketMayBe) {
+    constexpr std::uint64_t kHour = 3600;
+    struct Case {
+        const char* what;
+        std::uint64_t sequenceAhead;  // 0: an old sequence, 20
+        std::uint64_t madeAhead;      // 0: made now
+        bool merged;
+    };
+    const Case cases[] = {
+        {"sequence an hour inside the day", 23 * kHour, 0, true},
+        {"sequence an hour past the day", 25 * kHour, 0, false},
+        {"made an hour inside the day", 0, 23 * kHour, true},
+        {"made an hour past the day", 0, 25 * kHour, false},
+    };
+    const auto board = *league::ParseFtnAddress("21:1/101");
+    for (const Case& c : cases) {
+        fakes::TempDoorDir door;
+        league::Settings here = Settings(door.path().string());
+        const std::uint64_t now = static_cast<std::uint64_t>(std::time(nullptr));
+        league::Packet ahead = SamplePacket("21:1/101", june, c.sequenceAhead ? now + c.sequenceAhead : 20);
+        ahead.made = now + c.madeAhead;
+        league::Packet older = SamplePacket("21:1/101", june, 10);
+        older.made = now - kHour;
+        fs::create_directories(here.inbound);
+        const auto drop = [&](const std::string& name, const league::Packet& p) {
+            std::ofstream(fs::path(here.inbound) / name, std::ios::binary) << league::EncodePacket(p, here.key);
+            fs::last_write_time(fs::path(here.inbound) / name,
+                                fs::file_time_type::clock::now() - std::chrono::minutes(2));
+        };
+        drop("vxl_21_1_101_202606.vlp", ahead);
+        drop("vxl_21_1_101_202606_older.vlp", older);
+        const auto report = league::ImportInbound(here, june);
+        EXPECT_EQ(report.refused, c.merged ? 0 : 1) << c.what;
+        std::string error;
+        const auto table = league::LoadLeagueTable(&error);
+        ASSERT_TRUE(table) << c.what << ": " << error;
+        const league::BoardMonth* entry = table->Find(board, june);
+        ASSERT_TRUE(entry) << c.what << ": the older packet is merged when the one ahead is refused";
+        EXPECT_EQ(entry->sequence, c.merged ? ahead.sequence : 10u) << c.what;
+    }
+}
+
+// The table is written under the door's lock alone: held by another node past the wait, the
+// import merges and moves nothing, and the sysop's command hears that it could not do its work.
+TEST_F(LeagueImport, ALockHeldElsewhereLeavesTheTableAndTheInboundAlone) {
+    Drop("vxl_21_1_101_202606.vlp", Packet("21:1/101", june, 5));
+    const int other = ::open(common::kLockFileName, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    // The wait for the lock is measured by a clock that moves only at its pauses.
+    class PausingClock : public common::DiskInterface {
+    public:
+        std::chrono::steady_clock::time_point Now() override { return std::chrono::steady_clock::time_point{} + now_; }
+        void Pause(std::chrono::milliseconds length) override { now_ += length; }
+
+    private:
+        std::chrono::milliseconds now_{0};
+    } clock;
+    league::ImportReport report;
+    {
+        common::ScopedDisk scoped(clock);
+        common::SetLockWaitPolicy({std::chrono::milliseconds(500), nullptr, nullptr});
+        report = league::ImportInbound(alpha, june);
+        common::SetLockWaitPolicy({});
+    }
+    ::close(other);
+    EXPECT_TRUE(report.trouble);
+    EXPECT_EQ(report.imported, 0);
+    ASSERT_FALSE(report.lines.empty());
+    EXPECT_NE(report.lines[0].find("the inbound's packets wait"), std::string::npos) << report.lines[0];
+    EXPECT_FALSE(dir.Exists(league::kTableFileName));
+    EXPECT_EQ(Entries(alpha.inbound), std::vector<std::string>{"vxl_21_1_101_202606.vlp"});
 }
 
 // vexlo league-keygen's key file, and what the settings make of it.
