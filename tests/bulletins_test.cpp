@@ -3,6 +3,7 @@
 #include "publish/bulletins.h"
 
 #include "common/doorlock.h"
+#include "common/textnumber.h"
 #include "formats/playerfile.h"
 #include "tests/rules_fixture.h"
 #include "rules/days.h"
@@ -196,6 +197,24 @@ TEST(Bulletins, NamesCarryNoColourCodes) {
         }
         const auto lines = Lines(publish::PlainBulletin(table, name, 900));
         EXPECT_EQ(lines[7].size(), Lines(publish::PlainBulletin(ThreePlayers(), "Champ Ion", 900))[7].size()) << name;
+    }
+}
+
+// Each byte at the edge of what is made harmless, between two letters: the control bytes up to
+// 0x1F and DEL, the three lead-ins and the one-byte CSI become their stand-ins one for one; the
+// bytes beside them stay as they are.
+TEST(InertText, ReplacesEachLeadInAndControlByteAndLeavesTheirNeighbours) {
+    const struct {
+        unsigned char in;
+        char out;
+    } cases[] = {
+        {0x00, '.'}, {0x01, '.'}, {0x03, '.'}, {0x1B, '.'},  {0x1F, '.'},         {' ', ' '},
+        {'@', '*'},  {'?', '?'},  {'A', 'A'},  {'|', '!'},   {'`', '\''},         {'~', '~'},
+        {0x7F, '.'}, {0x80, '\x80'}, {0x9A, '\x9A'}, {0x9B, 'c'}, {0x9C, '\x9C'}, {0xFF, '\xFF'},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string("a") + static_cast<char>(c.in) + "b";
+        EXPECT_EQ(common::InertText(text), std::string("a") + c.out + "b") << static_cast<int>(c.in);
     }
 }
 

@@ -45,6 +45,19 @@ TEST(LeadingNumber, TakesTheNumberAtTheStartOfTheLine) {
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(common::LeadingNumber(c.text), c.value) << '"' << c.text << '"';
 }
 
+// A whole number where a drop file has one (the comm type, the handle, WWIV's seconds): the
+// fraction a BBS wrote is dropped, toward zero, never rounded; past 32 bits it stops there.
+TEST(LeadingWhole, DropsTheFractionTowardZero) {
+    const struct {
+        const char* text;
+        long value;
+    } cases[] = {
+        {"2.7", 2},   {"2.5", 2},  {"-2.7", -2}, {"0.9", 0}, {"3", 3}, {"abc", 0}, {"1e10", 2147483647L},
+        {"-1e10", -2147483647L},
+    };
+    for (const auto& c : cases) EXPECT_EQ(common::LeadingWhole(c.text), c.value) << '"' << c.text << '"';
+}
+
 struct LimitCase {
     std::string line;
     int expected;

@@ -473,6 +473,21 @@ TEST(Utf8Channel, CallersUtf8BecomesCp437) {
     EXPECT_EQ(caller->sent, "plain");
 }
 
+// Every glyph of the upper half of the code page, as a UTF-8 terminal sends it, is the byte the
+// door draws it with: the two tables are one, read both ways.
+TEST(Utf8Channel, EveryGlyphComesBackAsItsCp437Byte) {
+    fakes::FakeClock clock;
+    auto inner = std::make_unique<fakes::ScriptedCaller>(&clock);
+    fakes::ScriptedCaller* caller = inner.get();
+    auto channel = doorkit::MakeUtf8Channel(std::move(inner));
+    std::string bytes;
+    for (int b = 128; b < 256; ++b) bytes.push_back(static_cast<char>(b));
+    caller->Type(doorkit::Cp437ToUtf8(bytes));
+    std::string keys;
+    while (channel->CharsWaiting()) keys.push_back(static_cast<char>(channel->ReadChar()));
+    EXPECT_EQ(keys, bytes);
+}
+
 // Bytes that a decoder taking every lead byte's bits would read as a character, but that no
 // terminal sends: overlong forms of ASCII, of ESC and of the C1 CSI (which would open or dodge a
 // sequence), surrogates and code points past U+10FFFF. Each is one "?", and the key after it is
