@@ -30,14 +30,14 @@ std::string OwnerName(uid_t uid);
 // its owner is trusted, and the directory reached must be a real directory owned by a trusted
 // owner or by the owner of the directory it lies in (a mailer's spool in the mailer's own
 // directory). -1 with `why` otherwise (errno ENOENT when a component is missing).
-int OpenDirectorySafely(const std::string& dir, std::string* why);
+[[nodiscard]] int OpenDirectorySafely(const std::string& dir, std::string* why);
 
 // Makes the directory `dir` and those above it that are missing (mode `mode`, less the umask),
 // walking as OpenDirectorySafely walks, so a link a stranger laid in the way is never followed.
 // False with `why` otherwise.
-bool MakeDirectoriesSafely(const std::string& dir, mode_t mode, std::string* why);
+[[nodiscard]] bool MakeDirectoriesSafely(const std::string& dir, mode_t mode, std::string* why);
 
-enum class SafeOpenResult { Ok, Missing, Refused };
+enum class [[nodiscard]] SafeOpenResult { Ok, Missing, Refused };
 // Opens the file `path` for reading (`flags` O_RDONLY) or appending (O_WRONLY | O_APPEND), through
 // OpenDirectorySafely for its directory and never following a final link that a user the door
 // does not trust laid (the kernel's protected_symlinks rule, applied in every directory). The

@@ -494,7 +494,7 @@ void RunGame() {
 
     // A player file that cannot be saved loses every score of the call: without one to start
     // from there is no month to play; with one the call goes on and the sysop hears why now.
-    if (const std::string obstacle = store::PlayerFileSaveObstacle(); !obstacle.empty()) {
+    if (std::string obstacle; !store::CanSavePlayerFile(&obstacle)) {
         const std::string why = "the player file cannot be saved here: " + obstacle;
         if (!doorkit::FileExists(formats::kPlayerFileName)) FailStartup(why);
         doorkit::DoorSysopNote(why + "; this call's scores will not be kept");

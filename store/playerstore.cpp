@@ -40,7 +40,9 @@ std::string PlayerFilePath() {
     return path.empty() ? std::string(formats::kPlayerFileName) : path;
 }
 
-std::string PlayerFileSaveObstacle() { return common::WriteObstacle(PlayerFilePath(), formats::kPlayerFileSize); }
+bool CanSavePlayerFile(std::string* obstacle) {
+    return common::CanWriteFile(PlayerFilePath(), formats::kPlayerFileSize, obstacle);
+}
 
 // The one write of the player file. Under the door's lock: whatever temporary file a killed
 // writer left beside the player file is nobody's any more, and goes before it can pile up; then

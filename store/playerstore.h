@@ -15,9 +15,9 @@ inline constexpr const char* kKeptSavePrefix = "VEXLO.ply.kept-";
 
 // The player file under whatever case it has in the directory; VEXLO.ply when there is none.
 std::string PlayerFilePath();
-// What would stop a save of the player file here (common/atomicfile.h's WriteObstacle): the
-// call tells the sysop at its start, `vexlo check` calls it an error. Empty when nothing would.
-std::string PlayerFileSaveObstacle();
+// Whether a save of the player file could be made here (common/atomicfile.h's CanWriteFile),
+// with `obstacle` when not: the call tells the sysop at its start, `vexlo check` calls it an error.
+[[nodiscard]] bool CanSavePlayerFile(std::string* obstacle);
 
 // A new player file: every slot empty, dated `today`. False when it could not be written: with
 // `error` the reason goes there, else to the sysop as a note.

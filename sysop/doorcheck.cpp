@@ -239,9 +239,10 @@ void CheckLetterFile(Report& report, const formats::Config& config, const std::s
 void CheckPlayerFile(Report& report, const std::string& today) {
     const std::string subject = "player file";
     const std::string path = common::ResolveFileName(formats::kPlayerFileName);
-    const std::string obstacle = store::PlayerFileSaveObstacle();
+    std::string obstacle;
+    const bool savable = store::CanSavePlayerFile(&obstacle);
     if (path.empty()) {
-        if (obstacle.empty()) {
+        if (savable) {
             report.Warn(subject, "missing; the next call starts a new month");
         } else {
             report.Error(subject, "cannot be saved here: " + obstacle + "; a call cannot start the month");
@@ -261,7 +262,7 @@ void CheckPlayerFile(Report& report, const std::string& today) {
         report.Warn(subject, path + " belongs to " + was + "; the next save replaces it with a file of " + door +
                                  ", the user a call runs as (chown it to that user to keep them agreeing)");
     }
-    if (!obstacle.empty())
+    if (!savable)
         report.Error(subject, "cannot be saved here: " + obstacle + "; a call's scores would not be kept");
     std::string bytes;
     std::string error;
@@ -424,11 +425,11 @@ void CheckBulletin(Report& report, const std::string& which, const std::string& 
         return;
     }
     const std::string path = publish::BulletinPath(configured);
-    if (const std::string obstacle = common::WriteObstacle(path, kCheckedSize); !obstacle.empty()) {
+    if (std::string obstacle; !common::CanWriteFile(path, kCheckedSize, &obstacle)) {
         report.Error(which, Quoted(configured) + ": " + obstacle + "; a save skips it with a note");
         return;
     }
-    if (std::string why; common::WriteTarget(path, &why).empty()) {
+    if (std::string target, why; !common::WriteTarget(path, &target, &why)) {
         report.Error(which, why);
         return;
     }
@@ -553,7 +554,7 @@ void CheckDirectoryAccess(Report& report) {
                                                ") and hold the lock, so that every save waits for them: chmod o-rwx it "
                                                "(the door's next save does)");
     }
-    if (const std::string problem = common::LockProblem("."); !problem.empty()) {
+    if (std::string problem; !common::LockCanBeTaken(".", &problem)) {
         report.Error(common::kLockFileName, problem + "; no save can be made until it is mended");
     }
 }
@@ -651,7 +652,7 @@ void CheckWebFiles(Report& report, const formats::DoorIni& ini) {
         const std::string configured = ini.Value("web", key);
         if (configured.empty()) continue;
         const std::string path = publish::BulletinPath(configured);
-        if (const std::string obstacle = common::WriteObstacle(path, kCheckedSize); !obstacle.empty()) {
+        if (std::string obstacle; !common::CanWriteFile(path, kCheckedSize, &obstacle)) {
             report.Error("web", std::string(key) + " = " + Quoted(configured) + ": " + obstacle +
                                     "; a save skips it with a note");
         } else {

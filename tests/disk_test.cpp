@@ -152,7 +152,9 @@ TEST(DiskLock, AFailingFlockIsAnErrorNotAnUnlockedSave) {
     common::DoorDirLock lock;
     EXPECT_FALSE(lock.held());
     EXPECT_NE(lock.error().find("cannot lock"), std::string::npos) << lock.error();
-    EXPECT_NE(common::LockProblem("."), "");
+    std::string why;
+    EXPECT_FALSE(common::LockCanBeTaken(".", &why));
+    EXPECT_NE(why, "");
 }
 
 TEST(DiskLock, ALockFileThatIsADirectoryIsAnError) {
@@ -161,16 +163,19 @@ TEST(DiskLock, ALockFileThatIsADirectoryIsAnError) {
     common::DoorDirLock lock;
     EXPECT_FALSE(lock.held());
     EXPECT_NE(lock.error().find("is a directory"), std::string::npos) << lock.error();
-    EXPECT_NE(common::LockProblem(".").find("is a directory"), std::string::npos);
+    std::string why;
+    EXPECT_FALSE(common::LockCanBeTaken(".", &why));
+    EXPECT_NE(why.find("is a directory"), std::string::npos) << why;
 }
 
 TEST(DiskLock, AMissingOrHeldLockIsNoProblemForCheck) {
     fakes::TempDoorDir dir;
-    EXPECT_EQ(common::LockProblem("."), "");
+    std::string why;
+    EXPECT_TRUE(common::LockCanBeTaken(".", &why)) << why;
     EXPECT_FALSE(dir.Exists(common::kLockFileName)) << "check creates nothing";
     common::DoorDirLock lock;
     ASSERT_TRUE(lock.held()) << lock.error();
-    EXPECT_EQ(common::LockProblem("."), "");
+    EXPECT_TRUE(common::LockCanBeTaken(".", &why)) << why;
 }
 
 // The system's disk with a clock of its own that moves only at the lock's pauses, and a lock that
