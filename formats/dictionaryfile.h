@@ -8,7 +8,7 @@
 
 namespace formats {
 
-enum class Lookup { Found, PassedItsPlace, EndOfFile, NoFile };
+enum class [[nodiscard]] Lookup { Found, PassedItsPlace, EndOfFile, NoFile };
 
 // The directory the files are looked up in for a configured line 13 ("HOME/": the current one).
 std::string DictionaryLookupDir(const std::string& configured);
@@ -18,7 +18,7 @@ std::string_view DictionaryItem(std::string_view line);
 // Opens <dir><initial>1.dic under any case of its name and of its directory's names (a
 // configuration from DOS names C:\WORDS for a directory words/); -1 with errno when there is none
 // or it cannot be opened.
-int OpenDictionaryFile(const std::string& dir, char initial);
+[[nodiscard]] int OpenDictionaryFile(const std::string& dir, char initial);
 // The path OpenDictionaryFile opens, or "" when there is no such file.
 std::string DictionaryFilePath(const std::string& dir, char initial);
 

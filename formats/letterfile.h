@@ -23,7 +23,7 @@ using DayLines = std::array<std::string, kDays + 1>;
 
 std::string FormatLetterFile(const DayLines& lines);
 
-enum class ReadStatus { Ok, Missing, Short, Unreadable };
+enum class [[nodiscard]] ReadStatus { Ok, Missing, Short, Unreadable };
 // Reads the file at `path` (the caller resolves its case). Short: fewer than 31 lines, or a line
 // shorter than `minLineLength`; what was read is still in `lines`. Unreadable: it is there but
 // cannot be read (permissions, an I/O error): it holds the month's letters all the
@@ -45,7 +45,7 @@ std::string LetterFilePathIn(const std::string& dir);
 
 // Writes the file whole and atomically (temporary file, fsync, rename) so a crash never leaves
 // half a month. Returns false with a message when it cannot.
-bool WriteLetterFileAtomic(const std::string& path, const DayLines& lines, std::string* error);
+[[nodiscard]] bool WriteLetterFileAtomic(const std::string& path, const DayLines& lines, std::string* error);
 
 // The letter set that VEXLO.CFG line 9 selects: its leading number limited to 1..5, then the
 // sets to skip (that number less one) rounded half to even, so "2.5" is set 3, "1.5" set 1.

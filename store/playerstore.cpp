@@ -173,7 +173,7 @@ bool LoadPlayerTable(std::string* error, std::string* image) {
             if (error) *error = "The player file cannot be read (" + why + "); it is left as it is.";
             return false;
     }
-    if (const std::string damage = formats::PlayerFileDamage(bytes); !damage.empty()) {
+    if (std::string damage; !formats::IsPlayerFileImage(bytes, &damage)) {
         if (error) {
             *error =
                 "The player file " + path + " " + damage + "; it is left as it is (remove it to start a fresh month).";
@@ -285,7 +285,7 @@ int RestoreKeptSaves() {
     std::string bytes;
     std::string why;
     if (ReadPlayerImage(path, bytes, &why, nullptr) != common::ReadResult::Ok ||
-        !formats::PlayerFileDamage(bytes).empty()) {
+        !formats::IsPlayerFileImage(bytes, nullptr)) {
         return 0;
     }
     formats::PlayerTable table = formats::DecodePlayerTable(bytes, ThisMonthsFreshMarks());
@@ -298,7 +298,7 @@ int RestoreKeptSaves() {
             continue;
         }
         done.push_back(name);
-        if (!formats::PlayerFileDamage(image).empty()) continue;
+        if (!formats::IsPlayerFileImage(image, nullptr)) continue;
         const formats::PlayerTable kept = formats::DecodePlayerTable(image);
         if (kept[1].playedDate != table[1].playedDate) {
             // Points of a month that has closed can never enter the new one.

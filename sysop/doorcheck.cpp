@@ -270,7 +270,7 @@ void CheckPlayerFile(Report& report, const std::string& today) {
         report.Error(subject, "cannot be read: " + error);
         return;
     }
-    if (const std::string damage = formats::PlayerFileDamage(bytes); !damage.empty()) {
+    if (std::string damage; !formats::IsPlayerFileImage(bytes, &damage)) {
         report.Error(subject, path + " " + damage + "; a call refuses it");
         return;
     }
