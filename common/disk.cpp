@@ -43,7 +43,7 @@ int DiskInterface::SyncDirectory(const std::string& dir) {
     if (fd < 0) return -1;
     const int synced = Fsync(fd);
     const int err = errno;
-    Close(fd);
+    (void)Close(fd);  // opened only to be synced: the sync's result is the answer
     errno = err;
     return synced;
 }

@@ -42,7 +42,7 @@ struct DoorOptions {
     bool Gave(std::string_view key) const;
 };
 
-enum class ParseOutcome { kRun, kExitSuccess, kExitFailure };
+enum class [[nodiscard]] ParseOutcome { kRun, kExitSuccess, kExitFailure };
 
 // Parses the command line. --help and --version print to `out` (kExitSuccess); a bad flag prints
 // the reason and the usage line to `err` (kExitFailure). Nothing is opened.
@@ -137,14 +137,14 @@ std::string GuessLineFromArguments(int argc, const char* const* argv);
 // Puts the clock, the date, the line and the console into ThePlatform() as the plan says. A
 // console that would sit on the caller's line is not opened (the sysop is told why). On
 // failure says why in `error` and returns false; nothing has reached the caller then.
-bool InstallPlatform(const DoorOptions& options, const CallerInfo& caller, std::string* error);
+[[nodiscard]] bool InstallPlatform(const DoorOptions& options, const CallerInfo& caller, std::string* error);
 
 // The call-start line of the log: the drop-file facts and the line chosen.
 std::string DescribeCall(const CallerInfo& caller, const LinkPlan& plan);
 
 // "connect:HOST:PORT" split into its host and port; false for anything else. The host is a name
 // or an IPv4 address, or an IPv6 address in brackets; the port is 1..65535.
-bool SplitConnectTarget(const std::string& io, std::string* host, std::string* port);
+[[nodiscard]] bool SplitConnectTarget(const std::string& io, std::string* host, std::string* port);
 
 // Paths on the command line (the drop file, the log) are the sysop's, taken from the directory
 // vexlo was started in; only the door's own files live in --dir. A relative path becomes one
@@ -152,6 +152,6 @@ bool SplitConnectTarget(const std::string& io, std::string* host, std::string* p
 std::string FromStartDirectory(const std::string& path, const std::string& startDir);
 
 // Changes into --dir when one is given. On failure says why in `error` and returns false.
-bool EnterDoorDirectory(const DoorOptions& options, std::string* error);
+[[nodiscard]] bool EnterDoorDirectory(const DoorOptions& options, std::string* error);
 
 }  // namespace doorkit

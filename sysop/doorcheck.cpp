@@ -701,9 +701,7 @@ void CheckDropFile(Report& report, const doorkit::DoorOptions& options, const st
                                   (hint.empty() ? "" : "; " + hint));
         return;
     }
-    try {
-        doorkit::ReadDropFile(typed, startDir);
-    } catch (const doorkit::DoorExitSignal&) {
+    if (!doorkit::ReadDropFile(typed, startDir)) {
         report.Error(subject, shown(typed) + " not found or of no known kind");
         return;
     }
@@ -773,10 +771,9 @@ void CheckNotes(Report& report, const doorkit::DoorOptions& options) {
     std::string places = console ? "the console " + options.console + ", then " : "";
     bool taken = false;
     if (!options.logFile.empty()) {
-        const std::string obstacle = doorkit::NotesFileObstacle(options.logFile);
-        places +=
-            "the log " + options.logFile + (obstacle.empty() ? " (takes them)" : " (refuses them: " + obstacle + ")");
-        taken = obstacle.empty();
+        std::string obstacle;
+        taken = doorkit::NotesFileTakesNotes(options.logFile, &obstacle);
+        places += "the log " + options.logFile + (taken ? " (takes them)" : " (refuses them: " + obstacle + ")");
     } else {
         places += "no log (no --log, no [door] log)";
     }
@@ -784,9 +781,10 @@ void CheckNotes(Report& report, const doorkit::DoorOptions& options) {
     const bool syslog = doorkit::SyslogListening();
     places += syslog ? ", else syslog (/dev/log listens)" : ", else syslog (nobody listens on /dev/log)";
     const std::string last = doorkit::LastResortNotesPath();
-    const std::string lastObstacle = last.empty() ? "the door's user has no home" : doorkit::NotesFileObstacle(last);
+    std::string lastObstacle = "the door's user has no home";
+    const bool lastTakes = !last.empty() && doorkit::NotesFileTakesNotes(last, &lastObstacle);
     places += ", else " + (last.empty() ? std::string("no file of last resort") : last) +
-              (lastObstacle.empty() ? " (takes them)" : " (refuses them: " + lastObstacle + ")");
+              (lastTakes ? " (takes them)" : " (refuses them: " + lastObstacle + ")");
     // A log the sysop named that refuses notes is a warning; the places after it are named, as
     // whether they are reached depends on what the BBS gives the call as stderr.
     if (!options.logFile.empty() && !taken) {
