@@ -630,7 +630,7 @@ void CheckLeague(Report& report, const formats::DoorIni& ini) {
                             (league->transport == league::Transport::Bso ? "bso" : "dir") + ", letter set " +
                             std::to_string(league->letterSet) + ", " + std::to_string(league->gamesPerDay) +
                             " games a day");
-    if (const std::string trouble = league::InboundTrouble(league->inbound); !trouble.empty()) {
+    if (std::string trouble; !league::CanWorkInbound(league->inbound, &trouble)) {
         report.Error("league", trouble);
     }
     CheckLeagueDirectory(report, "the outbound", league->outbound);
