@@ -19,6 +19,7 @@
 #include "doorkit/platform/platform.h"
 #include "common/textnumber.h"
 #include "common/atomicfile.h"
+#include "common/disk.h"
 #include "publish/bulletins.h"
 #include "formats/config.h"
 #include "formats/dictionaryfile.h"
@@ -85,17 +86,16 @@ std::string SortableToday() {
 }
 
 // Moves a damaged letter file aside as NAME.bad-yyyy-mm-dd (with -2, -3, ... when that name is
-// taken), so the sysop can still see what was wrong with it. Empty when it could not be moved.
-std::string KeepDamagedFile(const std::string& path) {
+// taken), so the sysop can still see what was wrong with it. False when it could not be moved.
+bool KeepDamagedFile(const std::string& path, std::string* kept) {
     const std::string stem = path + ".bad-" + SortableToday();
     for (int n = 1; n < 100; ++n) {
-        const std::string kept = n == 1 ? stem : stem + "-" + std::to_string(n);
+        *kept = n == 1 ? stem : stem + "-" + std::to_string(n);
         std::error_code ec;
-        if (std::filesystem::exists(std::filesystem::symlink_status(kept, ec))) continue;
-        std::filesystem::rename(path, kept, ec);
-        return ec ? std::string() : kept;
+        if (std::filesystem::exists(std::filesystem::symlink_status(*kept, ec))) continue;
+        return common::Disk().Rename(path, *kept) == 0;
     }
-    return {};
+    return false;
 }
 
 // Reads VEXLO.DAT (under any case). Lines must carry the segments of every configured game, and
@@ -290,23 +290,25 @@ doorkit::DoorSettings MakeDoorSettings() {
     return s;
 }
 
-// Why no word of a game could be found in the dictionary VEXLO.CFG's line 13 names, or "" when
-// at least one letter's file is there. Without any, a game would score every word 0 and use up
-// the caller's day for nothing; one letter's missing file only makes that letter's words "not
-// found", as a partial word list always did.
-std::string DictionaryUnusable(const std::string& configured) {
+// Whether a word of a game could be found in the dictionary VEXLO.CFG's line 13 names: true when
+// at least one letter's file is there, else false with `why`. Without any, a game would score
+// every word 0 and use up the caller's day for nothing; one letter's missing file only makes that
+// letter's words "not found", as a partial word list always did.
+bool DictionaryUsable(const std::string& configured, std::string* why) {
     const std::string dir = formats::DictionaryLookupDir(configured);
     // The files are found under any case of their names, as a DOS configuration's C:\WORDS
     // finds words/.
     for (char initial = 'A'; initial <= 'Z'; ++initial) {
-        if (!formats::DictionaryFilePath(dir, initial).empty()) return "";
+        if (!formats::DictionaryFilePath(dir, initial).empty()) return true;
     }
     const std::string shown =
         "the dictionary directory " + (dir.empty() ? std::string("./") : dir) + " (VEXLO.CFG line 13)";
     struct stat status {};
     if (!dir.empty() && stat(dir.c_str(), &status) != 0)
-        return shown + " cannot be used: " + std::strerror(errno) + "; no game was dealt and the day stays open";
-    return shown + " holds no dictionary file (A1.dic to Z1.dic); no game was dealt and the day stays open";
+        *why = shown + " cannot be used: " + std::strerror(errno) + "; no game was dealt and the day stays open";
+    else
+        *why = shown + " holds no dictionary file (A1.dic to Z1.dic); no game was dealt and the day stays open";
+    return false;
 }
 
 void RunMonthlyMaintenance() {
@@ -367,8 +369,9 @@ void LoadMonthLetters() {
             }
             if (status == formats::ReadStatus::Short) {
                 const std::string damaged = common::ResolveFileName(formats::kLetterFileName);
-                kept = damaged.empty() ? std::string() : KeepDamagedFile(damaged);
-                if (kept.empty()) FailStartup(damage + "; it could not be moved aside, so no new letters were drawn");
+                if (damaged.empty() || !KeepDamagedFile(damaged, &kept)) {
+                    FailStartup(damage + "; it could not be moved aside, so no new letters were drawn");
+                }
             }
             const int generator = store::RunLetterGenerator();
             lines = formats::DayLines{};
@@ -473,7 +476,7 @@ void RunGame() {
     if (!formats::ReadConfigFile(".", w.config, &error)) {
         FailStartup(error.empty() ? "VEXLO.CFG is missing or has fewer than 13 lines" : error);
     }
-    if (const std::string why = DictionaryUnusable(w.config.dictionaryDir); !why.empty()) FailStartup(why);
+    if (std::string why; !DictionaryUsable(w.config.dictionaryDir, &why)) FailStartup(why);
     // A row without a name reads as an empty one on the next load: the caller would get the day
     // again with nothing kept. So such a call plays nothing and saves nothing.
     if (!HasCallerName(caller.userName)) {
