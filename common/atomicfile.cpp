@@ -430,7 +430,8 @@ bool CanWriteFile(const std::string& path, size_t size, std::string* obstacle) {
         if (static_cast<unsigned long long>(disk.f_bavail) * block < needed) {
             return Refuse(obstacle, "the disk of " + parent + " is full");
         }
-        if (disk.f_files > 0 && disk.f_favail == 0) return Refuse(obstacle, "the disk of " + parent + " has no inodes left");
+        if (disk.f_files > 0 && disk.f_favail == 0)
+            return Refuse(obstacle, "the disk of " + parent + " has no inodes left");
     }
     return true;
 }

@@ -64,16 +64,17 @@ std::string FinalLinkTarget(const std::string& path);
 void RemoveLeftoverTemporaries(const std::string& path, std::chrono::seconds minimumAge,
                                const std::string& infix = ".");
 
-enum class [[nodiscard]] ReadResult { Ok, Missing, Unreadable, TooLarge };
+enum class ReadResult { Ok, Missing, Unreadable, TooLarge };
 // Reads the whole file, opened as common/safeopen.h opens it (no FIFO, device or directory, no
 // stranger's link). Missing: no such file; Unreadable: it exists but cannot be read (no
 // permission, not a plain file, an I/O error); TooLarge: larger than `limit` bytes, told after
 // reading at most `limit` + 1 of them; `error` then says why.
-ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::string* error,
-                         size_t limit = 16u * 1024 * 1024);
+[[nodiscard]] ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::string* error,
+                                       size_t limit = 16u * 1024 * 1024);
 // Reads at most the first `most` bytes of the file, opened as ReadWholeFile opens it, and gives
 // the file's whole size in `size`: for a format of fixed length whose tail is never read.
-ReadResult ReadFileHead(const std::string& path, std::string& bytes, std::string* error, size_t most, size_t* size);
+[[nodiscard]] ReadResult ReadFileHead(const std::string& path, std::string& bytes, std::string* error, size_t most,
+                                      size_t* size);
 
 // Whether WriteFileAtomically could write `size` bytes at `path` (followed through its links),
 // looked at without writing anything; false, with `obstacle`, for no name, a directory or device

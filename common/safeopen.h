@@ -37,15 +37,15 @@ std::string OwnerName(uid_t uid);
 // False with `why` otherwise.
 [[nodiscard]] bool MakeDirectoriesSafely(const std::string& dir, mode_t mode, std::string* why);
 
-enum class [[nodiscard]] SafeOpenResult { Ok, Missing, Refused };
+enum class SafeOpenResult { Ok, Missing, Refused };
 // Opens the file `path` for reading (`flags` O_RDONLY) or appending (O_WRONLY | O_APPEND), through
 // OpenDirectorySafely for its directory and never following a final link that a user the door
 // does not trust laid (the kernel's protected_symlinks rule, applied in every directory). The
 // open does not block; the descriptor's file must be a regular file, and one that has other
 // names (hard links) only when it belongs to a trusted owner. The descriptor is returned blocking
 // again, with `info` (when given) filled from it. Missing: no such file; Refused: `why` says.
-SafeOpenResult OpenFileSafely(const std::string& path, int flags, int& fd, std::string* why,
-                              struct stat* info = nullptr);
+[[nodiscard]] SafeOpenResult OpenFileSafely(const std::string& path, int flags, int& fd, std::string* why,
+                                            struct stat* info = nullptr);
 
 // What kind of thing `mode` is, for a note: "a FIFO", "a character device", "a directory", ...
 std::string KindOf(mode_t mode);

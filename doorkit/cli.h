@@ -42,12 +42,12 @@ struct DoorOptions {
     bool Gave(std::string_view key) const;
 };
 
-enum class [[nodiscard]] ParseOutcome { kRun, kExitSuccess, kExitFailure };
+enum class ParseOutcome { kRun, kExitSuccess, kExitFailure };
 
 // Parses the command line. --help and --version print to `out` (kExitSuccess); a bad flag prints
 // the reason and the usage line to `err` (kExitFailure). Nothing is opened.
-ParseOutcome ParseDoorOptions(int argc, const char* const* argv, DoorOptions& options, std::ostream& out,
-                              std::ostream& err);
+[[nodiscard]] ParseOutcome ParseDoorOptions(int argc, const char* const* argv, DoorOptions& options, std::ostream& out,
+                                            std::ostream& err);
 std::string UsageLine();
 
 // One `key = value` of VEXLO.INI's [door] section, as the file gave it.
@@ -64,8 +64,8 @@ void ApplyDoorSettings(const std::vector<DoorIniSetting>& settings, const std::s
                        std::vector<std::string>& errors, std::vector<std::string>& notes);
 // Runs `app` (CLI11) over argv[1..]: --help and --version print to `out` (kExitSuccess); a bad
 // command line prints "vexlo: " and the reason, then `usage`, to `err` (kExitFailure).
-ParseOutcome ParseCommandLine(CLI::App& app, int argc, const char* const* argv, std::ostream& out, std::ostream& err,
-                              std::string_view usage);
+[[nodiscard]] ParseOutcome ParseCommandLine(CLI::App& app, int argc, const char* const* argv, std::ostream& out,
+                                            std::ostream& err, std::string_view usage);
 
 // What InstallPlatform will set up, decided without opening anything.
 struct LinkPlan {

@@ -114,8 +114,10 @@ bool TakesNotes(int fd, std::string* refusal) {
     struct stat status {};
     if (fstat(fd, &status) != 0) return Refuse(refusal, std::strerror(errno));
     if (!S_ISREG(status.st_mode)) return Refuse(refusal, "it is not a regular file");
-    if (status.st_uid != geteuid()) return Refuse(refusal, "it belongs to another user (uid " + std::to_string(status.st_uid) + ")");
-    if (status.st_nlink != 1) return Refuse(refusal, "it has " + std::to_string(status.st_nlink) + " names (a hard link)");
+    if (status.st_uid != geteuid())
+        return Refuse(refusal, "it belongs to another user (uid " + std::to_string(status.st_uid) + ")");
+    if (status.st_nlink != 1)
+        return Refuse(refusal, "it has " + std::to_string(status.st_nlink) + " names (a hard link)");
     return true;
 }
 
@@ -207,12 +209,15 @@ bool NotesFileTakesNotes(const std::string& path, std::string* obstacle) {
     const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     if (lstat(path.c_str(), &status) != 0) {
         if (errno != ENOENT) return Refuse(obstacle, std::strerror(errno));
-        if (access(dir.c_str(), W_OK | X_OK) != 0) return Refuse(obstacle, "it cannot be made in " + dir + ": " + std::strerror(errno));
+        if (access(dir.c_str(), W_OK | X_OK) != 0)
+            return Refuse(obstacle, "it cannot be made in " + dir + ": " + std::strerror(errno));
     } else {
         if (S_ISLNK(status.st_mode)) return Refuse(obstacle, "it is a symbolic link");
         if (!S_ISREG(status.st_mode)) return Refuse(obstacle, "it is not a regular file");
-        if (status.st_uid != geteuid()) return Refuse(obstacle, "it belongs to another user (uid " + std::to_string(status.st_uid) + ")");
-        if (status.st_nlink != 1) return Refuse(obstacle, "it has " + std::to_string(status.st_nlink) + " names (a hard link)");
+        if (status.st_uid != geteuid())
+            return Refuse(obstacle, "it belongs to another user (uid " + std::to_string(status.st_uid) + ")");
+        if (status.st_nlink != 1)
+            return Refuse(obstacle, "it has " + std::to_string(status.st_nlink) + " names (a hard link)");
         if (access(path.c_str(), W_OK) != 0) return Refuse(obstacle, std::strerror(errno));
     }
     struct statvfs disk {};

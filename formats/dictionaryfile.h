@@ -8,7 +8,7 @@
 
 namespace formats {
 
-enum class [[nodiscard]] Lookup { Found, PassedItsPlace, EndOfFile, NoFile };
+enum class Lookup { Found, PassedItsPlace, EndOfFile, NoFile };
 
 // The directory the files are looked up in for a configured line 13 ("HOME/": the current one).
 std::string DictionaryLookupDir(const std::string& configured);
@@ -27,7 +27,7 @@ class DictionaryScan {
 public:
     explicit DictionaryScan(int fd) : fd_(fd) {}
     // Found, PassedItsPlace or EndOfFile; `failed` tells a read error from the end of the file.
-    Lookup Find(const std::string& word, bool& failed);
+    [[nodiscard]] Lookup Find(const std::string& word, bool& failed);
 
 private:
     bool NextItem(const char*& item, size_t& length, bool& failed);

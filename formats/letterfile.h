@@ -23,12 +23,13 @@ using DayLines = std::array<std::string, kDays + 1>;
 
 std::string FormatLetterFile(const DayLines& lines);
 
-enum class [[nodiscard]] ReadStatus { Ok, Missing, Short, Unreadable };
+enum class ReadStatus { Ok, Missing, Short, Unreadable };
 // Reads the file at `path` (the caller resolves its case). Short: fewer than 31 lines, or a line
 // shorter than `minLineLength`; what was read is still in `lines`. Unreadable: it is there but
 // cannot be read (permissions, an I/O error): it holds the month's letters all the
 // same, so nobody may draw new ones over it.
-ReadStatus ReadLetterFile(const std::string& path, DayLines& lines, int minLineLength, std::string* error);
+[[nodiscard]] ReadStatus ReadLetterFile(const std::string& path, DayLines& lines, int minLineLength,
+                                        std::string* error);
 
 // Segment `segment` (1..7) of a day line: 38 characters, fewer when the line is short.
 std::string Segment(const std::string& line, int segment);

@@ -135,10 +135,6 @@ std::string EncodeSlot(const PlayerRow& row) {
 
 }  // namespace
 
-namespace {
-
-}  // namespace
-
 std::string PlayerFileSizeNote(size_t size) {
     const std::string counted = "(" + std::to_string(size) + " of " + std::to_string(kPlayerFileSize) + " bytes)";
     if (size < static_cast<size_t>(kPlayerFileSize))

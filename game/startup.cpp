@@ -100,7 +100,7 @@ bool KeepDamagedFile(const std::string& path, std::string* kept) {
 
 // Reads VEXLO.DAT (under any case). Lines must carry the segments of every configured game, and
 // those segments only capitals and "*".
-formats::ReadStatus ReadLetters(formats::DayLines& lines, std::string* error) {
+[[nodiscard]] formats::ReadStatus ReadLetters(formats::DayLines& lines, std::string* error) {
     const std::string path = common::ResolveFileName(formats::kLetterFileName);
     if (path.empty()) {
         *error = std::string("the letter file ") + formats::kLetterFileName + " is missing";

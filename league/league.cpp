@@ -74,7 +74,7 @@ std::string Shown(const std::string& name) { return CleanName(name, 80); }
 
 // Reads at most one byte more than a packet may have, without following a link and without
 // waiting on a FIFO someone left there.
-Refusal ReadCandidate(const std::string& path, std::string& bytes) {
+[[nodiscard]] Refusal ReadCandidate(const std::string& path, std::string& bytes) {
     int fd = -1;
     struct stat info {};
     if (common::OpenFileSafely(path, O_RDONLY, fd, nullptr, &info) != common::SafeOpenResult::Ok)
@@ -418,8 +418,10 @@ bool CanWorkInbound(const std::string& inbound, std::string* trouble) {
         "chmod 2770; see the guide's section 10)";
     struct stat info {};
     if (::stat(inbound.c_str(), &info) != 0) {
-        if (errno == ENOENT) return Refuse(trouble, "the league's inbound " + inbound + " does not exist; no packet can arrive");
-        return Refuse(trouble, "the league's inbound " + inbound + " cannot be looked at: " + std::strerror(errno) + fix);
+        if (errno == ENOENT)
+            return Refuse(trouble, "the league's inbound " + inbound + " does not exist; no packet can arrive");
+        return Refuse(trouble,
+                      "the league's inbound " + inbound + " cannot be looked at: " + std::strerror(errno) + fix);
     }
     if (!S_ISDIR(info.st_mode)) return Refuse(trouble, "the league's inbound " + inbound + " is not a directory");
     if (::access(inbound.c_str(), R_OK | X_OK) != 0) {
@@ -427,7 +429,7 @@ bool CanWorkInbound(const std::string& inbound, std::string* trouble) {
     }
     if (::access(inbound.c_str(), W_OK | X_OK) != 0) {
         return Refuse(trouble, "the door cannot clear the league's inbound " + inbound + " (" + std::strerror(errno) +
-               "): a merged packet could not be removed, so none is imported until it can" + fix);
+                                   "): a merged packet could not be removed, so none is imported until it can" + fix);
     }
     return true;
 }

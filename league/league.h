@@ -23,7 +23,7 @@ std::uint64_t MonthSeed(const Settings& settings, const Month& month);
 // it to the transport, and puts them into the league table. Takes the door directory's lock
 // (the player-file save already holds it). Returns lines for the sysop; empty when all went well.
 [[nodiscard]] std::vector<std::string> PublishStandings(const Settings& settings, const Month& month,
-                                          const std::vector<Standing>& rows);
+                                                        const std::vector<Standing>& rows);
 
 struct ImportReport {
     int imported = 0;

@@ -95,7 +95,7 @@ std::string EncodeSignedPacket(const Packet& packet, const std::array<std::uint8
 // Form 2 when the settings hold this board's key, else form 1.
 std::string EncodePacket(const Packet& packet, const Settings& settings);
 
-enum class [[nodiscard]] Refusal {
+enum class Refusal {
     None,
     NotAFile,  // not a plain file, or unreadable
     TooLarge,

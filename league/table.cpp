@@ -95,7 +95,7 @@ bool Refuse(std::string* why, const std::string& text) {
 bool TableFits(const LeagueTable& table, std::string* over) {
     if (table.standings.size() > kMaxTableStandings) {
         return Refuse(over, "it would hold " + std::to_string(table.standings.size()) + " standings, more than the " +
-               std::to_string(kMaxTableStandings) + " a league table may hold");
+                                std::to_string(kMaxTableStandings) + " a league table may hold");
     }
     if (table.closed.size() > kMaxClosedMonths) return Refuse(over, "it would hold too many closed months");
     if (table.aside.size() > kMaxAsideEntries) {
@@ -103,8 +103,9 @@ bool TableFits(const LeagueTable& table, std::string* over) {
     }
     for (const BoardMonth& entry : table.standings) {
         if (entry.rows.size() > kMaxRows) {
-            return Refuse(over, "the standings of " + entry.board.Text() + " for " + entry.month.Text() + " would hold " +
-                   std::to_string(entry.rows.size()) + " rows, more than a packet carries");
+            return Refuse(over, "the standings of " + entry.board.Text() + " for " + entry.month.Text() +
+                                    " would hold " + std::to_string(entry.rows.size()) +
+                                    " rows, more than a packet carries");
         }
     }
     return true;

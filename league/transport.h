@@ -35,8 +35,9 @@ inline constexpr const char* kHandOverLockName = "VEXLEAGUE.SND";
 // this board's own packet for its send targets, a relay (`relayFrom` its board) for every other
 // member. Costs one packet and one mark whatever the league's size; call under the door
 // directory's lock, then HandOver() after it. Returns lines for the sysop.
-[[nodiscard]] std::vector<std::string> QueuePacket(const Settings& settings, const std::string& name, const std::string& bytes,
-                                     const std::optional<FtnAddress>& relayFrom = std::nullopt);
+[[nodiscard]] std::vector<std::string> QueuePacket(const Settings& settings, const std::string& name,
+                                                   const std::string& bytes,
+                                                   const std::optional<FtnAddress>& relayFrom = std::nullopt);
 // Hands every marked packet to the mailer for each of its members (bso: a copy of its own and a
 // line in each one's flow file; dir: a copy in the outbound), tries every queued hand-off again
 // and attaches once more what the mailer dropped. What cannot be handed now (a busy flag held, a

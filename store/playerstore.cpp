@@ -76,7 +76,8 @@ bool CommitTableOrTell(const formats::PlayerTable& table, std::string* error) {
 
 // The player file's 50 slots and no more: what follows them is never read (nor kept by a save),
 // so a file of any length, sparse or not, costs the memory of its slots.
-common::ReadResult ReadPlayerImage(const std::string& path, std::string& bytes, std::string* why, size_t* size) {
+[[nodiscard]] common::ReadResult ReadPlayerImage(const std::string& path, std::string& bytes, std::string* why,
+                                                 size_t* size) {
     return common::ReadFileHead(path, bytes, why, formats::kPlayerFileSize, size);
 }
 

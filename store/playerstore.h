@@ -24,7 +24,8 @@ std::string PlayerFilePath();
 [[nodiscard]] bool CreatePlayerFile(const std::string& today, std::string* error = nullptr);
 // Slot 1 = the leader of table row 2 as last month's champion; slots 2..50 empty. False as
 // CreatePlayerFile.
-[[nodiscard]] bool ResetPlayerFile(const formats::PlayerTable& lastMonth, const std::string& today, std::string* error = nullptr);
+[[nodiscard]] bool ResetPlayerFile(const formats::PlayerTable& lastMonth, const std::string& today,
+                                   std::string* error = nullptr);
 // Keeps `image` (the player file as it was read) as VEXLO.ply.bak before an edit or a new month
 // replaces it, with the player file's owner, group and mode; temporaries of killed backups go
 // first. Call it under the door directory's lock. False with the reason when it cannot.
@@ -43,7 +44,7 @@ std::string PlayerFilePath();
 // The caller's row (2..50), the first empty row when none matches, or 0 when rows 2..50 hold
 // 49 other players.
 int FindPlayerRow(const formats::PlayerTable& table, const std::string& callerName);
-enum class [[nodiscard]] SaveOutcome {
+enum class SaveOutcome {
     Saved,
     MonthClosed,  // another node began a new month during the call; its scores are refused
     NotWritten,   // the file could not be read or written (disk full, a file-size limit, ...)

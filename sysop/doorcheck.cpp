@@ -262,8 +262,7 @@ void CheckPlayerFile(Report& report, const std::string& today) {
         report.Warn(subject, path + " belongs to " + was + "; the next save replaces it with a file of " + door +
                                  ", the user a call runs as (chown it to that user to keep them agreeing)");
     }
-    if (!savable)
-        report.Error(subject, "cannot be saved here: " + obstacle + "; a call's scores would not be kept");
+    if (!savable) report.Error(subject, "cannot be saved here: " + obstacle + "; a call's scores would not be kept");
     std::string bytes;
     std::string error;
     if (common::ReadWholeFile(path, bytes, &error) != common::ReadResult::Ok) {

@@ -527,8 +527,8 @@ const FullDiskCase kFullDisks[] = {
      "cannot write VEXLEAGUE.KEY", kFull},
     {"a member's busy flag", ".bsy",
      [](fakes::TempDoorDir& dir) {
-         return Joined(league::PublishStandings(BsoLeague(dir.path().string()), kJune,
-                                                {{"Pat", 10, 1, 10, "06-15-2026"}}));
+         return Joined(
+             league::PublishStandings(BsoLeague(dir.path().string()), kJune, {{"Pat", 10, 1, 10, "06-15-2026"}}));
      },
      "cannot create the busy flag", kFull},
     {"a refused packet moved aside", "vxl_refused.vlp",
