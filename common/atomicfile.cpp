@@ -18,7 +18,7 @@
 #include "common/disk.h"
 #include "common/safeopen.h"
 
-namespace game {
+namespace common {
 namespace {
 
 void SetError(std::string* error, const std::string& text) {
@@ -437,4 +437,4 @@ std::string WriteObstacle(const std::string& path, size_t size) {
     return {};
 }
 
-}  // namespace game
+}  // namespace common

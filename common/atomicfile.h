@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-namespace game {
+namespace common {
 
 // Writes `bytes` as the file `path`. The new file keeps the owner, group and permission bits of
 // the one it replaces (a sysop who gave a page to the web server's group keeps it so); when the
@@ -81,4 +81,4 @@ ReadResult ReadFileHead(const std::string& path, std::string& bytes, std::string
 // `vexlo check` and the door ask the same question, so they name the same reason.
 std::string WriteObstacle(const std::string& path, size_t size);
 
-}  // namespace game
+}  // namespace common

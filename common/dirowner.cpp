@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace game {
+namespace common {
 
 OwnerSwitch BecomeUser(uid_t uid, gid_t gid) {
     OwnerSwitch result;
@@ -38,4 +38,4 @@ std::string OwnerSwitchFailure(const OwnerSwitch& attempt, const std::string& wh
     return "run as root, but cannot become " + attempt.owner + ", " + who + ": " + attempt.error;
 }
 
-}  // namespace game
+}  // namespace common

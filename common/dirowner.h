@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace game {
+namespace common {
 
 struct OwnerSwitch {
     bool ok = true;         // false: root, but the user could not be taken; touch nothing
@@ -29,4 +29,4 @@ OwnerSwitch TakeDirectoryOwner(const std::string& dir);
 // "run as root, but cannot become USER:GROUP, the owner of the door directory: REASON".
 std::string OwnerSwitchFailure(const OwnerSwitch& attempt, const std::string& who);
 
-}  // namespace game
+}  // namespace common

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 
-namespace game {
+namespace common {
 namespace {
 
 DiskInterface*& CurrentDisk() {
@@ -55,4 +55,4 @@ DiskInterface& Disk() { return *CurrentDisk(); }
 ScopedDisk::ScopedDisk(DiskInterface& disk) : previous_(CurrentDisk()) { CurrentDisk() = &disk; }
 ScopedDisk::~ScopedDisk() { CurrentDisk() = previous_; }
 
-}  // namespace game
+}  // namespace common

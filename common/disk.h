@@ -9,7 +9,7 @@
 #include <chrono>
 #include <string>
 
-namespace game {
+namespace common {
 
 // Each call returns what the system call returns (-1 with errno set on failure).
 class DiskInterface {
@@ -49,4 +49,4 @@ private:
     DiskInterface* previous_;
 };
 
-}  // namespace game
+}  // namespace common

@@ -25,7 +25,7 @@
 #include "common/disk.h"
 #include "common/safeopen.h"
 
-namespace game {
+namespace common {
 namespace {
 
 struct HeldLock {
@@ -263,9 +263,9 @@ std::string LockHolder(int fd) {
     return {};
 }
 
-}  // namespace game
+}  // namespace common
 
-namespace game {
+namespace common {
 
 bool DoorDirLockHeld(const std::string& dir) {
     const std::string key = AbsoluteDir(dir);
@@ -280,4 +280,4 @@ void AfterDoorUnlock(std::function<void()> work) {
     RunDeferredWork();
 }
 
-}  // namespace game
+}  // namespace common

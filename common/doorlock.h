@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-namespace game {
+namespace common {
 
 inline constexpr const char* kLockFileName = "VEXLO.LCK";
 
@@ -64,4 +64,4 @@ bool DoorDirLockHeld(const std::string& dir = ".");
 // packets to a mailer) goes here, so another node's save never waits for it.
 void AfterDoorUnlock(std::function<void()> work);
 
-}  // namespace game
+}  // namespace common

@@ -12,7 +12,7 @@
 #include "common/filelookup.h"
 #include "common/textnumber.h"
 
-namespace doorkit {
+namespace common {
 namespace {
 
 bool HasWildcards(std::string_view pattern) { return pattern.find_first_of("*?") != std::string_view::npos; }
@@ -97,4 +97,4 @@ std::string ResolveFileName(std::string_view name) {
     return split.directoryPart + (exact != matches.end() ? *exact : matches.front());
 }
 
-}  // namespace doorkit
+}  // namespace common

@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-namespace doorkit {
+namespace common {
 
 // The real path of the one file matching `name` without regard to case (the exact name wins,
 // else the first match in byte order), or empty when there is none. Directories never match: a
 // directory VEXLO.CFG/ beside a file vexlo.cfg means the file.
 std::string ResolveFileName(std::string_view name);
 
-}  // namespace doorkit
+}  // namespace common

@@ -13,7 +13,7 @@
 
 #include "common/disk.h"
 
-namespace game {
+namespace common {
 namespace {
 
 void SetWhy(std::string* why, const std::string& text) {
@@ -318,4 +318,4 @@ SafeOpenResult OpenFileSafely(const std::string& path, int flags, int& fd, std::
     return SafeOpenResult::Ok;
 }
 
-}  // namespace game
+}  // namespace common

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <string>
 
-namespace game {
+namespace common {
 
 // The owner of the door directory (the working directory of a call and of every sysop command).
 uid_t DoorDirectoryOwner();
@@ -57,4 +57,4 @@ std::string NamePart(const std::string& path);
 // The largest file ReadWholeFile reads unless told otherwise: no file of the door's comes near it.
 inline constexpr size_t kLargestReadFile = 16u * 1024 * 1024;
 
-}  // namespace game
+}  // namespace common

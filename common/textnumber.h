@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace doorkit {
+namespace common {
 
 inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -145,4 +145,4 @@ inline int FieldNumber(std::string_view text, size_t pos, size_t len) {
     return std::atoi(std::string(text.substr(pos, len)).c_str());
 }
 
-}  // namespace doorkit
+}  // namespace common

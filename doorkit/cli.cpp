@@ -353,7 +353,7 @@ LinkPlan PlanLink(const DoorOptions& options, const CallerInfo& caller, const st
 }
 
 std::string ApplyCallKind(const DoorOptions& options, CallerInfo& caller) {
-    const bool portLocal = LeadingInteger(caller.commPort) == 0;
+    const bool portLocal = common::LeadingInteger(caller.commPort) == 0;
     if (IsSysopAtKeyboard(options, caller)) {
         if (portLocal) return {};
         caller.commPort = "0";
@@ -361,7 +361,7 @@ std::string ApplyCallKind(const DoorOptions& options, CallerInfo& caller) {
     }
     if (!portLocal) return {};
     caller.commPort = "1";
-    if (LeadingInteger(caller.connectSpeed) == 0) caller.connectSpeed = "Local";
+    if (common::LeadingInteger(caller.connectSpeed) == 0) caller.connectSpeed = "Local";
     return options.io.empty() ? "the drop file says local; without --local the call is remote on standard I/O"
                               : "the drop file says local; the call is remote on the line --io names";
 }

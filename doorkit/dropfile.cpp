@@ -47,13 +47,13 @@ enum DropKind : int {
 
 std::string UpperCased(std::string_view text) {
     std::string upper(text);
-    for (char& c : upper) c = UpperAscii(c);
+    for (char& c : upper) c = common::UpperAscii(c);
     return upper;
 }
 
 std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    while (!text.empty() && common::IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && common::IsBlank(text.back())) text.remove_suffix(1);
     return text;
 }
 
@@ -175,6 +175,13 @@ private:
     std::vector<std::string> lines_;
 };
 
+// A one-character field built from the character, not copied from a literal: GCC 12 reads the
+// copy of a one-byte literal into a std::string as an overlapping memcpy (falsewarnings.h).
+std::string OneCharacter(char c) { return std::string(1, c); }
+
+// The ANSI flag of the caller's fields: "1" when the drop file says the caller has colour.
+std::string Flag(bool on) { return on ? OneCharacter('1') : std::string(); }
+
 void ReadDorinfo(const DropLines& line) {
     callerInfo.commPort = LastCharacter(line[4]);
     callerInfo.connectSpeed = line[5];
@@ -183,28 +190,26 @@ void ReadDorinfo(const DropLines& line) {
     callerInfo.minutesLeft = line[12];
 }
 
-// The readers give one-character texts to the caller's fields (falsewarnings.h).
-VEXLO_FALSE_RESTRICT_BEGIN
 void ReadDoorSys(const DropLines& line) {
     callerInfo.commPort = CharacterAt(line[1], 4);
     callerInfo.nodeNumber = NodeFromLine(line[4]);
     callerInfo.connectSpeed = line[2] + " Baud";
     callerInfo.userName = line[10];
     callerInfo.minutesLeft = line[19];
-    callerInfo.emulation = (line[20] == "GR" || line[20] == "RIP") ? "1" : "";
+    callerInfo.emulation = Flag(line[20] == "GR" || line[20] == "RIP");
 }
 
 void ReadInfoBbs(const DropLines& line) {
     callerInfo.userName = line[1];
     callerInfo.connectSpeed = line[2];
     callerInfo.commPort = line[3];
-    if (line[5] == "TRUE") callerInfo.commPort = "0";
+    if (line[5] == "TRUE") callerInfo.commPort = OneCharacter('0');
     callerInfo.minutesLeft = line[7];
-    callerInfo.emulation = line[8] == "TRUE" ? "1" : "";
+    callerInfo.emulation = Flag(line[8] == "TRUE");
 }
 
 std::string CallInfoSpeed(const std::string& codeLine) {
-    const std::string code = NumText(RoundedWhole(LeadingNumber(codeLine)));
+    const std::string code = NumText(common::RoundedWhole(common::LeadingNumber(codeLine)));
     if (code == "1") return "300 Baud";
     if (code == "2") return "1200 Baud";
     if (code == "3") return "9600 Baud";
@@ -216,9 +221,9 @@ void ReadCallInfo(const DropLines& line) {
     callerInfo.userName = line[1];
     callerInfo.connectSpeed = CallInfoSpeed(line[2]);
     callerInfo.minutesLeft = line[5];
-    callerInfo.emulation = line[6] == "MONO" ? "" : "1";
+    callerInfo.emulation = Flag(line[6] != "MONO");
     callerInfo.commPort = LastCharacter(line[29]);
-    if (line[28] == "LOCAL") callerInfo.commPort = "0";
+    if (line[28] == "LOCAL") callerInfo.commPort = OneCharacter('0');
 }
 
 void ReadSfDoors(const DropLines& line) {
@@ -226,13 +231,13 @@ void ReadSfDoors(const DropLines& line) {
     callerInfo.connectSpeed = line[5] + " Baud";
     callerInfo.commPort = line[6];
     callerInfo.minutesLeft = line[7];
-    callerInfo.emulation = line[10] == "TRUE" ? "1" : "";
+    callerInfo.emulation = Flag(line[10] == "TRUE");
 }
 
 void ReadChainTxt(const DropLines& line) {
     callerInfo.userName = line[3];  // line 2 is the alias
     callerInfo.emulation = line[14];
-    callerInfo.minutesLeft = NumText(RoundedWhole(LeadingNumber(line[16])) / 60);
+    callerInfo.minutesLeft = NumText(common::RoundedWhole(common::LeadingNumber(line[16])) / 60);
     callerInfo.connectSpeed = line[20];
     callerInfo.commPort = line[21];
 }
@@ -242,7 +247,7 @@ void ReadDobbsBat(const DropLines& line) {
     callerInfo.connectSpeed = parts.size() >= 2 ? parts[1] : std::string();
     callerInfo.commPort = parts.size() >= 3 ? parts[2] : std::string();
     callerInfo.userName = "Unknown";
-    callerInfo.emulation = "1";
+    callerInfo.emulation = Flag(true);
     callerInfo.minutesLeft = "180";
 }
 
@@ -250,7 +255,7 @@ void ReadDobbsBat(const DropLines& line) {
 // Graphics terminals understand ANSI, which is what they get; an unknown code gets plain ASCII,
 // which every terminal shows.
 std::string Door32Emulation(const std::string& codeLine) {
-    switch (LeadingWhole(codeLine)) {
+    switch (common::LeadingWhole(codeLine)) {
         case 1:
         case 3:
         case 4: return "1";
@@ -266,15 +271,15 @@ bool WrittenByWwiv(std::string_view bbsLine) {
 }
 
 void ReadDoor32Sys(const DropLines& line) {
-    callerInfo.commType = static_cast<int>(LeadingWhole(line[1]));
-    callerInfo.commHandle = static_cast<int>(LeadingWhole(line[2]));
+    callerInfo.commType = static_cast<int>(common::LeadingWhole(line[1]));
+    callerInfo.commHandle = static_cast<int>(common::LeadingWhole(line[2]));
     // The link decides the channel from the comm type and handle; the port text only says
     // whether the drop file calls the call local.
-    callerInfo.commPort = callerInfo.commType == 0 ? "0" : "1";
+    callerInfo.commPort = OneCharacter(callerInfo.commType == 0 ? '0' : '1');
     callerInfo.connectSpeed = line[3] + " Baud";
     const bool noHandle = TrimBlanks(line[7]).empty();
     callerInfo.userName = noHandle ? line[6] : line[7];
-    callerInfo.minutesLeft = WrittenByWwiv(line[4]) ? NumText(LeadingWhole(line[9]) / 60) : line[9];
+    callerInfo.minutesLeft = WrittenByWwiv(line[4]) ? NumText(common::LeadingWhole(line[9]) / 60) : line[9];
     callerInfo.emulation = Door32Emulation(line[10]);
     callerInfo.nodeNumber = NodeFromLine(line[11]);
 }
@@ -310,7 +315,7 @@ bool ReadPcBoardSys(const std::string& path) {
     auto field = [&record](size_t from, size_t length) {
         return from - 1 < record.size() ? record.substr(from - 1, length) : std::string();
     };
-    callerInfo.emulation = field(12, 1) == "Y" ? "1" : "";
+    callerInfo.emulation = Flag(field(12, 1) == "Y");
     callerInfo.connectSpeed = TrimTrailingBlanks(field(19, 5));
     callerInfo.userName = TrimTrailingBlanks(WithoutControlBytes(field(85, 25)));
     const std::string minutes = field(110, 2);
@@ -337,11 +342,10 @@ void SetLocalDefaults() {
     callerInfo.dropFileKind = kLocal;
     callerInfo.userName = "Unknown";
     callerInfo.connectSpeed = "0 BAUD,N,8,1";
-    callerInfo.commPort = "0";
-    callerInfo.emulation = "1";
+    callerInfo.commPort = OneCharacter('0');
+    callerInfo.emulation = Flag(true);
     callerInfo.minutesLeft = "20";
 }
-VEXLO_FALSE_RESTRICT_END
 
 // The caller's line is not open yet, so the sysop is the only one told: on the console (the
 // one in place, or the terminal --console names), and on stderr, which BBSes log, unless stderr
@@ -442,7 +446,7 @@ void ReadDropFile(std::string_view commandLine, const std::string& startDir) {
         return;
     }
     callerInfo.dropFileKind = kNotRecognised;
-    const std::string realPath = ResolveFileName(FromStartDirectory(path, startDir));
+    const std::string realPath = common::ResolveFileName(FromStartDirectory(path, startDir));
     if (realPath.empty() && OutOfDescriptors()) DropFileUnreadable(path, EMFILE);
     if (realPath.empty()) DropFileError(path);
     callerInfo.dropFileKind = RecogniseKind(upperPath);

@@ -4,6 +4,6 @@
 
 namespace doorkit {
 
-int FileExists(std::string_view name) { return ResolveFileName(name).empty() ? 0 : 1; }
+int FileExists(std::string_view name) { return common::ResolveFileName(name).empty() ? 0 : 1; }
 
 }  // namespace doorkit

@@ -130,7 +130,9 @@ void PumpCallerKeys() {
 
 }  // namespace
 
-int MinutesFromText(std::string_view minutesLeft) { return std::clamp(LeadingInteger(minutesLeft), -32768, 32767); }
+int MinutesFromText(std::string_view minutesLeft) {
+    return std::clamp(common::LeadingInteger(minutesLeft), -32768, 32767);
+}
 
 std::string TakeCallerKey() {
     PumpCallerKeys();

@@ -42,8 +42,8 @@ void DoorOpen(const DoorTexts& texts, const DoorSettings& settings, int selector
     DetectMultitasker();
     EmulatorReset(1, 1, kScreenCols, kit.lastWindowRow);
     kit.inactivityLimit = kit.settings[kSetInactivitySeconds];
-    kit.portNumber = LeadingInteger(kit.texts[kTextCommPort]);
-    kit.Emulation = static_cast<int16_t>(LeadingInteger(kit.texts[kTextEmulation]));
+    kit.portNumber = common::LeadingInteger(kit.texts[kTextCommPort]);
+    kit.Emulation = static_cast<int16_t>(common::LeadingInteger(kit.texts[kTextEmulation]));
     kit.localAvatar = kit.settings[kSetLocalAvatar] != 0;
     EmulatorSetAvatar(kit.localAvatar);
     kit.LocalMode = kit.portNumber == 0;

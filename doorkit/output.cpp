@@ -207,7 +207,7 @@ std::string ProperName(std::string_view name) {
     std::string proper(name);
     for (size_t i = 0; i < proper.size(); ++i) {
         const bool wordStart = i == 0 || StartsNamePart(proper[i - 1]);
-        proper[i] = wordStart ? UpperAscii(proper[i]) : LowerAscii(proper[i]);
+        proper[i] = wordStart ? common::UpperAscii(proper[i]) : common::LowerAscii(proper[i]);
     }
     return proper;
 }

@@ -22,7 +22,7 @@
 #include "doorkit/doorkit.h"
 #include "common/atomicfile.h"
 
-namespace game {
+namespace formats {
 namespace {
 
 inline constexpr const char* kConfigFileName = "VEXLO.CFG";
@@ -72,10 +72,10 @@ Config ParseConfigLines(const std::vector<std::string>& lines) {
     Config config;
     config.bbsName = line(2);
     config.sysopName = WithoutTrailingBlanks(line(3)) + " " + WithoutTrailingBlanks(line(4));
-    config.gamesPerDay = static_cast<int>(std::clamp(doorkit::RoundedWhole(LeadingNumber(line(6))), 1L, 3L));
+    config.gamesPerDay = static_cast<int>(std::clamp(common::RoundedWhole(LeadingNumber(line(6))), 1L, 3L));
     // 1 or less allows no further day; below 0 means the same as 0.
-    config.daysPerCall = static_cast<int>(std::clamp(doorkit::RoundedWhole(LeadingNumber(line(7))), 0L, 3L));
-    config.letterSet = lettergen::LetterSetFromLine(line(9));
+    config.daysPerCall = static_cast<int>(std::clamp(common::RoundedWhole(LeadingNumber(line(7))), 0L, 3L));
+    config.letterSet = formats::LetterSetFromLine(line(9));
     config.bulletinPath1 = line(10);
     config.bulletinPath2 = line(11);
     config.localSound = UpperCased(line(12));
@@ -86,18 +86,18 @@ Config ParseConfigLines(const std::vector<std::string>& lines) {
 bool ReadConfigFile(const std::string& dir, Config& config, std::string* error) {
     const std::string wanted =
         dir.empty() || dir == "." ? std::string(kConfigFileName) : doorkit::AddBackslash(dir) + kConfigFileName;
-    std::string path = doorkit::ResolveFileName(wanted);
+    std::string path = common::ResolveFileName(wanted);
     if (path.empty()) path = wanted;
 
     std::string bytes;
     std::string why;
-    switch (ReadWholeFile(path, bytes, &why)) {
-        case ReadResult::Ok: break;
-        case ReadResult::Missing:
+    switch (common::ReadWholeFile(path, bytes, &why)) {
+        case common::ReadResult::Ok: break;
+        case common::ReadResult::Missing:
             if (error) *error = "The configuration file " + wanted + " is missing.";
             return false;
-        case ReadResult::Unreadable:
-        case ReadResult::TooLarge:
+        case common::ReadResult::Unreadable:
+        case common::ReadResult::TooLarge:
             if (error) *error = "The configuration file " + why + ".";
             return false;
     }
@@ -123,4 +123,4 @@ bool ReadConfigFile(const std::string& dir, Config& config, std::string* error) 
     return true;
 }
 
-}  // namespace game
+}  // namespace formats

@@ -6,14 +6,14 @@
 #include "common/textnumber.h"
 #include "formats/letterfile.h"
 
-namespace game {
+namespace formats {
 
 struct Config {
     std::string bbsName;
     std::string sysopName;
     int gamesPerDay = 1;  // 1..3
     int daysPerCall = 1;  // counted down during the call
-    int letterSet = 1;    // 1..5, as lettergen::LetterSetFromLine reads line 9
+    int letterSet = 1;    // 1..5, as formats::LetterSetFromLine reads line 9
     std::string bulletinPath1;
     std::string bulletinPath2;
     std::string localSound;     // upper-cased; "YES" sounds the game's beeps locally
@@ -28,6 +28,6 @@ Config ParseConfigLines(const std::vector<std::string>& lines);
 // file is missing or has fewer than 13 lines.
 bool ReadConfigFile(const std::string& dir, Config& config, std::string* error);
 // The leading number of a text ("  12abc" gives 12, "2.5" gives 2.5); 0 when there is none.
-using doorkit::LeadingNumber;
+using common::LeadingNumber;
 
-}  // namespace game
+}  // namespace formats

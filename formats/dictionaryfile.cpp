@@ -22,7 +22,7 @@
 #include "common/textnumber.h"
 #include "doorkit/doorkit.h"
 
-namespace game {
+namespace formats {
 namespace {
 
 inline constexpr const char* kHomeDir = "HOME/";
@@ -31,7 +31,7 @@ inline constexpr const char* kHomeDir = "HOME/";
 // not decide which directory the dictionary is read from.
 bool SameLetters(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return doorkit::UpperAscii(x) == doorkit::UpperAscii(y);
+               return common::UpperAscii(x) == common::UpperAscii(y);
            });
 }
 
@@ -101,10 +101,10 @@ namespace {
 // (errno EINVAL) instead of stopping the call in open().
 int OpenWithoutBlocking(const std::string& path) {
     int fd = -1;
-    switch (OpenFileSafely(path, O_RDONLY, fd, nullptr)) {
-        case SafeOpenResult::Ok: return fd;
-        case SafeOpenResult::Missing: errno = ENOENT; return -1;
-        case SafeOpenResult::Refused: break;
+    switch (common::OpenFileSafely(path, O_RDONLY, fd, nullptr)) {
+        case common::SafeOpenResult::Ok: return fd;
+        case common::SafeOpenResult::Missing: errno = ENOENT; return -1;
+        case common::SafeOpenResult::Refused: break;
     }
     if (errno == 0 || errno == ENOENT) errno = EINVAL;
     return -1;
@@ -119,10 +119,10 @@ int OpenDictionaryFile(const std::string& dir, char initial) {
     // The name as written is the usual case and needs no look through the directory.
     int fd = OpenWithoutBlocking(wanted);
     if (fd >= 0 || errno != ENOENT) return fd;
-    std::string path = doorkit::ResolveFileName(wanted);
+    std::string path = common::ResolveFileName(wanted);
     if (path.empty() && !dir.empty()) {
         const std::string& onDisk = DictionaryDirOnDisk(dir);
-        if (onDisk != dir) path = doorkit::ResolveFileName(onDisk + name);
+        if (onDisk != dir) path = common::ResolveFileName(onDisk + name);
     }
     if (path.empty()) {
         errno = ENOENT;
@@ -133,10 +133,10 @@ int OpenDictionaryFile(const std::string& dir, char initial) {
 
 std::string DictionaryFilePath(const std::string& dir, char initial) {
     const std::string name = std::string(1, initial) + "1.dic";
-    std::string path = doorkit::ResolveFileName(dir + name);
+    std::string path = common::ResolveFileName(dir + name);
     if (path.empty() && !dir.empty()) {
         const std::string& onDisk = DictionaryDirOnDisk(dir);
-        if (onDisk != dir) path = doorkit::ResolveFileName(onDisk + name);
+        if (onDisk != dir) path = common::ResolveFileName(onDisk + name);
     }
     return path;
 }
@@ -195,4 +195,4 @@ bool DictionaryScan::Refill(bool& failed) {
     }
 }
 
-}  // namespace game
+}  // namespace formats

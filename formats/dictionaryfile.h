@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace game {
+namespace formats {
 
 enum class Lookup { Found, PassedItsPlace, EndOfFile, NoFile };
 
@@ -40,4 +40,4 @@ private:
     bool eof_ = false;
 };
 
-}  // namespace game
+}  // namespace formats

@@ -18,7 +18,7 @@
 #include "doorkit/cli.h"
 #include "doorkit/doorkit.h"
 
-namespace game {
+namespace formats {
 namespace {
 
 // Every key of every section. A concern that gains a setting adds its row here, so an unknown
@@ -161,14 +161,14 @@ DoorIni ParseDoorIni(std::string_view text, const std::string& name) {
 DoorIni ReadDoorIni(const std::string& dir) {
     const std::string wanted =
         dir.empty() || dir == "." ? std::string(kDoorIniName) : doorkit::AddBackslash(dir) + kDoorIniName;
-    const std::string path = doorkit::ResolveFileName(wanted);
+    const std::string path = common::ResolveFileName(wanted);
     if (path.empty()) return {};
 
     // Opened without blocking and judged by its descriptor: a FIFO at the name is refused, not
     // waited on.
     int fd = -1;
     std::string why;
-    if (game::OpenFileSafely(path, O_RDONLY, fd, &why) != game::SafeOpenResult::Ok) {
+    if (common::OpenFileSafely(path, O_RDONLY, fd, &why) != common::SafeOpenResult::Ok) {
         DoorIni ini;
         ini.present = true;
         ini.path = path;
@@ -218,4 +218,4 @@ DoorIni ReadDoorIni(const std::string& dir) {
     return ini;
 }
 
-}  // namespace game
+}  // namespace formats

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace game {
+namespace formats {
 
 inline constexpr const char* kDoorIniName = "VEXLO.INI";
 
@@ -53,4 +53,4 @@ DoorIni ReadDoorIni(const std::string& dir = ".");
 // The [door] section's settings, in file order, for the door kit's command line.
 std::vector<std::pair<std::string, std::string>> DoorSectionSettings(const DoorIni& ini);
 
-}  // namespace game
+}  // namespace formats

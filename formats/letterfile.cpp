@@ -22,7 +22,7 @@
 #include <sstream>
 #include <vector>
 
-namespace lettergen {
+namespace formats {
 
 namespace {
 
@@ -68,15 +68,15 @@ ReadStatus ReadLetterFile(const std::string& path, DayLines& lines, int minLineL
     }
     std::string bytes;
     std::string why;
-    switch (game::ReadWholeFile(path, bytes, &why, kLargestLetterFile)) {
-        case game::ReadResult::Ok: break;
-        case game::ReadResult::Missing:
+    switch (common::ReadWholeFile(path, bytes, &why, kLargestLetterFile)) {
+        case common::ReadResult::Ok: break;
+        case common::ReadResult::Missing:
             SetError(error, "the letter file " + path + " is missing");
             return ReadStatus::Missing;
-        case game::ReadResult::Unreadable:
+        case common::ReadResult::Unreadable:
             SetError(error, "the letter file " + path + " cannot be read (" + why + ")");
             return ReadStatus::Unreadable;
-        case game::ReadResult::TooLarge:
+        case common::ReadResult::TooLarge:
             // No letter file is that long: a damaged one, made afresh as a short one is.
             SetError(error, "the letter file " + why);
             return ReadStatus::Short;
@@ -130,9 +130,9 @@ std::string LetterFilePathIn(const std::string& dir) {
 }
 
 bool WriteLetterFileAtomic(const std::string& path, const DayLines& lines, std::string* error) {
-    game::WriteOptions options;
+    common::WriteOptions options;
     options.temporaryInfix = kTemporaryInfix;
-    return game::WriteFileAtomically(path, FormatLetterFile(lines), error, options);
+    return common::WriteFileAtomically(path, FormatLetterFile(lines), error, options);
 }
 
 int FirstDayWithStrayCharacter(const DayLines& lines, int length) {
@@ -148,11 +148,11 @@ int FirstDayWithStrayCharacter(const DayLines& lines, int length) {
 
 int LetterSetFromLine(const std::string& line9) {
     constexpr double kLastSet = 5;
-    const double toSkip = std::clamp(doorkit::LeadingNumber(line9), 1.0, kLastSet) - 1;
+    const double toSkip = std::clamp(common::LeadingNumber(line9), 1.0, kLastSet) - 1;
     const double whole = std::floor(toSkip);
     const double rest = toSkip - whole;
     const bool up = rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0.0);
     return static_cast<int>(whole) + (up ? 1 : 0) + 1;
 }
 
-}  // namespace lettergen
+}  // namespace formats

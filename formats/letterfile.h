@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-namespace lettergen {
+namespace formats {
 
 inline constexpr int kDays = 31;
 inline constexpr int kSegments = 7;
@@ -52,4 +52,4 @@ bool WriteLetterFileAtomic(const std::string& path, const DayLines& lines, std::
 // vexldat draws from this set and `vexlo check` reports it: both read the line through here.
 int LetterSetFromLine(const std::string& line9);
 
-}  // namespace lettergen
+}  // namespace formats

@@ -27,7 +27,7 @@
 #include "formats/config.h"
 #include "common/doorlock.h"
 
-namespace game {
+namespace formats {
 namespace {
 
 inline constexpr int kNameOffset = 0;
@@ -77,7 +77,7 @@ std::string CleanText(std::string_view raw) {
     return text;
 }
 
-using doorkit::IsDateText;
+using common::IsDateText;
 
 bool IsDayMark(char c) { return c == '0' || c == '1' || c == '2'; }
 
@@ -234,4 +234,4 @@ std::vector<int> DamagedPlayerSlots(std::string_view image) {
     return damaged;
 }
 
-}  // namespace game
+}  // namespace formats

@@ -7,7 +7,7 @@
 
 #include <array>
 
-namespace game {
+namespace formats {
 
 inline constexpr int kPlayerSlots = 50;
 inline constexpr int kSlotSize = 84;
@@ -65,4 +65,4 @@ std::string PlayerFileDamage(std::string_view image);
 // door writes (dates mm-dd-yyyy or blank, marks of "0", "1" and "2").
 std::vector<int> DamagedPlayerSlots(std::string_view image);
 
-}  // namespace game
+}  // namespace formats

@@ -44,7 +44,7 @@ void PutAt(const std::string& letter, int row, int col, int colour) {
 void PutInCell(int cell, const std::string& letter, int colour) {
     const int c = (cell - 1) / 6 + 1;
     const int r = (cell - 1) % 6 + 1;
-    PutAt(letter, kCellRow[static_cast<size_t>(r)], kCellCol[static_cast<size_t>(c)], colour);
+    PutAt(letter, state::kCellRow[static_cast<size_t>(r)], state::kCellCol[static_cast<size_t>(c)], colour);
 }
 
 void PutInSlot(int slot, const std::string& letter) {
@@ -61,17 +61,17 @@ void Prompt(const std::string& text, int col, int colour) { doorkit::DoorPrintAt
 
 void Echo(char key, int col, int colour) { PutAt(std::string(1, key), kPromptRow, col, colour); }
 
-bool Held(const GameState& g) { return !g.cells[kHolding].empty(); }
-bool SlotFree(const GameState& g) { return g.cells[kDiscard1].empty() || g.cells[kDiscard2].empty(); }
-const std::string& Dealt(const GameState& g) { return g.gameLetters[static_cast<size_t>(g.letterIndex)]; }
+bool Held(const state::GameState& g) { return !g.cells[kHolding].empty(); }
+bool SlotFree(const state::GameState& g) { return g.cells[kDiscard1].empty() || g.cells[kDiscard2].empty(); }
+const std::string& Dealt(const state::GameState& g) { return g.gameLetters[static_cast<size_t>(g.letterIndex)]; }
 
-Turn NextTurn(const GameState& g) {
-    if (g.letterIndex > kLettersPerGame && Held(g)) return Turn::AutoPlaceHeld;
-    if (g.letterIndex > kLettersPerGame) return Turn::End;
+Turn NextTurn(const state::GameState& g) {
+    if (g.letterIndex > state::kLettersPerGame && Held(g)) return Turn::AutoPlaceHeld;
+    if (g.letterIndex > state::kLettersPerGame) return Turn::End;
     return Turn::Deal;
 }
 
-Turn DealLetter(GameState& g) {
+Turn DealLetter(state::GameState& g) {
     std::string& letter = g.gameLetters[static_cast<size_t>(g.letterIndex)];
     if (letter == "*") {
         ShowWorking("*");
@@ -83,7 +83,7 @@ Turn DealLetter(GameState& g) {
     return Turn::Choose;
 }
 
-Turn ChooseForHeld(const GameState& g) {
+Turn ChooseForHeld(const state::GameState& g) {
     ClearPromptLine();
     const bool slotFree = SlotFree(g);
     if (slotFree) {
@@ -99,7 +99,7 @@ Turn ChooseForHeld(const GameState& g) {
     }
 }
 
-Turn ChooseForDealt(const GameState& g) {
+Turn ChooseForDealt(const state::GameState& g) {
     ClearPromptLine();
     const bool slotFree = SlotFree(g);
     if (slotFree) {
@@ -117,7 +117,7 @@ Turn ChooseForDealt(const GameState& g) {
     }
 }
 
-Turn ChooseAction(const GameState& g, bool showStatus) {
+Turn ChooseAction(const state::GameState& g, bool showStatus) {
     if (showStatus) ShowTurnStatus();
     return Held(g) ? ChooseForHeld(g) : ChooseForDealt(g);
 }
@@ -128,7 +128,7 @@ char AskSure(int col) {
     return GetChoiceKey("YN");
 }
 
-Turn PlaceLetter(GameState& g, bool held) {
+Turn PlaceLetter(state::GameState& g, bool held) {
     const std::string letter = held ? g.cells[kHolding] : Dealt(g);
     for (;;) {
         ClearPromptLine();
@@ -176,14 +176,14 @@ Turn PlaceLetter(GameState& g, bool held) {
     }
 }
 
-Turn HoldLetter(GameState& g) {
+Turn HoldLetter(state::GameState& g) {
     g.cells[kHolding] = Dealt(g);
     ShowHolding(g.cells[kHolding]);
     ++g.letterIndex;
     return Turn::Next;
 }
 
-Turn DiscardLetter(GameState& g) {
+Turn DiscardLetter(state::GameState& g) {
     bool discardHeld = false;
     if (Held(g)) {
         ClearPromptLine();
@@ -205,7 +205,7 @@ Turn DiscardLetter(GameState& g) {
     return Turn::Next;
 }
 
-Turn QuitGame(GameState& g) {
+Turn QuitGame(state::GameState& g) {
     ClearPromptLine();
     Prompt(" No points for incomplete game, Really Quit ? (Y/N)  ", 3, 13);
     if (GetChoiceKey("YN") == 'Y') {
@@ -217,7 +217,7 @@ Turn QuitGame(GameState& g) {
     return Turn::Choose;
 }
 
-Turn AutoPlaceHeld(GameState& g) {
+Turn AutoPlaceHeld(state::GameState& g) {
     int empty = 0;
     for (int cell = 1; cell <= kGridCells && empty == 0; ++cell) {
         if (g.cells[static_cast<size_t>(cell)].empty()) empty = cell;
@@ -233,7 +233,7 @@ Turn AutoPlaceHeld(GameState& g) {
     return Turn::Next;
 }
 
-Turn Run(Turn turn, GameState& g) {
+Turn Run(Turn turn, state::GameState& g) {
     switch (turn) {
         case Turn::Next: return NextTurn(g);
         case Turn::Deal: return DealLetter(g);
@@ -252,15 +252,15 @@ Turn Run(Turn turn, GameState& g) {
 
 // The day's game number k picks segment k of the day's line, so every caller gets the same
 // letters for the same day and game, also on a further day of a call.
-void TakeLetters(GameState& g) {
-    World& w = TheWorld();
+void TakeLetters(state::GameState& g) {
+    state::World& w = state::TheWorld();
     int k = g.gamesThisCall - g.gamesBeforeToday;
     if (k < 1) k = 1;
-    if (k > kSegmentsPerDay) k = kSegmentsPerDay;
+    if (k > state::kSegmentsPerDay) k = state::kSegmentsPerDay;
     int day = w.date.playDay;
-    if (day < 1 || day > kMaxDays) day = 1;
+    if (day < 1 || day > state::kMaxDays) day = 1;
     const std::string& letters = w.monthLetters[static_cast<size_t>(day)][static_cast<size_t>(k)];
-    for (int i = 1; i <= kLettersPerGame; ++i) {
+    for (int i = 1; i <= state::kLettersPerGame; ++i) {
         // The start-up checked the configured games' segments; a missing letter is a wildcard.
         const size_t at = static_cast<size_t>(i - 1);
         g.gameLetters[static_cast<size_t>(i)] = at < letters.size() ? letters.substr(at, 1) : "*";
@@ -269,8 +269,8 @@ void TakeLetters(GameState& g) {
 
 }  // namespace
 
-Step StartGame() {
-    GameState& g = TheWorld().game;
+state::Step StartGame() {
+    state::GameState& g = state::TheWorld().game;
     ++g.gamesThisCall;
     g.gameInProgress = true;
     for (auto& cell : g.cells) cell.clear();
@@ -279,7 +279,7 @@ Step StartGame() {
     g.letterIndex = 1;
     Turn turn = Turn::Next;
     while (turn != Turn::End) turn = Run(turn, g);
-    return Step::EndGame;
+    return state::Step::EndGame;
 }
 
 }  // namespace game

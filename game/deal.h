@@ -5,6 +5,6 @@
 namespace game {
 
 // Begins the next game of the day and plays it to the moment EndGame takes over.
-Step StartGame();
+state::Step StartGame();
 
 }  // namespace game

@@ -40,7 +40,7 @@ void NoteMissingFile(const std::string& path, char initial, const std::string& w
 }
 
 // Places one found word in the list (layout in dictionary.h).
-void ListFoundWord(GameState& game, const std::string& word, int points) {
+void ListFoundWord(state::GameState& game, const std::string& word, int points) {
     if (game.listRow >= kLastListRow) {
         if (game.listColumn == kMainListColumn) {
             for (int row = 3; row <= kLastListRow; ++row)
@@ -66,20 +66,20 @@ void ListFoundWord(GameState& game, const std::string& word, int points) {
 }
 
 void CheckCandidates(bool show) {
-    World& world = TheWorld();
-    GameState& game = world.game;
+    state::World& world = state::TheWorld();
+    state::GameState& game = world.game;
     std::string& dir = world.config.dictionaryDir;
-    game.wordCount = kWordCount;
-    for (int i = 1; i <= kWordCount; ++i) {
+    game.wordCount = state::kWordCount;
+    for (int i = 1; i <= state::kWordCount; ++i) {
         const std::string word = game.wordList[i];
         if (word.find('.') != std::string::npos) continue;
-        dir = DictionaryLookupDir(dir);
+        dir = formats::DictionaryLookupDir(dir);
         if (show) doorkit::DoorPrintAt("  Checking : " + word + "     ", 21, 40, 11, 0);
         switch (LookUpWord(dir, word)) {
-            case Lookup::Found: {
-                const int points = PointsFor(i, word.size());
+            case formats::Lookup::Found: {
+                const int points = rules::PointsFor(i, word.size());
                 game.wordPoints[i] = points;
-                CancelInside(game, i);
+                rules::CancelInside(game, i);
                 if (show) {
                     doorkit::DoorPrintAt(word + " Valid - Maybe" + doorkit::SignedNumText(points) + " points   ", 20,
                                          40, 13, 0);
@@ -87,31 +87,31 @@ void CheckCandidates(bool show) {
                 }
                 break;
             }
-            case Lookup::PassedItsPlace: game.wordPoints[i] = kCancelled; break;
-            case Lookup::EndOfFile:
-            case Lookup::NoFile: break;  // not found; the points stay as they were (0)
+            case formats::Lookup::PassedItsPlace: game.wordPoints[i] = rules::kCancelled; break;
+            case formats::Lookup::EndOfFile:
+            case formats::Lookup::NoFile: break;  // not found; the points stay as they were (0)
         }
     }
 }
 
 }  // namespace
 
-Lookup LookUpWord(const std::string& dictionaryDir, const std::string& word) {
+formats::Lookup LookUpWord(const std::string& dictionaryDir, const std::string& word) {
     // Only a capital letter names a dictionary file; anything else is no word of the grid.
-    if (word.empty() || word[0] < 'A' || word[0] > 'Z') return Lookup::EndOfFile;
-    const std::string dir = DictionaryLookupDir(dictionaryDir);
+    if (word.empty() || word[0] < 'A' || word[0] > 'Z') return formats::Lookup::EndOfFile;
+    const std::string dir = formats::DictionaryLookupDir(dictionaryDir);
     const std::string wanted = dir + word[0] + "1.dic";
-    const int fd = OpenDictionaryFile(dir, word[0]);
+    const int fd = formats::OpenDictionaryFile(dir, word[0]);
     if (fd < 0) {
         NoteMissingFile(wanted, word[0], errno == ENOENT ? "is missing" : "cannot be read");
-        return Lookup::NoFile;
+        return formats::Lookup::NoFile;
     }
     bool failed = false;
-    Lookup result = DictionaryScan(fd).Find(word, failed);
+    formats::Lookup result = formats::DictionaryScan(fd).Find(word, failed);
     ::close(fd);
     if (failed) {
         NoteMissingFile(wanted, word[0], "cannot be read");
-        return Lookup::NoFile;
+        return formats::Lookup::NoFile;
     }
     return result;
 }

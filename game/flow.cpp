@@ -12,22 +12,22 @@
 
 namespace game {
 
-void RunCall(Step first) {
-    Step step = first;
+void RunCall(state::Step first) {
+    state::Step step = first;
     for (;;) {
         switch (step) {
-            case Step::MainMenu: step = ShowMainMenu(); break;
-            case Step::StartGame: step = StartGame(); break;
-            case Step::EndGame:
+            case state::Step::MainMenu: step = ShowMainMenu(); break;
+            case state::Step::StartGame: step = StartGame(); break;
+            case state::Step::EndGame:
                 step = EndGame();
                 // EndGame has scored the game and marked the day: nothing is left to abandon.
-                TheWorld().game.gameInProgress = false;
+                state::TheWorld().game.gameInProgress = false;
                 break;
-            case Step::FurtherDays: step = FurtherDays(); break;
-            case Step::UpdateScores: step = UpdateScores(); break;
-            case Step::ChooseDay: step = ChooseDay(); break;
-            case Step::OfferTopScores: step = OfferTopScores(); break;
-            case Step::Farewell: Farewell();
+            case state::Step::FurtherDays: step = FurtherDays(); break;
+            case state::Step::UpdateScores: step = UpdateScores(); break;
+            case state::Step::ChooseDay: step = ChooseDay(); break;
+            case state::Step::OfferTopScores: step = OfferTopScores(); break;
+            case state::Step::Farewell: Farewell();
         }
     }
 }

@@ -4,6 +4,6 @@
 
 namespace game {
 
-[[noreturn]] void RunCall(Step first);
+[[noreturn]] void RunCall(state::Step first);
 
 }  // namespace game

@@ -79,9 +79,9 @@ int RunCall(const doorkit::DoorOptions& options, const std::string& startDir) {
 void TakeDoorSection(doorkit::DoorOptions& options, std::vector<std::string>& errors, std::vector<std::string>& notes) {
     const std::string here = CurrentDirectory();
     const std::string doorDir = options.dir.empty() ? here : doorkit::FromStartDirectory(options.dir, here);
-    const game::DoorIni ini = game::ReadDoorIni(doorDir);
+    const formats::DoorIni ini = formats::ReadDoorIni(doorDir);
     if (!ini.present) return;
-    doorkit::ApplyDoorSettings(game::DoorSectionSettings(ini), doorDir, options, errors, notes);
+    doorkit::ApplyDoorSettings(formats::DoorSectionSettings(ini), doorDir, options, errors, notes);
 }
 
 // A word where the drop file goes that cannot be one: no file of that name, no directory in it,
@@ -94,9 +94,9 @@ bool NamesNoDropFile(const std::string& word) {
 }
 
 // The door directory as the call will enter it (--dir from where vexlo started, else here).
-game::OwnerSwitch TakeDoorDirectoryOwner(const doorkit::DoorOptions& options) {
+common::OwnerSwitch TakeDoorDirectoryOwner(const doorkit::DoorOptions& options) {
     const std::string here = CurrentDirectory();
-    return game::TakeDirectoryOwner(options.dir.empty() ? here : doorkit::FromStartDirectory(options.dir, here));
+    return common::TakeDirectoryOwner(options.dir.empty() ? here : doorkit::FromStartDirectory(options.dir, here));
 }
 
 bool AskedForHelp(int argc, char** argv) {
@@ -127,10 +127,10 @@ bool TakeLeagueImportFlag(int& argc, char** argv) {
 
 int main(int argc, char** argv) {
     // Every save, by a call or a sysop command, publishes the bulletins, web files and packets.
-    game::InstallPublisher();
+    publish::InstallPublisher();
     // What a write could not keep (a file's owner or group, a directory's sync) reaches the sysop.
-    game::SetFileNoteSink([](const std::string& note) { doorkit::DoorSysopNote(note); });
-    if (argc > 1 && game::IsSysopCommand(argv[1])) return game::RunSysopCommand(argc, argv, std::cout, std::cerr);
+    common::SetFileNoteSink([](const std::string& note) { doorkit::DoorSysopNote(note); });
+    if (argc > 1 && sysop::IsSysopCommand(argv[1])) return sysop::RunSysopCommand(argc, argv, std::cout, std::cerr);
     const bool leagueImport = TakeLeagueImportFlag(argc, argv);
     doorkit::DoorOptions options;
     std::ostringstream badCommandLine;
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
                              "  vexlo --league-import [--log FILE] [--dir DIR]\n"
                              "                                       merge the packets of the other boards now\n"
                           << "\n"
-                          << game::SysopCommandsHelp();
+                          << sysop::SysopCommandsHelp();
             }
             return 0;
         case doorkit::ParseOutcome::kExitFailure: {
@@ -158,17 +158,17 @@ int main(int argc, char** argv) {
     if (NamesNoDropFile(options.dropFile)) {
         // A mistyped sysop command is not a drop file that went missing: the sysop gets the list.
         std::ostringstream unknown;
-        unknown << "vexlo: unknown command \"" << options.dropFile << "\"\n\n" << game::SysopCommandsHelp();
+        unknown << "vexlo: unknown command \"" << options.dropFile << "\"\n\n" << sysop::SysopCommandsHelp();
         doorkit::DoorCommandLineError(unknown.str(), doorkit::GuessLineFromArguments(argc, argv));
         doorkit::CloseDoorLog();
         return 2;
     }
     // Started as root (a BBS that runs its doors so, a sysop's test), the call works as the door
     // directory's owner before it reads or writes anything there, the log included.
-    const game::OwnerSwitch owner = TakeDoorDirectoryOwner(options);
+    const common::OwnerSwitch owner = TakeDoorDirectoryOwner(options);
     if (!owner.ok) {
         doorkit::DoorSysopNote("call not started: " +
-                               game::OwnerSwitchFailure(owner, "the owner of the door directory"));
+                               common::OwnerSwitchFailure(owner, "the owner of the door directory"));
         return 1;
     }
     std::vector<std::string> iniErrors;
@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
     doorkit::InstallSignalHandlers();
     // A save waits a few seconds for a lock someone else holds, and not at all once the BBS or
     // the system has asked the call to end: its points are kept for the next call either way.
-    game::SetLockWaitPolicy({game::kCallLockWait, [] { return doorkit::EndSignalReceived() != 0; }, nullptr});
+    common::SetLockWaitPolicy({common::kCallLockWait, [] { return doorkit::EndSignalReceived() != 0; }, nullptr});
     doorkit::NoteNamedLine(options);
     // A file-size limit or quota reached while saving then fails the write, which the game
     // reports and survives like a full disk, instead of killing the door with the points unsaved.
@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
     if (leagueImport) {
         int status = 1;
         try {
-            status = game::RunLeagueImport();
+            status = store::RunLeagueImport();
         } catch (const std::exception& failure) {
             std::cerr << "vexlo: league import failed: " << failure.what() << "\n";
         }

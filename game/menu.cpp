@@ -57,8 +57,8 @@ bool IsChristmas(const std::string& today) {
 
 }  // namespace
 
-Step ShowMainMenu() {
-    World& w = TheWorld();
+state::Step ShowMainMenu() {
+    state::World& w = state::TheWorld();
     const bool makeup = w.caller.makeupDay > 0;
     // After an accepted makeup day the title and the gate's messages are already on the screen.
     if (!makeup) {
@@ -75,8 +75,8 @@ Step ShowMainMenu() {
     ShowMenu(kFullMenu);
     for (;;) {
         switch (GetChoiceKey("1234")) {
-            case '4': return Step::Farewell;
-            case '3': doorkit::DoorClearScreen(); return Step::StartGame;
+            case '4': return state::Step::Farewell;
+            case '3': doorkit::DoorClearScreen(); return state::Step::StartGame;
             case '2':
                 ShowTopScores(w.caller.championName, w.caller.championPoints);
                 ShowMenu(kAfterScores);
@@ -90,7 +90,7 @@ Step ShowMainMenu() {
 }
 
 void Farewell() {
-    const Config& config = TheWorld().config;
+    const formats::Config& config = state::TheWorld().config;
     doorkit::DoorClearScreen();
     if (IsChristmas(doorkit::ThePlatform().date->Today())) {
         doorkit::DoorPrintAt("Tam Orvendel and " + config.sysopName + " ,Wish You and Your Family A Merry Christmas", 4,
@@ -105,7 +105,7 @@ void Farewell() {
 }
 
 void ShortFarewell() {
-    doorkit::DoorPrintAt("Returning you to " + TheWorld().config.bbsName, 8, 1, 10, 0);
+    doorkit::DoorPrintAt("Returning you to " + state::TheWorld().config.bbsName, 8, 1, 10, 0);
     doorkit::DoorPause(1);
     doorkit::DoorClearScreen();
     doorkit::DoorExit();

@@ -4,7 +4,7 @@
 
 namespace game {
 
-Step ShowMainMenu();
+state::Step ShowMainMenu();
 [[noreturn]] void Farewell();
 [[noreturn]] void ShortFarewell();
 

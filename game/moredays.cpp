@@ -15,7 +15,7 @@ namespace game {
 namespace {
 
 char MarkOf(int day) {
-    const std::string& marks = TheWorld().caller.callerMarks;
+    const std::string& marks = state::TheWorld().caller.callerMarks;
     if (day < 1 || day > static_cast<int>(marks.size())) return '1';
     return marks[static_cast<size_t>(day - 1)];
 }
@@ -27,12 +27,12 @@ int OpenDays(int from, int to) {
 }
 
 void RestoreRealDay() {
-    DateState& date = TheWorld().date;
+    state::DateState& date = state::TheWorld().date;
     if (date.playDay != date.realDay) date.playDay = date.realDay;
 }
 
 void DrawCalendar(int missedCount) {
-    const int playDay = TheWorld().date.playDay;
+    const int playDay = state::TheWorld().date.playDay;
     for (int row = 1; row <= 17; ++row) doorkit::DoorPrintAt(std::string(72, ' '), row, 5, 15, 0);
     doorkit::DoorPrintAt("Monthly Playing Records    ", 5, 30, 15, 0);
     for (int k = 1; k <= 32; ++k) {
@@ -77,14 +77,14 @@ void Refuse(const std::string& text, int colour) {
 
 // The typed day, when it is a whole number of the month; nothing otherwise.
 std::optional<int> DayOf(const std::string& input) {
-    const double value = LeadingNumber(input);
+    const double value = common::LeadingNumber(input);
     if (value < 1 || value > 31 || value != std::floor(value)) return std::nullopt;
     return static_cast<int>(value);
 }
 
 // Returns the chosen day, or 0 for quit. Only days up to today while missed days exist.
 int AskMakeupDay() {
-    const int playDay = TheWorld().date.playDay;
+    const int playDay = state::TheWorld().date.playDay;
     for (;;) {
         const std::string input = AskForDay(" What Day to Make Up?         ");
         if (IsQuit(input)) return 0;
@@ -102,7 +102,7 @@ int AskMakeupDay() {
 // Returns the chosen day, or 0 for quit. Only days after today, once every day up to today is
 // played.
 int AskAheadDay() {
-    const int playDay = TheWorld().date.playDay;
+    const int playDay = state::TheWorld().date.playDay;
     for (;;) {
         const std::string input = AskForDay(" Play Ahead What Day?           ");
         if (IsQuit(input)) return 0;
@@ -113,26 +113,27 @@ int AskAheadDay() {
     }
 }
 
-Step EndTheCall() {
-    World& w = TheWorld();
+state::Step EndTheCall() {
+    state::World& w = state::TheWorld();
     w.config.daysPerCall = 0;
     w.game.endOfDayMode = 2;
     w.game.endOfGameMode = 0;
-    return Step::UpdateScores;
+    return state::Step::UpdateScores;
 }
 
 }  // namespace
 
-Step FurtherDays() {
-    World& w = TheWorld();
+state::Step FurtherDays() {
+    state::World& w = state::TheWorld();
     --w.config.daysPerCall;
     if (w.config.daysPerCall <= 0) {
         w.game.endOfDayMode = 2;
         w.game.endOfGameMode = 0;
-        return Step::UpdateScores;
+        return state::Step::UpdateScores;
     }
     const int row = w.caller.playerRow;
-    if (row >= 1 && row <= kPlayerSlots) w.playerTable[static_cast<size_t>(row)].dayMarks = w.caller.callerMarks;
+    if (row >= 1 && row <= formats::kPlayerSlots)
+        w.playerTable[static_cast<size_t>(row)].dayMarks = w.caller.callerMarks;
     RestoreRealDay();
     ClearPromptLine();
     doorkit::DoorPrintAt("Play Another Day ? (Y/N)   ", kPromptRow, kPromptColumn, 13, 0);
@@ -142,16 +143,16 @@ Step FurtherDays() {
     } else {
         w.game.endOfGameMode = 3;
     }
-    return Step::UpdateScores;
+    return state::Step::UpdateScores;
 }
 
-Step ChooseDay() {
-    World& w = TheWorld();
+state::Step ChooseDay() {
+    state::World& w = state::TheWorld();
     ClearPromptLine();
     doorkit::DoorPrintAt("Getting Makeup\\Ahead Days", kPromptRow, kPromptColumn, 11, 0);
     RestoreRealDay();
     const int missedCount = OpenDays(1, w.date.playDay);
-    const int openCount = OpenDays(1, kMaxDays);
+    const int openCount = OpenDays(1, state::kMaxDays);
     if (openCount == 0) {
         doorkit::DoorPrintAt("   All days Played . . .", kPromptRow, kPromptColumn, 15, 0);
         doorkit::DoorPause(3);
@@ -161,10 +162,10 @@ Step ChooseDay() {
     const int day = missedCount > 0 ? AskMakeupDay() : AskAheadDay();
     if (day == 0) return EndTheCall();
     w.date.playDay = day;
-    EmptyGameState(TheWorld().game);
+    state::EmptyGameState(state::TheWorld().game);
     // The new day's games count from 1 again for the choice of its letters.
     w.game.gamesBeforeToday = w.game.gamesThisCall;
-    return Step::StartGame;
+    return state::Step::StartGame;
 }
 
 }  // namespace game

@@ -4,7 +4,7 @@
 
 namespace game {
 
-Step FurtherDays();
-Step ChooseDay();
+state::Step FurtherDays();
+state::Step ChooseDay();
 
 }  // namespace game

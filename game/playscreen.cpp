@@ -99,8 +99,8 @@ void DrawPlayScreen() {
     doorkit::DoorPrintAt("       A    B    C    D    E    F ", 17, 22, 7, 0);
     for (int r = 1; r <= 6; ++r) {
         const std::string number = Cat({" ", std::to_string(r), " "});
-        doorkit::DoorPrintAt(number, kCellRow[static_cast<size_t>(r)], 22, 7, 0);
-        doorkit::DoorPrintAt(number, kCellRow[static_cast<size_t>(r)], 58, 7, 0);
+        doorkit::DoorPrintAt(number, state::kCellRow[static_cast<size_t>(r)], 22, 7, 0);
+        doorkit::DoorPrintAt(number, state::kCellRow[static_cast<size_t>(r)], 58, 7, 0);
     }
     DrawScoreTable();
 }
@@ -122,19 +122,20 @@ void DrawCallerRow(int row, const std::string& name, const std::string& score, c
 }
 
 void DrawScoreTable() {
-    const CallerState& caller = TheWorld().caller;
+    const state::CallerState& caller = state::TheWorld().caller;
     // A name longer than its field is cut so the table's frame stays in place.
-    const std::string name = PadTo(caller.callerName.substr(0, kNameWidth), kNameWidth);
+    const std::string name = PadTo(caller.callerName.substr(0, formats::kNameWidth), formats::kNameWidth);
     const std::string score = PadTo(doorkit::SignedNumText(caller.callerTotal), kScoreWidth);
     const std::string message = Run(kMessageWidth, ' ');
     const std::string rows[5] = {
-        One(kTopL) + Run(kNameWidth, kH) + One(kDownT) + Run(kScoreWidth, kH) + One(kDownT) + Run(kMessageWidth, kH) +
-            One(kTopR),
+        One(kTopL) + Run(formats::kNameWidth, kH) + One(kDownT) + Run(kScoreWidth, kH) + One(kDownT) +
+            Run(kMessageWidth, kH) + One(kTopR),
         One(kV) + "       Player Name       @X03" + One(kV) + " Score " + One(kV) + message + One(kV),
-        One(kRightT) + Run(kNameWidth, kH) + One(kCross) + Run(kScoreWidth, kH) + One(kLeftT) + message + One(kV),
+        One(kRightT) + Run(formats::kNameWidth, kH) + One(kCross) + Run(kScoreWidth, kH) + One(kLeftT) + message +
+            One(kV),
         std::string(),  // the caller's row, below
-        One(kBotL) + Run(kNameWidth, kH) + One(kUpT) + Run(kScoreWidth, kH) + One(kUpT) + Run(kMessageWidth, kH) +
-            One(kBotR),
+        One(kBotL) + Run(formats::kNameWidth, kH) + One(kUpT) + Run(kScoreWidth, kH) + One(kUpT) +
+            Run(kMessageWidth, kH) + One(kBotR),
     };
     for (int i = 0; i < 5; ++i) {
         if (i == 3)
@@ -145,8 +146,8 @@ void DrawScoreTable() {
 }
 
 void ShowTurnStatus() {
-    const World& w = TheWorld();
-    const GameState& g = w.game;
+    const state::World& w = state::TheWorld();
+    const state::GameState& g = w.game;
     doorkit::DoorPrintAt("Day = " + doorkit::NumText(w.date.curMonth) + " / " + doorkit::NumText(w.date.playDay) +
                              " / " + doorkit::NumText(w.date.curYear) + " ",
                          2, 32, 11, 0);

@@ -28,7 +28,7 @@ void ClearPromptLine() { doorkit::DoorPrintAt(std::string(74, ' '), kPromptRow, 
 
 void BeepTimes(int n) {
     for (int i = 0; i < n; ++i) {
-        if (TheWorld().config.localSound == "YES") doorkit::DoorLocalBell();
+        if (state::TheWorld().config.localSound == "YES") doorkit::DoorLocalBell();
         doorkit::DoorBeep();
     }
 }

@@ -28,18 +28,18 @@ constexpr const char* kDeferredLine = "The score table is busy; your score joins
 // The system date at this moment; the start-up date when no date source is installed.
 std::string TodayNow() {
     auto& date = doorkit::ThePlatform().date;
-    return date ? date->Today() : TheWorld().date.today;
+    return date ? date->Today() : state::TheWorld().date.today;
 }
 
 // The caller's figures into the caller's row, dated today.
-void StoreCallerRow(World& world) {
-    const CallerState& caller = world.caller;
-    if (caller.playerRow < 2 || caller.playerRow > kPlayerSlots) return;
-    PlayerRow& row = world.playerTable[caller.playerRow];
+void StoreCallerRow(state::World& world) {
+    const state::CallerState& caller = world.caller;
+    if (caller.playerRow < 2 || caller.playerRow > formats::kPlayerSlots) return;
+    formats::PlayerRow& row = world.playerTable[caller.playerRow];
     const std::string today = TodayNow();
     // The row may be one the table on disk does not have yet (a save that failed showed the
     // table as it stands there): the caller's name goes with the figures.
-    row.playerName = FitField(caller.callerName, kNameWidth);
+    row.playerName = formats::FitField(caller.callerName, formats::kNameWidth);
     row.playedDate = today;
     row.lastOnDate = today;
     row.monthScore = doorkit::SignedNumText(caller.callerTotal);
@@ -49,19 +49,19 @@ void StoreCallerRow(World& world) {
 
 // Every save leaves a line in the log, so a sysop who was not watching can tell which scores
 // were kept and which were lost, and why.
-SaveOutcome SaveCallerRow(World& world) {
+store::SaveOutcome SaveCallerRow(state::World& world) {
     StoreCallerRow(world);
     std::string why;
-    SaveOutcome outcome = SaveOutcome::NotWritten;
-    const std::string who = "save: " + WithoutPadding(world.caller.callerName) + ", " +
+    store::SaveOutcome outcome = store::SaveOutcome::NotWritten;
+    const std::string who = "save: " + formats::WithoutPadding(world.caller.callerName) + ", " +
                             std::to_string(world.caller.callerTotal) + " points this month: ";
-    if (SavePlayerTable(&why, &outcome)) {
+    if (store::SavePlayerTable(&why, &outcome)) {
         doorkit::DoorLog(who + "ok");
         return outcome;
     }
     // Figures that a write failure kept out stay marked unsaved, so the save on the way out tries
     // once more; last month's figures can never enter the new month, so no second try.
-    if (outcome == SaveOutcome::MonthClosed) world.caller.scoresUnsaved = false;
+    if (outcome == store::SaveOutcome::MonthClosed) world.caller.scoresUnsaved = false;
     // One note, which the log records too: the sysop reads the cause once.
     doorkit::DoorSysopNote(who + "not saved: " + why);
     return outcome;
@@ -71,12 +71,12 @@ SaveOutcome SaveCallerRow(World& world) {
 // the ranking never lists figures that were not kept. A table that cannot be read again, or
 // that another node has since begun a new month in, leaves the caller's row as it was before the
 // game (`before`) instead.
-void ShowTableOnDisk(World& world, const PlayerRow& before) {
-    const PlayerTable kept = world.playerTable;
+void ShowTableOnDisk(state::World& world, const formats::PlayerRow& before) {
+    const formats::PlayerTable kept = world.playerTable;
     std::string ignored;
-    if (LoadPlayerTable(&ignored) && world.playerTable[1].playedDate == kept[1].playedDate) {
-        const int row = FindPlayerRow(world.playerTable, world.caller.callerName);
-        world.caller.playerRow = row == 0 ? kPlayerSlots : row;
+    if (store::LoadPlayerTable(&ignored) && world.playerTable[1].playedDate == kept[1].playedDate) {
+        const int row = store::FindPlayerRow(world.playerTable, world.caller.callerName);
+        world.caller.playerRow = row == 0 ? formats::kPlayerSlots : row;
         return;
     }
     world.playerTable = kept;
@@ -85,50 +85,51 @@ void ShowTableOnDisk(World& world, const PlayerRow& before) {
 
 }  // namespace
 
-Step UpdateScores() {
-    World& world = TheWorld();
+state::Step UpdateScores() {
+    state::World& world = state::TheWorld();
     ClearPromptLine();
     doorkit::DoorPrintAt("Updating Score Files...  ", kPromptRow, kPromptColumn, 2, 0);
     doorkit::DoorPause(3);
     // The bulletins are written by the save itself, from the table it wrote.
     const int rowBefore = world.caller.playerRow;
-    const PlayerRow before = rowBefore >= 2 && rowBefore <= kPlayerSlots ? world.playerTable[rowBefore] : PlayerRow{};
-    const SaveOutcome outcome = SaveCallerRow(world);
-    const bool notInTable = outcome == SaveOutcome::NotWritten || outcome == SaveOutcome::Deferred;
-    if (notInTable && rowBefore >= 2 && rowBefore <= kPlayerSlots) {
+    const formats::PlayerRow before =
+        rowBefore >= 2 && rowBefore <= formats::kPlayerSlots ? world.playerTable[rowBefore] : formats::PlayerRow{};
+    const store::SaveOutcome outcome = SaveCallerRow(world);
+    const bool notInTable = outcome == store::SaveOutcome::NotWritten || outcome == store::SaveOutcome::Deferred;
+    if (notInTable && rowBefore >= 2 && rowBefore <= formats::kPlayerSlots) {
         ShowTableOnDisk(world, before);
         ClearPromptLine();
-        doorkit::DoorPrintAt(outcome == SaveOutcome::Deferred ? kDeferredLine : kNotKeptLine, kPromptRow, kPromptColumn,
-                             12, 0);
+        doorkit::DoorPrintAt(outcome == store::SaveOutcome::Deferred ? kDeferredLine : kNotKeptLine, kPromptRow,
+                             kPromptColumn, 12, 0);
         doorkit::DoorPause(3);
-        if (world.game.endOfGameMode == 3) return Step::ChooseDay;
-        return Step::OfferTopScores;
+        if (world.game.endOfGameMode == 3) return state::Step::ChooseDay;
+        return state::Step::OfferTopScores;
     }
     // SavePlayerTable has followed the caller's row through the ranking; a caller who is not in
     // the table any more gets the first empty row, or the last.
     if (world.caller.playerRow < 2) {
-        const int row = FindPlayerRow(world.playerTable, world.caller.callerName);
-        world.caller.playerRow = row == 0 ? kPlayerSlots : row;
+        const int row = store::FindPlayerRow(world.playerTable, world.caller.callerName);
+        world.caller.playerRow = row == 0 ? formats::kPlayerSlots : row;
     }
-    if (outcome == SaveOutcome::MonthClosed) {
+    if (outcome == store::SaveOutcome::MonthClosed) {
         // Another node has begun a new month: nothing this call plays can count any more.
         ClearPromptLine();
         doorkit::DoorPrintAt(kMonthClosedLine, kPromptRow, kPromptColumn, 12, 0);
         doorkit::DoorPause(3);
-        return Step::OfferTopScores;
+        return state::Step::OfferTopScores;
     }
-    if (world.game.endOfGameMode == 3) return Step::ChooseDay;
+    if (world.game.endOfGameMode == 3) return state::Step::ChooseDay;
     ClearPromptLine();
     doorkit::DoorPrintAt(" Writing Bulletins ...   ", kPromptRow, kPromptColumn, 10, 0);
-    return Step::OfferTopScores;
+    return state::Step::OfferTopScores;
 }
 
 void SaveEarnedScores() {
     try {
-        World& world = TheWorld();
+        state::World& world = state::TheWorld();
         AbandonGameQuietly();
         if (!world.caller.scoresUnsaved) return;
-        if (world.caller.playerRow < 2 || world.caller.playerRow > kPlayerSlots) return;
+        if (world.caller.playerRow < 2 || world.caller.playerRow > formats::kPlayerSlots) return;
         SaveCallerRow(world);
     } catch (...) {
         // On the way out nothing may stop the door from ending; the sysop hears of it.

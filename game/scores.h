@@ -4,7 +4,7 @@
 
 namespace game {
 
-Step UpdateScores();
+state::Step UpdateScores();
 // The kit's before-exit callback: when the call ends early (dropped line, time limit, idle
 // caller, sysop), a game in progress is abandoned as the quit key would abandon it, and the
 // finished games and day marks not yet saved are saved.

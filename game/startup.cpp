@@ -67,18 +67,19 @@ std::string Fit(const std::string& text, size_t width) {
     return fitted;
 }
 
-int32_t WholeNumber(const std::string& text) { return static_cast<int32_t>(std::lround(LeadingNumber(text))); }
+int32_t WholeNumber(const std::string& text) { return static_cast<int32_t>(std::lround(common::LeadingNumber(text))); }
 
 void LoadTableOrFail() {
     std::string error;
-    if (!LoadPlayerTable(&error)) {
-        FailStartup(error.empty() ? std::string("the player file ") + kPlayerFileName + " cannot be read" : error);
+    if (!store::LoadPlayerTable(&error)) {
+        FailStartup(error.empty() ? std::string("the player file ") + formats::kPlayerFileName + " cannot be read"
+                                  : error);
     }
 }
 
 // yyyy-mm-dd of today, so the kept copies of a damaged file sort by their day.
 std::string SortableToday() {
-    const std::string& today = TheWorld().date.today;  // mm-dd-yyyy
+    const std::string& today = state::TheWorld().date.today;  // mm-dd-yyyy
     if (today.size() < 10) return today;
     return today.substr(6, 4) + "-" + today.substr(0, 2) + "-" + today.substr(3, 2);
 }
@@ -99,24 +100,24 @@ std::string KeepDamagedFile(const std::string& path) {
 
 // Reads VEXLO.DAT (under any case). Lines must carry the segments of every configured game, and
 // those segments only capitals and "*".
-lettergen::ReadStatus ReadLetters(lettergen::DayLines& lines, std::string* error) {
-    const std::string path = doorkit::ResolveFileName(lettergen::kLetterFileName);
+formats::ReadStatus ReadLetters(formats::DayLines& lines, std::string* error) {
+    const std::string path = common::ResolveFileName(formats::kLetterFileName);
     if (path.empty()) {
-        *error = std::string("the letter file ") + lettergen::kLetterFileName + " is missing";
-        return lettergen::ReadStatus::Missing;
+        *error = std::string("the letter file ") + formats::kLetterFileName + " is missing";
+        return formats::ReadStatus::Missing;
     }
-    const int games = TheWorld().config.gamesPerDay;
-    const int needed = lettergen::kSegmentLength * games;
-    const auto status = lettergen::ReadLetterFile(path, lines, needed, error);
-    if (status != lettergen::ReadStatus::Ok) {
+    const int games = state::TheWorld().config.gamesPerDay;
+    const int needed = formats::kSegmentLength * games;
+    const auto status = formats::ReadLetterFile(path, lines, needed, error);
+    if (status != formats::ReadStatus::Ok) {
         if (error->empty()) *error = std::string("the letter file ") + path + " is too short";
         return status;
     }
-    if (const int day = lettergen::FirstDayWithStrayCharacter(lines, needed); day != 0) {
+    if (const int day = formats::FirstDayWithStrayCharacter(lines, needed); day != 0) {
         *error = std::string("the letter file ") + path + " holds a stray character on line " + std::to_string(day);
-        return lettergen::ReadStatus::Short;
+        return formats::ReadStatus::Short;
     }
-    return lettergen::ReadStatus::Ok;
+    return formats::ReadStatus::Ok;
 }
 
 void AnsiGate(const std::string& emulation) {
@@ -157,19 +158,19 @@ constexpr const char* kNodeOfNone = "0";
 void MarkThisCall(doorkit::CallerInfo& caller) {
     std::string why;
     if (!caller.nodeNumber.empty()) {
-        if (!MarkCall(caller.nodeNumber, caller.userName, &why))
+        if (!store::MarkCall(caller.nodeNumber, caller.userName, &why))
             doorkit::DoorLog("the call could not mark its node in the door directory: " + why);
         return;
     }
     pid_t holder = 0;
     {
-        DoorDirLock lock(".");
-        for (const CallMark& call : CallsInProgress()) {
+        common::DoorDirLock lock(".");
+        for (const store::CallMark& call : store::CallsInProgress()) {
             if (call.node == kNodeOfNone) holder = call.pid;
         }
         if (holder == 0) {
             caller.nodeNumber = kNodeOfNone;
-            if (!MarkCall(caller.nodeNumber, caller.userName, &why))
+            if (!store::MarkCall(caller.nodeNumber, caller.userName, &why))
                 doorkit::DoorLog("the call could not mark its node in the door directory: " + why);
         }
     }
@@ -294,11 +295,11 @@ doorkit::DoorSettings MakeDoorSettings() {
 // the caller's day for nothing; one letter's missing file only makes that letter's words "not
 // found", as a partial word list always did.
 std::string DictionaryUnusable(const std::string& configured) {
-    const std::string dir = DictionaryLookupDir(configured);
+    const std::string dir = formats::DictionaryLookupDir(configured);
     // The files are found under any case of their names, as a DOS configuration's C:\WORDS
     // finds words/.
     for (char initial = 'A'; initial <= 'Z'; ++initial) {
-        if (!DictionaryFilePath(dir, initial).empty()) return "";
+        if (!formats::DictionaryFilePath(dir, initial).empty()) return "";
     }
     const std::string shown =
         "the dictionary directory " + (dir.empty() ? std::string("./") : dir) + " (VEXLO.CFG line 13)";
@@ -309,67 +310,68 @@ std::string DictionaryUnusable(const std::string& configured) {
 }
 
 void RunMonthlyMaintenance() {
-    World& w = TheWorld();
+    state::World& w = state::TheWorld();
     // Two nodes starting at a new month take turns here; the second finds the work done.
-    DoorDirLock lock(".");
+    common::DoorDirLock lock(".");
     if (!lock.held()) FailStartup(lock.error() + "; the monthly maintenance did not run");
-    if (doorkit::FileExists(kPlayerFileName)) {
+    if (doorkit::FileExists(formats::kPlayerFileName)) {
         LoadTableOrFail();
-        if (MaintenanceDone()) return;
+        if (store::MaintenanceDone()) return;
     } else {
         // A first run: the fresh file's empty slot 1 makes the first champion "No One Yet".
-        CreatePlayerFile(w.date.today);
+        store::CreatePlayerFile(w.date.today);
         LoadTableOrFail();
     }
     doorkit::DoorPrintAt(
-        std::string("Running Monthly Maintenance for ") + MonthName(w.date.curMonth) + ".. Please Wait", 7, 5, 14, 0);
-    const int generator = BeginNewMonth();
+        std::string("Running Monthly Maintenance for ") + rules::MonthName(w.date.curMonth) + ".. Please Wait", 7, 5,
+        14, 0);
+    const int generator = store::BeginNewMonth();
     LoadTableOrFail();
-    const PlayerRow& champion = w.playerTable[1];
-    doorkit::DoorLog("monthly maintenance for " + WithoutPadding(MonthName(w.date.curMonth)) + " " +
-                     std::to_string(w.date.curYear) + " ran: " + GeneratorStatusText(generator) + "; new champion " +
-                     WithoutPadding(champion.playerName) + " with " + std::to_string(WholeNumber(champion.bestGame)) +
-                     " points");
+    const formats::PlayerRow& champion = w.playerTable[1];
+    doorkit::DoorLog("monthly maintenance for " + formats::WithoutPadding(rules::MonthName(w.date.curMonth)) + " " +
+                     std::to_string(w.date.curYear) + " ran: " + store::GeneratorStatusText(generator) +
+                     "; new champion " + formats::WithoutPadding(champion.playerName) + " with " +
+                     std::to_string(WholeNumber(champion.bestGame)) + " points");
 }
 
 void LoadMonthLetters() {
-    World& w = TheWorld();
-    lettergen::DayLines lines{};
+    state::World& w = state::TheWorld();
+    formats::DayLines lines{};
     std::string error;
-    if (ReadLetters(lines, &error) != lettergen::ReadStatus::Ok) {
-        DoorDirLock lock(".");
+    if (ReadLetters(lines, &error) != formats::ReadStatus::Ok) {
+        common::DoorDirLock lock(".");
         if (!lock.held()) FailStartup(error + "; " + lock.error() + ", so no new letters were drawn");
         error.clear();
         // Another node may have made a new file while this one waited for the lock.
-        const lettergen::ReadStatus status = ReadLetters(lines, &error);
-        if (status != lettergen::ReadStatus::Ok) {
+        const formats::ReadStatus status = ReadLetters(lines, &error);
+        if (status != formats::ReadStatus::Ok) {
             // A file that is there but damaged is the month's letters that callers before this
             // one were dealt: it is kept for the sysop before new letters replace it.
             std::string kept;
             const std::string damage = error;
             // A file that cannot be read holds the letters of the callers before this one all
             // the same; drawing over it would deal later callers other letters.
-            if (status == lettergen::ReadStatus::Unreadable) {
+            if (status == formats::ReadStatus::Unreadable) {
                 FailStartup(damage +
                             "; it is left as it is and no new letters were drawn (check its owner and "
                             "permissions)");
             }
-            if (status == lettergen::ReadStatus::Short) {
-                const std::string damaged = doorkit::ResolveFileName(lettergen::kLetterFileName);
+            if (status == formats::ReadStatus::Short) {
+                const std::string damaged = common::ResolveFileName(formats::kLetterFileName);
                 kept = damaged.empty() ? std::string() : KeepDamagedFile(damaged);
                 if (kept.empty()) FailStartup(damage + "; it could not be moved aside, so no new letters were drawn");
             }
-            const int generator = RunLetterGenerator();
-            lines = lettergen::DayLines{};
+            const int generator = store::RunLetterGenerator();
+            lines = formats::DayLines{};
             error.clear();
-            if (ReadLetters(lines, &error) != lettergen::ReadStatus::Ok) {
+            if (ReadLetters(lines, &error) != formats::ReadStatus::Ok) {
                 if (!kept.empty()) doorkit::DoorSysopNote(damage + "; it was kept as " + kept + ".");
                 FailStartup(error);
             }
             if (!kept.empty()) {
-                const std::string note = damage + "; it was kept as " + kept +
-                                         " and the month's letters were drawn afresh (" +
-                                         GeneratorStatusText(generator) + "): callers from now on get other letters.";
+                const std::string note =
+                    damage + "; it was kept as " + kept + " and the month's letters were drawn afresh (" +
+                    store::GeneratorStatusText(generator) + "): callers from now on get other letters.";
                 doorkit::DoorSysopNote(note);
                 doorkit::DoorLog("letter file redrawn: " + note);
             } else {
@@ -377,26 +379,26 @@ void LoadMonthLetters() {
                 // then held what callers before this one were dealt.
                 doorkit::DoorSysopNote("letter file redrawn: " + damage +
                                        " after this month's maintenance; the month's letters were drawn afresh (" +
-                                       GeneratorStatusText(generator) +
+                                       store::GeneratorStatusText(generator) +
                                        "): callers from now on may get other letters.");
             }
         }
     }
-    for (int day = 1; day <= kMaxDays; ++day) {
-        for (int segment = 1; segment <= kSegmentsPerDay; ++segment) {
-            w.monthLetters[day][segment] = lettergen::Segment(lines[day], segment);
+    for (int day = 1; day <= state::kMaxDays; ++day) {
+        for (int segment = 1; segment <= state::kSegmentsPerDay; ++segment) {
+            w.monthLetters[day][segment] = formats::Segment(lines[day], segment);
         }
     }
 }
 
-Step PlayerLookupAndGate() {
-    World& w = TheWorld();
-    CallerState& c = w.caller;
-    DateState& date = w.date;
+state::Step PlayerLookupAndGate() {
+    state::World& w = state::TheWorld();
+    state::CallerState& c = w.caller;
+    state::DateState& date = w.date;
     c.callerName = doorkit::callerInfo.userName;
-    int row = FindPlayerRow(w.playerTable, c.callerName);
-    if (row >= 2 && row <= kPlayerSlots && w.playerTable[row].playerName == Fit(c.callerName, kNameField)) {
-        const PlayerRow& found = w.playerTable[row];
+    int row = store::FindPlayerRow(w.playerTable, c.callerName);
+    if (row >= 2 && row <= formats::kPlayerSlots && w.playerTable[row].playerName == Fit(c.callerName, kNameField)) {
+        const formats::PlayerRow& found = w.playerTable[row];
         c.playerRow = row;
         c.callerBest = WholeNumber(found.bestGame);
         c.callerTotal = WholeNumber(found.monthScore);
@@ -404,14 +406,14 @@ Step PlayerLookupAndGate() {
         c.lastOnDate = found.lastOnDate;
     } else {
         // A new player takes the first empty row; with 49 players already, the last one's row.
-        if (row < 2 || row > kPlayerSlots) row = kPlayerSlots;
+        if (row < 2 || row > formats::kPlayerSlots) row = formats::kPlayerSlots;
         c.playerRow = row;
-        c.callerMarks = FreshDayMarks(date.curMonth, date.curYear);
+        c.callerMarks = rules::FreshDayMarks(date.curMonth, date.curYear);
         if (c.callerName.size() < kNameField) c.callerName.resize(kNameField, ' ');
         c.callerBest = 0;
         c.callerTotal = 0;
         c.lastOnDate = date.today;
-        PlayerRow& fresh = w.playerTable[row];
+        formats::PlayerRow& fresh = w.playerTable[row];
         fresh.playerName = Fit(c.callerName, kNameField);
         fresh.dayMarks = c.callerMarks;
         fresh.lastOnDate = date.today;
@@ -419,11 +421,11 @@ Step PlayerLookupAndGate() {
         fresh.bestGame.assign(1, '0');
         fresh.monthScore.assign(1, '0');
     }
-    if (c.callerMarks.size() < kMaxDays) c.callerMarks.resize(kMaxDays, '0');
+    if (c.callerMarks.size() < state::kMaxDays) c.callerMarks.resize(state::kMaxDays, '0');
 
-    if (date.playDay < 1 || date.playDay > kMaxDays) return Step::OfferTopScores;
+    if (date.playDay < 1 || date.playDay > state::kMaxDays) return state::Step::OfferTopScores;
     auto mark = [&c](int day) { return c.callerMarks[static_cast<size_t>(day - 1)]; };
-    if (mark(date.playDay) == '0') return Step::MainMenu;
+    if (mark(date.playDay) == '0') return state::Step::MainMenu;
 
     int firstMissed = 0;
     for (int day = date.playDay; day >= 1; --day) {
@@ -432,14 +434,14 @@ Step PlayerLookupAndGate() {
     DrawTitleScreen();
     doorkit::DoorPrintAt(" SORRY, BUT YOU ALREADY PLAYED TODAY'S TURN !", 17, 17, 12, 0);
     doorkit::DoorPause(3);
-    if (firstMissed == 0) return Step::OfferTopScores;
+    if (firstMissed == 0) return state::Step::OfferTopScores;
     doorkit::DoorPrintAt(" YOU MISSED SOME DAYS . . . . . . . .        ", 17, 17, 12, 0);
     c.makeupDay = firstMissed;
     doorkit::DoorPrintAt(" MAKEUP A MISSED DAY?                        ", 18, 17, 14, 0);
-    if (GetChoiceKey("YN") == 'N') return Step::OfferTopScores;
+    if (GetChoiceKey("YN") == 'N') return state::Step::OfferTopScores;
     date.realDay = date.playDay;
     date.playDay = c.makeupDay;
-    return Step::MainMenu;
+    return state::Step::MainMenu;
 }
 
 void NotEnoughTime() {
@@ -457,9 +459,9 @@ void RunGame() {
     doorkit::DoorOpen(MakeDoorTexts(caller, multitasker), MakeDoorSettings(), 0);
     ClearLocalScreen();
 
-    World& w = TheWorld();
+    state::World& w = state::TheWorld();
     std::string error;
-    if (!ReadConfigFile(".", w.config, &error)) {
+    if (!formats::ReadConfigFile(".", w.config, &error)) {
         FailStartup(error.empty() ? "VEXLO.CFG is missing or has fewer than 13 lines" : error);
     }
     if (const std::string why = DictionaryUnusable(w.config.dictionaryDir); !why.empty()) FailStartup(why);
@@ -479,39 +481,39 @@ void RunGame() {
     }
     // Who is playing, for the sysop's edits; the mark goes when the call ends.
     struct CallMarkGuard {
-        ~CallMarkGuard() { ClearCallMark(); }
+        ~CallMarkGuard() { store::ClearCallMark(); }
     } callMark;
     MarkThisCall(caller);
-    w.ini = ReadDoorIni(".");
+    w.ini = formats::ReadDoorIni(".");
     for (const std::string& note : w.ini.notes) doorkit::DoorSysopNote(note);
-    SetUpLeague();
-    if (!EnoughTimeForTurn(doorkit::DoorMinutesLeft())) NotEnoughTime();
+    store::SetUpLeague();
+    if (!rules::EnoughTimeForTurn(doorkit::DoorMinutesLeft())) NotEnoughTime();
     doorkit::DoorClearScreen();
     AnsiGate(caller.emulation);
-    TakeToday();
+    store::TakeToday();
 
     // A player file that cannot be saved loses every score of the call: without one to start
     // from there is no month to play; with one the call goes on and the sysop hears why now.
-    if (const std::string obstacle = PlayerFileSaveObstacle(); !obstacle.empty()) {
+    if (const std::string obstacle = store::PlayerFileSaveObstacle(); !obstacle.empty()) {
         const std::string why = "the player file cannot be saved here: " + obstacle;
-        if (!doorkit::FileExists(kPlayerFileName)) FailStartup(why);
+        if (!doorkit::FileExists(formats::kPlayerFileName)) FailStartup(why);
         doorkit::DoorSysopNote(why + "; this call's scores will not be kept");
     }
-    if (!doorkit::FileExists(kPlayerFileName)) RunMonthlyMaintenance();
+    if (!doorkit::FileExists(formats::kPlayerFileName)) RunMonthlyMaintenance();
     // Points an earlier call could not save, because the lock was held past its limit, come back
     // before this call reads the table.
-    RestoreKeptSaves();
+    store::RestoreKeptSaves();
     LoadTableOrFail();
-    if (!MaintenanceDone()) {
+    if (!store::MaintenanceDone()) {
         RunMonthlyMaintenance();
-        if (!MaintenanceDone())
-            FailStartup(std::string("the new month's ") + kPlayerFileName + " could not be written");
+        if (!store::MaintenanceDone())
+            FailStartup(std::string("the new month's ") + formats::kPlayerFileName + " could not be written");
     }
-    TakeChampion();
+    store::TakeChampion();
     LoadMonthLetters();
-    ImportLeaguePackets();
+    store::ImportLeaguePackets();
 
-    const Step first = PlayerLookupAndGate();
+    const state::Step first = PlayerLookupAndGate();
     // From here on the call has a row; whatever ends it keeps what it earned.
     doorkit::SetBeforeExit(SaveEarnedScores);
     RunCall(first);

@@ -28,11 +28,9 @@ doorkit::DoorSettings MakeDoorSettings();
 // Text 24: the 80-column status banner with the emulation and multitasker labels.
 std::string MakeBanner(const std::string& emulation, int multitasker);
 
-// True when row 1 of the loaded table was written by this month's maintenance.
-bool MaintenanceDone();
 // The caller's row (found or new) and the daily-turn gate: Step::MainMenu when a turn is open
 // (today's, or an accepted makeup day), Step::OfferTopScores when the caller leaves.
-Step PlayerLookupAndGate();
+state::Step PlayerLookupAndGate();
 // The refusal of a caller with too little time; ends the call.
 [[noreturn]] void NotEnoughTime();
 

@@ -10,44 +10,45 @@
 
 namespace game {
 
-using namespace box;
+using namespace publish::box;
 
 void ShowTopScores(const std::string& championName, long championPoints) {
-    DrawScoreFrame();
-    doorkit::DoorPrintAt("@X4F" + Blanks(20) + "V E X L O - Last Month Champ" + Blanks(20), 2, 6, 14, 6);
-    PrintAt(14, 4, 6,
-            Blanks(10) + FitField(championName, kNameWidth) + " With " + doorkit::SignedNumText(championPoints) +
-                "  Points !");
+    publish::box::DrawScoreFrame();
+    doorkit::DoorPrintAt("@X4F" + publish::box::Blanks(20) + "V E X L O - Last Month Champ" + publish::box::Blanks(20),
+                         2, 6, 14, 6);
+    publish::box::PrintAt(14, 4, 6,
+                          publish::box::Blanks(10) + formats::FitField(championName, formats::kNameWidth) + " With " +
+                              doorkit::SignedNumText(championPoints) + "  Points !");
 
-    PrintAt(7, 6, 6, "  Name ");
-    PrintAt(13, 6, 35, "Last On!");
-    PrintAt(11, 6, 47, " Scores ");
-    PrintAt(12, 6, 57, "No.Plays");
-    PrintAt(10, 6, 66, "Average");
+    publish::box::PrintAt(7, 6, 6, "  Name ");
+    publish::box::PrintAt(13, 6, 35, "Last On!");
+    publish::box::PrintAt(11, 6, 47, " Scores ");
+    publish::box::PrintAt(12, 6, 57, "No.Plays");
+    publish::box::PrintAt(10, 6, 66, "Average");
 
-    for (int t = kFirstListedRow; t <= kLastListedRow; ++t) {
-        const ListedRow r = Listed(TheWorld().playerTable[t]);
+    for (int t = publish::kFirstListedRow; t <= publish::kLastListedRow; ++t) {
+        const publish::ListedRow r = publish::Listed(state::TheWorld().playerTable[t]);
         const int row = t + 6;
-        PrintAt(7, row, 6, r.name);
-        PrintAt(13, row, 35, r.date);
-        PrintAt(11, row, 47, NumberField(r.points, 8));
-        PrintAt(12, row, 57, NumberField(r.days, 7));
-        PrintAt(10, row, 66, NumberField(r.average, 7));
+        publish::box::PrintAt(7, row, 6, r.name);
+        publish::box::PrintAt(13, row, 35, r.date);
+        publish::box::PrintAt(11, row, 47, publish::box::NumberField(r.points, 8));
+        publish::box::PrintAt(12, row, 57, publish::box::NumberField(r.days, 7));
+        publish::box::PrintAt(10, row, 66, publish::box::NumberField(r.average, 7));
     }
 }
 
-Step OfferTopScores() {
+state::Step OfferTopScores() {
     ClearPromptLine();
     doorkit::DoorPrintAt("View The Top 12 Scores? ", kPromptRow, kPromptColumn, 12, 0);
     const bool shown = GetChoiceKey("YN") != 'N';
     if (shown) {
-        const CallerState& caller = TheWorld().caller;
+        const state::CallerState& caller = state::TheWorld().caller;
         ShowTopScores(caller.championName, caller.championPoints);
         doorkit::DoorPrintAt("Press Any Key ", 21, 34, 13, 0);
         doorkit::DoorGetKey();
     }
     OfferLeagueScores(shown);
-    return Step::Farewell;
+    return state::Step::Farewell;
 }
 
 }  // namespace game

@@ -8,6 +8,6 @@ namespace game {
 
 void ShowTopScores(const std::string& championName, long championPoints);
 // "View The Top 12 Scores? ", then the league's question; the farewell follows.
-Step OfferTopScores();
+state::Step OfferTopScores();
 
 }  // namespace game

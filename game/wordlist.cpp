@@ -12,13 +12,13 @@ namespace {
 
 inline constexpr int kGridCells = 36;
 
-int FilledCells(const GameState& game) {
+int FilledCells(const state::GameState& game) {
     int filled = 0;
     for (int cell = 1; cell <= kGridCells; ++cell) filled += game.cells[cell].empty() ? 0 : 1;
     return filled;
 }
 
-void ClearWordScores(GameState& game) { game.wordPoints.fill(0); }
+void ClearWordScores(state::GameState& game) { game.wordPoints.fill(0); }
 
 // The game's total is written on row 22 from column 37, over the play screen's "Playing game #
 // n of  m games.", which runs to column 68; blanks fill what the total leaves of that, so no end
@@ -32,49 +32,49 @@ std::string TotalField(std::string text) {
 
 // The game's points go into the caller's figures and the day is marked played. Nothing here
 // writes to the screen, so a line dropped on the way cannot leave this half done.
-void RecordGame(World& world) {
-    GameState& game = world.game;
-    CallerState& caller = world.caller;
+void RecordGame(state::World& world) {
+    state::GameState& game = world.game;
+    state::CallerState& caller = world.caller;
     if (caller.callerBest < game.gamePoints) caller.callerBest = game.gamePoints;
     caller.callerTotal += game.gamePoints;
     game.gamePoints = 0;
     const int day = world.date.playDay;
     if (day >= 1 && day <= static_cast<int>(caller.callerMarks.size()) && caller.callerMarks[day - 1] == '0')
         caller.callerMarks[day - 1] = '2';
-    if (caller.playerRow >= 2 && caller.playerRow <= kPlayerSlots)
+    if (caller.playerRow >= 2 && caller.playerRow <= formats::kPlayerSlots)
         world.playerTable[caller.playerRow].dayMarks = caller.callerMarks;
     game.gameInProgress = false;
     caller.scoresUnsaved = true;
 }
 
 // TotalGame from its step 3: the total line, the figures, and what comes next.
-Step FinishGame() {
-    World& world = TheWorld();
-    GameState& game = world.game;
+state::Step FinishGame() {
+    state::World& world = state::TheWorld();
+    state::GameState& game = world.game;
     doorkit::DoorPrintAt(TotalField(" This games total points " + doorkit::SignedNumText(game.gamePoints) + "   "), 22,
                          37, 14, 0);
     RecordGame(world);
 
-    if (game.endOfDayMode == 2) return Step::UpdateScores;
+    if (game.endOfDayMode == 2) return state::Step::UpdateScores;
     // Counted within the day: a makeup or play-ahead day later in the call gets the day's full
     // games, dealt from the same segments every caller gets for that day.
     if (game.gamesThisCall - game.gamesBeforeToday < world.config.gamesPerDay) {
         ClearPromptLine();
         doorkit::DoorPrintAt("Play another Game? Y/N  ", kPromptRow, kPromptColumn, 14, 0);
         if (GetChoiceKey("YN") == 'Y') {
-            EmptyGameState(game);
-            return Step::StartGame;
+            state::EmptyGameState(game);
+            return state::Step::StartGame;
         }
     }
-    if (world.config.daysPerCall > 0) return Step::FurtherDays;
+    if (world.config.daysPerCall > 0) return state::Step::FurtherDays;
     game.endOfGameMode = 0;
-    return Step::UpdateScores;
+    return state::Step::UpdateScores;
 }
 
 }  // namespace
 
-Step EndGame() {
-    GameState& game = TheWorld().game;
+state::Step EndGame() {
+    state::GameState& game = state::TheWorld().game;
     if (FilledCells(game) < kGridCells) {
         ClearPromptLine();
         doorkit::DoorPrintAt("@X0A Grid not completed .. skipping checking routine.", kPromptRow, kPromptColumn, 15, 0);
@@ -87,18 +87,18 @@ Step EndGame() {
     doorkit::DoorPrintAt(" Words - Points", 3, 60, 14, 0);
     game.listRow = 4;
     game.listColumn = 60;
-    BuildWordList(game);
+    rules::BuildWordList(game);
     ClearWordScores(game);
     ValidateWords();
     ClearPromptLine();
     doorkit::DoorPrintAt("@X0A  Calculating scores ...   hold on...          ", kPromptRow, kPromptColumn, 15, 0);
-    SettleOverlaps(game);
+    rules::SettleOverlaps(game);
     return TotalGame();
 }
 
-Step TotalGame() {
-    GameState& game = TheWorld().game;
-    const int sum = SumWordPoints(game);
+state::Step TotalGame() {
+    state::GameState& game = state::TheWorld().game;
+    const int sum = rules::SumWordPoints(game);
     game.gamePoints += sum;
     doorkit::DoorPrintAt("CHECKING COMPLETED.      " + doorkit::SignedNumText(sum) + " points ", 20, 37, 11, 0);
     doorkit::DoorPrintAt(TotalField("This games total points " + doorkit::SignedNumText(game.gamePoints) + "     "), 22,
@@ -107,17 +107,17 @@ Step TotalGame() {
 }
 
 void AbandonGameQuietly() {
-    World& world = TheWorld();
-    GameState& game = world.game;
+    state::World& world = state::TheWorld();
+    state::GameState& game = world.game;
     if (!game.gameInProgress) return;
     game.endOfDayMode = 1;
     game.gamePoints = 0;
     if (FilledCells(game) == kGridCells) {
-        BuildWordList(game);
+        rules::BuildWordList(game);
         ClearWordScores(game);
         ValidateWordsQuietly();
-        SettleOverlaps(game);
-        game.gamePoints = SumWordPoints(game);
+        rules::SettleOverlaps(game);
+        game.gamePoints = rules::SumWordPoints(game);
     }
     RecordGame(world);
 }

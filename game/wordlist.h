@@ -8,9 +8,9 @@ namespace game {
 // Completeness test, word list, dictionary check, totals, "Play another Game?". Returns
 // Step::StartGame for another game of the day, Step::FurtherDays when further days may follow,
 // otherwise Step::UpdateScores.
-Step EndGame();
+state::Step EndGame();
 // The totals of a checked grid, the caller's figures and the day mark, "Play another Game?".
-Step TotalGame();
+state::Step TotalGame();
 // The end of a call whose line is gone in the middle of a game: the game ends as the quit key
 // ends it (a full grid is still checked and scored, an unfinished one scores 0) and the day is
 // marked played, all without a word on the screen. Nothing happens when no game is in progress.

@@ -42,7 +42,7 @@ constexpr std::uint64_t kSecondsPerDay = 24 * 60 * 60;
 constexpr const char* kBadDirName = "bad";
 
 std::string TablePath() {
-    const std::string found = doorkit::ResolveFileName(kTableFileName);
+    const std::string found = common::ResolveFileName(kTableFileName);
     return found.empty() ? std::string(kTableFileName) : found;
 }
 
@@ -76,7 +76,8 @@ std::string Shown(const std::string& name) { return CleanName(name, 80); }
 Refusal ReadCandidate(const std::string& path, std::string& bytes) {
     int fd = -1;
     struct stat info {};
-    if (game::OpenFileSafely(path, O_RDONLY, fd, nullptr, &info) != game::SafeOpenResult::Ok) return Refusal::NotAFile;
+    if (common::OpenFileSafely(path, O_RDONLY, fd, nullptr, &info) != common::SafeOpenResult::Ok)
+        return Refusal::NotAFile;
     if (static_cast<size_t>(info.st_size) > kMaxPacketBytes) {
         ::close(fd);
         return Refusal::TooLarge;
@@ -104,9 +105,9 @@ Refusal ReadCandidate(const std::string& path, std::string& bytes) {
 std::string MoveAside(const std::string& inbound, const std::string& name) {
     const std::string bad = (fs::path(inbound) / kBadDirName).string();
     std::string why;
-    const int from = game::OpenDirectorySafely(inbound, &why);
+    const int from = common::OpenDirectorySafely(inbound, &why);
     if (from < 0) return "left in place: " + why;
-    const int to = game::MakeDirectoriesSafely(bad, 0770, &why) ? game::OpenDirectorySafely(bad, &why) : -1;
+    const int to = common::MakeDirectoriesSafely(bad, 0770, &why) ? common::OpenDirectorySafely(bad, &why) : -1;
     if (to >= 0) {
         std::string target = name;
         for (int n = 1; n < 1000 && ::faccessat(to, target.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0; ++n)
@@ -135,8 +136,8 @@ bool SaveLeagueTable(const LeagueTable& table, std::string* error) {
         return false;
     }
     const std::string path = TablePath();
-    game::RemoveLeftoverTemporaries(path, std::chrono::seconds(0));
-    return game::WriteFileAtomically(path, EncodeTable(table), error);
+    common::RemoveLeftoverTemporaries(path, std::chrono::seconds(0));
+    return common::WriteFileAtomically(path, EncodeTable(table), error);
 }
 
 namespace {
@@ -190,7 +191,7 @@ std::vector<std::string> LoadSigningKey(Settings& settings) {
     }
     std::string text;
     std::string why;
-    if (game::ReadWholeFile(path, text, &why) != game::ReadResult::Ok) {
+    if (common::ReadWholeFile(path, text, &why) != common::ReadResult::Ok) {
         problems.push_back("the key file cannot be read: " + why);
         return problems;
     }
@@ -257,13 +258,13 @@ std::optional<LeagueTable> LoadLeagueTable(std::string* error) {
     std::string bytes;
     std::string why;
     const std::string path = TablePath();
-    switch (game::ReadWholeFile(path, bytes, &why)) {
-        case game::ReadResult::Missing: return LeagueTable{};
-        case game::ReadResult::Unreadable:
-        case game::ReadResult::TooLarge:
+    switch (common::ReadWholeFile(path, bytes, &why)) {
+        case common::ReadResult::Missing: return LeagueTable{};
+        case common::ReadResult::Unreadable:
+        case common::ReadResult::TooLarge:
             if (error) *error = "The league table " + path + " cannot be read (" + why + ")";
             return std::nullopt;
-        case game::ReadResult::Ok: break;
+        case common::ReadResult::Ok: break;
     }
     auto table = DecodeTable(bytes, &why);
     if (!table && error) *error = "The league table " + path + " is damaged (" + why + "); it is left as it is";
@@ -307,11 +308,11 @@ namespace {
 // The hand-over to the mailer, after the door's lock: at once when this process holds none,
 // else when the save that holds it lets go (its notes then go straight to the sysop).
 void HandOverAfterLock(const Settings& settings, std::vector<std::string>& notes) {
-    if (!game::DoorDirLockHeld(".")) {
+    if (!common::DoorDirLockHeld(".")) {
         for (std::string& note : HandOver(settings)) notes.push_back(std::move(note));
         return;
     }
-    game::AfterDoorUnlock([settings] {
+    common::AfterDoorUnlock([settings] {
         for (const std::string& note : HandOver(settings)) doorkit::DoorSysopNote("league: " + note);
     });
 }
@@ -329,7 +330,7 @@ std::vector<std::string> PublishStandings(const Settings& settings, const Month&
                                           const std::vector<Standing>& rows) {
     std::vector<std::string> notes;
     {
-        game::DoorDirLock lock(".");
+        common::DoorDirLock lock(".");
         if (!lock.held()) return {lock.error() + "; no league packet written."};
         std::string error;
         auto table = LoadLeagueTable(&error);
@@ -361,8 +362,8 @@ std::vector<std::string> PublishStandings(const Settings& settings, const Month&
                 clean.total, static_cast<std::int64_t>(clean.days) * settings.gamesPerDay * clean.best));
             // A slot whose date was damaged (or is of another month) reads as no date; the row still
             // counts, dated the 1st of the month, since a packet row without a date would be refused.
-            if (!doorkit::IsDateText(clean.lastOn) || doorkit::FieldNumber(clean.lastOn, 0, 2) != month.month ||
-                doorkit::FieldNumber(clean.lastOn, 6, 4) != month.year) {
+            if (!common::IsDateText(clean.lastOn) || common::FieldNumber(clean.lastOn, 0, 2) != month.month ||
+                common::FieldNumber(clean.lastOn, 6, 4) != month.year) {
                 clean.lastOn = MonthFirstDay(month);
             }
             packet.rows.push_back(clean);
@@ -585,7 +586,7 @@ ImportReport ImportInbound(const Settings& settings, const Month& today) {
     std::vector<const Candidate*> relays;  // the hub passes on what it merged
     int merged = 0;
     {
-        game::DoorDirLock lock(".");
+        common::DoorDirLock lock(".");
         if (!lock.held()) {
             report.lines.push_back(lock.error() + "; the inbound's packets wait.");
             return report;

@@ -90,7 +90,7 @@ std::optional<Standing> ParseRow(std::string_view text) {
     const auto days = WholeNumber<int>(NextWord(text), 0, 31);
     const auto best = WholeNumber<std::int32_t>(NextWord(text), 0, kMaxPoints);
     const std::string_view date = NextWord(text);
-    if (!total || !days || !best || !doorkit::IsDateText(date)) return std::nullopt;
+    if (!total || !days || !best || !common::IsDateText(date)) return std::nullopt;
     row.total = *total;
     row.days = *days;
     row.best = *best;
@@ -123,8 +123,7 @@ long DayNumber(int year, int month, int day) {
 long DayOfSeconds(std::uint64_t seconds) { return DayNumber(1970, 1, 1) + static_cast<long>(seconds / (24 * 60 * 60)); }
 
 long DayOfDate(std::string_view date) {
-    return DayNumber(doorkit::FieldNumber(date, 6, 4), doorkit::FieldNumber(date, 0, 2),
-                     doorkit::FieldNumber(date, 3, 2));
+    return DayNumber(common::FieldNumber(date, 6, 4), common::FieldNumber(date, 0, 2), common::FieldNumber(date, 3, 2));
 }
 
 }  // namespace
@@ -152,7 +151,7 @@ Month Month::Previous() const { return month == 1 ? Month{year - 1, 12} : Month{
 
 Month Month::Next() const { return month == 12 ? Month{year + 1, 1} : Month{year, month + 1}; }
 
-int Month::Days() const { return doorkit::DaysInMonth(month, year); }
+int Month::Days() const { return common::DaysInMonth(month, year); }
 
 std::optional<Month> ParseMonth(std::string_view text) {
     if (text.size() != 7 || text[4] != '-') return std::nullopt;
@@ -224,7 +223,7 @@ std::string Implausible(const Standing& row, const Packet& packet, int gamesPerD
                std::to_string(row.best);
     }
     if (row.days > month.Days()) return std::to_string(row.days) + " days in " + month.Text();
-    if (doorkit::FieldNumber(row.lastOn, 0, 2) != month.month || doorkit::FieldNumber(row.lastOn, 6, 4) != month.year) {
+    if (common::FieldNumber(row.lastOn, 0, 2) != month.month || common::FieldNumber(row.lastOn, 6, 4) != month.year) {
         return "last on " + row.lastOn + " in " + month.Text();
     }
     if (packet.made == 0) return {};

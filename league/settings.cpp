@@ -363,6 +363,6 @@ std::vector<std::string> LoadMemberList(Settings& settings) {
     return problems;
 }
 
-std::string InertName(std::string_view text) { return doorkit::InertText(text); }
+std::string InertName(std::string_view text) { return common::InertText(text); }
 
 }  // namespace league

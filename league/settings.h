@@ -119,7 +119,7 @@ std::vector<std::string> LoadMemberList(Settings& settings);
 std::string CleanName(std::string_view raw, size_t width = kNameWidth);
 
 // A name from outside (a packet, a member line) as the door shows it anywhere a BBS or a
-// terminal might read colour codes in it (doorkit::InertText).
+// terminal might read colour codes in it (common::InertText).
 std::string InertName(std::string_view text);
 
 }  // namespace league

@@ -38,14 +38,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-game::WriteOptions MailerFile() {
-    game::WriteOptions options;
+common::WriteOptions MailerFile() {
+    common::WriteOptions options;
     options.mode = static_cast<int>(kMailerFileMode);
     return options;
 }
 
-game::WriteOptions OwnerOnly() {
-    game::WriteOptions options;
+common::WriteOptions OwnerOnly() {
+    common::WriteOptions options;
     options.mode = 0600;
     return options;
 }
@@ -76,7 +76,7 @@ bool MakeDirectories(const fs::path& dir, std::string* error) {
     // Walked a directory at a time: a directory of the mailer's swapped for a stranger's link
     // is refused, not written through.
     std::string why;
-    if (!game::MakeDirectoriesSafely(dir.string(), 0777, &why)) {
+    if (!common::MakeDirectoriesSafely(dir.string(), 0777, &why)) {
         *error = "cannot make " + dir.string() + ": " + why;
         return false;
     }
@@ -92,7 +92,7 @@ bool LeftByDeadDoor(const fs::path& flag) {
     struct stat info {};
     if (::lstat(flag.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) return false;
     std::string text;
-    if (game::ReadWholeFile(flag.string(), text, nullptr) != game::ReadResult::Ok) return false;
+    if (common::ReadWholeFile(flag.string(), text, nullptr) != common::ReadResult::Ok) return false;
     if (!text.starts_with(kFlagMark)) return false;
     char* end = nullptr;
     const long pid = std::strtol(text.c_str() + kFlagMark.size(), &end, 10);
@@ -196,7 +196,7 @@ Handed AttachForMember(const Settings& settings, const FtnAddress& member, const
     const fs::path flow = dir / (base + ".flo");
     std::string existing;
     std::string why;
-    if (game::ReadWholeFile(flow.string(), existing, &why) == game::ReadResult::Unreadable) {
+    if (common::ReadWholeFile(flow.string(), existing, &why) == common::ReadResult::Unreadable) {
         *error = "cannot read " + flow.string() + ": " + why;
         return Handed::Failed;
     }
@@ -229,7 +229,7 @@ Handed AttachForMember(const Settings& settings, const FtnAddress& member, const
     }
     // "^": the mailer removes the member's copy once it is sent.
     kept += "^" + file + "\n";
-    if (!game::WriteFileAtomically(flow.string(), kept, error, MailerFile())) return Handed::Failed;
+    if (!common::WriteFileAtomically(flow.string(), kept, error, MailerFile())) return Handed::Failed;
     for (const std::string& path : stale) ::unlink(path.c_str());
     return Handed::Done;
 }
@@ -248,14 +248,14 @@ Handed CopyToOutbound(const Settings& settings, const std::string& name, std::st
     std::error_code ec;
     if (fs::equivalent(KeptDir(settings), settings.outbound, ec)) return Handed::Done;
     const fs::path kept = KeptDir(settings) / name;
-    if (game::ReadWholeFile(kept.string(), bytes, &why) != game::ReadResult::Ok) {
+    if (common::ReadWholeFile(kept.string(), bytes, &why) != common::ReadResult::Ok) {
         *error = why;
         return Handed::Failed;
     }
     if (!MakeDirectories(settings.outbound, error)) return Handed::Failed;
     const fs::path path = fs::path(settings.outbound) / name;
-    game::RemoveLeftoverTemporaries(path.string(), std::chrono::seconds(10 * 60));
-    return game::WriteFileAtomically(path.string(), bytes, error, MailerFile()) ? Handed::Done : Handed::Failed;
+    common::RemoveLeftoverTemporaries(path.string(), std::chrono::seconds(10 * 60));
+    return common::WriteFileAtomically(path.string(), bytes, error, MailerFile()) ? Handed::Done : Handed::Failed;
 }
 
 // The name a member's copy goes out under: the packet's with its sequence number, so no two
@@ -280,7 +280,7 @@ bool CopyForMember(const Settings& settings, const FtnAddress& member, const std
     std::string bytes;
     std::string why;
     const fs::path kept = KeptDir(settings) / name;
-    if (game::ReadWholeFile(kept.string(), bytes, &why) != game::ReadResult::Ok) {
+    if (common::ReadWholeFile(kept.string(), bytes, &why) != common::ReadResult::Ok) {
         *error = why.find("No such file") != std::string::npos ? "the packet " + kept.string() + " is gone" : why;
         return false;
     }
@@ -293,7 +293,7 @@ bool CopyForMember(const Settings& settings, const FtnAddress& member, const std
     // The packet directory is looked at first, by descriptor: one swapped for a stranger's link
     // gets no to_ directory made in whatever it points to.
     std::string refused;
-    const int keptDir = game::OpenDirectorySafely(KeptDir(settings).string(), &refused);
+    const int keptDir = common::OpenDirectorySafely(KeptDir(settings).string(), &refused);
     if (keptDir < 0) {
         *error = "cannot make " + dir.string() + ": " + refused;
         return false;
@@ -309,8 +309,8 @@ bool CopyForMember(const Settings& settings, const FtnAddress& member, const std
         return false;
     }
     *copy = dir / CopyName(name, bytes);
-    game::RemoveLeftoverTemporaries(copy->string(), std::chrono::seconds(10 * 60));
-    return game::WriteFileAtomically(copy->string(), bytes, error, MailerFile());
+    common::RemoveLeftoverTemporaries(copy->string(), std::chrono::seconds(10 * 60));
+    return common::WriteFileAtomically(copy->string(), bytes, error, MailerFile());
 }
 
 Handed Hand(const Settings& settings, const Handoff& handoff, std::string* error) {
@@ -338,7 +338,7 @@ bool IsPlainName(std::string_view name) {
 std::vector<Handoff> ReadQueue() {
     std::vector<Handoff> queue;
     std::string text;
-    if (game::ReadWholeFile(kQueueFileName, text, nullptr) != game::ReadResult::Ok) return queue;
+    if (common::ReadWholeFile(kQueueFileName, text, nullptr) != common::ReadResult::Ok) return queue;
     std::string_view rest(text);
     bool first = true;
     while (!rest.empty()) {
@@ -383,7 +383,7 @@ std::string WriteQueue(const std::vector<Handoff>& queue) {
         text += h.member.zone == 0 ? "copy " + h.name + "\n" : "attach " + h.member.Text() + " " + h.name + "\n";
     }
     std::string error;
-    if (!game::WriteFileAtomically(kQueueFileName, text, &error)) {
+    if (!common::WriteFileAtomically(kQueueFileName, text, &error)) {
         return "The league's queue was not written (" + error + "); what it held goes with the next save";
     }
     return {};
@@ -396,8 +396,8 @@ bool StorePacket(const Settings& settings, const std::string& name, const std::s
     const fs::path kept = KeptDir(settings);
     if (!MakeDirectories(kept, error)) return false;
     const std::string path = (kept / name).string();
-    game::RemoveLeftoverTemporaries(path, std::chrono::seconds(10 * 60));
-    if (game::WriteFileAtomically(path, bytes, error, MailerFile())) return true;
+    common::RemoveLeftoverTemporaries(path, std::chrono::seconds(10 * 60));
+    if (common::WriteFileAtomically(path, bytes, error, MailerFile())) return true;
     *error = "it cannot be written to " + kept.string() + ": " + *error;
     return false;
 }
@@ -407,7 +407,7 @@ bool StorePacket(const Settings& settings, const std::string& name, const std::s
 std::string StoreWaitingPacket(const Settings& settings, const std::string& name) {
     const fs::path waiting = fs::path(kQueueDirName) / name;
     std::string bytes;
-    if (game::ReadWholeFile(waiting.string(), bytes, nullptr) != game::ReadResult::Ok) return {};
+    if (common::ReadWholeFile(waiting.string(), bytes, nullptr) != common::ReadResult::Ok) return {};
     std::string error;
     if (!StorePacket(settings, name, bytes, &error)) return error;
     ::unlink(waiting.c_str());
@@ -471,8 +471,8 @@ std::vector<std::string> QueuePacket(const Settings& settings, const std::string
         // The door keeps it itself, so the queue has it to hand over once the directory is mended.
         std::string why;
         ::mkdir(kQueueDirName, 0700);
-        game::RemoveLeftoverTemporaries(waiting.string(), std::chrono::seconds(10 * 60));
-        if (!game::WriteFileAtomically(waiting.string(), bytes, &why, OwnerOnly())) {
+        common::RemoveLeftoverTemporaries(waiting.string(), std::chrono::seconds(10 * 60));
+        if (!common::WriteFileAtomically(waiting.string(), bytes, &why, OwnerOnly())) {
             notes.push_back("League packet not written: " + error + "; nor kept in " + kQueueDirName + ": " + why);
             return notes;
         }
@@ -482,8 +482,8 @@ std::vector<std::string> QueuePacket(const Settings& settings, const std::string
     ::mkdir(kOutgoingDirName, 0700);
     const std::string mark = relayFrom ? "relay " + relayFrom->Text() + "\n" : std::string("send\n");
     const fs::path markPath = fs::path(kOutgoingDirName) / name;
-    game::RemoveLeftoverTemporaries(markPath.string(), std::chrono::seconds(10 * 60));
-    if (!game::WriteFileAtomically(markPath.string(), mark, &error, OwnerOnly())) {
+    common::RemoveLeftoverTemporaries(markPath.string(), std::chrono::seconds(10 * 60));
+    if (!common::WriteFileAtomically(markPath.string(), mark, &error, OwnerOnly())) {
         notes.push_back("League packet " + name + " written but not marked for the mailer (" + error +
                         "); the next save hands a new one");
     }
@@ -567,7 +567,7 @@ void AttachDropped(const Settings& settings, std::vector<std::string>& notes) {
             std::string existing;
             const auto [flowDir, base] = FlowPlace(settings, member);
             const fs::path flow = flowDir / (base + ".flo");
-            (void)game::ReadWholeFile(flow.string(), existing, nullptr);
+            (void)common::ReadWholeFile(flow.string(), existing, nullptr);
             bool pending = false;
             std::string_view rest(existing);
             while (!rest.empty() && !pending) {
@@ -619,7 +619,7 @@ std::vector<std::string> HandOver(const Settings& settings) {
         std::vector<Handoff> fresh;
         for (const std::string& name : marks) {
             std::string mark;
-            (void)game::ReadWholeFile((fs::path(kOutgoingDirName) / name).string(), mark, nullptr);
+            (void)common::ReadWholeFile((fs::path(kOutgoingDirName) / name).string(), mark, nullptr);
             for (Handoff& h : Expand(settings, name, mark)) {
                 if (std::find(fresh.begin(), fresh.end(), h) == fresh.end()) fresh.push_back(std::move(h));
             }

@@ -20,7 +20,7 @@ void SetError(std::string* error, const std::string& text) {
 
 std::string FindFileAnyCase(const std::string& dir, const std::string& name) {
     const std::string base = dir.empty() ? std::string() : (dir.back() == '/' ? dir : dir + "/");
-    return doorkit::ResolveFileName(base + name);
+    return common::ResolveFileName(base + name);
 }
 
 ConfigStatus ReadConfigLines(const std::string& dir, std::vector<std::string>& lines, std::string* error) {
@@ -33,7 +33,7 @@ ConfigStatus ReadConfigLines(const std::string& dir, std::vector<std::string>& l
     // Read as the door reads it: a FIFO or a device at the name is refused, not waited on.
     std::string bytes;
     std::string why;
-    if (game::ReadWholeFile(path, bytes, &why) != game::ReadResult::Ok) {
+    if (common::ReadWholeFile(path, bytes, &why) != common::ReadResult::Ok) {
         SetError(error, "cannot open the configuration file " + path + ": " + why);
         return ConfigStatus::Missing;
     }

@@ -99,8 +99,8 @@ DaySegments GenerateDay(const SlotLetters& slots, UniformSource& source) {
     DaySegments segments;
     for (auto& text : segments) {
         std::bitset<kSlots> used;
-        text.reserve(kSegmentLength);
-        for (int letter = 0; letter < kSegmentLength; ++letter) {
+        text.reserve(formats::kSegmentLength);
+        for (int letter = 0; letter < formats::kSegmentLength; ++letter) {
             int t = DrawOneTo(source, kSlots);
             while (used[t - 1]) t = DrawOneTo(source, kSlots);
             used[t - 1] = true;
@@ -113,15 +113,15 @@ DaySegments GenerateDay(const SlotLetters& slots, UniformSource& source) {
 
 std::string JoinDayLine(const DaySegments& segments) {
     std::string line;
-    line.reserve(kLineLength);
+    line.reserve(formats::kLineLength);
     for (const auto& text : segments) line += text;
     return line;
 }
 
-DayLines GenerateLetterFile(const SlotLetters& slots, UniformSource& source,
-                            const std::function<void(int day)>& onDay) {
-    DayLines lines;
-    for (int day = 1; day <= kDays; ++day) {
+formats::DayLines GenerateLetterFile(const SlotLetters& slots, UniformSource& source,
+                                     const std::function<void(int day)>& onDay) {
+    formats::DayLines lines;
+    for (int day = 1; day <= formats::kDays; ++day) {
         lines[day] = JoinDayLine(GenerateDay(slots, source));
         if (onDay) onDay(day);
     }

@@ -17,7 +17,7 @@
 namespace lettergen {
 
 inline constexpr int kLetterSets = 5;
-inline constexpr int kSlots = kSegmentLength;  // one letter from every slot makes a stream
+inline constexpr int kSlots = formats::kSegmentLength;  // one letter from every slot makes a stream
 inline constexpr int kAlternatives = 6;
 inline constexpr int kSetLetters = kSlots * kAlternatives;  // 228
 
@@ -32,7 +32,7 @@ SlotLetters LoadLetterSet(int letterSet);
 
 // The leading number of a text, read as the game reads VEXLO.CFG ("  12abc" gives 12, "2.5"
 // gives 2.5); 0 when there is none.
-using doorkit::LeadingNumber;
+using common::LeadingNumber;
 
 // Draws u with 0 <= u < 1, one per call.
 class UniformSource {
@@ -60,7 +60,7 @@ std::uint64_t SeedFromClock();
 // ⌊n × u⌋ + 1 for one draw: a number 1..n.
 int DrawOneTo(UniformSource& source, int n);
 
-using DaySegments = std::array<std::string, kSegments>;
+using DaySegments = std::array<std::string, formats::kSegments>;
 
 // One day: segments 1..7 in order; for each of the 38 letters a slot is drawn (drawn again while
 // it has already given a letter to this segment), then one of its alternatives.
@@ -69,6 +69,7 @@ DaySegments GenerateDay(const SlotLetters& slots, UniformSource& source);
 std::string JoinDayLine(const DaySegments& segments);
 // Days 1..31 in order, whatever the month's length; `onDay` (may be empty) hears each day once
 // its letters are drawn.
-DayLines GenerateLetterFile(const SlotLetters& slots, UniformSource& source, const std::function<void(int day)>& onDay);
+formats::DayLines GenerateLetterFile(const SlotLetters& slots, UniformSource& source,
+                                     const std::function<void(int day)>& onDay);
 
 }  // namespace lettergen

@@ -83,9 +83,9 @@ int Run(const Options& options) {
     // As root (the sysop's shell), the letters are written as the door directory's owner: a link
     // of that user's at VEXLO.DAT must not reach a file of root's, and the letter file stays
     // theirs for the next call.
-    const game::OwnerSwitch owner = game::TakeDirectoryOwner(".");
+    const common::OwnerSwitch owner = common::TakeDirectoryOwner(".");
     if (!owner.ok)
-        return Fail(game::OwnerSwitchFailure(owner, "the owner of the door directory") + "; no letter file written");
+        return Fail(common::OwnerSwitchFailure(owner, "the owner of the door directory") + "; no letter file written");
     if (owner.switched) {
         std::cerr << "vexldat: run as root; working as " << owner.owner
                   << ", the owner of the door directory, so its files stay theirs\n";
@@ -96,22 +96,22 @@ int Run(const Options& options) {
     if (lettergen::ReadConfigLines(".", config, &error) != lettergen::ConfigStatus::Ok) {
         return Fail(error + "; no letter file written");
     }
-    int letterSet = options.letterSet.value_or(lettergen::LetterSetFromLine(config[lettergen::kLetterSetLine - 1]));
+    int letterSet = options.letterSet.value_or(formats::LetterSetFromLine(config[lettergen::kLetterSetLine - 1]));
     std::uint64_t seed = options.seed.value_or(lettergen::SeedFromClock());
 
     Progress progress(isatty(STDOUT_FILENO) == 1);
     progress.Start();
     lettergen::SeededUniform source(seed);
-    lettergen::DayLines lines =
+    formats::DayLines lines =
         lettergen::GenerateLetterFile(lettergen::LoadLetterSet(letterSet), source, [&](int day) { progress.Day(day); });
     progress.Finish();
 
-    const std::string target = lettergen::LetterFilePathIn(".");
-    if (!lettergen::WriteLetterFileAtomic(target, lines, &error)) {
+    const std::string target = formats::LetterFilePathIn(".");
+    if (!formats::WriteLetterFileAtomic(target, lines, &error)) {
         return Fail("the letter file was not written: " + error);
     }
-    std::cout << "vexldat: wrote " << target << ", " << lettergen::kDays << " days, letter set " << letterSet
-              << ", seed " << seed << '\n';
+    std::cout << "vexldat: wrote " << target << ", " << formats::kDays << " days, letter set " << letterSet << ", seed "
+              << seed << '\n';
     return 0;
 }
 

@@ -6,7 +6,7 @@
 
 #include "doorkit/doorkit.h"
 
-namespace game::box {
+namespace publish::box {
 
 inline constexpr char kTopLeft = '\xDA';
 inline constexpr char kTopRight = '\xBF';
@@ -88,4 +88,4 @@ inline void DrawScoreFrame() {
     }
 }
 
-}  // namespace game::box
+}  // namespace publish::box

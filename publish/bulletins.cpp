@@ -13,7 +13,7 @@
 #include "rules/days.h"
 #include "rules/ranking.h"
 
-namespace game {
+namespace publish {
 namespace {
 
 using namespace box;
@@ -31,7 +31,7 @@ void WriteBulletin(const std::string& configured, const std::string& text) {
     // replaces the file it points to, beside which the temporary file is made; a link someone
     // else laid is refused by the write.
     const std::string path = BulletinPath(configured);
-    if (const std::string obstacle = WriteObstacle(path, text.size()); !obstacle.empty()) {
+    if (const std::string obstacle = common::WriteObstacle(path, text.size()); !obstacle.empty()) {
         doorkit::DoorLog("bulletin " + configured + " skipped: " + obstacle);
         doorkit::DoorSysopNote("Bulletin " + configured + " skipped: " + obstacle);
         return;
@@ -39,51 +39,51 @@ void WriteBulletin(const std::string& configured, const std::string& text) {
     std::string why;
     // Only a temporary file too old to be a write in progress counts as left behind by a killed
     // writer: a bulletin path may be shared with another door directory, whose lock is not ours.
-    if (const std::string target = WriteTarget(path, nullptr); !target.empty()) {
-        RemoveLeftoverTemporaries(target, kBulletinTemporaryAge);
+    if (const std::string target = common::WriteTarget(path, nullptr); !target.empty()) {
+        common::RemoveLeftoverTemporaries(target, kBulletinTemporaryAge);
     }
-    WriteOptions options;
+    common::WriteOptions options;
     options.regenerable = true;  // written again from the player file at the next save
-    if (WriteFileAtomically(path, text, &why, options)) return;
+    if (common::WriteFileAtomically(path, text, &why, options)) return;
     doorkit::DoorLog("bulletin " + configured + " skipped: " + why);
     doorkit::DoorSysopNote("Bulletin " + configured + " skipped: " + why);
 }
 
 }  // namespace
 
-ListedRow Listed(const PlayerRow& row) {
+ListedRow Listed(const formats::PlayerRow& row) {
     ListedRow listed;
-    listed.name = FitField(row.playerName, kNameWidth);
-    listed.date = FitField(row.lastOnDate, kDateWidth);
-    listed.points = TableNumber(row.monthScore);
-    listed.days = CountPlayedDays(row.dayMarks);
-    listed.average = AverageScore(listed.points, listed.days);
+    listed.name = formats::FitField(row.playerName, formats::kNameWidth);
+    listed.date = formats::FitField(row.lastOnDate, formats::kDateWidth);
+    listed.points = formats::TableNumber(row.monthScore);
+    listed.days = rules::CountPlayedDays(row.dayMarks);
+    listed.average = rules::AverageScore(listed.points, listed.days);
     return listed;
 }
 
 std::string BulletinPath(const std::string& configured) {
-    const std::string path = doorkit::ResolveFileName(configured);
+    const std::string path = common::ResolveFileName(configured);
     return path.empty() ? configured : path;
 }
 
 bool IsNoBulletin(const std::string& path) { return path == "NONE" || path == "none"; }
 
-std::string PlainBulletin(const PlayerTable& table, const std::string& championName, long championPoints) {
+std::string PlainBulletin(const formats::PlayerTable& table, const std::string& championName, long championPoints) {
     const std::string pointsText = doorkit::SignedNumText(championPoints);
     const std::string bar(1, kVertical);
     std::string out;
     out += Rule(kTopLeft, kTopRight) + kEol;
     out += kMargin + bar + Blanks(19) + " V E X L O  - Last Month Champ" + Blanks(19) + bar + kEol;
     out += Rule(kLeftTee, kRightTee) + kEol;
-    out += kMargin + bar + Blanks(10) + doorkit::InertText(FitField(championName, kNameWidth)) + " With " + pointsText +
-           "  Points !" + ChampionFill(pointsText) + bar + kEol;
+    out += kMargin + bar + Blanks(10) + common::InertText(formats::FitField(championName, formats::kNameWidth)) +
+           " With " + pointsText + "  Points !" + ChampionFill(pointsText) + bar + kEol;
     out += ColumnRule(kLeftTee, kDownTee, kRightTee) + kEol;
-    out += kMargin + bar + FitField("  Player's Name", 27) + bar + "  Last On!  " + bar + " Scores  " + bar +
+    out += kMargin + bar + formats::FitField("  Player's Name", 27) + bar + "  Last On!  " + bar + " Scores  " + bar +
            "No.Days " + bar + "Average " + bar + kEol;
     out += ColumnRule(kLeftTee, kCross, kRightTee) + kEol;
     for (int t = kFirstListedRow; t <= kLastListedRow; ++t) {
         const ListedRow r = Listed(table[t]);
-        out += kMargin + bar + " " + doorkit::InertText(r.name) + " " + bar + " " + r.date + " " + bar +
+        out += kMargin + bar + " " + common::InertText(r.name) + " " + bar + " " + r.date + " " + bar +
                NumberField(r.points, 8) + " " + bar + NumberField(r.days, 7) + " " + bar + NumberField(r.average, 7) +
                " " + bar + " " + kEol;
     }
@@ -91,22 +91,23 @@ std::string PlainBulletin(const PlayerTable& table, const std::string& championN
     return out;
 }
 
-std::string ColourBulletin(const PlayerTable& table, const std::string& championName, long championPoints) {
+std::string ColourBulletin(const formats::PlayerTable& table, const std::string& championName, long championPoints) {
     const std::string pointsText = doorkit::SignedNumText(championPoints);
     const std::string bar(1, kVertical);
     std::string out;
     out += "@X0B    " + (kTopLeft + Dashes(kInside) + kTopRight) + kEol;
     out += "@X0B    " + bar + "@X4F" + Blanks(20) + "V E X L O - Last Month Champ" + Blanks(20) + "@X0B" + bar + kEol;
     out += Rule(kLeftTee, kRightTee) + kEol;
-    out += "@X0B    " + bar + " @X0C" + Blanks(9) + doorkit::InertText(FitField(championName, kNameWidth)) + " With " +
-           pointsText + "  Points !@X0B" + ChampionFill(pointsText) + bar + kEol;
+    out += "@X0B    " + bar + " @X0C" + Blanks(9) +
+           common::InertText(formats::FitField(championName, formats::kNameWidth)) + " With " + pointsText +
+           "  Points !@X0B" + ChampionFill(pointsText) + bar + kEol;
     out += ColumnRule(kLeftTee, kDownTee, kRightTee) + kEol;
-    out += "@X0B    " + bar + "@X0D" + FitField("  Name", 27) + "@X0B" + bar + "@X0D  Last On!  @X0B" + bar +
+    out += "@X0B    " + bar + "@X0D" + formats::FitField("  Name", 27) + "@X0B" + bar + "@X0D  Last On!  @X0B" + bar +
            "@X0D Scores  @X0B" + bar + "@X0DNo.Plays@X0B" + bar + "@X0DAverage @X0B" + bar + kEol;
     out += ColumnRule(kLeftTee, kCross, kRightTee) + kEol;
     for (int t = kFirstListedRow; t <= kLastListedRow; ++t) {
         const ListedRow r = Listed(table[t]);
-        out += "    @X0B" + bar + " @X0C" + doorkit::InertText(r.name) + " @X0B" + bar + " @X0B" + r.date + "@X0B " +
+        out += "    @X0B" + bar + " @X0C" + common::InertText(r.name) + " @X0B" + bar + " @X0B" + r.date + "@X0B " +
                bar + ColouredNumberField(r.points, 8, "@X0F") + "@X0B " + bar + ColouredNumberField(r.days, 7, "@X0D") +
                "@X0B " + bar + ColouredNumberField(r.average, 7, "@X0A") + " @X0B" + bar + " " + kEol;
     }
@@ -114,13 +115,13 @@ std::string ColourBulletin(const PlayerTable& table, const std::string& champion
     return out;
 }
 
-void WriteBulletins(const PlayerTable& table) {
-    const Config& config = TheWorld().config;
+void WriteBulletins(const formats::PlayerTable& table) {
+    const formats::Config& config = state::TheWorld().config;
     const std::string& name = table[1].playerName;
-    const long points = TableNumber(table[1].bestGame);
+    const long points = formats::TableNumber(table[1].bestGame);
     if (!IsNoBulletin(config.bulletinPath1)) WriteBulletin(config.bulletinPath1, PlainBulletin(table, name, points));
     if (IsNoBulletin(config.bulletinPath2)) return;
     WriteBulletin(config.bulletinPath2, ColourBulletin(table, name, points));
 }
 
-}  // namespace game
+}  // namespace publish

@@ -4,7 +4,7 @@
 
 #include "state/gamestate.h"
 
-namespace game {
+namespace publish {
 
 // The rows the bulletins and the top-twelve screen list.
 inline constexpr int kFirstListedRow = 2;
@@ -19,17 +19,17 @@ struct ListedRow {
     long average;
 };
 
-ListedRow Listed(const PlayerRow& row);
+ListedRow Listed(const formats::PlayerRow& row);
 
 // Lines 10 and 11 say NONE (or none) for a bulletin that is not written.
 bool IsNoBulletin(const std::string& path);
 // Where a configured bulletin, web file or league bulletin is written: the name found under any
 // case, else the name as configured.
 std::string BulletinPath(const std::string& configured);
-std::string PlainBulletin(const PlayerTable& table, const std::string& championName, long championPoints);
-std::string ColourBulletin(const PlayerTable& table, const std::string& championName, long championPoints);
+std::string PlainBulletin(const formats::PlayerTable& table, const std::string& championName, long championPoints);
+std::string ColourBulletin(const formats::PlayerTable& table, const std::string& championName, long championPoints);
 // Writes the bulletins of the configured paths from `table`; its row 1 is last month's champion.
 // Called by the publisher, under the door's lock, right after the table was saved.
-void WriteBulletins(const PlayerTable& table);
+void WriteBulletins(const formats::PlayerTable& table);
 
-}  // namespace game
+}  // namespace publish

@@ -19,7 +19,7 @@
 #include "rules/days.h"
 #include "league/league.h"
 
-namespace game {
+namespace publish {
 namespace {
 
 using namespace box;
@@ -28,7 +28,7 @@ constexpr size_t kBoardColumn = 10;
 constexpr std::chrono::seconds kBulletinTemporaryAge{10 * 60};
 
 std::string MonthText(const league::Month& month) {
-    return WithoutPadding(MonthName(month.month)) + " " + std::to_string(month.year);
+    return formats::WithoutPadding(rules::MonthName(month.month)) + " " + std::to_string(month.year);
 }
 
 // A name from outside as a bulletin may show it: no BBS reads a colour code in it.
@@ -40,11 +40,11 @@ std::string PlainBox(const Page& page) {
     out += Rule(kTopLeft, kTopRight) + kEol;
     out += kMargin + bar + Centered(page.title, kInside) + bar + kEol;
     out += Rule(kLeftTee, kRightTee) + kEol;
-    out += kMargin + bar + FitField(Inert(page.banner), kInside) + bar + kEol;
+    out += kMargin + bar + formats::FitField(Inert(page.banner), kInside) + bar + kEol;
     out += ColumnRule(kLeftTee, kDownTee, kRightTee) + kEol;
-    out += kMargin + bar + FitField(page.plainHeadings[0], 27) + bar + FitField(page.plainHeadings[1], 12) + bar +
-           FitField(page.plainHeadings[2], 9) + bar + FitField(page.plainHeadings[3], 8) + bar +
-           FitField(page.plainHeadings[4], 8) + bar + kEol;
+    out += kMargin + bar + formats::FitField(page.plainHeadings[0], 27) + bar +
+           formats::FitField(page.plainHeadings[1], 12) + bar + formats::FitField(page.plainHeadings[2], 9) + bar +
+           formats::FitField(page.plainHeadings[3], 8) + bar + formats::FitField(page.plainHeadings[4], 8) + bar + kEol;
     out += ColumnRule(kLeftTee, kCross, kRightTee) + kEol;
     for (const Line& l : page.lines) {
         out += kMargin + bar + " " + Inert(l.name) + " " + bar + " " + Inert(l.second) + " " + bar +
@@ -61,12 +61,12 @@ std::string ColourBox(const Page& page) {
     out += "@X0B    " + (kTopLeft + Dashes(kInside) + kTopRight) + kEol;
     out += "@X0B    " + bar + "@X4F" + Centered(page.title, kInside) + "@X0B" + bar + kEol;
     out += Rule(kLeftTee, kRightTee) + kEol;
-    out += "@X0B    " + bar + "@X0C" + FitField(Inert(page.banner), kInside) + "@X0B" + bar + kEol;
+    out += "@X0B    " + bar + "@X0C" + formats::FitField(Inert(page.banner), kInside) + "@X0B" + bar + kEol;
     out += ColumnRule(kLeftTee, kDownTee, kRightTee) + kEol;
-    out += "@X0B    " + bar + "@X0D" + FitField(page.headings[0], 27) + "@X0B" + bar + "@X0D" +
-           FitField(page.headings[1], 12) + "@X0B" + bar + "@X0D" + FitField(page.headings[2], 9) + "@X0B" + bar +
-           "@X0D" + FitField(page.headings[3], 8) + "@X0B" + bar + "@X0D" + FitField(page.headings[4], 8) + "@X0B" +
-           bar + kEol;
+    out += "@X0B    " + bar + "@X0D" + formats::FitField(page.headings[0], 27) + "@X0B" + bar + "@X0D" +
+           formats::FitField(page.headings[1], 12) + "@X0B" + bar + "@X0D" + formats::FitField(page.headings[2], 9) +
+           "@X0B" + bar + "@X0D" + formats::FitField(page.headings[3], 8) + "@X0B" + bar + "@X0D" +
+           formats::FitField(page.headings[4], 8) + "@X0B" + bar + kEol;
     out += ColumnRule(kLeftTee, kCross, kRightTee) + kEol;
     for (const Line& l : page.lines) {
         out += "    @X0B" + bar + " @X0C" + Inert(l.name) + " @X0B" + bar + " @X0B" + Inert(l.second) + "@X0B " + bar +
@@ -79,13 +79,13 @@ std::string ColourBox(const Page& page) {
 
 void WriteLeagueBulletin(const std::string& configured, const std::string& text) {
     if (configured.empty()) return;
-    std::string path = doorkit::ResolveFileName(configured);
+    std::string path = common::ResolveFileName(configured);
     if (path.empty()) path = configured;
-    RemoveLeftoverTemporaries(path, kBulletinTemporaryAge);
+    common::RemoveLeftoverTemporaries(path, kBulletinTemporaryAge);
     std::string why;
-    WriteOptions options;
+    common::WriteOptions options;
     options.regenerable = true;  // written again from the league table at the next save
-    if (!WriteFileAtomically(path, text, &why, options))
+    if (!common::WriteFileAtomically(path, text, &why, options))
         doorkit::DoorSysopNote("League bulletin " + configured + " skipped: " + why);
 }
 
@@ -112,10 +112,10 @@ Page PlayersPage(const league::LeagueTable& table, const league::Month& month, c
             const auto& p = players[static_cast<size_t>(i)];
             // The screen's own output reads @X codes too: the names are made inert here, for the
             // screen and the bulletins alike.
-            line = {FitField(Inert(p.name), kNameWidth), FitField(Inert(s.BoardName(p.board)), kBoardColumn), p.total,
-                    p.days, p.average};
+            line = {formats::FitField(Inert(p.name), formats::kNameWidth),
+                    formats::FitField(Inert(s.BoardName(p.board)), kBoardColumn), p.total, p.days, p.average};
         } else {
-            line = {FitField(kEmptyName, kNameWidth), Blanks(kBoardColumn), 0, 0, 0};
+            line = {formats::FitField(formats::kEmptyName, formats::kNameWidth), Blanks(kBoardColumn), 0, 0, 0};
         }
         page.lines.push_back(line);
     }
@@ -133,8 +133,9 @@ Page BoardsPage(const league::LeagueTable& table, const league::Month& month, co
     const auto boards = league::RankBoards(table, month, s);
     for (int i = 0; i < kListed && i < static_cast<int>(boards.size()); ++i) {
         const auto& b = boards[static_cast<size_t>(i)];
-        page.lines.push_back({FitField(Inert(s.BoardName(b.board)), kNameWidth), FitField(b.board.Text(), kBoardColumn),
-                              static_cast<long>(b.total), b.players, b.average});
+        page.lines.push_back({formats::FitField(Inert(s.BoardName(b.board)), formats::kNameWidth),
+                              formats::FitField(b.board.Text(), kBoardColumn), static_cast<long>(b.total), b.players,
+                              b.average});
     }
     // In a league of more boards than the page lists, this board still sees where it stands:
     // its own line, with its place, takes the last row.
@@ -142,9 +143,10 @@ Page BoardsPage(const league::LeagueTable& table, const league::Month& month, co
         std::find_if(boards.begin(), boards.end(), [&](const league::RankedBoard& b) { return b.board == s.board; });
     const auto place = own - boards.begin();
     if (own != boards.end() && place >= kListed) {
-        page.lines.back() = {FitField(std::to_string(place + 1) + ". " + Inert(s.BoardName(own->board)), kNameWidth),
-                             FitField(own->board.Text(), kBoardColumn), static_cast<long>(own->total), own->players,
-                             own->average};
+        page.lines.back() = {
+            formats::FitField(std::to_string(place + 1) + ". " + Inert(s.BoardName(own->board)), formats::kNameWidth),
+            formats::FitField(own->board.Text(), kBoardColumn), static_cast<long>(own->total), own->players,
+            own->average};
     }
     return page;
 }
@@ -216,15 +218,15 @@ std::string ColourLeagueBulletin(const league::LeagueTable& table, const league:
 }
 
 bool LeagueBulletinsWanted() {
-    const World& w = TheWorld();
+    const state::World& w = state::TheWorld();
     return w.league && (!w.league->bulletin1.empty() || !w.league->bulletin2.empty());
 }
 
 void WriteLeagueBulletins(const league::LeagueTable& table) {
     if (!LeagueBulletinsWanted()) return;
-    NeedLeagueMembers();
-    const league::Settings& s = *TheWorld().league;
-    const league::Month month = CurrentMonth();
+    store::NeedLeagueMembers();
+    const league::Settings& s = *state::TheWorld().league;
+    const league::Month month = store::CurrentMonth();
     WriteLeagueBulletin(s.bulletin1, PlainLeagueBulletin(table, month, s));
     WriteLeagueBulletin(s.bulletin2, ColourLeagueBulletin(table, month, s));
 }
@@ -258,4 +260,4 @@ WebLeague WebLeagueOf(const league::LeagueTable& table, const league::Month& mon
     return web;
 }
 
-}  // namespace game
+}  // namespace publish

@@ -12,7 +12,7 @@
 #include "publish/web.h"
 #include "league/table.h"
 
-namespace game {
+namespace publish {
 
 // The rows a league page lists.
 inline constexpr int kListed = 12;
@@ -68,4 +68,4 @@ void WriteLeagueBulletins();
 // average), each with the day it was last heard of.
 WebLeague WebLeagueOf(const league::LeagueTable& table, const league::Month& month, const league::Settings& settings);
 
-}  // namespace game
+}  // namespace publish

@@ -11,7 +11,7 @@
 #include "formats/playerfile.h"
 #include "store/leaguelink.h"
 
-namespace game {
+namespace publish {
 namespace {
 
 bool Digits(std::string_view text) {
@@ -49,7 +49,7 @@ bool Newer(const PastChampion& a, const PastChampion& b) {
 // The name as one line can hold it: no control byte (a line break would split the entry).
 std::string LineName(std::string_view name) {
     std::string out;
-    for (char c : WithoutPadding(name)) {
+    for (char c : formats::WithoutPadding(name)) {
         const auto b = static_cast<unsigned char>(c);
         if (b >= 32 && b != 127) out += c;
     }
@@ -58,7 +58,7 @@ std::string LineName(std::string_view name) {
 
 // The existing file for `configured` (under any case), or empty.
 bool WebFileThere(const std::string& configured) {
-    return !configured.empty() && !doorkit::ResolveFileName(configured).empty();
+    return !configured.empty() && !common::ResolveFileName(configured).empty();
 }
 
 struct PastFile {
@@ -68,11 +68,11 @@ struct PastFile {
 
 PastFile ReadPastFile() {
     PastFile file;
-    const std::string path = doorkit::ResolveFileName(kPastMonthsFileName);
+    const std::string path = common::ResolveFileName(kPastMonthsFileName);
     if (path.empty()) return file;
     std::string bytes;
     std::string why;
-    if (ReadWholeFile(path, bytes, &why) != ReadResult::Ok) {
+    if (common::ReadWholeFile(path, bytes, &why) != common::ReadResult::Ok) {
         doorkit::DoorSysopNote(std::string(kPastMonthsFileName) + " cannot be read (" + why +
                                "); the web files list no past months");
         return file;
@@ -142,11 +142,11 @@ std::vector<PastChampion> WithPastMonth(std::vector<PastChampion> months, const 
     return months;
 }
 
-PastChampion ChampionOfMonth(const PlayerTable& table, int year, int month) {
-    return {year, month, LineName(table[2].playerName), TableNumber(table[2].monthScore)};
+PastChampion ChampionOfMonth(const formats::PlayerTable& table, int year, int month) {
+    return {year, month, LineName(table[2].playerName), formats::TableNumber(table[2].monthScore)};
 }
 
-std::vector<WebPastMonth> PastMonthsForWeb(const World& world, int year, int month) {
+std::vector<WebPastMonth> PastMonthsForWeb(const state::World& world, int year, int month) {
     const std::string html = world.ini.Value("web", "html");
     const std::string json = world.ini.Value("web", "json");
     std::vector<WebPastMonth> past;
@@ -163,12 +163,12 @@ std::vector<WebPastMonth> PastMonthsForWeb(const World& world, int year, int mon
     return past;
 }
 
-void KeepClosingMonth(const PlayerTable& table, const World& world, const WebLeague* league) {
+void KeepClosingMonth(const formats::PlayerTable& table, const state::World& world, const WebLeague* league) {
     if (!WebFilesWanted(world)) return;
     // A player file just created (a door's first call) has no month behind it yet: slot 1 carries
     // no maintenance stamp, and nothing was played that could be kept.
-    if (!doorkit::IsDateText(table[1].playedDate)) return;
-    const league::Month closing = TableMonth(table);
+    if (!common::IsDateText(table[1].playedDate)) return;
+    const league::Month closing = store::TableMonth(table);
     WebFacts facts;
     facts.bbsName = world.config.bbsName;
     facts.month = closing.month;
@@ -180,13 +180,13 @@ void KeepClosingMonth(const PlayerTable& table, const World& world, const WebLea
     file.months = WithPastMonth(std::move(file.months), ChampionOfMonth(table, closing.year, closing.month));
     std::string bytes = EncodePastMonths(file.months);
     for (const std::string& line : file.unread) bytes += line + "\n";
-    std::string path = doorkit::ResolveFileName(kPastMonthsFileName);
+    std::string path = common::ResolveFileName(kPastMonthsFileName);
     if (path.empty()) path = kPastMonthsFileName;
     std::string why;
-    if (!WriteFileAtomically(path, bytes, &why)) {
+    if (!common::WriteFileAtomically(path, bytes, &why)) {
         doorkit::DoorSysopNote(std::string(kPastMonthsFileName) + " not written: " + why +
                                "; the web files do not list this month's champion");
     }
 }
 
-}  // namespace game
+}  // namespace publish

@@ -15,7 +15,7 @@
 #include "publish/web.h"
 #include "state/gamestate.h"
 
-namespace game {
+namespace publish {
 
 inline constexpr const char* kPastMonthsFileName = "VEXLO.PAST";
 
@@ -41,14 +41,14 @@ std::string EncodePastMonths(const std::vector<PastChampion>& months);
 // `months` with `month` in its place: an earlier entry for the same month is replaced.
 std::vector<PastChampion> WithPastMonth(std::vector<PastChampion> months, const PastChampion& month);
 // The month a closing table's leader (row 2) won, as ResetPlayerFile makes it the champion.
-PastChampion ChampionOfMonth(const PlayerTable& table, int year, int month);
+PastChampion ChampionOfMonth(const formats::PlayerTable& table, int year, int month);
 
 // The months before yyyy-mm that VEXLO.PAST holds, newest first, each with the names of its kept
 // page and JSON where those files exist beside the configured ones.
-std::vector<WebPastMonth> PastMonthsForWeb(const World& world, int year, int month);
+std::vector<WebPastMonth> PastMonthsForWeb(const state::World& world, int year, int month);
 
 // At the maintenance: keeps `table`, the closing month's, as its month's page and JSON, and its
 // champion in VEXLO.PAST. Nothing without [web]. A file that cannot be written is a sysop note.
-void KeepClosingMonth(const PlayerTable& table, const World& world, const WebLeague* league);
+void KeepClosingMonth(const formats::PlayerTable& table, const state::World& world, const WebLeague* league);
 
-}  // namespace game
+}  // namespace publish

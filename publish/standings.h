@@ -5,7 +5,7 @@
 #pragma once
 #include "state/gamestate.h"
 
-namespace game {
+namespace publish {
 
 // Writes everything published from `table`, the table the player file has just been given.
 // Called only from the one write of the player file (store/playerstore.cpp), which every save goes
@@ -14,20 +14,20 @@ namespace game {
 // standings are the ones that stay, and nothing is published from a table that was refused or
 // not written. Something else to publish (another file, a packet) is one more call here. A piece
 // that cannot be written is skipped with a note for the sysop; nothing here ends the call.
-void PublishStandings(const PlayerTable& table);
+void PublishStandings(const formats::PlayerTable& table);
 
 // At the monthly maintenance, before the new month's table is written: keeps the closing month's
 // web files under names of their own and its champion in the list of past months.
-void KeepMonthsStandings(const PlayerTable& table);
+void KeepMonthsStandings(const formats::PlayerTable& table);
 
 // The VEXLO.JSON text of `table` as it stands now, whether or not [web] names a JSON file:
 // `vexlo players --json` gives scripts the same fields the web files do. In a league (with the
 // league table readable) its block is filled in as on the board's page.
-std::string StandingsJson(const PlayerTable& table);
+std::string StandingsJson(const formats::PlayerTable& table);
 
 // Makes PublishStandings the store's publisher, KeepMonthsStandings what the closing month gets,
 // and the league bulletins what follows a merge of other boards' packets. Every program that
 // writes the player file calls it once at start.
 void InstallPublisher();
 
-}  // namespace game
+}  // namespace publish

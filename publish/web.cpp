@@ -29,7 +29,7 @@
 #include "rules/days.h"
 #include "rules/ranking.h"
 
-namespace game {
+namespace publish {
 namespace {
 
 // A write takes milliseconds; a temporary file this old is nobody's write any more.
@@ -108,18 +108,18 @@ struct WebPlayer {
 };
 
 // Rows 2..50 that hold a player, in their ranked order.
-std::vector<WebPlayer> PlayersOf(const PlayerTable& table) {
+std::vector<WebPlayer> PlayersOf(const formats::PlayerTable& table) {
     std::vector<WebPlayer> players;
-    for (int t = 2; t <= kPlayerSlots; ++t) {
-        const PlayerRow& row = table[t];
-        if (IsEmptyRow(row)) continue;
+    for (int t = 2; t <= formats::kPlayerSlots; ++t) {
+        const formats::PlayerRow& row = table[t];
+        if (formats::IsEmptyRow(row)) continue;
         WebPlayer p;
-        p.name = WithoutPadding(row.playerName);
-        p.lastOn = WithoutPadding(row.lastOnDate);
-        p.score = TableNumber(row.monthScore);
-        p.best = TableNumber(row.bestGame);
-        p.days = CountPlayedDays(row.dayMarks);
-        p.average = AverageScore(p.score, p.days);
+        p.name = formats::WithoutPadding(row.playerName);
+        p.lastOn = formats::WithoutPadding(row.lastOnDate);
+        p.score = formats::TableNumber(row.monthScore);
+        p.best = formats::TableNumber(row.bestGame);
+        p.days = rules::CountPlayedDays(row.dayMarks);
+        p.average = rules::AverageScore(p.score, p.days);
         players.push_back(p);
     }
     return players;
@@ -132,13 +132,14 @@ struct Champion {
 };
 
 // Slot 1 holds the champion's total where a player's best game lies, and the other way round.
-Champion ChampionOf(const PlayerTable& table) {
-    return {WithoutPadding(table[1].playerName), TableNumber(table[1].bestGame), TableNumber(table[1].monthScore)};
+Champion ChampionOf(const formats::PlayerTable& table) {
+    return {formats::WithoutPadding(table[1].playerName), formats::TableNumber(table[1].bestGame),
+            formats::TableNumber(table[1].monthScore)};
 }
 
 std::string MonthTitle(int month, int year) {
     const int m = month >= 1 && month <= 12 ? month : 1;
-    return WithoutPadding(MonthName(m)) + " " + std::to_string(year);
+    return formats::WithoutPadding(rules::MonthName(m)) + " " + std::to_string(year);
 }
 
 std::string MonthTitle(const WebFacts& facts) { return MonthTitle(facts.month, facts.year); }
@@ -229,7 +230,7 @@ std::string LeagueHtml(const WebLeague& league, const WebFacts& facts) {
         const WebLeagueRow& r = league.rows[i];
         if (!Listed(i, r.own)) continue;
         out += "<tr class=\"row\">" + NumberCell("rank", static_cast<int64_t>(i + 1)) +
-               Cell("name", HtmlEscape(WithoutPadding(r.name))) + Cell("board", HtmlEscape(r.board)) +
+               Cell("name", HtmlEscape(formats::WithoutPadding(r.name))) + Cell("board", HtmlEscape(r.board)) +
                NumberCell("points", r.total) + NumberCell("days", r.days) + NumberCell("average", r.average) +
                "</tr>\n";
     }
@@ -276,7 +277,7 @@ std::string PastHtml(const WebFacts& facts) {
             std::string month =
                 "<time datetime=\"" + IsoMonth(m.month, m.year) + "\">" + MonthTitle(m.month, m.year) + "</time>";
             if (!m.page.empty()) month = "<a href=\"" + LinkTo(m.page) + "\">" + month + "</a>";
-            out += "<li>" + month + ": <span class=\"past-name\">" + HtmlEscape(WithoutPadding(m.champion)) +
+            out += "<li>" + month + ": <span class=\"past-name\">" + HtmlEscape(formats::WithoutPadding(m.champion)) +
                    "</span> With <span class=\"past-points\">" + std::to_string(m.points) + "</span>  Points</li>\n";
         }
         out += "</ul>\n";
@@ -299,9 +300,10 @@ std::string LeagueJson(const WebLeague& league) {
     for (size_t i = 0; i < league.rows.size(); ++i) {
         const WebLeagueRow& r = league.rows[i];
         out += i ? ",\n" : "\n";
-        out += "      {\"rank\": " + std::to_string(i + 1) + ", \"name\": " + JsonString(WithoutPadding(r.name)) +
-               ", \"board\": " + JsonString(r.board) + ", \"total\": " + std::to_string(r.total) +
-               ", \"days\": " + std::to_string(r.days) + ", \"average\": " + std::to_string(r.average) + "}";
+        out += "      {\"rank\": " + std::to_string(i + 1) +
+               ", \"name\": " + JsonString(formats::WithoutPadding(r.name)) + ", \"board\": " + JsonString(r.board) +
+               ", \"total\": " + std::to_string(r.total) + ", \"days\": " + std::to_string(r.days) +
+               ", \"average\": " + std::to_string(r.average) + "}";
     }
     out += league.rows.empty() ? "],\n" : "\n    ],\n";
     out += "    \"boards\": [";
@@ -332,7 +334,7 @@ std::string PastJson(const std::vector<WebPastMonth>& past) {
         const WebPastMonth& m = past[i];
         out += i ? ",\n" : "\n";
         out += "    {\"month\": \"" + IsoMonth(m.month, m.year) +
-               "\", \"champion\": {\"name\": " + JsonString(WithoutPadding(m.champion)) +
+               "\", \"champion\": {\"name\": " + JsonString(formats::WithoutPadding(m.champion)) +
                ", \"points\": " + std::to_string(m.points) + "}, \"page\": " + JsonString(m.page) +
                ", \"json\": " + JsonString(m.json) + "}";
     }
@@ -342,17 +344,17 @@ std::string PastJson(const std::vector<WebPastMonth>& past) {
 // `regenerable`: this month's files, written again at every save; a past month's are kept once.
 void WriteWebFile(const std::string& configured, const std::string& bytes, const char* what, bool regenerable) {
     const std::string path = BulletinPath(configured);
-    if (const std::string obstacle = WriteObstacle(path, bytes.size()); !obstacle.empty()) {
+    if (const std::string obstacle = common::WriteObstacle(path, bytes.size()); !obstacle.empty()) {
         doorkit::DoorSysopNote(std::string(what) + " " + configured + " skipped: " + obstacle);
         return;
     }
-    if (const std::string target = WriteTarget(path, nullptr); !target.empty()) {
-        RemoveLeftoverTemporaries(target, kWebTemporaryAge);
+    if (const std::string target = common::WriteTarget(path, nullptr); !target.empty()) {
+        common::RemoveLeftoverTemporaries(target, kWebTemporaryAge);
     }
     std::string why;
-    WriteOptions options;
+    common::WriteOptions options;
     options.regenerable = regenerable;
-    if (!WriteFileAtomically(path, bytes, &why, options)) {
+    if (!common::WriteFileAtomically(path, bytes, &why, options)) {
         doorkit::DoorSysopNote(std::string(what) + " " + configured + " skipped: " + why);
     }
 }
@@ -366,7 +368,7 @@ bool JsonUnchanged(const std::string& configured, const std::string& fresh) {
     const std::string path = BulletinPath(configured);
     int fd = -1;
     struct stat info {};
-    if (OpenFileSafely(path, O_RDONLY, fd, nullptr, &info) != SafeOpenResult::Ok) return false;
+    if (common::OpenFileSafely(path, O_RDONLY, fd, nullptr, &info) != common::SafeOpenResult::Ok) return false;
     std::string old;
     if (static_cast<std::uint64_t>(info.st_size) < fresh.size() + 256) {
         old.reserve(static_cast<size_t>(info.st_size));
@@ -395,7 +397,7 @@ bool JsonUnchanged(const std::string& configured, const std::string& fresh) {
 
 }  // namespace
 
-std::string NowIso(const World& world) {
+std::string NowIso(const state::World& world) {
     auto& date = doorkit::ThePlatform().date;
     if (date) return date->NowIso();
     const std::string iso = IsoDate(world.date.today);
@@ -469,14 +471,14 @@ std::string LinkTo(std::string_view fileName) {
 }
 
 std::string IsoDate(std::string_view d) {
-    if (!doorkit::IsDateText(d)) return {};
+    if (!common::IsDateText(d)) return {};
     return std::string(d.substr(6, 4)) + "-" + std::string(d.substr(0, 2)) + "-" + std::string(d.substr(3, 2));
 }
 
-std::string WebPage(const PlayerTable& table, const WebFacts& facts) {
+std::string WebPage(const formats::PlayerTable& table, const WebFacts& facts) {
     const Champion champion = ChampionOf(table);
     const std::vector<WebPlayer> players = PlayersOf(table);
-    const std::string bbs = HtmlEscape(WithoutPadding(facts.bbsName));
+    const std::string bbs = HtmlEscape(formats::WithoutPadding(facts.bbsName));
     const std::string month = MonthTitle(facts);
 
     std::string out;
@@ -516,13 +518,13 @@ std::string WebPage(const PlayerTable& table, const WebFacts& facts) {
     return out;
 }
 
-std::string WebJson(const PlayerTable& table, const WebFacts& facts) {
+std::string WebJson(const formats::PlayerTable& table, const WebFacts& facts) {
     const Champion champion = ChampionOf(table);
     const std::vector<WebPlayer> players = PlayersOf(table);
     std::string out = "{\n";
     out += "  \"version\": " + std::to_string(kWebJsonVersion) + ",\n";
     out += "  \"game\": \"VEXLO\",\n";
-    out += "  \"bbs\": " + JsonString(WithoutPadding(facts.bbsName)) + ",\n";
+    out += "  \"bbs\": " + JsonString(formats::WithoutPadding(facts.bbsName)) + ",\n";
     out += "  \"month\": \"" + IsoMonth(facts.month, facts.year) + "\",\n";
     out += "  \"written\": " + JsonString(facts.written) + ",\n";
     out += "  \"champion\": {\"name\": " + JsonString(champion.name) +
@@ -543,11 +545,11 @@ std::string WebJson(const PlayerTable& table, const WebFacts& facts) {
     return out;
 }
 
-bool WebFilesWanted(const World& world) {
+bool WebFilesWanted(const state::World& world) {
     return !world.ini.Value("web", "html").empty() || !world.ini.Value("web", "json").empty();
 }
 
-void PublishWebFiles(const PlayerTable& table, const World& world, const WebLeague* league) {
+void PublishWebFiles(const formats::PlayerTable& table, const state::World& world, const WebLeague* league) {
     if (!WebFilesWanted(world)) return;
     WebFacts facts;
     facts.bbsName = world.config.bbsName;
@@ -557,7 +559,7 @@ void PublishWebFiles(const PlayerTable& table, const World& world, const WebLeag
     WriteWebFiles(table, world, facts, false);
 }
 
-void WriteWebFiles(const PlayerTable& table, const World& world, WebFacts facts, bool keptMonth) {
+void WriteWebFiles(const formats::PlayerTable& table, const state::World& world, WebFacts facts, bool keptMonth) {
     const std::string html = world.ini.Value("web", "html");
     const std::string json = world.ini.Value("web", "json");
     facts.written = NowIso(world);
@@ -580,4 +582,4 @@ void WriteWebFiles(const PlayerTable& table, const World& world, WebFacts facts,
     }
 }
 
-}  // namespace game
+}  // namespace publish

@@ -18,7 +18,7 @@
 
 #include "state/gamestate.h"
 
-namespace game {
+namespace publish {
 
 // Raised whenever a field of VEXLO.JSON changes meaning or goes away; new fields keep it.
 // 2: `written` holds the time and its UTC offset; a date the table does not hold is "" (was null);
@@ -104,20 +104,20 @@ std::string LinkTo(std::string_view fileName);
 
 // This moment with its UTC offset, as the web files' "written"; the start-up date at midnight
 // when no date source is installed.
-std::string NowIso(const World& world);
+std::string NowIso(const state::World& world);
 
-std::string WebPage(const PlayerTable& table, const WebFacts& facts);
-std::string WebJson(const PlayerTable& table, const WebFacts& facts);
+std::string WebPage(const formats::PlayerTable& table, const WebFacts& facts);
+std::string WebJson(const formats::PlayerTable& table, const WebFacts& facts);
 
 // Writes the page and the JSON file that VEXLO.INI names, each atomically, from `table`: call it
 // only with a table that has just been saved. A file that cannot be written is a sysop note; the
 // call goes on.
-void PublishWebFiles(const PlayerTable& table, const World& world, const WebLeague* league = nullptr);
+void PublishWebFiles(const formats::PlayerTable& table, const state::World& world, const WebLeague* league = nullptr);
 // Writes the files [web] names for `facts`' month, with the moment of writing and the months kept
 // before it filled in; with `keptMonth` under the kept month's names (PastMonthPath), linking back
 // to the current page.
-void WriteWebFiles(const PlayerTable& table, const World& world, WebFacts facts, bool keptMonth);
+void WriteWebFiles(const formats::PlayerTable& table, const state::World& world, WebFacts facts, bool keptMonth);
 // Whether [web] names a file to write.
-bool WebFilesWanted(const World& world);
+bool WebFilesWanted(const state::World& world);
 
-}  // namespace game
+}  // namespace publish

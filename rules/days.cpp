@@ -5,12 +5,12 @@
 
 #include "formats/playerfile.h"
 
-namespace game {
+namespace rules {
 
 std::string FreshDayMarks(int month, int year) {
     const int days = DaysInMonth(month, year);
-    std::string marks(kMarksWidth, '0');
-    for (int d = days + 1; d <= kMarksWidth; ++d) marks[d - 1] = '1';
+    std::string marks(formats::kMarksWidth, '0');
+    for (int d = days + 1; d <= formats::kMarksWidth; ++d) marks[d - 1] = '1';
     return marks;
 }
 
@@ -28,4 +28,4 @@ const char* MonthName(int month) {
     return kNames[month - 1];
 }
 
-}  // namespace game
+}  // namespace rules

@@ -5,9 +5,9 @@
 
 #include "common/textnumber.h"
 
-namespace game {
+namespace rules {
 
-using doorkit::DaysInMonth;  // Gregorian
+using common::DaysInMonth;  // Gregorian
 // A new player's day marks for the month: "0" (open) for each of its days, "1" (no such day)
 // for the rest of the 31.
 std::string FreshDayMarks(int month, int year);
@@ -16,4 +16,4 @@ int CountPlayedDays(const std::string& marks);
 // The month's name blank-filled to ten characters ("May       "); "" outside 1..12.
 const char* MonthName(int month);
 
-}  // namespace game
+}  // namespace rules

@@ -3,14 +3,14 @@
 
 #include <utility>
 
-namespace game {
+namespace rules {
 
-void SortPlayerTable(PlayerTable& table) {
+void SortPlayerTable(formats::PlayerTable& table) {
     // A stable exchange sort: a row moves up past every row with a strictly lower total and
     // stops behind the first with an equal or higher one.
     int p = 2;
-    while (p <= kPlayerSlots - 1) {
-        if (TableNumber(table[p + 1].monthScore) > TableNumber(table[p].monthScore)) {
+    while (p <= formats::kPlayerSlots - 1) {
+        if (formats::TableNumber(table[p + 1].monthScore) > formats::TableNumber(table[p].monthScore)) {
             std::swap(table[p], table[p + 1]);
             if (p > 2) p -= 2;
         }
@@ -23,4 +23,4 @@ long AverageScore(long points, int days) {
     return days >= 1 ? points / days : points;
 }
 
-}  // namespace game
+}  // namespace rules

@@ -3,11 +3,11 @@
 #pragma once
 #include "formats/playerfile.h"
 
-namespace game {
+namespace rules {
 
 // Stable ranking of rows 2..50 by month total, best first; row 1 never moves.
-void SortPlayerTable(PlayerTable& table);
+void SortPlayerTable(formats::PlayerTable& table);
 // Points per day played, the fraction dropped; the points themselves when no day is marked.
 long AverageScore(long points, int days);
 
-}  // namespace game
+}  // namespace rules

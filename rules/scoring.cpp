@@ -4,10 +4,10 @@
 #include <initializer_list>
 #include <string>
 
-namespace game {
+namespace rules {
 namespace {
 
-std::string CellsText(const GameState& game, std::initializer_list<int> cells) {
+std::string CellsText(const state::GameState& game, std::initializer_list<int> cells) {
     std::string text;
     for (int cell : cells) text += game.cells[cell];
     return text;
@@ -15,7 +15,7 @@ std::string CellsText(const GameState& game, std::initializer_list<int> cells) {
 
 }  // namespace
 
-void BuildWordList(GameState& game) {
+void BuildWordList(state::GameState& game) {
     game.wordList[1] = CellsText(game, {1, 8, 15, 22, 29, 36});
     game.wordList[2] = CellsText(game, {6, 11, 16, 21, 26, 31});
     for (int c = 1; c <= 6; ++c) {
@@ -48,7 +48,7 @@ int PointsFor(int entry, size_t length) {
     }
 }
 
-void CancelInside(GameState& game, int entry) {
+void CancelInside(state::GameState& game, int entry) {
     int line = 0;
     if (entry >= kFirstLine && entry <= kLastLine) {
         line = entry;
@@ -61,8 +61,8 @@ void CancelInside(GameState& game, int entry) {
     for (int j = 0; j < 3; ++j) game.wordList[FirstFourOf(line) + j] = "....";
 }
 
-void SettleOverlaps(GameState& game) {
-    for (int i = kFirstFour; i <= kWordCount; ++i) {
+void SettleOverlaps(state::GameState& game) {
+    for (int i = kFirstFour; i <= state::kWordCount; ++i) {
         if (game.wordPoints[i] != kFourLetterPoints) continue;
         const int first = kFirstFour + 3 * ((i - kFirstFour) / 3);
         for (int j = first; j < first + 3; ++j) {
@@ -71,12 +71,12 @@ void SettleOverlaps(GameState& game) {
     }
 }
 
-int SumWordPoints(const GameState& game) {
+int SumWordPoints(const state::GameState& game) {
     int sum = 0;
-    for (int i = 1; i <= kWordCount; ++i) {
+    for (int i = 1; i <= state::kWordCount; ++i) {
         if (game.wordPoints[i] > 0) sum += game.wordPoints[i];
     }
     return sum;
 }
 
-}  // namespace game
+}  // namespace rules

@@ -8,7 +8,7 @@
 
 #include "state/gamestate.h"
 
-namespace game {
+namespace rules {
 
 inline constexpr int kFirstLine = 3;  // columns A..F are 3..8, rows 1..6 are 9..14
 inline constexpr int kLastLine = 14;
@@ -19,7 +19,7 @@ inline constexpr int kFirstFour = 39;  // the first four-letter candidate
 inline constexpr int FirstFiveOf(int line) { return kFirstFive + 2 * (line - kFirstLine); }
 inline constexpr int FirstFourOf(int line) { return kFirstFour + 3 * (line - kFirstLine); }
 static_assert(FirstFiveOf(kLastLine) + 1 == kFirstFour - 1, "the five-letter stretches end before the fours");
-static_assert(FirstFourOf(kLastLine) + 2 == kWordCount, "the four-letter stretches end the list");
+static_assert(FirstFourOf(kLastLine) + 2 == state::kWordCount, "the four-letter stretches end the list");
 
 // What a found word is worth, by its length; a six-letter diagonal is worth double.
 inline constexpr int kFourLetterPoints = 10;
@@ -30,16 +30,16 @@ inline constexpr int kDiagonalSixPoints = 100;
 inline constexpr int kCancelled = -5;
 
 // The 74 candidates of the grid's cells into game.wordList.
-void BuildWordList(GameState& game);
+void BuildWordList(state::GameState& game);
 // The points of candidate `entry` (1..74), a word of `length` letters found in the dictionary.
 int PointsFor(int entry, size_t length);
 // A found line or five-letter stretch (candidate `entry`) takes the shorter stretches inside its
 // line out of the check: a line's five-letter stretches and its four-letter ones are set to
 // "....." and "....", a five-letter stretch's line its four-letter ones.
-void CancelInside(GameState& game, int entry);
+void CancelInside(state::GameState& game, int entry);
 // Of the three four-letter stretches of a line, one found word cancels the other two.
-void SettleOverlaps(GameState& game);
+void SettleOverlaps(state::GameState& game);
 // The points of the candidates that scored.
-int SumWordPoints(const GameState& game);
+int SumWordPoints(const state::GameState& game);
 
-}  // namespace game
+}  // namespace rules

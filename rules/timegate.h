@@ -2,7 +2,7 @@
 // `vexlo check` both ask here, so a drop file check calls fine is one a call takes.
 #pragma once
 
-namespace game {
+namespace rules {
 
 // Fewer than 21 minutes (20 minutes 20 seconds, as the tick arithmetic rounds) is not enough for
 // a day's turn.
@@ -10,4 +10,4 @@ inline constexpr long kSecondsNeededForTurn = 1220;
 
 inline bool EnoughTimeForTurn(int minutesLeft) { return static_cast<long>(minutesLeft) * 60 >= kSecondsNeededForTurn; }
 
-}  // namespace game
+}  // namespace rules

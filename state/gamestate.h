@@ -12,7 +12,7 @@
 #include "formats/playerfile.h"
 #include "league/settings.h"
 
-namespace game {
+namespace state {
 
 struct DateState {
     int curMonth = 1;
@@ -66,13 +66,13 @@ struct GameState {
 
 // The whole of the game's state.
 struct World {
-    Config config;
+    formats::Config config;
     DateState date;
     MonthLetters monthLetters;
-    PlayerTable playerTable;
+    formats::PlayerTable playerTable;
     CallerState caller;
     GameState game;
-    DoorIni ini;                             // VEXLO.INI: empty when the board has none
+    formats::DoorIni ini;                    // VEXLO.INI: empty when the board has none
     std::optional<league::Settings> league;  // set when the board plays in a league
 };
 
@@ -99,4 +99,4 @@ enum class Step {
 inline constexpr std::array<int, 7> kCellRow = {0, 5, 7, 9, 11, 13, 15};
 inline constexpr std::array<int, 7> kCellCol = {0, 29, 34, 39, 44, 49, 54};
 
-}  // namespace game
+}  // namespace state

@@ -1,7 +1,7 @@
 // state/world.cpp — the game's program-wide state.
 #include "state/gamestate.h"
 
-namespace game {
+namespace state {
 
 World& TheWorld() {
     static World world;
@@ -20,4 +20,4 @@ void EmptyGameState(GameState& game) {
     game.endOfGameMode = 0;
 }
 
-}  // namespace game
+}  // namespace state

@@ -22,7 +22,7 @@
 #include "common/safeopen.h"
 #include "formats/playerfile.h"
 
-namespace game {
+namespace store {
 namespace {
 
 // A mark of ours is a pid, a start time, a node and a 25-character name: far below this. A
@@ -150,7 +150,7 @@ bool IsDoorUser(uid_t uid) {
     if (uid == ::geteuid()) return true;
     struct stat st {};
     if (::stat(".", &st) == 0 && st.st_uid == uid) return true;
-    return ::lstat(kPlayerFileName, &st) == 0 && st.st_uid == uid;
+    return ::lstat(formats::kPlayerFileName, &st) == 0 && st.st_uid == uid;
 }
 
 std::string_view WithoutLeadingZeros(std::string_view digits) {
@@ -188,10 +188,10 @@ MarkRead ReadMark(const std::string& path, const std::string& nodeOfName, CallMa
     struct stat st {};
     int fd = -1;
     std::string why;
-    switch (OpenFileSafely(path, O_RDONLY, fd, &why, &st)) {
-        case SafeOpenResult::Missing: return MarkRead::Missing;
-        case SafeOpenResult::Refused: return MarkRead::NotAFile;
-        case SafeOpenResult::Ok: break;
+    switch (common::OpenFileSafely(path, O_RDONLY, fd, &why, &st)) {
+        case common::SafeOpenResult::Missing: return MarkRead::Missing;
+        case common::SafeOpenResult::Refused: return MarkRead::NotAFile;
+        case common::SafeOpenResult::Ok: break;
     }
     const auto bytes =
         st.st_size > static_cast<off_t>(kMarkBytesAtMost) ? std::nullopt : ReadBounded(fd, kMarkBytesAtMost);
@@ -238,12 +238,12 @@ bool MarkCall(const std::string& node, const std::string& name, std::string* err
     const pid_t self = ::getpid();
     const std::string path = kCallMarkPrefix + NodeName(node);
     const std::string text = std::to_string(self) + " " + std::to_string(StartTimeOf(self)) + "\n" + NodeName(node) +
-                             "\n" + WithoutPadding(name) + "\n";
+                             "\n" + formats::WithoutPadding(name) + "\n";
     // A mark is a hint that outlives a killed call anyway (its start time tells it stale), so it
     // is not flushed to the disk: the caller's first screen never waits on a sync.
-    WriteOptions options;
+    common::WriteOptions options;
     options.regenerable = true;
-    if (!WriteFileAtomically(path, text, error, options)) return false;
+    if (!common::WriteFileAtomically(path, text, error, options)) return false;
     OwnMark() = std::filesystem::absolute(path).string();
     return true;
 }
@@ -306,11 +306,11 @@ std::vector<CallMark> CallsInProgress(std::vector<std::string>* notes) {
 }
 
 const CallMark* CallOf(const std::vector<CallMark>& calls, const std::string& name) {
-    const std::string wanted = WithoutPadding(name);
+    const std::string wanted = formats::WithoutPadding(name);
     for (const CallMark& call : calls) {
         if (call.name == wanted) return &call;
     }
     return nullptr;
 }
 
-}  // namespace game
+}  // namespace store

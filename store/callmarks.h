@@ -8,7 +8,7 @@
 #include <sys/types.h>
 #include <vector>
 
-namespace game {
+namespace store {
 
 inline constexpr const char* kCallMarkPrefix = "VEXLO.NODE";
 
@@ -34,4 +34,4 @@ std::vector<CallMark> CallsInProgress(std::vector<std::string>* notes = nullptr)
 // The live call of the player whose stored name is `name` (blank-filled or not), if any.
 const CallMark* CallOf(const std::vector<CallMark>& calls, const std::string& name);
 
-}  // namespace game
+}  // namespace store

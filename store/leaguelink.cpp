@@ -18,24 +18,24 @@
 #include "formats/playerfile.h"
 #include "league/league.h"
 
-namespace game {
+namespace store {
 namespace {
 
 // A league event for the sysop: a note, which also goes into the log.
 void LeagueNote(const std::string& line) { doorkit::DoorSysopNote("league: " + line); }
 
-using doorkit::FieldNumber;
+using common::FieldNumber;
 
-std::vector<league::Standing> StandingsOf(const PlayerTable& table) {
+std::vector<league::Standing> StandingsOf(const formats::PlayerTable& table) {
     std::vector<league::Standing> rows;
-    for (int n = 2; n <= kPlayerSlots; ++n) {
-        const PlayerRow& row = table[n];
-        if (IsEmptyRow(row)) continue;
+    for (int n = 2; n <= formats::kPlayerSlots; ++n) {
+        const formats::PlayerRow& row = table[n];
+        if (formats::IsEmptyRow(row)) continue;
         league::Standing s;
         s.name = row.playerName;
-        s.total = TableNumber(row.monthScore);
-        s.best = TableNumber(row.bestGame);
-        s.days = CountPlayedDays(row.dayMarks);
+        s.total = formats::TableNumber(row.monthScore);
+        s.best = formats::TableNumber(row.bestGame);
+        s.days = rules::CountPlayedDays(row.dayMarks);
         s.lastOn = row.lastOnDate;
         rows.push_back(s);
     }
@@ -44,12 +44,12 @@ std::vector<league::Standing> StandingsOf(const PlayerTable& table) {
 
 // Whether VEXLO.INI changed since a league bulletin was written: a member removed or renamed
 // there leaves the bulletins at once, not with the next packet.
-bool BulletinsOlderThanIni(const World& w) {
+bool BulletinsOlderThanIni(const state::World& w) {
     struct stat ini {};
     if (w.ini.path.empty() || ::stat(w.ini.path.c_str(), &ini) != 0) return false;
     for (const std::string* name : {&w.league->bulletin1, &w.league->bulletin2}) {
         if (name->empty()) continue;
-        const std::string found = doorkit::ResolveFileName(*name);
+        const std::string found = common::ResolveFileName(*name);
         struct stat bulletin {};
         if (found.empty() || ::stat(found.c_str(), &bulletin) != 0) continue;
         if (bulletin.st_mtim.tv_sec < ini.st_mtim.tv_sec ||
@@ -62,12 +62,13 @@ bool BulletinsOlderThanIni(const World& w) {
 
 void ReportImport(const league::ImportReport& report) {
     for (const std::string& line : report.lines) LeagueNote(line);
-    if (report.imported > 0 || BulletinsOlderThanIni(TheWorld())) PublishLeagueMerge();
+    if (report.imported > 0 || BulletinsOlderThanIni(state::TheWorld())) PublishLeagueMerge();
 }
 
 }  // namespace
 
-std::optional<league::Settings> LeagueFrom(const DoorIni& ini, std::vector<std::string>& notes, MemberListRead read) {
+std::optional<league::Settings> LeagueFrom(const formats::DoorIni& ini, std::vector<std::string>& notes,
+                                           MemberListRead read) {
     if (!ini.HasSection("league")) return std::nullopt;
     if (ini.readableByOthers && ini.Has("league", "key")) {
         notes.push_back(ini.path + " holds the league key but others than its owner may read it (chmod 600 " +
@@ -95,7 +96,7 @@ void TakeMemberList(league::Settings& settings, std::vector<std::string>& notes)
 }
 
 void NeedLeagueMembers() {
-    World& w = TheWorld();
+    state::World& w = state::TheWorld();
     if (!w.league || !w.league->memberListPending) return;
     std::vector<std::string> notes;
     TakeMemberList(*w.league, notes);
@@ -108,7 +109,7 @@ league::Month CurrentMonth() {
     return {FieldNumber(today, 6, 4), FieldNumber(today, 0, 2)};
 }
 
-league::Month TableMonth(const PlayerTable& table) {
+league::Month TableMonth(const formats::PlayerTable& table) {
     const std::string& stamp = table[1].playedDate;
     const int month = FieldNumber(stamp, 0, 2);
     const int year = FieldNumber(stamp, 6, 4);
@@ -117,7 +118,7 @@ league::Month TableMonth(const PlayerTable& table) {
 }
 
 void SetUpLeague() {
-    World& w = TheWorld();
+    state::World& w = state::TheWorld();
     std::vector<std::string> notes;
     // The call shows no member until the league screen or a save: a league of thousands keeps
     // its members in a list of their own, read then.
@@ -136,7 +137,7 @@ void SetUpLeague() {
 }
 
 std::vector<std::string> LetterGeneratorArguments() {
-    const World& w = TheWorld();
+    const state::World& w = state::TheWorld();
     if (!w.league) return {};
     const league::Month month{w.date.curYear, w.date.curMonth};
     return {"--seed", std::to_string(league::MonthSeed(*w.league, month)), "--letter-set",
@@ -144,15 +145,15 @@ std::vector<std::string> LetterGeneratorArguments() {
 }
 
 void ImportLeaguePackets() {
-    const World& w = TheWorld();
+    const state::World& w = state::TheWorld();
     if (!w.league) return;
     if (!league::ImportHasWork(*w.league)) return;
     NeedLeagueMembers();
     ReportImport(league::ImportInbound(*w.league, {w.date.curYear, w.date.curMonth}));
 }
 
-void PublishLeagueStandings(const PlayerTable& table) {
-    const World& w = TheWorld();
+void PublishLeagueStandings(const formats::PlayerTable& table) {
+    const state::World& w = state::TheWorld();
     if (!w.league) return;
     NeedLeagueMembers();
     // A table just created has no month yet and no players: nothing to tell the league.
@@ -163,8 +164,8 @@ void PublishLeagueStandings(const PlayerTable& table) {
 }
 
 int RunLeagueImport() {
-    World& w = TheWorld();
-    w.ini = ReadDoorIni(".");
+    state::World& w = state::TheWorld();
+    w.ini = formats::ReadDoorIni(".");
     std::vector<std::string> notes = w.ini.notes;
     w.league = LeagueFrom(w.ini, notes);
     for (const std::string& note : notes) {
@@ -195,4 +196,4 @@ int RunLeagueImport() {
     return 0;
 }
 
-}  // namespace game
+}  // namespace store

@@ -12,7 +12,7 @@
 #include "league/packet.h"
 #include "league/settings.h"
 
-namespace game {
+namespace store {
 
 // Reads [league] of TheWorld().ini into TheWorld().league. A section that is incomplete, or a
 // VEXLO.INI that others than its owner may read while it holds the key, leaves the board
@@ -24,7 +24,7 @@ void SetUpLeague();
 // of its own (member_list) is read at once, or with `Later` only when NeedLeagueMembers asks,
 // and this board's key pair with it.
 enum class MemberListRead { Now, Later };
-std::optional<league::Settings> LeagueFrom(const DoorIni& ini, std::vector<std::string>& notes,
+std::optional<league::Settings> LeagueFrom(const formats::DoorIni& ini, std::vector<std::string>& notes,
                                            MemberListRead read = MemberListRead::Now);
 // Reads the member list and this board's key pair into `settings`, with notes.
 void TakeMemberList(league::Settings& settings, std::vector<std::string>& notes);
@@ -36,9 +36,9 @@ std::vector<std::string> LetterGeneratorArguments();
 // Merges what has come in; cheap when nothing has. The league bulletins follow a merge.
 void ImportLeaguePackets();
 // After a save of the player file, inside its lock: `table` as written.
-void PublishLeagueStandings(const PlayerTable& table);
+void PublishLeagueStandings(const formats::PlayerTable& table);
 // The month a player table belongs to: its maintenance stamp (row 1), else today's.
-league::Month TableMonth(const PlayerTable& table);
+league::Month TableMonth(const formats::PlayerTable& table);
 // The month of today's date.
 league::Month CurrentMonth();
 // `vexlo --league-import`: the import alone, for the BBS's timed events. Exit status 0 when it
@@ -46,4 +46,4 @@ league::Month CurrentMonth();
 // missing, unreadable or cannot be cleared, or the league table cannot be read or written.
 int RunLeagueImport();
 
-}  // namespace game
+}  // namespace store

@@ -24,16 +24,16 @@
 #include "store/leaguelink.h"
 #include "store/playerstore.h"
 
-namespace game {
+namespace store {
 namespace {
 
 constexpr const char* kMarkerFileName = "VEXLMAKE.DAT";
 constexpr const char* kGeneratorName = "vexldat";
 
-using doorkit::FieldNumber;
+using common::FieldNumber;
 
 void DeleteMarkerFile() {
-    const std::string marker = doorkit::ResolveFileName(kMarkerFileName);
+    const std::string marker = common::ResolveFileName(kMarkerFileName);
     if (marker.empty()) return;
     std::error_code ec;
     std::filesystem::remove(marker, ec);
@@ -46,11 +46,11 @@ void DeleteMarkerFile() {
 // Called under the door's lock, so any temporary file of a vexldat that was killed mid-write is
 // nobody's any more and goes first.
 int RunLetterGenerator() {
-    const std::string letters = doorkit::ResolveFileName(lettergen::kLetterFileName);
-    for (const std::string& name : {std::string(lettergen::kLetterFileName), letters}) {
-        if (!name.empty()) RemoveLeftoverTemporaries(name, std::chrono::seconds(0), lettergen::kTemporaryInfix);
+    const std::string letters = common::ResolveFileName(formats::kLetterFileName);
+    for (const std::string& name : {std::string(formats::kLetterFileName), letters}) {
+        if (!name.empty()) common::RemoveLeftoverTemporaries(name, std::chrono::seconds(0), formats::kTemporaryInfix);
     }
-    const LetterGenerator generator = FindLetterGenerator(TheWorld().ini);
+    const LetterGenerator generator = FindLetterGenerator(state::TheWorld().ini);
     if (generator.path.empty()) {
         doorkit::DoorSysopNote(generator.problem);
         return -1;
@@ -67,7 +67,7 @@ int RunLetterGenerator() {
 // the new letters, and the new month's file replaces the old one whole (the old one is never
 // deleted first). Gives vexldat's exit status (-1 when it did not run).
 int BeginNewMonth(std::string* error) {
-    World& w = TheWorld();
+    state::World& w = state::TheWorld();
     DeleteMarkerFile();
     const int generator = RunLetterGenerator();
     // The closing month's standings go to the league once more, complete.
@@ -81,10 +81,10 @@ std::string GeneratorStatusText(int status) {
                       : std::string(kGeneratorName) + " exit status " + std::to_string(status);
 }
 
-LetterGenerator FindLetterGenerator(const DoorIni& ini) {
+LetterGenerator FindLetterGenerator(const formats::DoorIni& ini) {
     namespace fs = std::filesystem;
     if (ini.Has("files", kGeneratorIniKey)) {
-        const std::string where = std::string(kDoorIniName) + " [files] " + kGeneratorIniKey;
+        const std::string where = std::string(formats::kDoorIniName) + " [files] " + kGeneratorIniKey;
         const std::string named = ini.Value("files", kGeneratorIniKey);
         const auto refused = [&](const std::string& why) {
             return LetterGenerator{{}, where, where + " = " + named + " " + why + "; no new letters can be drawn"};
@@ -108,19 +108,19 @@ LetterGenerator FindLetterGenerator(const DoorIni& ini) {
     const std::string place = ec ? std::string("beside vexlo") : "beside vexlo (" + self.parent_path().string() + ")";
     return {{},
             {},
-            std::string("cannot find ") + kGeneratorName + " " + place + ", nor is one named by " + kDoorIniName +
-                " [files] " + kGeneratorIniKey + "; no new letters can be drawn"};
+            std::string("cannot find ") + kGeneratorName + " " + place + ", nor is one named by " +
+                formats::kDoorIniName + " [files] " + kGeneratorIniKey + "; no new letters can be drawn"};
 }
 
 bool MaintenanceDone() {
     // The month and the year: a door left unused for exactly a year must still start afresh.
-    const World& w = TheWorld();
+    const state::World& w = state::TheWorld();
     const std::string& stamp = w.playerTable[1].playedDate;
     return FieldNumber(stamp, 0, 2) == w.date.curMonth && FieldNumber(stamp, 6, 4) == w.date.curYear;
 }
 
 void TakeToday() {
-    DateState& date = TheWorld().date;
+    state::DateState& date = state::TheWorld().date;
     date.today = doorkit::ThePlatform().date->Today();
     date.curMonth = FieldNumber(date.today, 0, 2);
     date.playDay = FieldNumber(date.today, 3, 2);
@@ -129,20 +129,20 @@ void TakeToday() {
 }
 
 void TakeChampion() {
-    World& w = TheWorld();
+    state::World& w = state::TheWorld();
     w.caller.championName = w.playerTable[1].playerName;
-    w.caller.championPoints = TableNumber(w.playerTable[1].bestGame);
+    w.caller.championPoints = formats::TableNumber(w.playerTable[1].bestGame);
 }
 
 bool StartMonthOver(std::string* error) {
-    World& w = TheWorld();
+    state::World& w = state::TheWorld();
     TakeToday();
-    DoorDirLock lock(".");
+    common::DoorDirLock lock(".");
     if (!lock.held()) {
         if (error) *error = lock.error();
         return false;
     }
-    if (!doorkit::FileExists(kPlayerFileName) && !CreatePlayerFile(w.date.today, error)) return false;
+    if (!doorkit::FileExists(formats::kPlayerFileName) && !CreatePlayerFile(w.date.today, error)) return false;
     std::string image;
     if (!LoadPlayerTable(error, &image)) return false;
     // The month's standings end here for everyone: the file as it was stays beside the new one.
@@ -155,11 +155,11 @@ bool StartMonthOver(std::string* error) {
     }
     if (!LoadPlayerTable(error)) return false;
     if (!MaintenanceDone()) {
-        if (error) *error = std::string("the new month's ") + kPlayerFileName + " could not be written";
+        if (error) *error = std::string("the new month's ") + formats::kPlayerFileName + " could not be written";
         return false;
     }
     TakeChampion();
     return true;
 }
 
-}  // namespace game
+}  // namespace store

@@ -6,7 +6,7 @@
 #include "formats/doorini.h"
 #include "state/gamestate.h"
 
-namespace game {
+namespace store {
 
 // Today's date from ThePlatform()'s date source into the date state.
 void TakeToday();
@@ -20,7 +20,7 @@ struct LetterGenerator {
     std::string where;    // how it was found, for check: "beside vexlo", "VEXLO.INI [files] vexldat"
     std::string problem;  // why there is none, when path is empty
 };
-LetterGenerator FindLetterGenerator(const DoorIni& ini);
+LetterGenerator FindLetterGenerator(const formats::DoorIni& ini);
 // The [files] key that names vexldat.
 inline constexpr const char* kGeneratorIniKey = "vexldat";
 // Runs vexldat for the month's letters (its output to the sysop's console or nowhere), after
@@ -43,4 +43,4 @@ void TakeChampion();
 // backup cannot be read or written; nothing was started over then.
 bool StartMonthOver(std::string* error);
 
-}  // namespace game
+}  // namespace store

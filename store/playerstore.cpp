@@ -23,45 +23,45 @@
 #include "rules/ranking.h"
 #include "store/publisher.h"
 
-namespace game {
+namespace store {
 namespace {
 
 // A new player's marks for the month being played, for the marks a damaged slot lost.
 std::string ThisMonthsFreshMarks() {
-    const DateState& date = TheWorld().date;
-    return FreshDayMarks(date.curMonth, date.curYear);
+    const state::DateState& date = state::TheWorld().date;
+    return rules::FreshDayMarks(date.curMonth, date.curYear);
 }
 
 }  // namespace
 
 // The player file under whatever case it has in the directory; VEXLO.ply when there is none.
 std::string PlayerFilePath() {
-    std::string path = doorkit::ResolveFileName(kPlayerFileName);
-    return path.empty() ? std::string(kPlayerFileName) : path;
+    std::string path = common::ResolveFileName(formats::kPlayerFileName);
+    return path.empty() ? std::string(formats::kPlayerFileName) : path;
 }
 
-std::string PlayerFileSaveObstacle() { return WriteObstacle(PlayerFilePath(), kPlayerFileSize); }
+std::string PlayerFileSaveObstacle() { return common::WriteObstacle(PlayerFilePath(), formats::kPlayerFileSize); }
 
 // The one write of the player file. Under the door's lock: whatever temporary file a killed
 // writer left beside the player file is nobody's any more, and goes before it can pile up; then
 // the table is written whole and, once it is on the disk, published from.
-bool CommitTable(const PlayerTable& table, std::string* error) {
-    DoorDirLock lock;
+bool CommitTable(const formats::PlayerTable& table, std::string* error) {
+    common::DoorDirLock lock;
     if (!lock.held()) {
         // Unlocked, this write could undo a save of another node's made at the same moment.
         if (error) *error = lock.error() + "; nothing was written, so no other node's save is undone";
         return false;
     }
     const std::string path = PlayerFilePath();
-    RemoveLeftoverTemporaries(path, std::chrono::seconds(0));
-    if (!WriteFileAtomically(path, EncodePlayerTable(table), error)) return false;
+    common::RemoveLeftoverTemporaries(path, std::chrono::seconds(0));
+    if (!common::WriteFileAtomically(path, formats::EncodePlayerTable(table), error)) return false;
     PublishTable(table);
     return true;
 }
 
 namespace {
 
-bool CommitTableOrTell(const PlayerTable& table, std::string* error) {
+bool CommitTableOrTell(const formats::PlayerTable& table, std::string* error) {
     std::string why;
     if (CommitTable(table, &why)) return true;
     if (error) {
@@ -74,11 +74,11 @@ bool CommitTableOrTell(const PlayerTable& table, std::string* error) {
 
 // The player file's 50 slots and no more: what follows them is never read (nor kept by a save),
 // so a file of any length, sparse or not, costs the memory of its slots.
-ReadResult ReadPlayerImage(const std::string& path, std::string& bytes, std::string* why, size_t* size) {
-    return ReadFileHead(path, bytes, why, kPlayerFileSize, size);
+common::ReadResult ReadPlayerImage(const std::string& path, std::string& bytes, std::string* why, size_t* size) {
+    return common::ReadFileHead(path, bytes, why, formats::kPlayerFileSize, size);
 }
 
-int RowOrLast(int row) { return row == 0 ? kPlayerSlots : row; }
+int RowOrLast(int row) { return row == 0 ? formats::kPlayerSlots : row; }
 
 // The kept save of the caller named `paddedName`: one file per name, so two callers' kept points
 // never meet, and a second failed save of the same caller replaces his first (it holds it).
@@ -93,17 +93,17 @@ std::string KeptSaveName(const std::string& paddedName) {
 // Keeps the caller's row where the next call finds it, when the lock could not be had: the file
 // is written whole by a rename, and needs no lock, as it is this caller's alone. Slot 1 carries
 // the month the row belongs to.
-bool KeepSaveForLater(const World& world, const std::string& callerKey, std::string& told) {
-    PlayerTable kept;
-    for (int n = 1; n <= kPlayerSlots; ++n) kept[n] = EmptyPlayerRow();
+bool KeepSaveForLater(const state::World& world, const std::string& callerKey, std::string& told) {
+    formats::PlayerTable kept;
+    for (int n = 1; n <= formats::kPlayerSlots; ++n) kept[n] = formats::EmptyPlayerRow();
     kept[1] = world.playerTable[1];
     kept[2] = world.playerTable[world.caller.playerRow];
     kept[2].playerName = callerKey;
     const std::string name = KeptSaveName(callerKey);
     std::string why;
-    WriteOptions options;
+    common::WriteOptions options;
     options.mode = 0600;
-    if (!WriteFileAtomically(name, EncodePlayerTable(kept), &why, options)) {
+    if (!common::WriteFileAtomically(name, formats::EncodePlayerTable(kept), &why, options)) {
         told = "; nor could they be kept (" + why + ")";
         return false;
     }
@@ -114,18 +114,18 @@ bool KeepSaveForLater(const World& world, const std::string& callerKey, std::str
 }  // namespace
 
 bool CreatePlayerFile(const std::string& today, std::string* error) {
-    PlayerTable table;
-    for (int n = 1; n <= kPlayerSlots; ++n) {
-        table[n] = EmptyPlayerRow();
+    formats::PlayerTable table;
+    for (int n = 1; n <= formats::kPlayerSlots; ++n) {
+        table[n] = formats::EmptyPlayerRow();
         table[n].lastOnDate = today;
     }
     return CommitTableOrTell(table, error);
 }
 
-bool ResetPlayerFile(const PlayerTable& lastMonth, const std::string& today, std::string* error) {
-    PlayerTable table;
-    const PlayerRow& leader = lastMonth[2];
-    PlayerRow& champion = table[1];
+bool ResetPlayerFile(const formats::PlayerTable& lastMonth, const std::string& today, std::string* error) {
+    formats::PlayerTable table;
+    const formats::PlayerRow& leader = lastMonth[2];
+    formats::PlayerRow& champion = table[1];
     champion.playerName = leader.playerName;
     champion.dayMarks = leader.dayMarks;
     champion.playedDate = today;
@@ -133,8 +133,8 @@ bool ResetPlayerFile(const PlayerTable& lastMonth, const std::string& today, std
     // Slot 1 holds the champion's total where a player's best game goes, and the other way round.
     champion.bestGame = leader.monthScore;
     champion.monthScore = leader.bestGame;
-    for (int n = 2; n <= kPlayerSlots; ++n) {
-        table[n] = EmptyPlayerRow();
+    for (int n = 2; n <= formats::kPlayerSlots; ++n) {
+        table[n] = formats::EmptyPlayerRow();
         table[n].playedDate = today;
     }
     // The closing month is kept first, so the new month's standings can already point to it.
@@ -143,15 +143,15 @@ bool ResetPlayerFile(const PlayerTable& lastMonth, const std::string& today, std
 }
 
 bool KeepPlayerBackup(const std::string& image, std::string* error) {
-    std::string backup = doorkit::ResolveFileName(kPlayerBackupName);
+    std::string backup = common::ResolveFileName(kPlayerBackupName);
     if (backup.empty()) backup = kPlayerBackupName;
     // An edit killed between making its backup's temporary file and renaming it left it behind;
     // under the lock no backup is being written, so it goes.
-    RemoveLeftoverTemporaries(backup, std::chrono::seconds(0));
-    WriteOptions options;
+    common::RemoveLeftoverTemporaries(backup, std::chrono::seconds(0));
+    common::WriteOptions options;
     options.attributesFrom = PlayerFilePath();
     std::string why;
-    if (WriteFileAtomically(backup, image, &why, options)) return true;
+    if (common::WriteFileAtomically(backup, image, &why, options)) return true;
     if (error) *error = std::string("the backup ") + kPlayerBackupName + " could not be written (" + why + ")";
     return false;
 }
@@ -162,36 +162,36 @@ bool LoadPlayerTable(std::string* error, std::string* image) {
     std::string why;
     size_t fileSize = 0;
     switch (ReadPlayerImage(path, bytes, &why, &fileSize)) {
-        case ReadResult::Ok: break;
-        case ReadResult::Missing:
+        case common::ReadResult::Ok: break;
+        case common::ReadResult::Missing:
             if (error) *error = "The player file " + path + " is missing.";
             return false;
-        case ReadResult::Unreadable:
-        case ReadResult::TooLarge:
+        case common::ReadResult::Unreadable:
+        case common::ReadResult::TooLarge:
             if (error) *error = "The player file cannot be read (" + why + "); it is left as it is.";
             return false;
     }
-    if (const std::string damage = PlayerFileDamage(bytes); !damage.empty()) {
+    if (const std::string damage = formats::PlayerFileDamage(bytes); !damage.empty()) {
         if (error) {
             *error =
                 "The player file " + path + " " + damage + "; it is left as it is (remove it to start a fresh month).";
         }
         return false;
     }
-    if (const std::string size = PlayerFileSizeNote(fileSize); !size.empty()) {
+    if (const std::string size = formats::PlayerFileSizeNote(fileSize); !size.empty()) {
         doorkit::DoorSysopNote("The player file " + path + " " + size + ".");
     }
-    TheWorld().playerTable = DecodePlayerTable(bytes, ThisMonthsFreshMarks());
+    state::TheWorld().playerTable = formats::DecodePlayerTable(bytes, ThisMonthsFreshMarks());
     if (image) *image = std::move(bytes);
     return true;
 }
 
-int FindPlayerRow(const PlayerTable& table, const std::string& callerName) {
-    const std::string wanted = FitField(callerName, kNameWidth);
-    for (int row = 2; row <= kPlayerSlots; ++row) {
+int FindPlayerRow(const formats::PlayerTable& table, const std::string& callerName) {
+    const std::string wanted = formats::FitField(callerName, formats::kNameWidth);
+    for (int row = 2; row <= formats::kPlayerSlots; ++row) {
         const std::string& name = table[row].playerName;
         if (name == wanted) return row;
-        if (IsEmptyRow(table[row])) return row;
+        if (formats::IsEmptyRow(table[row])) return row;
     }
     return 0;
 }
@@ -199,14 +199,15 @@ int FindPlayerRow(const PlayerTable& table, const std::string& callerName) {
 bool SavePlayerTable(std::string* error, SaveOutcome* outcome) {
     SaveOutcome result = SaveOutcome::NotWritten;
     const bool saved = [&] {
-        DoorDirLock lock;
-        World& world = TheWorld();
+        common::DoorDirLock lock;
+        state::World& world = state::TheWorld();
         if (!lock.held()) {
             std::string told = lock.error() + "; nothing was written, so no other node's save is undone";
             const int row = world.caller.playerRow;
-            if (lock.busy() && row >= 2 && row <= kPlayerSlots) {
+            if (lock.busy() && row >= 2 && row <= formats::kPlayerSlots) {
                 std::string kept;
-                if (KeepSaveForLater(world, FitField(world.playerTable[row].playerName, kNameWidth), kept))
+                if (KeepSaveForLater(world, formats::FitField(world.playerTable[row].playerName, formats::kNameWidth),
+                                     kept))
                     result = SaveOutcome::Deferred;
                 told += kept;
             }
@@ -217,10 +218,10 @@ bool SavePlayerTable(std::string* error, SaveOutcome* outcome) {
 
         std::string bytes;
         std::string why;
-        PlayerTable table;
+        formats::PlayerTable table;
         switch (ReadPlayerImage(path, bytes, &why, nullptr)) {
-            case ReadResult::Ok:
-                table = DecodePlayerTable(bytes, ThisMonthsFreshMarks());
+            case common::ReadResult::Ok:
+                table = formats::DecodePlayerTable(bytes, ThisMonthsFreshMarks());
                 if (table[1].playedDate != world.playerTable[1].playedDate) {
                     // Another node began a new month since this call loaded the file: this call's
                     // figures belong to the month before and must not enter the new one.
@@ -232,22 +233,22 @@ bool SavePlayerTable(std::string* error, SaveOutcome* outcome) {
                     return false;
                 }
                 break;
-            case ReadResult::Missing: table = world.playerTable; break;
-            case ReadResult::Unreadable:
-            case ReadResult::TooLarge:
+            case common::ReadResult::Missing: table = world.playerTable; break;
+            case common::ReadResult::Unreadable:
+            case common::ReadResult::TooLarge:
                 if (error) *error = "The player file cannot be read (" + why + "); it is left as it is.";
                 return false;
         }
 
         const int callerRow = world.caller.playerRow;
         std::string callerKey;
-        if (callerRow >= 2 && callerRow <= kPlayerSlots) {
-            PlayerRow mine = world.playerTable[callerRow];
-            mine.playerName = FitField(mine.playerName, kNameWidth);
+        if (callerRow >= 2 && callerRow <= formats::kPlayerSlots) {
+            formats::PlayerRow mine = world.playerTable[callerRow];
+            mine.playerName = formats::FitField(mine.playerName, formats::kNameWidth);
             callerKey = mine.playerName;
             table[RowOrLast(FindPlayerRow(table, callerKey))] = mine;
         }
-        SortPlayerTable(table);
+        rules::SortPlayerTable(table);
         if (!CommitTable(table, error)) return false;
 
         world.playerTable = table;
@@ -276,38 +277,39 @@ int RestoreKeptSaves() {
         }
     }
     if (names.empty()) return 0;
-    DoorDirLock lock;
+    common::DoorDirLock lock;
     if (!lock.held()) return 0;
     const std::string path = PlayerFilePath();
     std::string bytes;
     std::string why;
-    if (ReadPlayerImage(path, bytes, &why, nullptr) != ReadResult::Ok || !PlayerFileDamage(bytes).empty()) {
+    if (ReadPlayerImage(path, bytes, &why, nullptr) != common::ReadResult::Ok ||
+        !formats::PlayerFileDamage(bytes).empty()) {
         return 0;
     }
-    PlayerTable table = DecodePlayerTable(bytes, ThisMonthsFreshMarks());
+    formats::PlayerTable table = formats::DecodePlayerTable(bytes, ThisMonthsFreshMarks());
     std::vector<std::string> done;
     std::string restored;
     for (const std::string& name : names) {
         std::string image;
-        if (ReadPlayerImage(name, image, &why, nullptr) != ReadResult::Ok) {
+        if (ReadPlayerImage(name, image, &why, nullptr) != common::ReadResult::Ok) {
             doorkit::DoorSysopNote("The kept save " + name + " cannot be read (" + why + "); it is left as it is.");
             continue;
         }
         done.push_back(name);
-        if (!PlayerFileDamage(image).empty()) continue;
-        const PlayerTable kept = DecodePlayerTable(image);
+        if (!formats::PlayerFileDamage(image).empty()) continue;
+        const formats::PlayerTable kept = formats::DecodePlayerTable(image);
         if (kept[1].playedDate != table[1].playedDate) {
             // Points of a month that has closed can never enter the new one.
-            doorkit::DoorLog("kept save " + name + " of " + WithoutPadding(kept[2].playerName) +
+            doorkit::DoorLog("kept save " + name + " of " + formats::WithoutPadding(kept[2].playerName) +
                              " belongs to the month before; dropped");
             continue;
         }
-        const std::string key = FitField(kept[2].playerName, kNameWidth);
+        const std::string key = formats::FitField(kept[2].playerName, formats::kNameWidth);
         table[RowOrLast(FindPlayerRow(table, key))] = kept[2];
-        restored += (restored.empty() ? "" : ", ") + WithoutPadding(key);
+        restored += (restored.empty() ? "" : ", ") + formats::WithoutPadding(key);
     }
     if (done.empty()) return 0;
-    SortPlayerTable(table);
+    rules::SortPlayerTable(table);
     if (!restored.empty() && !CommitTable(table, &why)) {
         doorkit::DoorSysopNote("The kept saves of " + restored + " could not be written yet (" + why + ").");
         return 0;
@@ -317,4 +319,4 @@ int RestoreKeptSaves() {
     return static_cast<int>(done.size());
 }
 
-}  // namespace game
+}  // namespace store

@@ -6,7 +6,7 @@
 #include "formats/playerfile.h"
 #include "state/gamestate.h"
 
-namespace game {
+namespace store {
 
 inline constexpr const char* kPlayerBackupName = "VEXLO.ply.bak";
 // A caller's row that could not be saved because another process held the lock past its limit:
@@ -24,7 +24,7 @@ std::string PlayerFileSaveObstacle();
 bool CreatePlayerFile(const std::string& today, std::string* error = nullptr);
 // Slot 1 = the leader of table row 2 as last month's champion; slots 2..50 empty. False as
 // CreatePlayerFile.
-bool ResetPlayerFile(const PlayerTable& lastMonth, const std::string& today, std::string* error = nullptr);
+bool ResetPlayerFile(const formats::PlayerTable& lastMonth, const std::string& today, std::string* error = nullptr);
 // Keeps `image` (the player file as it was read) as VEXLO.ply.bak before an edit or a new month
 // replaces it, with the player file's owner, group and mode; temporaries of killed backups go
 // first. Call it under the door directory's lock. False with the reason when it cannot.
@@ -38,11 +38,11 @@ bool LoadPlayerTable(std::string* error, std::string* image = nullptr);
 // holds it already), leftover temporaries cleared, the table written whole, then published
 // (bulletins, web files). False with the reason when it could not be written; nothing is
 // published then.
-bool CommitTable(const PlayerTable& table, std::string* error);
+bool CommitTable(const formats::PlayerTable& table, std::string* error);
 
 // The caller's row (2..50), the first empty row when none matches, or 0 when rows 2..50 hold
 // 49 other players.
-int FindPlayerRow(const PlayerTable& table, const std::string& callerName);
+int FindPlayerRow(const formats::PlayerTable& table, const std::string& callerName);
 enum class SaveOutcome {
     Saved,
     MonthClosed,  // another node began a new month during the call; its scores are refused
@@ -63,4 +63,4 @@ bool SavePlayerTable(std::string* error, SaveOutcome* outcome = nullptr);
 // month before are dropped), and removes their files. The number of kept files dealt with.
 int RestoreKeptSaves();
 
-}  // namespace game
+}  // namespace store

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-namespace game {
+namespace store {
 namespace {
 
 Publisher& Installed() {
@@ -15,11 +15,11 @@ Publisher& Installed() {
 
 void SetPublisher(Publisher publisher) { Installed() = std::move(publisher); }
 
-void PublishTable(const PlayerTable& table) {
+void PublishTable(const formats::PlayerTable& table) {
     if (Installed().tableWritten) Installed().tableWritten(table);
 }
 
-void PublishMonthClosing(const PlayerTable& table) {
+void PublishMonthClosing(const formats::PlayerTable& table) {
     if (Installed().monthClosing) Installed().monthClosing(table);
 }
 
@@ -27,4 +27,4 @@ void PublishLeagueMerge() {
     if (Installed().leagueMerged) Installed().leagueMerged();
 }
 
-}  // namespace game
+}  // namespace store

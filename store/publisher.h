@@ -8,22 +8,22 @@
 
 #include "formats/playerfile.h"
 
-namespace game {
+namespace store {
 
 struct Publisher {
-    std::function<void(const PlayerTable&)> tableWritten;
+    std::function<void(const formats::PlayerTable&)> tableWritten;
     std::function<void()> leagueMerged;
-    std::function<void(const PlayerTable&)> monthClosing;
+    std::function<void(const formats::PlayerTable&)> monthClosing;
 };
 
 void SetPublisher(Publisher publisher);
 // Hands `table`, the table the player file has just been given, to the publisher.
-void PublishTable(const PlayerTable& table);
+void PublishTable(const formats::PlayerTable& table);
 // Hands `table`, the closing month's table, to the publisher before the monthly maintenance
 // writes the new month's over it (under the door's lock), so what it keeps of the month is kept
 // before the new month's standings are published.
-void PublishMonthClosing(const PlayerTable& table);
+void PublishMonthClosing(const formats::PlayerTable& table);
 // Tells the publisher that the league table changed.
 void PublishLeagueMerge();
 
-}  // namespace game
+}  // namespace store

@@ -36,7 +36,7 @@
 #include "formats/letterfile.h"
 #include "rules/timegate.h"
 
-namespace game {
+namespace sysop {
 namespace {
 
 namespace fs = std::filesystem;
@@ -69,7 +69,7 @@ std::string Quoted(const std::string& text) {
 // VEXLO.CFG's first 13 lines as the file holds them, line ends dropped.
 std::vector<std::string> ConfigLinesAsWritten() {
     std::vector<std::string> lines;
-    const std::string path = doorkit::ResolveFileName("VEXLO.CFG");
+    const std::string path = common::ResolveFileName("VEXLO.CFG");
     if (path.empty()) return lines;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return lines;
@@ -78,7 +78,7 @@ std::vector<std::string> ConfigLinesAsWritten() {
     ::close(fd);
     text.resize(n > 0 ? static_cast<size_t>(n) : 0);
     size_t start = 0;
-    while (lines.size() < static_cast<size_t>(kConfigLines) && start < text.size()) {
+    while (lines.size() < static_cast<size_t>(formats::kConfigLines) && start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(start, end - start);
@@ -92,9 +92,9 @@ std::vector<std::string> ConfigLinesAsWritten() {
 // A line of a file as the sysop's terminal may show it: printable, at most 80 characters.
 std::string Printable80(const std::string& text) { return doorkit::Printable(text.substr(0, 80)); }
 
-bool CheckConfig(Report& report, Config& config) {
+bool CheckConfig(Report& report, formats::Config& config) {
     std::string error;
-    if (!ReadConfigFile(".", config, &error)) {
+    if (!formats::ReadConfigFile(".", config, &error)) {
         report.Error("VEXLO.CFG", error.empty() ? "missing or shorter than 13 lines" : error);
         return false;
     }
@@ -116,7 +116,7 @@ bool CheckConfig(Report& report, Config& config) {
         const std::string label = "line " + std::to_string(ranged.line) + ", " + ranged.what + ": ";
         const std::string written =
             static_cast<size_t>(ranged.line) <= lines.size() ? lines[static_cast<size_t>(ranged.line) - 1] : "";
-        const long value = doorkit::RoundedWhole(LeadingNumber(written));
+        const long value = common::RoundedWhole(common::LeadingNumber(written));
         if (value < ranged.low || value > ranged.high) {
             report.Warn("VEXLO.CFG", label + Quoted(Printable80(written)) + " is outside " +
                                          std::to_string(ranged.low) + ".." + std::to_string(ranged.high) +
@@ -162,14 +162,14 @@ bool DrawnFrom(const std::string& stream, const lettergen::SlotLetters& slots) {
     return true;
 }
 
-std::string SetsDrawnFrom(const lettergen::DayLines& lines) {
+std::string SetsDrawnFrom(const formats::DayLines& lines) {
     std::string sets;
     for (int set = 1; set <= lettergen::kLetterSets; ++set) {
         const auto slots = lettergen::LoadLetterSet(set);
         bool all = true;
-        for (int day = 1; day <= lettergen::kDays && all; ++day) {
-            for (int segment = 1; segment <= lettergen::kSegments && all; ++segment) {
-                all = DrawnFrom(lettergen::Segment(lines[day], segment), slots);
+        for (int day = 1; day <= formats::kDays && all; ++day) {
+            for (int segment = 1; segment <= formats::kSegments && all; ++segment) {
+                all = DrawnFrom(formats::Segment(lines[day], segment), slots);
             }
         }
         if (all) sets += (sets.empty() ? "" : " or ") + std::to_string(set);
@@ -192,27 +192,27 @@ bool SameMonth(const std::string& a, const std::string& b) {
     return a.size() >= 10 && b.size() >= 10 && a.substr(0, 2) == b.substr(0, 2) && a.substr(6, 4) == b.substr(6, 4);
 }
 
-void CheckLetterFile(Report& report, const Config& config, const std::string& today) {
+void CheckLetterFile(Report& report, const formats::Config& config, const std::string& today) {
     const std::string subject = "letter file";
-    const std::string path = doorkit::ResolveFileName(lettergen::kLetterFileName);
+    const std::string path = common::ResolveFileName(formats::kLetterFileName);
     if (path.empty()) {
         report.Warn(subject, "missing; the next call draws one with vexldat");
         return;
     }
-    lettergen::DayLines lines;
+    formats::DayLines lines;
     std::string error;
-    const int needed = lettergen::kSegmentLength * config.gamesPerDay;
-    const lettergen::ReadStatus status = lettergen::ReadLetterFile(path, lines, needed, &error);
-    if (status == lettergen::ReadStatus::Unreadable) {
+    const int needed = formats::kSegmentLength * config.gamesPerDay;
+    const formats::ReadStatus status = formats::ReadLetterFile(path, lines, needed, &error);
+    if (status == formats::ReadStatus::Unreadable) {
         report.Error(subject, (error.empty() ? path + " cannot be read" : error) +
                                   ": a call stops and draws nothing over it (check its owner and permissions)");
         return;
     }
-    if (status != lettergen::ReadStatus::Ok) {
+    if (status != formats::ReadStatus::Ok) {
         report.Error(subject, path + " is short: " + (error.empty() ? "fewer than 31 full lines" : error));
         return;
     }
-    if (const int day = lettergen::FirstDayWithStrayCharacter(lines, needed); day != 0) {
+    if (const int day = formats::FirstDayWithStrayCharacter(lines, needed); day != 0) {
         report.Error(subject, path + " holds a stray character on line " + std::to_string(day));
         return;
     }
@@ -238,8 +238,8 @@ void CheckLetterFile(Report& report, const Config& config, const std::string& to
 
 void CheckPlayerFile(Report& report, const std::string& today) {
     const std::string subject = "player file";
-    const std::string path = doorkit::ResolveFileName(kPlayerFileName);
-    const std::string obstacle = PlayerFileSaveObstacle();
+    const std::string path = common::ResolveFileName(formats::kPlayerFileName);
+    const std::string obstacle = store::PlayerFileSaveObstacle();
     if (path.empty()) {
         if (obstacle.empty()) {
             report.Warn(subject, "missing; the next call starts a new month");
@@ -265,27 +265,27 @@ void CheckPlayerFile(Report& report, const std::string& today) {
         report.Error(subject, "cannot be saved here: " + obstacle + "; a call's scores would not be kept");
     std::string bytes;
     std::string error;
-    if (ReadWholeFile(path, bytes, &error) != ReadResult::Ok) {
+    if (common::ReadWholeFile(path, bytes, &error) != common::ReadResult::Ok) {
         report.Error(subject, "cannot be read: " + error);
         return;
     }
-    if (const std::string damage = PlayerFileDamage(bytes); !damage.empty()) {
+    if (const std::string damage = formats::PlayerFileDamage(bytes); !damage.empty()) {
         report.Error(subject, path + " " + damage + "; a call refuses it");
         return;
     }
-    if (const std::string size = PlayerFileSizeNote(bytes.size()); !size.empty())
+    if (const std::string size = formats::PlayerFileSizeNote(bytes.size()); !size.empty())
         report.Warn(subject, path + " " + size);
-    const PlayerTable table = DecodePlayerTable(bytes);
+    const formats::PlayerTable table = formats::DecodePlayerTable(bytes);
     int players = 0;
-    for (int row = 2; row <= kPlayerSlots; ++row) players += IsEmptyRow(table[row]) ? 0 : 1;
-    report.Ok(subject, path + ": " + std::to_string(players) + " of " + std::to_string(kPlayerSlots - 1) +
+    for (int row = 2; row <= formats::kPlayerSlots; ++row) players += formats::IsEmptyRow(table[row]) ? 0 : 1;
+    report.Ok(subject, path + ": " + std::to_string(players) + " of " + std::to_string(formats::kPlayerSlots - 1) +
                            " slots hold players");
     if (SameMonth(table[1].playedDate, today)) {
         report.Ok(subject, "this month's (started " + table[1].playedDate + ")");
     } else {
         report.Warn(subject, "of another month (" + table[1].playedDate + "); the next call starts a new month");
     }
-    const std::vector<int> damaged = DamagedPlayerSlots(bytes);
+    const std::vector<int> damaged = formats::DamagedPlayerSlots(bytes);
     if (!damaged.empty()) {
         std::string list;
         for (int slot : damaged) list += (list.empty() ? "" : ", ") + std::to_string(slot);
@@ -304,7 +304,7 @@ public:
         if (fd_ >= 0) ::close(fd_);
     }
     bool Open(const std::string& path, std::string* error) {
-        return OpenFileSafely(path, O_RDONLY, fd_, error) == SafeOpenResult::Ok;
+        return common::OpenFileSafely(path, O_RDONLY, fd_, error) == common::SafeOpenResult::Ok;
     }
     // The next line (its kept beginning, and a mark of the length when it was cut); false at the end.
     bool Next(std::string& line) {
@@ -361,14 +361,14 @@ private:
     std::string error_;
 };
 
-void CheckDictionary(Report& report, const Config& config) {
-    const std::string dir = DictionaryLookupDir(config.dictionaryDir);
+void CheckDictionary(Report& report, const formats::Config& config) {
+    const std::string dir = formats::DictionaryLookupDir(config.dictionaryDir);
     const std::string shownDir = dir.empty() ? std::string("./") : dir;
     int found = 0;
     uintmax_t bytes = 0;
     std::string missing;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        const std::string path = DictionaryFilePath(dir, letter);
+        const std::string path = formats::DictionaryFilePath(dir, letter);
         if (path.empty()) {
             missing += letter;
             continue;
@@ -385,7 +385,7 @@ void CheckDictionary(Report& report, const Config& config) {
         std::string line;
         while (lines.Next(line)) {
             // The word as a call's lookup reads the line.
-            const std::string word(DictionaryItem(line));
+            const std::string word(formats::DictionaryItem(line));
             if (word.empty()) continue;
             if (word[0] != letter || word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos) {
                 report.Error("dictionary", path + ": " + Quoted(word) + " is no capital word beginning with " + letter);
@@ -419,16 +419,16 @@ void CheckDictionary(Report& report, const Config& config) {
 constexpr size_t kCheckedSize = 64 * 1024;
 
 void CheckBulletin(Report& report, const std::string& which, const std::string& configured) {
-    if (IsNoBulletin(configured)) {
+    if (publish::IsNoBulletin(configured)) {
         report.Ok(which, "NONE: not written");
         return;
     }
-    const std::string path = BulletinPath(configured);
-    if (const std::string obstacle = WriteObstacle(path, kCheckedSize); !obstacle.empty()) {
+    const std::string path = publish::BulletinPath(configured);
+    if (const std::string obstacle = common::WriteObstacle(path, kCheckedSize); !obstacle.empty()) {
         report.Error(which, Quoted(configured) + ": " + obstacle + "; a save skips it with a note");
         return;
     }
-    if (std::string why; WriteTarget(path, &why).empty()) {
+    if (std::string why; common::WriteTarget(path, &why).empty()) {
         report.Error(which, why);
         return;
     }
@@ -438,10 +438,10 @@ void CheckBulletin(Report& report, const std::string& which, const std::string& 
 // --- vexldat ------------------------------------------------------------------------------------
 
 void CheckGenerator(Report& report) {
-    const LetterGenerator generator = FindLetterGenerator(ReadDoorIni("."));
+    const store::LetterGenerator generator = store::FindLetterGenerator(formats::ReadDoorIni("."));
     // One in the door directory is never run: whoever may write there could have laid it.
     std::error_code ec;
-    if (const std::string here = doorkit::ResolveFileName("vexldat");
+    if (const std::string here = common::ResolveFileName("vexldat");
         !here.empty() && !(!generator.path.empty() && std::filesystem::equivalent(here, generator.path, ec))) {
         report.Warn("vexldat", Quoted(here) +
                                    " in the door directory is never run (the door runs only the vexldat beside vexlo "
@@ -528,33 +528,33 @@ void CheckDirectoryAccess(Report& report) {
         const bool trusted = link.st_uid == dir.st_uid || link.st_uid == ::geteuid() || link.st_uid == 0;
         if (S_ISLNK(link.st_mode)) {
             if (link.st_uid == dir.st_uid || link.st_uid == ::geteuid()) continue;
-            report.Warn(name, "a symbolic link of " + OwnerName(link.st_uid) +
-                                  "'s, not of the door directory's owner " + OwnerName(dir.st_uid) +
+            report.Warn(name, "a symbolic link of " + common::OwnerName(link.st_uid) +
+                                  "'s, not of the door directory's owner " + common::OwnerName(dir.st_uid) +
                                   ": the door writes nothing through it");
             continue;
         }
         if (!S_ISREG(link.st_mode) && !S_ISDIR(link.st_mode)) {
-            report.Warn(name, KindOf(link.st_mode) + " of " + OwnerName(link.st_uid) +
+            report.Warn(name, common::KindOf(link.st_mode) + " of " + common::OwnerName(link.st_uid) +
                                   "'s: the door opens nothing but plain files, and refuses it where it looks for "
                                   "one of its files; remove it");
             continue;
         }
         if (!trusted) {
             report.Warn(name, (S_ISDIR(link.st_mode) ? "a directory" : "a file") + std::string(" of ") +
-                                  OwnerName(link.st_uid) + "'s, not of the door directory's owner " +
-                                  OwnerName(dir.st_uid) +
+                                  common::OwnerName(link.st_uid) + "'s, not of the door directory's owner " +
+                                  common::OwnerName(dir.st_uid) +
                                   (S_ISDIR(link.st_mode) ? ": the door writes nothing into it"
                                                          : ": a file the door rewrites there is its own, mode 0644"));
         }
     }
     struct stat lock {};
-    if (::lstat(kLockFileName, &lock) == 0 && S_ISREG(lock.st_mode) && (lock.st_mode & S_IRWXO) != 0) {
-        report.Warn(kLockFileName, "others may open it (mode " + OctalMode(lock.st_mode) +
-                                       ") and hold the lock, so that every save waits for them: chmod o-rwx it "
-                                       "(the door's next save does)");
+    if (::lstat(common::kLockFileName, &lock) == 0 && S_ISREG(lock.st_mode) && (lock.st_mode & S_IRWXO) != 0) {
+        report.Warn(common::kLockFileName, "others may open it (mode " + OctalMode(lock.st_mode) +
+                                               ") and hold the lock, so that every save waits for them: chmod o-rwx it "
+                                               "(the door's next save does)");
     }
-    if (const std::string problem = LockProblem("."); !problem.empty()) {
-        report.Error(kLockFileName, problem + "; no save can be made until it is mended");
+    if (const std::string problem = common::LockProblem("."); !problem.empty()) {
+        report.Error(common::kLockFileName, problem + "; no save can be made until it is mended");
     }
 }
 
@@ -619,9 +619,9 @@ void CheckQueue(Report& report) {
 
 // The [league] section as a call takes it up: the board plays in the league only when it is
 // whole, so every problem is an error.
-void CheckLeague(Report& report, const DoorIni& ini) {
+void CheckLeague(Report& report, const formats::DoorIni& ini) {
     std::vector<std::string> notes;
-    const auto league = LeagueFrom(ini, notes);
+    const auto league = store::LeagueFrom(ini, notes);
     for (const std::string& note : notes) report.Error("league", note);
     if (!league) return;
     report.Ok("league", Quoted(league->name) + ": this board " + league->board.Text() + ", " +
@@ -646,12 +646,12 @@ void CheckLeague(Report& report, const DoorIni& ini) {
 }
 
 // The web files as a save writes them: the same path, the same question of whether it can be.
-void CheckWebFiles(Report& report, const DoorIni& ini) {
+void CheckWebFiles(Report& report, const formats::DoorIni& ini) {
     for (const char* key : {"html", "json"}) {
         const std::string configured = ini.Value("web", key);
         if (configured.empty()) continue;
-        const std::string path = BulletinPath(configured);
-        if (const std::string obstacle = WriteObstacle(path, kCheckedSize); !obstacle.empty()) {
+        const std::string path = publish::BulletinPath(configured);
+        if (const std::string obstacle = common::WriteObstacle(path, kCheckedSize); !obstacle.empty()) {
             report.Error("web", std::string(key) + " = " + Quoted(configured) + ": " + obstacle +
                                     "; a save skips it with a note");
         } else {
@@ -661,20 +661,22 @@ void CheckWebFiles(Report& report, const DoorIni& ini) {
 }
 
 void CheckIni(Report& report) {
-    const DoorIni ini = ReadDoorIni(".");
+    const formats::DoorIni ini = formats::ReadDoorIni(".");
     if (!ini.present) {
-        report.Ok(kDoorIniName, "none: no league, no web files");
+        report.Ok(formats::kDoorIniName, "none: no league, no web files");
         return;
     }
-    for (const std::string& note : ini.notes) report.Warn(kDoorIniName, note);
-    report.Ok(kDoorIniName, ini.path + ": " + std::to_string(ini.entries.size()) + " settings read");
+    for (const std::string& note : ini.notes) report.Warn(formats::kDoorIniName, note);
+    report.Ok(formats::kDoorIniName, ini.path + ": " + std::to_string(ini.entries.size()) + " settings read");
     bool holdsSecret = false;
-    for (const IniKey& key : KnownIniKeys()) holdsSecret = holdsSecret || (key.secret && ini.Has(key.section, key.key));
+    for (const formats::IniKey& key : formats::KnownIniKeys())
+        holdsSecret = holdsSecret || (key.secret && ini.Has(key.section, key.key));
     if (holdsSecret && ini.readableByOthers) {
-        report.Error(kDoorIniName, ini.path + " holds the league key and others may read it: chmod 600 " + ini.path);
+        report.Error(formats::kDoorIniName,
+                     ini.path + " holds the league key and others may read it: chmod 600 " + ini.path);
         return;
     }
-    if (holdsSecret) report.Ok(kDoorIniName, "the league key is readable by its owner only");
+    if (holdsSecret) report.Ok(formats::kDoorIniName, "the league key is readable by its owner only");
     if (ini.HasSection("league")) CheckLeague(report, ini);
     if (ini.HasSection("web")) CheckWebFiles(report, ini);
 }
@@ -689,7 +691,7 @@ void CheckDropFile(Report& report, const doorkit::DoorOptions& options, const st
     const std::string typed = options.dropFile;
     const auto shown = [](const std::string& text) { return Quoted(doorkit::Printable(text)); };
     const std::string hint = doorkit::DropFileHint(typed);
-    if (doorkit::ResolveFileName(doorkit::FromStartDirectory(typed, startDir)).empty()) {
+    if (common::ResolveFileName(doorkit::FromStartDirectory(typed, startDir)).empty()) {
         report.Error(subject, shown(typed) + " not found" + (hint.empty() ? "" : "; " + hint));
         return;
     }
@@ -720,7 +722,7 @@ void CheckDropFile(Report& report, const doorkit::DoorOptions& options, const st
                     "Synchronet)");
     }
     const int minutes = doorkit::MinutesFromText(caller.minutesLeft);
-    if (!EnoughTimeForTurn(minutes)) {
+    if (!rules::EnoughTimeForTurn(minutes)) {
         report.Error(subject, "minutes " + shown(caller.minutesLeft) + " read as " + std::to_string(minutes) +
                                   ": a call refuses the turn, which needs more than 20 minutes");
     }
@@ -796,7 +798,7 @@ void CheckNotes(Report& report, const doorkit::DoorOptions& options) {
 std::vector<CheckItem> CheckDoorDirectory(const doorkit::DoorOptions& options, const std::string& startDir) {
     Report report;
     const std::string today = doorkit::ThePlatform().date->Today();
-    Config config;
+    formats::Config config;
     if (CheckConfig(report, config)) {
         CheckLetterFile(report, config, today);
         CheckDictionary(report, config);
@@ -812,4 +814,4 @@ std::vector<CheckItem> CheckDoorDirectory(const doorkit::DoorOptions& options, c
     return report.Take();
 }
 
-}  // namespace game
+}  // namespace sysop

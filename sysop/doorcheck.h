@@ -6,7 +6,7 @@
 
 #include "doorkit/cli.h"
 
-namespace game {
+namespace sysop {
 
 enum class CheckLevel { Ok, Warning, Error };
 
@@ -25,4 +25,4 @@ std::vector<CheckItem> CheckDoorDirectory(const doorkit::DoorOptions& options, c
 // "ok", "warning", "error".
 const char* LevelName(CheckLevel level);
 
-}  // namespace game
+}  // namespace sysop

@@ -15,7 +15,7 @@
 #include "store/playerstore.h"
 #include "sysop/terminaltext.h"
 
-namespace game {
+namespace sysop {
 namespace {
 
 // A name as a call would store it: control bytes out, capitalised as the door shows callers,
@@ -26,27 +26,27 @@ std::string StoredName(const std::string& name) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte >= 32 && byte != 127) clean += c;
     }
-    return FitField(doorkit::ProperName(clean), kNameWidth);
+    return formats::FitField(doorkit::ProperName(clean), formats::kNameWidth);
 }
 
 // Takes a row out and closes the gap, so the empty slots stay behind every player: a call looks
 // for its row only up to the first empty slot.
-void RemoveRow(PlayerTable& table, int row) {
+void RemoveRow(formats::PlayerTable& table, int row) {
     const std::string monthStamp = table[row].playedDate;
-    for (int n = row; n < kPlayerSlots; ++n) table[n] = table[n + 1];
-    table[kPlayerSlots] = EmptyPlayerRow();
-    table[kPlayerSlots].playedDate = monthStamp;
+    for (int n = row; n < formats::kPlayerSlots; ++n) table[n] = table[n + 1];
+    table[formats::kPlayerSlots] = formats::EmptyPlayerRow();
+    table[formats::kPlayerSlots].playedDate = monthStamp;
 }
 
-using Edit = std::function<EditResult(PlayerTable&)>;
+using Edit = std::function<EditResult(formats::PlayerTable&)>;
 
 // A player in a call saves his own row at the end of it, and would bring back what an edit took
 // out or keep his old name beside the new one.
-std::string PlayingNow(const PlayerRow& row) {
-    const std::vector<CallMark> calls = CallsInProgress();
-    const CallMark* call = CallOf(calls, row.playerName);
+std::string PlayingNow(const formats::PlayerRow& row) {
+    const std::vector<store::CallMark> calls = store::CallsInProgress();
+    const store::CallMark* call = CallOf(calls, row.playerName);
     if (!call) return {};
-    return ShownName(WithoutPadding(row.playerName)) + " is playing on node " + call->node +
+    return ShownName(formats::WithoutPadding(row.playerName)) + " is playing on node " + call->node +
            " now; try again after the call (or give --force)";
 }
 
@@ -56,19 +56,20 @@ std::string PlayingNow(const PlayerRow& row) {
 EditResult EditPlayerFile(const Edit& edit) {
     std::string error;
     if (!LoadDoorSetup(&error)) return {false, error};
-    World& world = TheWorld();
+    state::World& world = state::TheWorld();
 
-    DoorDirLock lock;
+    common::DoorDirLock lock;
     if (!lock.held()) return {false, lock.error() + "; the player file is unchanged."};
     std::string bytes;
-    if (!LoadPlayerTable(&error, &bytes)) return {false, error};
+    if (!store::LoadPlayerTable(&error, &bytes)) return {false, error};
 
-    PlayerTable table = world.playerTable;
+    formats::PlayerTable table = world.playerTable;
     EditResult result = edit(table);
     if (!result.ok) return result;
 
-    if (!KeepPlayerBackup(bytes, &error)) return {false, "T" + error.substr(1) + "; the player file is unchanged."};
-    if (!CommitTable(table, &error)) {
+    if (!store::KeepPlayerBackup(bytes, &error))
+        return {false, "T" + error.substr(1) + "; the player file is unchanged."};
+    if (!store::CommitTable(table, &error)) {
         return {false, "The player file could not be written (" + error + "); it is unchanged."};
     }
     world.playerTable = table;
@@ -86,18 +87,18 @@ bool StoredTypedName(const std::string& typed, std::string& cp437, EditResult& r
 }  // namespace
 
 bool LoadDoorSetup(std::string* error) {
-    World& world = TheWorld();
-    if (!ReadConfigFile(".", world.config, error)) return false;
-    world.ini = ReadDoorIni(".");
+    state::World& world = state::TheWorld();
+    if (!formats::ReadConfigFile(".", world.config, error)) return false;
+    world.ini = formats::ReadDoorIni(".");
     for (const std::string& note : world.ini.notes) doorkit::DoorSysopNote(note);
-    SetUpLeague();
+    store::SetUpLeague();
     return true;
 }
 
-int FindListedPlayer(const PlayerTable& table, const std::string& name) {
+int FindListedPlayer(const formats::PlayerTable& table, const std::string& name) {
     const std::string wanted = StoredName(name);
-    for (int row = 2; row <= kPlayerSlots; ++row) {
-        if (IsEmptyRow(table[row])) return 0;
+    for (int row = 2; row <= formats::kPlayerSlots; ++row) {
+        if (formats::IsEmptyRow(table[row])) return 0;
         if (table[row].playerName == wanted) return row;
     }
     return 0;
@@ -106,13 +107,13 @@ int FindListedPlayer(const PlayerTable& table, const std::string& name) {
 EditResult RemovePlayer(const std::string& typedName, bool force) {
     std::string name;
     if (EditResult refusal; !StoredTypedName(typedName, name, refusal)) return refusal;
-    return EditPlayerFile([&](PlayerTable& table) -> EditResult {
+    return EditPlayerFile([&](formats::PlayerTable& table) -> EditResult {
         const int row = FindListedPlayer(table, name);
         if (row == 0) return {false, "No player named \"" + ShownName(name) + "\" this month."};
         if (const std::string playing = PlayingNow(table[row]); !force && !playing.empty())
             return {false, playing + "."};
-        const std::string shown = ShownName(WithoutPadding(table[row].playerName));
-        const std::string total = doorkit::NumText(TableNumber(table[row].monthScore));
+        const std::string shown = ShownName(formats::WithoutPadding(table[row].playerName));
+        const std::string total = doorkit::NumText(formats::TableNumber(table[row].monthScore));
         RemoveRow(table, row);
         return {true, "Removed " + shown + " (" + total + " points) from this month's table."};
     });
@@ -128,23 +129,24 @@ EditResult RenamePlayer(const std::string& typedOld, const std::string& typedNew
     const std::string stored = StoredName(newName);
     if (stored.find_first_not_of(' ') == std::string::npos) return {false, "The new name is empty."};
     // CP437 holds one byte a character, so this counts what the sysop typed in characters.
-    if (newName.size() > static_cast<size_t>(kNameWidth)) {
-        return {false, "The new name is longer than " + std::to_string(kNameWidth) + " characters."};
+    if (newName.size() > static_cast<size_t>(formats::kNameWidth)) {
+        return {false, "The new name is longer than " + std::to_string(formats::kNameWidth) + " characters."};
     }
-    if (IsEmptySlotName(stored))
+    if (formats::IsEmptySlotName(stored))
         return {false, "A player cannot be named \"No One...\": the door keeps empty slots under that name."};
-    return EditPlayerFile([&](PlayerTable& table) -> EditResult {
+    return EditPlayerFile([&](formats::PlayerTable& table) -> EditResult {
         const int row = FindListedPlayer(table, oldName);
         if (row == 0) return {false, "No player named \"" + ShownName(oldName) + "\" this month."};
         if (const int other = FindListedPlayer(table, newName); other != 0 && other != row) {
-            return {false, "There already is a player named \"" + ShownName(WithoutPadding(stored)) + "\" this month."};
+            return {false, "There already is a player named \"" + ShownName(formats::WithoutPadding(stored)) +
+                               "\" this month."};
         }
         if (const std::string playing = PlayingNow(table[row]); !force && !playing.empty())
             return {false, playing + "."};
-        const std::string before = ShownName(WithoutPadding(table[row].playerName));
+        const std::string before = ShownName(formats::WithoutPadding(table[row].playerName));
         table[row].playerName = stored;
-        return {true, "Renamed \"" + before + "\" to \"" + ShownName(WithoutPadding(stored)) + "\"."};
+        return {true, "Renamed \"" + before + "\" to \"" + ShownName(formats::WithoutPadding(stored)) + "\"."};
     });
 }
 
-}  // namespace game
+}  // namespace sysop

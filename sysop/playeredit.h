@@ -9,11 +9,11 @@
 
 #include "state/gamestate.h"
 
-namespace game {
+namespace sysop {
 
 // The table row (2..50) holding `name` as a call would match it (the drop file's name as the
 // call shows it, cut or filled to 25 characters), or 0.
-int FindListedPlayer(const PlayerTable& table, const std::string& name);
+int FindListedPlayer(const formats::PlayerTable& table, const std::string& name);
 
 // Reads what a save publishes by: VEXLO.CFG, VEXLO.INI and, in a league, the league's settings
 // (its games per day and letter set, its packets). False with the reason when VEXLO.CFG cannot
@@ -28,4 +28,4 @@ struct EditResult {
 EditResult RemovePlayer(const std::string& name, bool force = false);
 EditResult RenamePlayer(const std::string& oldName, const std::string& newName, bool force = false);
 
-}  // namespace game
+}  // namespace sysop

@@ -36,7 +36,7 @@
 #include "sysop/terminaltext.h"
 #include "rules/days.h"
 
-namespace game {
+namespace sysop {
 namespace {
 
 constexpr std::array kCommands = {"check",         "players",     "who",     "remove-player",
@@ -47,8 +47,8 @@ constexpr std::array kCommands = {"check",         "players",     "who",     "re
 // the directory as root and gave the files to the BBS's user: every call runs as that user, and
 // root's view of the directory would hide what stops it). 0 when there is none.
 uid_t DoorUserOfFiles() {
-    for (const char* name : {kPlayerFileName, "VEXLO.CFG", lettergen::kLetterFileName, kDoorIniName}) {
-        const std::string path = doorkit::ResolveFileName(name);
+    for (const char* name : {formats::kPlayerFileName, "VEXLO.CFG", formats::kLetterFileName, formats::kDoorIniName}) {
+        const std::string path = common::ResolveFileName(name);
         struct stat file {};
         if (!path.empty() && ::lstat(path.c_str(), &file) == 0 && file.st_uid != 0) return file.st_uid;
     }
@@ -57,9 +57,9 @@ uid_t DoorUserOfFiles() {
 
 // The one switch of every program of the door's (common/dirowner.h), saying so on the first line.
 bool BecomeUser(uid_t uid, gid_t gid, const std::string& why, std::ostream& err) {
-    const OwnerSwitch taken = game::BecomeUser(uid, gid);
+    const common::OwnerSwitch taken = common::BecomeUser(uid, gid);
     if (!taken.ok) {
-        err << "vexlo: " << OwnerSwitchFailure(taken, why) << "\n";
+        err << "vexlo: " << common::OwnerSwitchFailure(taken, why) << "\n";
         return false;
     }
     err << "vexlo: run as root; working as " << taken.owner << ", " << why << "\n";
@@ -107,8 +107,8 @@ bool EnterDirectory(const std::string& dir, std::ostream& err) {
 // Reads the configuration and the player table as a call would; false with the reason told.
 bool LoadForSysop(std::ostream& err) {
     std::string error;
-    World& world = TheWorld();
-    if (!ReadConfigFile(".", world.config, &error) || !LoadPlayerTable(&error)) {
+    state::World& world = state::TheWorld();
+    if (!formats::ReadConfigFile(".", world.config, &error) || !store::LoadPlayerTable(&error)) {
         err << "vexlo: " << (error.empty() ? "the door directory cannot be read" : error) << "\n";
         return false;
     }
@@ -120,9 +120,9 @@ bool LoadForSysop(std::ostream& err) {
 // This board's own key pair for signing its league packets, and the member line that gives the
 // other boards its public key.
 int LeagueKeygen(std::ostream& out, std::ostream& err) {
-    const DoorIni ini = ReadDoorIni(".");
+    const formats::DoorIni ini = formats::ReadDoorIni(".");
     std::vector<std::string> notes;
-    const auto league = LeagueFrom(ini, notes);
+    const auto league = store::LeagueFrom(ini, notes);
     std::error_code ec;
     const std::string path =
         league ? league->keyFile : (std::filesystem::current_path(ec) / league::kKeyFileName).string();
@@ -159,11 +159,11 @@ int RunCheck(doorkit::DoorOptions options, const std::string& startDir, std::ost
     std::vector<std::string> iniErrors;
     std::vector<std::string> iniNotes;
     std::error_code ec;
-    doorkit::ApplyDoorSettings(DoorSectionSettings(ReadDoorIni(".")), std::filesystem::current_path(ec).string(),
-                               options, iniErrors, iniNotes);
+    doorkit::ApplyDoorSettings(formats::DoorSectionSettings(formats::ReadDoorIni(".")),
+                               std::filesystem::current_path(ec).string(), options, iniErrors, iniNotes);
     for (const std::string& error : iniErrors)
-        items.push_back({CheckLevel::Error, kDoorIniName, error + "; a call refuses to start"});
-    for (const std::string& note : iniNotes) items.push_back({CheckLevel::Warning, kDoorIniName, note});
+        items.push_back({CheckLevel::Error, formats::kDoorIniName, error + "; a call refuses to start"});
+    for (const std::string& note : iniNotes) items.push_back({CheckLevel::Warning, formats::kDoorIniName, note});
     for (CheckItem& item : CheckDoorDirectory(options, startDir)) items.push_back(std::move(item));
     for (const CheckItem& item : items) {
         out << std::left << std::setw(8) << LevelName(item.level) << item.subject << ": " << item.detail << "\n";
@@ -178,31 +178,31 @@ int RunCheck(doorkit::DoorOptions options, const std::string& startDir, std::ost
 
 int PrintPlayers(bool json, std::ostream& out, std::ostream& err) {
     if (!LoadForSysop(err)) return 1;
-    World& world = TheWorld();
-    const PlayerTable& table = world.playerTable;
+    state::World& world = state::TheWorld();
+    const formats::PlayerTable& table = world.playerTable;
     if (json) {
         // The names and shape of VEXLO.JSON, so one reader serves both.
-        world.ini = ReadDoorIni(".");
+        world.ini = formats::ReadDoorIni(".");
         std::vector<std::string> notes;
-        world.league = LeagueFrom(world.ini, notes);
-        out << StandingsJson(table);
+        world.league = store::LeagueFrom(world.ini, notes);
+        out << publish::StandingsJson(table);
         return 0;
     }
-    const PlayerRow& champion = table[1];
-    out << "Last month's champion: " << ShownName(WithoutPadding(champion.playerName)) << " with "
-        << TableNumber(champion.bestGame) << " points\n";
+    const formats::PlayerRow& champion = table[1];
+    out << "Last month's champion: " << ShownName(formats::WithoutPadding(champion.playerName)) << " with "
+        << formats::TableNumber(champion.bestGame) << " points\n";
     out << "Rank  Name                         Total  Plays   Best  Last on     Day marks\n";
     int rank = 0;
-    for (int row = 2; row <= kPlayerSlots; ++row) {
-        const PlayerRow& r = table[row];
-        if (IsEmptyRow(r)) break;
+    for (int row = 2; row <= formats::kPlayerSlots; ++row) {
+        const formats::PlayerRow& r = table[row];
+        if (formats::IsEmptyRow(r)) break;
         ++rank;
         // Padded by the stored name's characters: one byte each in CP437, not in UTF-8.
-        const std::string name = WithoutPadding(r.playerName);
+        const std::string name = formats::WithoutPadding(r.playerName);
         out << std::right << std::setw(4) << rank << "  " << ShownName(name)
-            << std::string(name.size() < kNameWidth ? kNameWidth - name.size() : 0, ' ') << std::right << std::setw(9)
-            << TableNumber(r.monthScore) << std::setw(7) << CountPlayedDays(r.dayMarks) << std::setw(7)
-            << TableNumber(r.bestGame) << "  " << r.lastOnDate << "  " << r.dayMarks << "\n";
+            << std::string(name.size() < formats::kNameWidth ? formats::kNameWidth - name.size() : 0, ' ') << std::right
+            << std::setw(9) << formats::TableNumber(r.monthScore) << std::setw(7) << rules::CountPlayedDays(r.dayMarks)
+            << std::setw(7) << formats::TableNumber(r.bestGame) << "  " << r.lastOnDate << "  " << r.dayMarks << "\n";
     }
     if (rank == 0) out << "No one has played this month.\n";
     return 0;
@@ -212,17 +212,18 @@ int PrintPlayers(bool json, std::ostream& out, std::ostream& err) {
 
 int PrintWho(std::ostream& out, std::ostream& err) {
     std::vector<std::string> notes;
-    const std::vector<CallMark> calls = CallsInProgress(&notes);
+    const std::vector<store::CallMark> calls = store::CallsInProgress(&notes);
     for (const std::string& note : notes) err << "vexlo: " << note << "\n";
     if (calls.empty()) {
         out << "No one is playing now.\n";
         return 0;
     }
     out << "Node  Player                     Process\n";
-    for (const CallMark& call : calls) {
+    for (const store::CallMark& call : calls) {
         const std::string name = call.name;
         out << std::right << std::setw(4) << call.node << "  " << ShownName(name)
-            << std::string(name.size() < kNameWidth ? kNameWidth - name.size() : 0, ' ') << "  " << call.pid << "\n";
+            << std::string(name.size() < formats::kNameWidth ? formats::kNameWidth - name.size() : 0, ' ') << "  "
+            << call.pid << "\n";
     }
     return 0;
 }
@@ -231,28 +232,28 @@ int PrintWho(std::ostream& out, std::ostream& err) {
 
 int PrintLetters(int day, std::ostream& out, std::ostream& err) {
     std::string error;
-    Config config;
-    if (!ReadConfigFile(".", config, &error)) {
+    formats::Config config;
+    if (!formats::ReadConfigFile(".", config, &error)) {
         err << "vexlo: " << error << "\n";
         return 1;
     }
     const std::string today = doorkit::ThePlatform().date->Today();
     if (day == 0) day = std::atoi(today.substr(3, 2).c_str());
-    const std::string path = doorkit::ResolveFileName(lettergen::kLetterFileName);
+    const std::string path = common::ResolveFileName(formats::kLetterFileName);
     if (path.empty()) {
-        err << "vexlo: there is no letter file " << lettergen::kLetterFileName << " here\n";
+        err << "vexlo: there is no letter file " << formats::kLetterFileName << " here\n";
         return 1;
     }
-    lettergen::DayLines lines;
-    if (lettergen::ReadLetterFile(path, lines, lettergen::kSegmentLength * config.gamesPerDay, &error) !=
-        lettergen::ReadStatus::Ok) {
+    formats::DayLines lines;
+    if (formats::ReadLetterFile(path, lines, formats::kSegmentLength * config.gamesPerDay, &error) !=
+        formats::ReadStatus::Ok) {
         err << "vexlo: the letter file " << path << " is short" << (error.empty() ? "" : ": " + error) << "\n";
         return 1;
     }
     out << "Letters of day " << day << " of " << today.substr(0, 2) << "-" << today.substr(6, 4) << " (" << path
         << "); games 1-" << config.gamesPerDay << " are a day's games (VEXLO.CFG line 6)\n";
-    for (int segment = 1; segment <= lettergen::kSegments; ++segment) {
-        out << "game " << segment << "  " << lettergen::Segment(lines[static_cast<size_t>(day)], segment) << "\n";
+    for (int segment = 1; segment <= formats::kSegments; ++segment) {
+        out << "game " << segment << "  " << formats::Segment(lines[static_cast<size_t>(day)], segment) << "\n";
     }
     return 0;
 }
@@ -266,17 +267,18 @@ int Report(const EditResult& result, std::ostream& out, std::ostream& err) {
 
 int ResetMonth(std::ostream& out, std::ostream& err) {
     std::string error;
-    World& world = TheWorld();
+    state::World& world = state::TheWorld();
     if (!LoadDoorSetup(&error)) {
         err << "vexlo: " << error << "\n";
         return 1;
     }
-    if (!StartMonthOver(&error)) {
+    if (!store::StartMonthOver(&error)) {
         err << "vexlo: the month was not started over: " << error << "\n";
         return 1;
     }
-    out << "A new month has begun; last month's champion: " << ShownName(WithoutPadding(world.caller.championName))
-        << " with " << world.caller.championPoints << " points.\n";
+    out << "A new month has begun; last month's champion: "
+        << ShownName(formats::WithoutPadding(world.caller.championName)) << " with " << world.caller.championPoints
+        << " points.\n";
     return 0;
 }
 
@@ -302,8 +304,8 @@ const char* SysopCommandsHelp() {
 
 int RunSysopCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     // A sysop at a shell may wait longer for the lock than a caller, and hears who holds it.
-    SetLockWaitPolicy(
-        {kSysopLockWait, nullptr, [&err](const std::string& waiting) { err << "vexlo: " << waiting << "\n"; }});
+    common::SetLockWaitPolicy(
+        {common::kSysopLockWait, nullptr, [&err](const std::string& waiting) { err << "vexlo: " << waiting << "\n"; }});
     CLI::App app{"VEXLO sysop commands", "vexlo"};
     app.require_subcommand(1);
     std::string dir;
@@ -373,7 +375,7 @@ int RunSysopCommand(int argc, const char* const* argv, std::ostream& out, std::o
     doorkit::Platform& platform = doorkit::ThePlatform();
     platform.clock = doorkit::MakeSteadyTickClock();
     platform.date = doorkit::MakeSystemDate();
-    TakeToday();
+    store::TakeToday();
 
     if (check->parsed()) return RunCheck(dropOptions, startDir, out);
     if (keygen->parsed()) return LeagueKeygen(out, err);
@@ -392,4 +394,4 @@ int RunSysopCommand(int argc, const char* const* argv, std::ostream& out, std::o
     return 2;
 }
 
-}  // namespace game
+}  // namespace sysop

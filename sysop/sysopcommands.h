@@ -9,7 +9,7 @@
 #include <iosfwd>
 #include <string_view>
 
-namespace game {
+namespace sysop {
 
 // True when the first argument names one of the subcommands.
 bool IsSysopCommand(std::string_view firstArgument);
@@ -19,4 +19,4 @@ int RunSysopCommand(int argc, const char* const* argv, std::ostream& out, std::o
 // The lines `vexlo --help` adds about the subcommands.
 const char* SysopCommandsHelp();
 
-}  // namespace game
+}  // namespace sysop

@@ -10,7 +10,7 @@
 
 #include "doorkit/cp437.h"
 
-namespace game {
+namespace sysop {
 namespace {
 
 std::optional<bool>& Utf8Setting() {
@@ -134,4 +134,4 @@ bool TypedName(std::string_view typed, std::string& cp437, std::string* error) {
     return true;
 }
 
-}  // namespace game
+}  // namespace sysop

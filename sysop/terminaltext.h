@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace game {
+namespace sysop {
 
 // Whether the terminal's locale (LC_ALL / LC_CTYPE / LANG) speaks UTF-8.
 bool TerminalIsUtf8();
@@ -23,4 +23,4 @@ std::string ShownName(std::string_view cp437);
 // taken as they are.
 bool TypedName(std::string_view typed, std::string& cp437, std::string* error);
 
-}  // namespace game
+}  // namespace sysop

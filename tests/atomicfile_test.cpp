@@ -44,7 +44,7 @@ TEST_P(LeftoverTemporaries, OnlyTheTargetsOwnOldTemporariesAreRemoved) {
     dir.Write("VEXLO.ply", "the file itself");
     dir.Write(c.name, "left by a killed writer");
     fs::last_write_time(dir.path() / c.name, fs::file_time_type::clock::now() - seconds(c.ageSeconds));
-    game::RemoveLeftoverTemporaries("VEXLO.ply", seconds(c.minimumAge));
+    common::RemoveLeftoverTemporaries("VEXLO.ply", seconds(c.minimumAge));
     EXPECT_EQ(!dir.Exists(c.name), c.removed) << c.name;
     EXPECT_EQ(dir.Read("VEXLO.ply"), "the file itself");
 }
@@ -56,21 +56,21 @@ TEST(LeftoverTemporariesBeside, APathInAnotherDirectoryIsClearedThere) {
     fs::create_directory(dir.path() / "bulletins");
     dir.Write("bulletins/NEWS.TXT.q9W8e7", "left");
     dir.Write("NEWS.TXT.q9W8e7", "not beside the target");
-    game::RemoveLeftoverTemporaries("bulletins/NEWS.TXT", seconds(0));
+    common::RemoveLeftoverTemporaries("bulletins/NEWS.TXT", seconds(0));
     EXPECT_FALSE(dir.Exists("bulletins/NEWS.TXT.q9W8e7"));
     EXPECT_TRUE(dir.Exists("NEWS.TXT.q9W8e7"));
 }
 
 TEST(LeftoverTemporariesBeside, AMissingDirectoryIsNoError) {
     fakes::TempDoorDir dir;
-    EXPECT_NO_THROW(game::RemoveLeftoverTemporaries("no/such/dir/NEWS.TXT", seconds(0)));
+    EXPECT_NO_THROW(common::RemoveLeftoverTemporaries("no/such/dir/NEWS.TXT", seconds(0)));
 }
 
 TEST(WriteFileAtomically, ReplacesTheFileAndLeavesNoTemporary) {
     fakes::TempDoorDir dir;
     dir.Write("VEXLO.ply", "old");
     std::string error;
-    ASSERT_TRUE(game::WriteFileAtomically("VEXLO.ply", "new", &error)) << error;
+    ASSERT_TRUE(common::WriteFileAtomically("VEXLO.ply", "new", &error)) << error;
     EXPECT_EQ(dir.Read("VEXLO.ply"), "new");
     int entries = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path())) ++entries;
@@ -101,10 +101,10 @@ TEST(WriteObstacle, NamesWhatStopsTheWriteAndOnlyThat) {
         dir.Write("TARGET.TXT", "target");
         fs::create_directory(dir.path() / "adir");
         fs::create_symlink("TARGET.TXT", dir.path() / "LINKED.TXT");
-        const std::string obstacle = game::WriteObstacle(c.path, 10);
+        const std::string obstacle = common::WriteObstacle(c.path, 10);
         std::string error;
         const bool written =
-            std::string(c.path) != "/dev/null" && game::WriteFileAtomically(c.path, "new text", &error);
+            std::string(c.path) != "/dev/null" && common::WriteFileAtomically(c.path, "new text", &error);
         if (*c.reason == '\0') {
             EXPECT_EQ(obstacle, "") << c.what;
             EXPECT_TRUE(written) << c.what << ": " << error;
@@ -138,7 +138,7 @@ TEST(FinalLinkTarget, FollowsChainsToTheirEndAndStopsAtLoops) {
         {"LOOP1", "LOOP1"},
     };
     for (const auto& c : cases) {
-        const std::string got = game::FinalLinkTarget(c.path);
+        const std::string got = common::FinalLinkTarget(c.path);
         EXPECT_TRUE(fs::path(got).lexically_normal() == fs::path(c.target) ||
                     fs::path(got).lexically_normal() == (dir.path() / c.target).lexically_normal())
             << c.path << " gave " << got;
@@ -150,7 +150,7 @@ TEST(LeftoverTemporariesBeside, AnInfixNamesAnotherWritersTemporaries) {
     dir.Write("VEXLO.DAT.tmpQ1w2E3", "left by a killed vexldat");
     dir.Write("VEXLO.DAT.Q1w2E3", "not vexldat's");
     dir.Write("VEXLO.DAT.tmpQ1w2E3x", "seven characters");
-    game::RemoveLeftoverTemporaries("VEXLO.DAT", seconds(0), ".tmp");
+    common::RemoveLeftoverTemporaries("VEXLO.DAT", seconds(0), ".tmp");
     EXPECT_FALSE(dir.Exists("VEXLO.DAT.tmpQ1w2E3"));
     EXPECT_TRUE(dir.Exists("VEXLO.DAT.Q1w2E3"));
     EXPECT_TRUE(dir.Exists("VEXLO.DAT.tmpQ1w2E3x"));

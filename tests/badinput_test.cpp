@@ -205,7 +205,7 @@ struct BadInputTest : ::testing::Test {
     // hangs up. False when the call ended any other way than through DoorExit.
     bool Call(const std::string& dropFile, const std::string& keys, std::string* failure = nullptr, int gapTicks = 0) {
         fake = fakes::InstallFakePlatform(true, true, kToday);
-        game::ResetWorld();
+        state::ResetWorld();
         screens_.clear();
         fakes::FakeClock* clock = fake.clock;
         clock->onAdvance = [this, clock] {
@@ -332,7 +332,7 @@ TEST_F(BadInputTest, SpoiltConfigurationEndsWithAMessageOrPlaysWithSaneValues) {
         if (refused) {
             EXPECT_FALSE(fake.console->messages.empty());
         }
-        const game::Config& config = game::TheWorld().config;
+        const formats::Config& config = state::TheWorld().config;
         if (played) {
             EXPECT_GE(config.gamesPerDay, 1);
             EXPECT_LE(config.gamesPerDay, 3);
@@ -372,7 +372,7 @@ TEST_F(BadInputTest, SpoiltLetterFileIsMadeAfreshAndTheGamePlaysOn) {
         ASSERT_TRUE(Call("DORINFO1.DEF", "4", &failure)) << failure;
         EXPECT_NE(Sent().find(kPlayGame), std::string::npos) << Sent().substr(0, 400);
         for (int day = 1; day <= 31; ++day) {
-            const std::string& letters = game::TheWorld().monthLetters[day][1];
+            const std::string& letters = state::TheWorld().monthLetters[day][1];
             ASSERT_EQ(letters.size(), 38u) << day;
             for (char c : letters) ASSERT_TRUE((c >= 'A' && c <= 'Z') || c == '*') << day;
         }
@@ -474,8 +474,8 @@ TEST_F(BadInputTest, GarbledPlayerSlotsPlayOnAndTheSaveWritesASoundFile) {
         EXPECT_NE(Sent().find("Returning you to Test BBS"), std::string::npos);
         const std::string ply = dir.Read("VEXLO.ply");
         ASSERT_EQ(ply.size(), 4200u);
-        const game::PlayerTable before = game::DecodePlayerTable(bad.bytes);
-        const game::PlayerTable after = game::DecodePlayerTable(ply);
+        const formats::PlayerTable before = formats::DecodePlayerTable(bad.bytes);
+        const formats::PlayerTable after = formats::DecodePlayerTable(ply);
         EXPECT_EQ(after[1].playerName, before[1].playerName);
         EXPECT_EQ(after[1].playedDate, before[1].playedDate);
         bool foundPat = false;
@@ -496,10 +496,10 @@ TEST_F(BadInputTest, GarbledPlayerSlotsPlayOnAndTheSaveWritesASoundFile) {
         for (int n = 2; n <= 50; ++n) {
             const std::string& name = before[n].playerName;
             if (name.starts_with("No One")) continue;
-            const int row = game::FindPlayerRow(after, name);
+            const int row = store::FindPlayerRow(after, name);
             if (row == 0 || after[row].playerName != name) ++missing;
         }
-        EXPECT_EQ(missing, game::FindPlayerRow(before, "Pat Player") == 0 ? 1 : 0);
+        EXPECT_EQ(missing, store::FindPlayerRow(before, "Pat Player") == 0 ? 1 : 0);
         for (const char* bulletin : {"BULL1.TXT", "BULL2.TXT"}) {
             std::string text = dir.Read(bulletin);
             std::erase(text, '\r');
@@ -516,22 +516,23 @@ TEST_F(BadInputTest, SpoiltDictionaryFilesFindNothingFalseAndNeverFail) {
     struct Case {
         const char* name;
         std::optional<std::string> file;  // S1.dic; none: no file
-        game::Lookup shorts;              // what a search for SHORTS gives
+        formats::Lookup shorts;           // what a search for SHORTS gives
     };
     const std::string hugeBefore = std::string(kMegabyte, 'S') + "\r\n";
     const Case cases[] = {
-        {"missing", std::nullopt, game::Lookup::NoFile},
-        {"empty", std::string(), game::Lookup::EndOfFile},
-        {"lower case", "short\r\nshorts\r\n", game::Lookup::PassedItsPlace},
-        {"unsorted, word after its place", "STAND\r\nSHORTS\r\n", game::Lookup::PassedItsPlace},
-        {"unsorted, word before its place", "SHORTS\r\nSALT\r\n", game::Lookup::Found},
+        {"missing", std::nullopt, formats::Lookup::NoFile},
+        {"empty", std::string(), formats::Lookup::EndOfFile},
+        {"lower case", "short\r\nshorts\r\n", formats::Lookup::PassedItsPlace},
+        {"unsorted, word after its place", "STAND\r\nSHORTS\r\n", formats::Lookup::PassedItsPlace},
+        {"unsorted, word before its place", "SHORTS\r\nSALT\r\n", formats::Lookup::Found},
         {"a megabyte line before the word", "SALT\r\n" + std::string(kMegabyte, 'R') + "\r\nSHORTS\r\n",
-         game::Lookup::Found},
-        {"a megabyte line of the word's start", "SALT\r\n" + hugeBefore + "SHORTS\r\n", game::Lookup::PassedItsPlace},
-        {"NUL bytes", std::string(100000, '\0'), game::Lookup::EndOfFile},
+         formats::Lookup::Found},
+        {"a megabyte line of the word's start", "SALT\r\n" + hugeBefore + "SHORTS\r\n",
+         formats::Lookup::PassedItsPlace},
+        {"NUL bytes", std::string(100000, '\0'), formats::Lookup::EndOfFile},
         {"NUL bytes around the word", std::string(10, '\0') + std::string("\r\nSHORTS\0\r\n", 11),
-         game::Lookup::PassedItsPlace},
-        {"blanks and tabs", "  SHORT \t\r\n\tSHORTS  \r\n", game::Lookup::Found},
+         formats::Lookup::PassedItsPlace},
+        {"blanks and tabs", "  SHORT \t\r\n\tSHORTS  \r\n", formats::Lookup::Found},
     };
     fake = fakes::InstallFakePlatform(true, true, kToday);
     for (const Case& c : cases) {
@@ -543,13 +544,13 @@ TEST_F(BadInputTest, SpoiltDictionaryFilesFindNothingFalseAndNeverFail) {
     // Binary files of every size around the read buffer: any answer, but an answer.
     for (size_t size : {1u, 16383u, 16384u, 16385u, 100000u, 10u * static_cast<unsigned>(kMegabyte)}) {
         dir.Write("S1.dic", RandomBytes(random, size));
-        const game::Lookup result = game::LookUpWord("", "SHORTS");
-        EXPECT_NE(result, game::Lookup::NoFile) << size;
+        const formats::Lookup result = game::LookUpWord("", "SHORTS");
+        EXPECT_NE(result, formats::Lookup::NoFile) << size;
     }
     // A dictionary "directory" that is a huge line, a file, or holds control bytes.
     for (const std::string& bad :
          {std::string(kMegabyte, 'd') + "/", std::string("S1.dic/"), std::string("\x1b[2J\x07/")}) {
-        EXPECT_EQ(game::LookUpWord(bad, "SHORTS"), game::Lookup::NoFile);
+        EXPECT_EQ(game::LookUpWord(bad, "SHORTS"), formats::Lookup::NoFile);
     }
 }
 
@@ -680,8 +681,8 @@ TEST_F(BadInputTest, JunkAtEveryPromptChangesNothing) {
     ASSERT_TRUE(NoSysopAction("normal"));
     const std::string plyClean = dir.Read("VEXLO.ply");
     const int64_t ticksClean = fake.clock->totalWaited;
-    const game::PlayerTable table = game::DecodePlayerTable(plyClean);
-    EXPECT_EQ(table[game::FindPlayerRow(table, "Pat Player")].monthScore, " 50");
+    const formats::PlayerTable table = formats::DecodePlayerTable(plyClean);
+    EXPECT_EQ(table[store::FindPlayerRow(table, "Pat Player")].monthScore, " 50");
 
     for (unsigned seed : {1u, 2u, 3u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
@@ -729,7 +730,7 @@ TEST_F(BadInputTest, RandomCallerBytesPlayOnAndNeverActAsSysopKeys) {
         const std::string ply = dir.Read("VEXLO.ply");
         ASSERT_EQ(ply.size(), 4200u);
         EXPECT_EQ(ply.substr(0, 84), GoodPlayerFile().substr(0, 84));
-        EXPECT_NE(game::FindPlayerRow(game::DecodePlayerTable(ply), "Ann Ray"), 0);
+        EXPECT_NE(store::FindPlayerRow(formats::DecodePlayerTable(ply), "Ann Ray"), 0);
     }
 }
 
@@ -773,9 +774,9 @@ TEST_F(BadInputTest, DecodersTakeRandomMutationsOfGoodInput) {
         std::filesystem::remove(dir.path() / kind.fileName);
 
         dir.Write("VEXLO.CFG", Mutated(random, config));
-        game::Config parsed;
+        formats::Config parsed;
         std::string error;
-        if (game::ReadConfigFile(".", parsed, &error)) {
+        if (formats::ReadConfigFile(".", parsed, &error)) {
             EXPECT_GE(parsed.gamesPerDay, 1);
             EXPECT_LE(parsed.gamesPerDay, 3);
             EXPECT_GE(parsed.daysPerCall, 0);
@@ -788,10 +789,10 @@ TEST_F(BadInputTest, DecodersTakeRandomMutationsOfGoodInput) {
 
         // Decoding a damaged image gives a table that encodes to a whole file and decodes to
         // itself, with names free of control bytes.
-        const game::PlayerTable table = game::DecodePlayerTable(Mutated(random, ply));
-        const std::string image = game::EncodePlayerTable(table);
+        const formats::PlayerTable table = formats::DecodePlayerTable(Mutated(random, ply));
+        const std::string image = formats::EncodePlayerTable(table);
         ASSERT_EQ(image.size(), 4200u);
-        const game::PlayerTable again = game::DecodePlayerTable(image);
+        const formats::PlayerTable again = formats::DecodePlayerTable(image);
         for (int n = 1; n <= 50; ++n) {
             EXPECT_FALSE(HasControlBytes(table[n].playerName)) << round << " slot " << n;
             EXPECT_EQ(again[n].playerName, table[n].playerName) << round << " slot " << n;
@@ -819,7 +820,7 @@ namespace {
 struct PlayerFileCheck : ::testing::Test {
     fakes::TempDoorDir dir;
     fakes::FakePlatform fake = fakes::InstallFakePlatform(true, true, kToday);
-    void SetUp() override { game::ResetWorld(); }
+    void SetUp() override { state::ResetWorld(); }
 };
 
 TEST_F(PlayerFileCheck, OnlyAFileWithASoundChampionSlotLoads) {
@@ -855,13 +856,13 @@ TEST_F(PlayerFileCheck, OnlyAFileWithASoundChampionSlotLoads) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         dir.Write("VEXLO.ply", c.bytes);
-        game::TheWorld().playerTable[2].playerName = "Kept In Memory";
+        state::TheWorld().playerTable[2].playerName = "Kept In Memory";
         std::string error;
-        EXPECT_EQ(game::LoadPlayerTable(&error), c.loads) << error;
+        EXPECT_EQ(store::LoadPlayerTable(&error), c.loads) << error;
         if (!c.loads) {
             EXPECT_NE(error.find("VEXLO.ply"), std::string::npos) << error;
             EXPECT_NE(error.find("left as it is"), std::string::npos) << error;
-            EXPECT_EQ(game::TheWorld().playerTable[2].playerName, "Kept In Memory");
+            EXPECT_EQ(state::TheWorld().playerTable[2].playerName, "Kept In Memory");
         }
         EXPECT_EQ(dir.Read("VEXLO.ply"), c.bytes);
     }
@@ -877,14 +878,14 @@ TEST_F(PlayerFileCheck, NegativeScoresReadAsNothingSoThePlayerIsFoundAgain) {
     minus.playedDate = "06-14-2026";
     minus.best = -1.5f;
     minus.total = -3.0e9f;
-    const game::PlayerTable table =
-        game::DecodePlayerTable(callsetup::PlayerFileBytes({champion, minus}, "06-01-2026"));
+    const formats::PlayerTable table =
+        formats::DecodePlayerTable(callsetup::PlayerFileBytes({champion, minus}, "06-01-2026"));
     EXPECT_EQ(table[1].bestGame, " 0");
     EXPECT_EQ(table[2].bestGame, " 0");
     EXPECT_EQ(table[2].monthScore, " 0");
-    game::PlayerTable ranked = table;
-    game::SortPlayerTable(ranked);
-    EXPECT_EQ(game::FindPlayerRow(ranked, "Minus Man"), 2);
+    formats::PlayerTable ranked = table;
+    rules::SortPlayerTable(ranked);
+    EXPECT_EQ(store::FindPlayerRow(ranked, "Minus Man"), 2);
 }
 
 }  // namespace
@@ -919,11 +920,11 @@ std::string FullGameKeys() {
 }
 
 int PatsTotal(const std::string& ply) {
-    const game::PlayerTable table = game::DecodePlayerTable(ply);
-    const int row = game::FindPlayerRow(table, "Pat Player");
-    return row == 0 || table[row].playerName != game::FitField("Pat Player", 25)
+    const formats::PlayerTable table = formats::DecodePlayerTable(ply);
+    const int row = store::FindPlayerRow(table, "Pat Player");
+    return row == 0 || table[row].playerName != formats::FitField("Pat Player", 25)
                ? -1
-               : game::TableNumber(table[row].monthScore);
+               : formats::TableNumber(table[row].monthScore);
 }
 
 // Bulletin paths that cannot be written (no such directory, a directory, a megabyte long, empty,
@@ -954,7 +955,7 @@ TEST_F(BadInputTest, JunkDuringAChatStaysInTheChat) {
     std::string junk;
     while (junk.size() < 400) junk += Junk(random, "", 4) + "ab c\x1b\r\x08";
     fake = fakes::InstallFakePlatform(true, true, kToday);
-    game::ResetWorld();
+    state::ResetWorld();
     doorkit::CloseDoorLog();
     std::string error;
     ASSERT_TRUE(doorkit::OpenDoorLog((dir.path() / "door.log").string(), false, &error)) << error;
@@ -1038,9 +1039,9 @@ TEST(NamesOnScreen, AnAtSignInTheCallersNameIsShownAndKeepsTheFrame) {
     for (const std::string name : {"@Xtreme Gamer", "Ann@X4FRay", "Bob@", "Zed @X", "@X0F@X0F@X0F@X0F@X0F@X0F@X0F"}) {
         SCOPED_TRACE(name);
         callsetup::InstallCall();
-        game::TheWorld().caller.callerName = game::FitField(name, 25);
+        state::TheWorld().caller.callerName = formats::FitField(name, 25);
         game::DrawScoreTable();
-        EXPECT_EQ(callsetup::At(22, 2, 25), game::FitField(name, 25));
+        EXPECT_EQ(callsetup::At(22, 2, 25), formats::FitField(name, 25));
         EXPECT_EQ(callsetup::Ch(22, 1), '\xB3');
         EXPECT_EQ(callsetup::Ch(22, 27), '\xB3');
         EXPECT_EQ(callsetup::Ch(22, 35), '\xB3');

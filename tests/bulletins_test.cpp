@@ -10,14 +10,14 @@
 
 namespace {
 
-using game::PlayerRow;
-using game::PlayerTable;
-using game::Step;
-using game::TheWorld;
+using formats::PlayerRow;
+using formats::PlayerTable;
+using state::Step;
+using state::TheWorld;
 
 PlayerRow Player(const std::string& name, long total, const std::string& lastOn, int daysPlayed) {
     PlayerRow row;
-    row.playerName = game::FitField(name, 25);
+    row.playerName = formats::FitField(name, 25);
     row.playedDate = lastOn;
     row.lastOnDate = lastOn;
     row.monthScore = doorkit::SignedNumText(total);
@@ -30,7 +30,7 @@ PlayerRow Player(const std::string& name, long total, const std::string& lastOn,
 // Three players and the empty rows after them; the champion had 500 points.
 PlayerTable ThreePlayers() {
     PlayerTable table;
-    for (int n = 1; n <= 50; ++n) table[n] = game::EmptyPlayerRow();
+    for (int n = 1; n <= 50; ++n) table[n] = formats::EmptyPlayerRow();
     table[1] = Player("Champ Ion", 44, "06-01-2026", 20);
     table[1].bestGame = " 500";
     table[2] = Player("Ann Ray", 1234, "06-14-2026", 7);
@@ -128,14 +128,14 @@ std::string WithoutColourCodes(const std::string& line) {
 }
 
 TEST(CountPlayedDays, CountsThePlayedMarks) {
-    EXPECT_EQ(game::CountPlayedDays(std::string(31, '0')), 0);
-    EXPECT_EQ(game::CountPlayedDays(std::string(31, '2')), 31);
-    EXPECT_EQ(game::CountPlayedDays("2120" + std::string(27, '1')), 2);
-    EXPECT_EQ(game::CountPlayedDays(""), 0);
+    EXPECT_EQ(rules::CountPlayedDays(std::string(31, '0')), 0);
+    EXPECT_EQ(rules::CountPlayedDays(std::string(31, '2')), 31);
+    EXPECT_EQ(rules::CountPlayedDays("2120" + std::string(27, '1')), 2);
+    EXPECT_EQ(rules::CountPlayedDays(""), 0);
 }
 
 TEST(PlainBulletin, MatchesByteForByte) {
-    const std::string text = game::PlainBulletin(ThreePlayers(), game::FitField("Champ Ion", 25), 500);
+    const std::string text = publish::PlainBulletin(ThreePlayers(), formats::FitField("Champ Ion", 25), 500);
     EXPECT_EQ(text, ExpectedPlain());
     const auto lines = Lines(text);
     ASSERT_EQ(lines.size(), 20u);
@@ -144,13 +144,13 @@ TEST(PlainBulletin, MatchesByteForByte) {
 }
 
 TEST(ColourBulletin, MatchesByteForByte) {
-    const std::string text = game::ColourBulletin(ThreePlayers(), game::FitField("Champ Ion", 25), 500);
+    const std::string text = publish::ColourBulletin(ThreePlayers(), formats::FitField("Champ Ion", 25), 500);
     EXPECT_EQ(text, ExpectedColour());
 }
 
 TEST(ColourBulletin, ReadsOnTheScreenAsWideAsThePlainOne) {
-    const auto plain = Lines(game::PlainBulletin(ThreePlayers(), "Champ Ion", 500));
-    const auto colour = Lines(game::ColourBulletin(ThreePlayers(), "Champ Ion", 500));
+    const auto plain = Lines(publish::PlainBulletin(ThreePlayers(), "Champ Ion", 500));
+    const auto colour = Lines(publish::ColourBulletin(ThreePlayers(), "Champ Ion", 500));
     ASSERT_EQ(plain.size(), colour.size());
     for (size_t i = 0; i < plain.size(); ++i) {
         const std::string shown = WithoutColourCodes(colour[i]);
@@ -162,16 +162,16 @@ TEST(ColourBulletin, ReadsOnTheScreenAsWideAsThePlainOne) {
 }
 
 TEST(PlainBulletin, ChampionPointsOfManyDigitsFillTheLine) {
-    const auto lines = Lines(game::PlainBulletin(ThreePlayers(), "Champ Ion", 74400));
+    const auto lines = Lines(publish::PlainBulletin(ThreePlayers(), "Champ Ion", 74400));
     EXPECT_EQ(lines[3], "    \xB3          Champ Ion                 With  74400  Points !           \xB3");
 }
 
 TEST(PlainBulletin, TheFirstTwelvePlayersAreListed) {
     PlayerTable table = ThreePlayers();
     for (int n = 2; n <= 50; ++n) table[n] = Player("Player " + std::to_string(n), 1000 - n, "06-14-2026", 1);
-    const auto lines = Lines(game::PlainBulletin(table, "Champ Ion", 500));
-    EXPECT_EQ(lines[7].substr(6, 25), game::FitField("Player 2", 25));
-    EXPECT_EQ(lines[18].substr(6, 25), game::FitField("Player 13", 25));
+    const auto lines = Lines(publish::PlainBulletin(table, "Champ Ion", 500));
+    EXPECT_EQ(lines[7].substr(6, 25), formats::FitField("Player 2", 25));
+    EXPECT_EQ(lines[18].substr(6, 25), formats::FitField("Player 13", 25));
     EXPECT_EQ(lines.size(), 20u);
 }
 
@@ -184,7 +184,7 @@ TEST(Bulletins, NamesCarryNoColourCodes) {
         PlayerTable table = ThreePlayers();
         table[2] = Player(name, 900, "06-14-2026", 1);
         for (const std::string& text :
-             {game::PlainBulletin(table, name, 900), game::ColourBulletin(table, name, 900)}) {
+             {publish::PlainBulletin(table, name, 900), publish::ColourBulletin(table, name, 900)}) {
             std::string withoutOwnCodes = text;
             // The colour bulletin's own @X codes are its own; only the name's must be gone.
             for (size_t at = withoutOwnCodes.find("@X0"); at != std::string::npos; at = withoutOwnCodes.find("@X0"))
@@ -194,8 +194,8 @@ TEST(Bulletins, NamesCarryNoColourCodes) {
             EXPECT_EQ(text.find(name), std::string::npos) << name;
             EXPECT_EQ(withoutOwnCodes.find_first_of("|`\x01\x9B"), std::string::npos) << name;
         }
-        const auto lines = Lines(game::PlainBulletin(table, name, 900));
-        EXPECT_EQ(lines[7].size(), Lines(game::PlainBulletin(ThreePlayers(), "Champ Ion", 900))[7].size()) << name;
+        const auto lines = Lines(publish::PlainBulletin(table, name, 900));
+        EXPECT_EQ(lines[7].size(), Lines(publish::PlainBulletin(ThreePlayers(), "Champ Ion", 900))[7].size()) << name;
     }
 }
 
@@ -205,7 +205,7 @@ protected:
         RulesTest::SetUp();
         auto& world = TheWorld();
         world.playerTable = ThreePlayers();
-        world.caller.championName = game::FitField("Champ Ion", 25);
+        world.caller.championName = formats::FitField("Champ Ion", 25);
         world.caller.championPoints = 500;
     }
 };
@@ -230,10 +230,10 @@ TEST_F(BulletinFilesTest, NoneInEitherCaseMeansNoFile) {
         auto& config = TheWorld().config;
         config.bulletinPath1 = c.path1;
         config.bulletinPath2 = c.path2;
-        game::WriteBulletins(TheWorld().playerTable);
+        publish::WriteBulletins(TheWorld().playerTable);
         size_t files = 0;
         for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-            files += entry.path().filename() == game::kLockFileName ? 0 : 1;
+            files += entry.path().filename() == common::kLockFileName ? 0 : 1;
         EXPECT_EQ(files, c.plainFiles.size() + c.colourFiles.size()) << c.path1 << " / " << c.path2;
         for (const auto& name : c.plainFiles) EXPECT_EQ(dir.Read(name), ExpectedPlain()) << name;
         for (const auto& name : c.colourFiles) EXPECT_EQ(dir.Read(name), ExpectedColour()) << name;
@@ -244,14 +244,14 @@ TEST_F(BulletinFilesTest, ABulletinReplacesTheOldOne) {
     dir.Write("plain.txt", std::string(10000, 'x'));
     TheWorld().config.bulletinPath1 = "plain.txt";
     TheWorld().config.bulletinPath2 = "NONE";
-    game::WriteBulletins(TheWorld().playerTable);
+    publish::WriteBulletins(TheWorld().playerTable);
     EXPECT_EQ(dir.Read("plain.txt"), ExpectedPlain());
 }
 
 TEST_F(BulletinFilesTest, APathThatCannotBeCreatedIsSkippedWithANote) {
     TheWorld().config.bulletinPath1 = "no/such/dir/plain.txt";
     TheWorld().config.bulletinPath2 = (dir.path() / "colour.ans").string();
-    game::WriteBulletins(TheWorld().playerTable);
+    publish::WriteBulletins(TheWorld().playerTable);
     EXPECT_EQ(dir.Read("colour.ans"), ExpectedColour());
     ASSERT_EQ(fake.console->messages.size(), 1u);
     EXPECT_NE(fake.console->messages[0].find("no/such/dir/plain.txt"), std::string::npos) << fake.console->messages[0];
@@ -261,7 +261,7 @@ class ScoreScreenTest : public BulletinFilesTest {};
 
 TEST_F(ScoreScreenTest, ShowTopScoresDrawsTheBoxChampionAndTwelveRows) {
     SKIP_WITHOUT_SCREEN_EMULATOR();
-    game::ShowTopScores(game::FitField("Champ Ion", 25), 500);
+    game::ShowTopScores(formats::FitField("Champ Ion", 25), 500);
     EXPECT_TRUE(ShowsAt(1, 1, "    \xDA" + Times(68, "\xC4") + "\xBF"));
     EXPECT_TRUE(ShowsAt(2, 6, std::string(20, ' ') + "V E X L O - Last Month Champ" + std::string(20, ' ')));
     EXPECT_TRUE(ShowsAt(3, 1, "    \xC3" + Times(68, "\xC4") + "\xB4"));
@@ -273,13 +273,13 @@ TEST_F(ScoreScreenTest, ShowTopScoresDrawsTheBoxChampionAndTwelveRows) {
     EXPECT_TRUE(ShowsAt(6, 57, "No.Plays"));
     EXPECT_TRUE(ShowsAt(6, 66, "Average"));
     EXPECT_TRUE(ShowsAt(7, 1, ColumnRule("\xC3", "\xC5", "\xB4").substr(0, 74)));
-    EXPECT_TRUE(ShowsAt(8, 6, game::FitField("Ann Ray", 25)));
+    EXPECT_TRUE(ShowsAt(8, 6, formats::FitField("Ann Ray", 25)));
     EXPECT_TRUE(ShowsAt(8, 35, "06-14-2026"));
     EXPECT_TRUE(ShowsAt(8, 47, "    1234"));
     EXPECT_TRUE(ShowsAt(8, 57, "      7"));
     EXPECT_TRUE(ShowsAt(8, 66, "    176"));
     EXPECT_TRUE(ShowsAt(9, 66, "     35"));  // 35 points over no day
-    EXPECT_TRUE(ShowsAt(19, 6, game::FitField("No One Yet", 25)));
+    EXPECT_TRUE(ShowsAt(19, 6, formats::FitField("No One Yet", 25)));
     EXPECT_TRUE(ShowsAt(19, 47, "       0"));
     EXPECT_TRUE(ShowsAt(20, 1, ColumnRule("\xC0", "\xC1", "\xD9").substr(0, 74)));
     // The column lines meet the rules at columns 33, 46, 56 and 65, inside the edges 5 and 74.
@@ -293,7 +293,7 @@ TEST_F(ScoreScreenTest, OfferTopScoresShowsThemOnYesAndWaitsForAKey) {
     fake.caller->Type("qYx");
     EXPECT_EQ(game::OfferTopScores(), Step::Farewell);
     EXPECT_TRUE(Sent("View The Top 12 Scores? "));
-    EXPECT_TRUE(Sent(game::FitField("Ann Ray", 25)));
+    EXPECT_TRUE(Sent(formats::FitField("Ann Ray", 25)));
     EXPECT_TRUE(Sent("Press Any Key "));
     EXPECT_FALSE(fake.caller->CharsWaiting());  // the key after "Y" was taken
 }

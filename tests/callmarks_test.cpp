@@ -26,7 +26,7 @@ extern char** environ;
 namespace {
 
 // The system's disk, counting the flushes asked of it.
-class CountingDisk : public game::DiskInterface {
+class CountingDisk : public common::DiskInterface {
 public:
     int Fsync(int fd) override {
         ++fsyncs;
@@ -51,7 +51,7 @@ std::string StartTime(pid_t pid) {
 
 std::vector<std::string> ListedNames() {
     std::vector<std::string> names;
-    for (const game::CallMark& call : game::CallsInProgress()) names.push_back(call.node + ":" + call.name);
+    for (const store::CallMark& call : store::CallsInProgress()) names.push_back(call.node + ":" + call.name);
     return names;
 }
 
@@ -63,15 +63,15 @@ TEST(CallMarks, AreWrittenWithoutAFlushToTheDisk) {
     fakes::TempDoorDir dir;
     CountingDisk disk;
     {
-        game::ScopedDisk scoped(disk);
+        common::ScopedDisk scoped(disk);
         std::string why;
-        ASSERT_TRUE(game::MarkCall("3", "Jane Caller", &why)) << why;
+        ASSERT_TRUE(store::MarkCall("3", "Jane Caller", &why)) << why;
     }
     EXPECT_EQ(disk.fsyncs, 0);
     EXPECT_EQ(disk.directorySyncs, 0);
     EXPECT_TRUE(dir.Exists("VEXLO.NODE3"));
     EXPECT_EQ(ListedNames(), std::vector<std::string>{"3:Jane Caller"});
-    game::ClearCallMark();
+    store::ClearCallMark();
     EXPECT_FALSE(dir.Exists("VEXLO.NODE3"));
 }
 
@@ -93,7 +93,7 @@ protected:
     void TearDown() override {
         ::kill(child_, SIGKILL);
         ::waitpid(child_, nullptr, 0);
-        game::ClearCallMark();
+        store::ClearCallMark();
     }
     std::string Filled(std::string text) const {
         const auto put = [&text](const std::string& key, const std::string& value) {
@@ -111,15 +111,15 @@ TEST_P(CallMarkRead, OnlyALiveCallOfThisDoorIsListed) {
     const MarkCase& c = GetParam();
     fakes::TempDoorDir dir;
     std::string why;
-    ASSERT_TRUE(game::MarkCall("1", "Own Call", &why)) << why;
+    ASSERT_TRUE(store::MarkCall("1", "Own Call", &why)) << why;
     dir.Write(c.file, Filled(c.text));
     std::vector<std::string> wanted{"1:Own Call"};
     if (c.listed) wanted.push_back(c.file.substr(10) + ":Other Call");
     std::vector<std::string> notes;
-    std::vector<game::CallMark> calls;
-    ASSERT_NO_THROW(calls = game::CallsInProgress(&notes));
+    std::vector<store::CallMark> calls;
+    ASSERT_NO_THROW(calls = store::CallsInProgress(&notes));
     std::vector<std::string> listed;
-    for (const game::CallMark& call : calls) listed.push_back(call.node + ":" + call.name);
+    for (const store::CallMark& call : calls) listed.push_back(call.node + ":" + call.name);
     EXPECT_EQ(listed, wanted);
     if (!c.listed) {
         EXPECT_FALSE(notes.empty()) << "the sysop hears of the strange mark";
@@ -149,23 +149,23 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CallMarks, AFifoOrALinkAtAMarksNameIsPassedOver) {
     fakes::TempDoorDir dir;
     std::string why;
-    ASSERT_TRUE(game::MarkCall("1", "Own Call", &why)) << why;
+    ASSERT_TRUE(store::MarkCall("1", "Own Call", &why)) << why;
     ASSERT_EQ(::mkfifo("VEXLO.NODE2", 0666), 0);
     ASSERT_EQ(::symlink("VEXLO.NODE1", "VEXLO.NODE3"), 0);
     std::vector<std::string> notes;
-    const std::vector<game::CallMark> calls = game::CallsInProgress(&notes);
+    const std::vector<store::CallMark> calls = store::CallsInProgress(&notes);
     ASSERT_EQ(calls.size(), 1U);
     EXPECT_EQ(calls[0].node, "1");
     EXPECT_EQ(notes.size(), 2U);
     struct stat st {};
     EXPECT_EQ(::lstat("VEXLO.NODE2", &st), 0) << "another user's FIFO is his to remove";
-    game::ClearCallMark();
+    store::ClearCallMark();
 }
 
 // A stale mark (its pid now another process's, or gone) is removed, as before.
 TEST(CallMarks, AStaleMarkIsRemoved) {
     fakes::TempDoorDir dir;
     dir.Write("VEXLO.NODE4", std::to_string(::getpid()) + " 1\n4\nGone Call\n");
-    EXPECT_TRUE(game::CallsInProgress().empty());
+    EXPECT_TRUE(store::CallsInProgress().empty());
     EXPECT_FALSE(dir.Exists("VEXLO.NODE4"));
 }

@@ -24,7 +24,7 @@ inline fakes::FakePlatform InstallCall(bool remote = true, bool console = true, 
                                        const std::string& emulation = "1", const std::string& minutes = "60",
                                        bool open = true) {
     fakes::FakePlatform fake = fakes::InstallFakePlatform(remote, console, today);
-    game::ResetWorld();
+    state::ResetWorld();
     auto& caller = doorkit::callerInfo;
     caller.dropFileKind = 1;
     caller.userName = "Pat Player";
@@ -68,7 +68,7 @@ inline std::string ConfigText(int gamesPerDay, int daysPerCall, const std::strin
 // Letters of day d, game g: a fixed pattern of capitals, so tests know what is dealt.
 inline std::string PatternLetters(int day, int game) {
     std::string letters;
-    for (int i = 0; i < game::kLettersPerGame; ++i) {
+    for (int i = 0; i < state::kLettersPerGame; ++i) {
         letters.push_back(static_cast<char>('A' + (day * 7 + game * 3 + i) % 26));
     }
     return letters;
@@ -77,8 +77,8 @@ inline std::string PatternLetters(int day, int game) {
 // VEXLO.DAT with PatternLetters everywhere, except `special` for (day, game) when given.
 inline std::string LetterFileText(int specialDay = 0, int specialGame = 0, const std::string& special = "") {
     std::string text;
-    for (int day = 1; day <= game::kMaxDays; ++day) {
-        for (int game = 1; game <= game::kSegmentsPerDay; ++game) {
+    for (int day = 1; day <= state::kMaxDays; ++day) {
+        for (int game = 1; game <= state::kSegmentsPerDay; ++game) {
             text += (day == specialDay && game == specialGame) ? special : PatternLetters(day, game);
         }
         text += "\r\n";

@@ -7,7 +7,7 @@
 
 namespace {
 
-using game::Config;
+using formats::Config;
 
 std::vector<std::string> SampleLines() {
     return {"VEXLO configuration",
@@ -28,7 +28,7 @@ std::vector<std::string> SampleLines() {
 Config WithLine(int n, const std::string& text) {
     auto lines = SampleLines();
     lines[n - 1] = text;
-    return game::ParseConfigLines(lines);
+    return formats::ParseConfigLines(lines);
 }
 
 struct NumberCase {
@@ -42,7 +42,7 @@ TEST(LeadingNumber, TakesTheNumberAtTheStartOfTheLine) {
         {".5", 0.5},     {"1e2", 100}, {"1e", 1},   {"5-", 5},  {"\t7", 7}, {"- 3", 0},
         {"2 3", 2},      {"1D1", 10},  {"0x10", 0}, {"-", 0},   {"3.", 3},  {"1e999", 0},
     };
-    for (const auto& c : cases) EXPECT_DOUBLE_EQ(game::LeadingNumber(c.text), c.value) << '"' << c.text << '"';
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(common::LeadingNumber(c.text), c.value) << '"' << c.text << '"';
 }
 
 struct LimitCase {
@@ -82,7 +82,7 @@ TEST(ParseConfigLines, LetterSetRoundsAsVexldatDraws) {
                                {"1e1", 5}, {"4D0", 4}, {"+5", 5},  {"-2", 1},  {"", 1},     {"1e999", 1}};
     for (const auto& c : cases) {
         EXPECT_EQ(WithLine(9, c.line).letterSet, c.expected) << '"' << c.line << '"';
-        EXPECT_EQ(lettergen::LetterSetFromLine(c.line), c.expected) << '"' << c.line << '"';
+        EXPECT_EQ(formats::LetterSetFromLine(c.line), c.expected) << '"' << c.line << '"';
     }
 }
 
@@ -126,17 +126,17 @@ TEST(ParseConfigLines, SysopNameJoinsLinesThreeAndFourWithoutTheirTrailingBlanks
     auto lines = SampleLines();
     lines[2] = "Jane   ";
     lines[3] = "Doe  ";
-    EXPECT_EQ(game::ParseConfigLines(lines).sysopName, "Jane Doe");
+    EXPECT_EQ(formats::ParseConfigLines(lines).sysopName, "Jane Doe");
     lines[2] = "  Jane";
     lines[3] = "";
-    EXPECT_EQ(game::ParseConfigLines(lines).sysopName, "  Jane ");
+    EXPECT_EQ(formats::ParseConfigLines(lines).sysopName, "  Jane ");
 }
 
 TEST(ParseConfigLines, TextsAreTakenAsTheyStand) {
     auto lines = SampleLines();
     lines[9] = "NONE";
     lines[10] = "None";
-    const Config config = game::ParseConfigLines(lines);
+    const Config config = formats::ParseConfigLines(lines);
     EXPECT_EQ(config.bbsName, "The Quillet BBS");
     EXPECT_EQ(config.bulletinPath1, "NONE");
     EXPECT_EQ(config.bulletinPath2, "None");
@@ -160,7 +160,7 @@ protected:
 
 TEST_F(ReadConfigFileTest, ReadsCrLfLinesWithoutTheirCarriageReturns) {
     dir.Write("VEXLO.CFG", Joined(SampleLines(), "\r\n"));
-    ASSERT_TRUE(game::ReadConfigFile(".", config, &error)) << error;
+    ASSERT_TRUE(formats::ReadConfigFile(".", config, &error)) << error;
     EXPECT_EQ(config.bbsName, "The Quillet BBS");
     EXPECT_EQ(config.dictionaryDir, "/srv/vexlo/dict/");
     EXPECT_EQ(config.localSound, "NO");
@@ -170,7 +170,7 @@ TEST_F(ReadConfigFileTest, ReadsALastLineWithoutItsLineEnd) {
     std::string text = Joined(SampleLines(), "\n");
     text.pop_back();
     dir.Write("VEXLO.CFG", text);
-    ASSERT_TRUE(game::ReadConfigFile(dir.path().string(), config, &error)) << error;
+    ASSERT_TRUE(formats::ReadConfigFile(dir.path().string(), config, &error)) << error;
     EXPECT_EQ(config.dictionaryDir, "/srv/vexlo/dict/");
 }
 
@@ -178,13 +178,13 @@ TEST_F(ReadConfigFileTest, AnEmptyThirteenthLineCounts) {
     auto lines = SampleLines();
     lines[12] = "";
     dir.Write("VEXLO.CFG", Joined(lines, "\r\n"));
-    ASSERT_TRUE(game::ReadConfigFile(".", config, &error)) << error;
+    ASSERT_TRUE(formats::ReadConfigFile(".", config, &error)) << error;
     EXPECT_EQ(config.dictionaryDir, "/");
 }
 
 TEST_F(ReadConfigFileTest, AMissingFileFailsWithAMessage) {
     config.bbsName = "untouched";
-    EXPECT_FALSE(game::ReadConfigFile(".", config, &error));
+    EXPECT_FALSE(formats::ReadConfigFile(".", config, &error));
     EXPECT_NE(error.find("VEXLO.CFG"), std::string::npos) << error;
     EXPECT_NE(error.find("missing"), std::string::npos) << error;
     EXPECT_EQ(config.bbsName, "untouched");
@@ -194,26 +194,26 @@ TEST_F(ReadConfigFileTest, TwelveLinesAreNotEnough) {
     auto lines = SampleLines();
     lines.pop_back();
     dir.Write("VEXLO.CFG", Joined(lines, "\r\n"));
-    EXPECT_FALSE(game::ReadConfigFile(".", config, &error));
+    EXPECT_FALSE(formats::ReadConfigFile(".", config, &error));
     EXPECT_NE(error.find("12 lines"), std::string::npos) << error;
     EXPECT_NE(error.find("13"), std::string::npos) << error;
 }
 
 TEST_F(ReadConfigFileTest, AnEmptyFileIsNotEnough) {
     dir.Write("VEXLO.CFG", "");
-    EXPECT_FALSE(game::ReadConfigFile(".", config, &error));
+    EXPECT_FALSE(formats::ReadConfigFile(".", config, &error));
     EXPECT_NE(error.find("0 lines"), std::string::npos) << error;
 }
 
 TEST_F(ReadConfigFileTest, AFileThatCannotBeReadFailsWithAMessage) {
     std::filesystem::create_directory(dir.path() / "VEXLO.CFG");
-    EXPECT_FALSE(game::ReadConfigFile(".", config, &error));
+    EXPECT_FALSE(formats::ReadConfigFile(".", config, &error));
     EXPECT_NE(error.find("VEXLO.CFG"), std::string::npos) << error;
 }
 
 TEST_F(ReadConfigFileTest, FindsTheFileUnderAnyCase) {
     dir.Write("vexlo.cfg", Joined(SampleLines(), "\r\n"));
-    ASSERT_TRUE(game::ReadConfigFile(".", config, &error)) << error;
+    ASSERT_TRUE(formats::ReadConfigFile(".", config, &error)) << error;
     EXPECT_EQ(config.bbsName, "The Quillet BBS");
 }
 

@@ -34,13 +34,13 @@ struct DealTest : ::testing::Test {
         fake = callsetup::InstallCall();
         fake.caller->DropCarrierWhenScriptEnds();
         dir.Write("VEXLO.DAT", callsetup::LetterFileText(15, 1, letters));
-        game::World& w = game::TheWorld();
+        state::World& w = state::TheWorld();
         w.config.gamesPerDay = gamesPerDay;
-        w.date = game::DateState{6, 2026, 15, 15, "06-15-2026"};
+        w.date = state::DateState{6, 2026, 15, 15, "06-15-2026"};
         w.caller.callerName = "Pat Player";
         game::LoadMonthLetters();
     }
-    game::GameState& G() { return game::TheWorld().game; }
+    state::GameState& G() { return state::TheWorld().game; }
 };
 
 TEST_F(DealTest, ScriptedGameWithHoldDiscardsWildcardAndRefusals) {
@@ -64,9 +64,9 @@ TEST_F(DealTest, ScriptedGameWithHoldDiscardsWildcardAndRefusals) {
     for (int cell : rest) keys += Put(cell);
     fake.caller->Type(keys);
 
-    EXPECT_EQ(game::StartGame(), game::Step::EndGame);
+    EXPECT_EQ(game::StartGame(), state::Step::EndGame);
 
-    game::GameState& g = G();
+    state::GameState& g = G();
     EXPECT_EQ(g.gamesThisCall, 1);
     EXPECT_EQ(g.letterIndex, 39);
     EXPECT_TRUE(g.gameInProgress);
@@ -106,7 +106,7 @@ TEST_F(DealTest, QuitAtTheChoiceAbandonsTheGame) {
     G().gamePoints = 40;
     // Q, not sure; then Q, sure, then not really; then Q, sure, really.
     fake.caller->Type(Put(1) + "QN" + "QYN" + "QYY");
-    EXPECT_EQ(game::StartGame(), game::Step::EndGame);
+    EXPECT_EQ(game::StartGame(), state::Step::EndGame);
     EXPECT_EQ(G().endOfDayMode, 1);
     EXPECT_EQ(G().gamePoints, 0);
     EXPECT_EQ(G().letterIndex, 2);
@@ -125,7 +125,7 @@ TEST_F(DealTest, QuitAtTheColumnOrRowPromptEndsAtOnce) {
     for (const Case& c : cases) {
         SetUpGame(callsetup::PatternLetters(15, 1));
         fake.caller->Type(c.keys);
-        EXPECT_EQ(game::StartGame(), game::Step::EndGame) << c.name;
+        EXPECT_EQ(game::StartGame(), state::Step::EndGame) << c.name;
         EXPECT_EQ(G().endOfDayMode, 0) << c.name;
         EXPECT_EQ(G().letterIndex, 2) << c.name;
         EXPECT_EQ(G().cells[7], "") << c.name;
@@ -141,7 +141,7 @@ TEST_F(DealTest, HeldLetterGoesIntoTheLastEmptyCellByItself) {
     std::string keys = "S" + std::string("DNY") + "DNY";
     for (int cell = 1; cell <= 35; ++cell) keys += NewLetterTo(cell);  // letters 4..38
     fake.caller->Type(keys);
-    EXPECT_EQ(game::StartGame(), game::Step::EndGame);
+    EXPECT_EQ(game::StartGame(), state::Step::EndGame);
     EXPECT_EQ(G().cells[36], letters.substr(0, 1));
     EXPECT_EQ(G().cells[39], "");
     EXPECT_EQ(Ch(15, 54), letters[0]);  // F6
@@ -156,7 +156,7 @@ TEST_F(DealTest, HeldLetterStaysWhenTheGridIsFull) {
     for (int cell = 1; cell <= 36; ++cell) keys += NewLetterTo(cell);  // letters 2..37
     keys += "DNY";                                                     // letter 38 discarded
     fake.caller->Type(keys);
-    EXPECT_EQ(game::StartGame(), game::Step::EndGame);
+    EXPECT_EQ(game::StartGame(), state::Step::EndGame);
     EXPECT_EQ(G().letterIndex, 39);
     EXPECT_EQ(G().cells[39], letters.substr(0, 1));
     EXPECT_EQ(G().cells[37], letters.substr(37, 1));
@@ -167,7 +167,7 @@ TEST_F(DealTest, HeldLetterRefusedOnATakenCell) {
     SetUpGame(callsetup::PatternLetters(15, 1));
     // A1 filled, a letter held, then the saved letter aimed at A1: refused in its own words.
     fake.caller->Type(Put(1) + "S" + "SY" + "A1Y" + CellKeys(2) + "QQYY");
-    EXPECT_EQ(game::StartGame(), game::Step::EndGame);
+    EXPECT_EQ(game::StartGame(), state::Step::EndGame);
     EXPECT_EQ(Count(fake.caller->sent, "         Sorry, Space Already Being Used  "), 1u);
     EXPECT_EQ(G().cells[2], callsetup::PatternLetters(15, 1).substr(1, 1));
     EXPECT_EQ(G().letterIndex, 3);  // the held letter's placing dealt nothing new
@@ -185,9 +185,9 @@ TEST_F(DealTest, LettersFollowTheDayAndTheGameOfTheDay) {
         SetUpGame(callsetup::PatternLetters(15, 1), 3);
         G().gamesThisCall = c.gamesThisCall;
         G().gamesBeforeToday = c.gamesBeforeToday;
-        game::TheWorld().date.playDay = c.playDay;
+        state::TheWorld().date.playDay = c.playDay;
         fake.caller->Type("QQYY");
-        EXPECT_EQ(game::StartGame(), game::Step::EndGame);
+        EXPECT_EQ(game::StartGame(), state::Step::EndGame);
         std::string dealt;
         for (int i = 1; i <= 38; ++i) dealt += G().gameLetters[i];
         EXPECT_EQ(dealt, callsetup::PatternLetters(c.playDay, c.segment))

@@ -11,9 +11,9 @@
 
 namespace {
 
-using game::Lookup;
-using game::TheWorld;
+using formats::Lookup;
 using rules_test::SetGrid;
+using state::TheWorld;
 
 class DictionaryTest : public rules_test::RulesTest {
 protected:
@@ -25,7 +25,7 @@ protected:
     void Check(const std::vector<std::string>& rows) {
         auto& game = TheWorld().game;
         SetGrid(game, rows);
-        game::BuildWordList(game);
+        rules::BuildWordList(game);
         game.wordPoints.fill(0);
         game.listRow = 4;
         game.listColumn = 60;
@@ -199,7 +199,7 @@ TEST_F(DictionaryTest, TheLongestListStaysVisibleAboveThePromptRow) {
     for (auto& row : rows)
         for (int c = 0; c < 6; ++c) row.push_back(static_cast<char>('A' + random() % 26));
     SetGrid(game, rows);
-    game::BuildWordList(game);
+    rules::BuildWordList(game);
     std::vector<std::string> words{game.wordList[1], game.wordList[2]};
     for (int i = 39; i <= 74; ++i) words.push_back(game.wordList[i]);
     std::set<std::string> distinct(words.begin(), words.end());

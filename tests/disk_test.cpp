@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 enum class Step { None, MakeTemporary, Write, Fsync, Fchmod, Fchown, Close, Rename, SyncDirectory, Flock };
 
 // The system's disk, but the chosen step fails with `err`.
-class FailingDisk : public game::DiskInterface {
+class FailingDisk : public common::DiskInterface {
 public:
     FailingDisk(Step step, int err) : step_(step), err_(err) {}
     int MakeTemporary(std::string& pattern) override {
@@ -71,9 +71,9 @@ private:
 
 struct NoteCatcher {
     NoteCatcher() {
-        game::SetFileNoteSink([this](const std::string& note) { notes.push_back(note); });
+        common::SetFileNoteSink([this](const std::string& note) { notes.push_back(note); });
     }
-    ~NoteCatcher() { game::SetFileNoteSink(nullptr); }
+    ~NoteCatcher() { common::SetFileNoteSink(nullptr); }
     std::string All() const {
         std::string all;
         for (const auto& n : notes) all += n + "\n";
@@ -128,8 +128,8 @@ TEST_P(DiskFailure, TheOldFileStaysWholeOrTheSysopIsTold) {
     std::string error;
     bool ok = false;
     {
-        game::ScopedDisk scoped(disk);
-        ok = game::WriteFileAtomically("VEXLO.ply", "new scores", &error);
+        common::ScopedDisk scoped(disk);
+        ok = common::WriteFileAtomically("VEXLO.ply", "new scores", &error);
     }
     EXPECT_EQ(disk.calls(c.step) > 0, true) << "the step was never taken";
     EXPECT_EQ(ok, c.written) << error;
@@ -148,35 +148,35 @@ INSTANTIATE_TEST_SUITE_P(EachStep, DiskFailure, ::testing::ValuesIn(kFailures),
 TEST(DiskLock, AFailingFlockIsAnErrorNotAnUnlockedSave) {
     fakes::TempDoorDir dir;
     FailingDisk disk(Step::Flock, ENOLCK);
-    game::ScopedDisk scoped(disk);
-    game::DoorDirLock lock;
+    common::ScopedDisk scoped(disk);
+    common::DoorDirLock lock;
     EXPECT_FALSE(lock.held());
     EXPECT_NE(lock.error().find("cannot lock"), std::string::npos) << lock.error();
-    EXPECT_NE(game::LockProblem("."), "");
+    EXPECT_NE(common::LockProblem("."), "");
 }
 
 TEST(DiskLock, ALockFileThatIsADirectoryIsAnError) {
     fakes::TempDoorDir dir;
-    fs::create_directory(dir.path() / game::kLockFileName);
-    game::DoorDirLock lock;
+    fs::create_directory(dir.path() / common::kLockFileName);
+    common::DoorDirLock lock;
     EXPECT_FALSE(lock.held());
     EXPECT_NE(lock.error().find("is a directory"), std::string::npos) << lock.error();
-    EXPECT_NE(game::LockProblem(".").find("is a directory"), std::string::npos);
+    EXPECT_NE(common::LockProblem(".").find("is a directory"), std::string::npos);
 }
 
 TEST(DiskLock, AMissingOrHeldLockIsNoProblemForCheck) {
     fakes::TempDoorDir dir;
-    EXPECT_EQ(game::LockProblem("."), "");
-    EXPECT_FALSE(dir.Exists(game::kLockFileName)) << "check creates nothing";
-    game::DoorDirLock lock;
+    EXPECT_EQ(common::LockProblem("."), "");
+    EXPECT_FALSE(dir.Exists(common::kLockFileName)) << "check creates nothing";
+    common::DoorDirLock lock;
     ASSERT_TRUE(lock.held()) << lock.error();
-    EXPECT_EQ(game::LockProblem("."), "");
+    EXPECT_EQ(common::LockProblem("."), "");
 }
 
 // The system's disk with a clock of its own that moves only at the lock's pauses, and a lock that
 // another process holds for the first `busyTries` tries; the `signalAfter`th pause brings a
 // signal to end the call.
-class BusyLockDisk : public game::DiskInterface {
+class BusyLockDisk : public common::DiskInterface {
 public:
     BusyLockDisk(int busyTries, int signalAfter) : busyTries_(busyTries), signalAfter_(signalAfter) {}
     int Flock(int fd, int operation) override {
@@ -224,39 +224,39 @@ TEST_P(LockWait, EndsAtTheLimitOrASignalAndSaysWhyAndWhoHoldsIt) {
     const LockWaitCase& c = GetParam();
     fakes::TempDoorDir dir;
     BusyLockDisk disk(c.busyTries, c.signalAfter);
-    game::ScopedDisk scoped(disk);
-    game::SetLockWaitPolicy({game::kCallLockWait, [&disk] { return disk.Signalled(); }, nullptr});
+    common::ScopedDisk scoped(disk);
+    common::SetLockWaitPolicy({common::kCallLockWait, [&disk] { return disk.Signalled(); }, nullptr});
     {
-        game::DoorDirLock lock;
+        common::DoorDirLock lock;
         EXPECT_EQ(lock.held(), c.held) << c.what << ": " << lock.error();
         EXPECT_EQ(lock.busy(), !c.held) << c.what;
         EXPECT_NE(lock.error().find(c.said), std::string::npos) << c.what << ": " << lock.error();
         EXPECT_EQ(disk.waited().count(), c.waitedMs) << c.what;
     }
-    game::SetLockWaitPolicy({});
+    common::SetLockWaitPolicy({});
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, LockWait, ::testing::ValuesIn(kLockWaits));
 
 TEST(DiskLock, TheHolderOfALockIsNamedFromTheSystemsLockTable) {
     fakes::TempDoorDir dir;
-    dir.Write(game::kLockFileName, "");
+    dir.Write(common::kLockFileName, "");
     // A second open file description of this process holds it, as another node would.
-    const int other = ::open(game::kLockFileName, O_RDONLY | O_CLOEXEC);
+    const int other = ::open(common::kLockFileName, O_RDONLY | O_CLOEXEC);
     ASSERT_GE(other, 0);
     ASSERT_EQ(::flock(other, LOCK_EX), 0);
     BusyLockDisk clock(0, -1);
-    game::ScopedDisk scoped(clock);
+    common::ScopedDisk scoped(clock);
     std::string told;
-    game::SetLockWaitPolicy({std::chrono::milliseconds(200), nullptr, [&told](const std::string& t) { told = t; }});
+    common::SetLockWaitPolicy({std::chrono::milliseconds(200), nullptr, [&told](const std::string& t) { told = t; }});
     {
-        game::DoorDirLock lock;
+        common::DoorDirLock lock;
         EXPECT_FALSE(lock.held());
         const std::string holder = "process " + std::to_string(::getpid());
         EXPECT_NE(lock.error().find(holder), std::string::npos) << lock.error();
         EXPECT_NE(told.find(holder), std::string::npos) << "a sysop at a shell hears it while he waits: " << told;
     }
-    game::SetLockWaitPolicy({});
+    common::SetLockWaitPolicy({});
     ::close(other);
 }
 
@@ -283,15 +283,15 @@ TEST_P(LockFileMode, IsNeverOpenToOthers) {
     fakes::TempDoorDir dir;
     ASSERT_EQ(::chmod(".", c.dirMode), 0);
     if (c.oldMode >= 0) {
-        dir.Write(game::kLockFileName, "");
-        ASSERT_EQ(::chmod(game::kLockFileName, static_cast<mode_t>(c.oldMode)), 0);
+        dir.Write(common::kLockFileName, "");
+        ASSERT_EQ(::chmod(common::kLockFileName, static_cast<mode_t>(c.oldMode)), 0);
     }
     {
-        game::DoorDirLock lock;
+        common::DoorDirLock lock;
         ASSERT_TRUE(lock.held()) << lock.error();
     }
     struct stat st {};
-    ASSERT_EQ(::stat(game::kLockFileName, &st), 0);
+    ASSERT_EQ(::stat(common::kLockFileName, &st), 0);
     EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what;
 }
 
@@ -301,21 +301,21 @@ TEST(DiskLock, AStrangersLockFileIsReplacedByTheDoorsOwn) {
     if (::geteuid() != 0) GTEST_SKIP() << "files of other owners need root";
     fakes::TempDoorDir dir;
     ASSERT_EQ(::chmod(".", 0755), 0);
-    dir.Write(game::kLockFileName, "");
-    ASSERT_EQ(::chown(game::kLockFileName, 1, 1), 0);
-    ASSERT_EQ(::chmod(game::kLockFileName, 0644), 0);
+    dir.Write(common::kLockFileName, "");
+    ASSERT_EQ(::chown(common::kLockFileName, 1, 1), 0);
+    ASSERT_EQ(::chmod(common::kLockFileName, 0644), 0);
     // He keeps it open, so that he could take the lock whenever he liked.
-    const int his = ::open(game::kLockFileName, O_RDONLY | O_CLOEXEC);
+    const int his = ::open(common::kLockFileName, O_RDONLY | O_CLOEXEC);
     ASSERT_GE(his, 0);
     {
-        game::DoorDirLock lock;
+        common::DoorDirLock lock;
         ASSERT_TRUE(lock.held()) << lock.error();
         // His lock is on the file that was removed: it holds up no save of the door's.
         EXPECT_EQ(::flock(his, LOCK_EX | LOCK_NB), 0) << "his descriptor is not on the door's lock file";
     }
     ::close(his);
     struct stat st {};
-    ASSERT_EQ(::stat(game::kLockFileName, &st), 0);
+    ASSERT_EQ(::stat(common::kLockFileName, &st), 0);
     EXPECT_EQ(st.st_uid, ::geteuid());
     EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
@@ -329,7 +329,7 @@ TEST(WriteKeeps, ModeGroupAndOwnerOfTheReplacedFile) {
     ASSERT_EQ(::chown("index.html", 1, 33), 0);
     ASSERT_EQ(::chmod("index.html", 02640), 0);
     std::string error;
-    ASSERT_TRUE(game::WriteFileAtomically("index.html", "new", &error)) << error;
+    ASSERT_TRUE(common::WriteFileAtomically("index.html", "new", &error)) << error;
     struct stat st {};
     ASSERT_EQ(::stat("index.html", &st), 0);
     EXPECT_EQ(st.st_uid, 1u);
@@ -343,10 +343,10 @@ TEST(WriteKeeps, ANewFileTakesItsModelsAttributesOrTheSetgidDirectorysGroup) {
     dir.Write("VEXLO.ply", "scores");
     ASSERT_EQ(::chown("VEXLO.ply", 0, 33), 0);
     ASSERT_EQ(::chmod("VEXLO.ply", 0640), 0);
-    game::WriteOptions options;
+    common::WriteOptions options;
     options.attributesFrom = "VEXLO.ply";
     std::string error;
-    ASSERT_TRUE(game::WriteFileAtomically("VEXLO.ply.bak", "scores", &error, options)) << error;
+    ASSERT_TRUE(common::WriteFileAtomically("VEXLO.ply.bak", "scores", &error, options)) << error;
     struct stat st {};
     ASSERT_EQ(::stat("VEXLO.ply.bak", &st), 0);
     EXPECT_EQ(st.st_gid, 33u);
@@ -355,7 +355,7 @@ TEST(WriteKeeps, ANewFileTakesItsModelsAttributesOrTheSetgidDirectorysGroup) {
     fs::create_directory("web");
     ASSERT_EQ(::chown("web", 0, 33), 0);
     ASSERT_EQ(::chmod("web", 02775), 0);
-    ASSERT_TRUE(game::WriteFileAtomically("web/VEXLO.JSON", "{}", &error)) << error;
+    ASSERT_TRUE(common::WriteFileAtomically("web/VEXLO.JSON", "{}", &error)) << error;
     ASSERT_EQ(::stat("web/VEXLO.JSON", &st), 0);
     EXPECT_EQ(st.st_gid, 33u);
 }
@@ -393,7 +393,7 @@ TEST_P(LinkRule, OnlyLinksOfTheDoorsUserOrTheDirectorysOwnerAreWrittenThrough) {
     fs::create_symlink("../elsewhere/target.txt", "door/BULLET.TXT");
     ASSERT_EQ(::lchown("door/BULLET.TXT", c.linkOwner, c.linkOwner), 0);
     std::string error;
-    EXPECT_EQ(game::WriteFileAtomically("door/BULLET.TXT", "bulletin", &error), c.followed) << error;
+    EXPECT_EQ(common::WriteFileAtomically("door/BULLET.TXT", "bulletin", &error), c.followed) << error;
     EXPECT_TRUE(fs::is_symlink("door/BULLET.TXT")) << "the link stays a link";
     EXPECT_EQ(dir.Read("elsewhere/target.txt"), c.followed ? "bulletin" : "theirs");
     if (!c.followed) {
@@ -414,17 +414,17 @@ TEST(DiskFlush, OnlyFilesTheNextSaveCannotMakeAgainAreFlushed) {
         dir.Write("VEXLOBUL.TXT", "old");
         FailingDisk fsyncFails(Step::Fsync, EIO);
         FailingDisk dirSyncFails(Step::SyncDirectory, EIO);
-        game::WriteOptions options;
+        common::WriteOptions options;
         options.regenerable = regenerable;
         std::string error;
         {
-            game::ScopedDisk scoped(fsyncFails);
-            EXPECT_EQ(game::WriteFileAtomically("VEXLOBUL.TXT", "new", &error, options), regenerable) << error;
+            common::ScopedDisk scoped(fsyncFails);
+            EXPECT_EQ(common::WriteFileAtomically("VEXLOBUL.TXT", "new", &error, options), regenerable) << error;
         }
         {
             NoteCatcher notes;
-            game::ScopedDisk scoped(dirSyncFails);
-            EXPECT_TRUE(game::WriteFileAtomically("VEXLOBUL.TXT", "newer", &error, options)) << error;
+            common::ScopedDisk scoped(dirSyncFails);
+            EXPECT_TRUE(common::WriteFileAtomically("VEXLOBUL.TXT", "newer", &error, options)) << error;
         }
         EXPECT_EQ(fsyncFails.calls(Step::Fsync) > 0, !regenerable) << "regenerable " << regenerable;
         EXPECT_EQ(dirSyncFails.calls(Step::SyncDirectory) > 0, !regenerable) << "regenerable " << regenerable;

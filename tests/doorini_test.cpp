@@ -8,10 +8,10 @@
 
 namespace {
 
-using game::DoorIni;
+using formats::DoorIni;
 
 TEST(DoorIni, KnownKeysAreReadCaseInsensitivelyAndTrimmed) {
-    const DoorIni ini = game::ParseDoorIni(
+    const DoorIni ini = formats::ParseDoorIni(
         "; a comment\n[League]\nName = Quill League \nBOARD_ID=21:1/100\n"
         "member = 21:1/100 Quill\nmember = 21:1/200 Ember\n\n[web]\nhtml = /srv/www/vexlo.htm\n");
     EXPECT_TRUE(ini.notes.empty()) << ini.notes.front();
@@ -37,16 +37,16 @@ TEST(DoorIni, WhatTheDoorDoesNotKnowIsANoteNotAnError) {
         {"html = x\n", "unknown section []"},
     };
     for (const Case& c : cases) {
-        const DoorIni ini = game::ParseDoorIni(c.text);
+        const DoorIni ini = formats::ParseDoorIni(c.text);
         ASSERT_EQ(ini.notes.size(), 1u) << c.text;
         EXPECT_NE(ini.notes[0].find(c.noteHas), std::string::npos) << ini.notes[0];
     }
-    EXPECT_EQ(game::ParseDoorIni("[web]\nhtml = a\nhtml = b\n").Value("web", "html"), "b");
+    EXPECT_EQ(formats::ParseDoorIni("[web]\nhtml = a\nhtml = b\n").Value("web", "html"), "b");
 }
 
 TEST(DoorIni, AMissingFileTurnsEveryExtensionOff) {
     fakes::TempDoorDir dir;
-    const DoorIni ini = game::ReadDoorIni(".");
+    const DoorIni ini = formats::ReadDoorIni(".");
     EXPECT_FALSE(ini.present);
     EXPECT_TRUE(ini.entries.empty());
     EXPECT_TRUE(ini.notes.empty());
@@ -57,23 +57,23 @@ TEST(DoorIni, TheFileIsFoundUnderAnyCaseAndItsModeIsKept) {
     dir.Write("vexlo.ini", "[web]\njson = scores.json\n");
     const std::string path = (dir.path() / "vexlo.ini").string();
     ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
-    DoorIni ini = game::ReadDoorIni(".");
+    DoorIni ini = formats::ReadDoorIni(".");
     EXPECT_TRUE(ini.present);
     EXPECT_EQ(ini.Value("web", "json"), "scores.json");
     EXPECT_FALSE(ini.readableByOthers);
     for (mode_t mode : {mode_t{0640}, mode_t{0604}}) {
         ASSERT_EQ(::chmod(path.c_str(), mode), 0);
-        EXPECT_TRUE(game::ReadDoorIni(".").readableByOthers) << std::oct << mode;
+        EXPECT_TRUE(formats::ReadDoorIni(".").readableByOthers) << std::oct << mode;
     }
 }
 
 TEST(DoorIni, ADirectoryOrBinaryJunkIsNotRead) {
     fakes::TempDoorDir dir;
     std::filesystem::create_directory(dir.path() / "VEXLO.INI");
-    DoorIni ini = game::ReadDoorIni(".");
+    DoorIni ini = formats::ReadDoorIni(".");
     EXPECT_TRUE(ini.entries.empty());
 
-    ini = game::ParseDoorIni(std::string("[web]\nhtml = a\0b\n", 17));
+    ini = formats::ParseDoorIni(std::string("[web]\nhtml = a\0b\n", 17));
     EXPECT_TRUE(ini.entries.empty());
     EXPECT_EQ(ini.notes.size(), 1u);
 }
@@ -97,14 +97,14 @@ TEST(DoorIni, ALongFileIsReadWholeAndAFifoIsNotWaitedFor) {
         text += "board_id = 21:1/100\n";
         ASSERT_GE(text.size(), c.atLeastBytes);
         dir.Write("VEXLO.INI", text);
-        const DoorIni ini = game::ReadDoorIni(".");
+        const DoorIni ini = formats::ReadDoorIni(".");
         EXPECT_TRUE(ini.notes.empty()) << c.memberLines << ": " << (ini.notes.empty() ? "" : ini.notes[0]);
         EXPECT_EQ(ini.Values("league", "member").size(), static_cast<size_t>(c.memberLines));
         EXPECT_EQ(ini.Value("league", "board_id"), "21:1/100") << "the line after the members";
     }
     fakes::TempDoorDir dir;
     ASSERT_EQ(::mkfifo((dir.path() / "VEXLO.INI").c_str(), 0600), 0);
-    const DoorIni ini = game::ReadDoorIni(".");
+    const DoorIni ini = formats::ReadDoorIni(".");
     EXPECT_TRUE(ini.entries.empty());
     ASSERT_EQ(ini.notes.size(), 1u);
     EXPECT_NE(ini.notes[0].find("not a plain file"), std::string::npos) << ini.notes[0];

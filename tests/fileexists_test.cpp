@@ -31,7 +31,7 @@ TEST_P(FileLookup, ExistsAndResolves) {
         if (f.back() != '/') dir.Write(f, "x");
     }
     EXPECT_EQ(doorkit::FileExists(c.name), c.exists) << c.what;
-    EXPECT_EQ(doorkit::ResolveFileName(c.name), c.resolved) << c.what;
+    EXPECT_EQ(common::ResolveFileName(c.name), c.resolved) << c.what;
 }
 
 const LookupCase kLookups[] = {
@@ -63,7 +63,7 @@ TEST(FileLookupAbsolute, AbsolutePathKeepsItsDirectory) {
     dir.Write("DOOR32.SYS", "x");
     const std::string asked = (dir.path() / "door32.sys").string();
     EXPECT_EQ(doorkit::FileExists(asked), 1);
-    EXPECT_EQ(doorkit::ResolveFileName(asked), (dir.path() / "DOOR32.SYS").string());
+    EXPECT_EQ(common::ResolveFileName(asked), (dir.path() / "DOOR32.SYS").string());
 }
 
 TEST(FileLookupLinks, LinkToAFileCountsLinkToNowhereDoesNot) {

@@ -683,7 +683,7 @@ TEST_F(LeagueImport, TheClosingMonthTakesPacketsUntilItsGracePeriodEnds) {
     // The same closing, three hours ago.
     table->closed = {{june, closed - 3 * 3600}};
     std::string error;
-    ASSERT_TRUE(game::WriteFileAtomically(league::kTableFileName, league::EncodeTable(*table), &error)) << error;
+    ASSERT_TRUE(common::WriteFileAtomically(league::kTableFileName, league::EncodeTable(*table), &error)) << error;
     Drop("vxl_21_1_102_202606.vlp", Packet("21:1/102", june, 60));
     const auto report = league::ImportInbound(alpha, july);
     EXPECT_EQ(report.refused, 1);
@@ -1215,7 +1215,7 @@ TEST_F(LeagueImport, AClosingPacketCountsByWhenItWasMadeNotWhenItArrives) {
     league::LeagueTable table;
     table.Close(june, Noon(7, 1) - 12 * 3600);
     std::string error;
-    ASSERT_TRUE(game::WriteFileAtomically(league::kTableFileName, league::EncodeTable(table), &error)) << error;
+    ASSERT_TRUE(common::WriteFileAtomically(league::kTableFileName, league::EncodeTable(table), &error)) << error;
     struct Case {
         const char* what;
         std::uint64_t made;
@@ -1293,16 +1293,16 @@ TEST_F(LeagueImport, EveryPacketGoesOutUnderANameOfItsOwn) {
 TEST_F(LeagueImport, AHubKilledAtAnyStepRelaysEachPacketOnce) {
     alpha.transport = league::Transport::Bso;
     alpha.hub = alpha.board;
-    class DyingDisk : public game::DiskInterface {
+    class DyingDisk : public common::DiskInterface {
     public:
         explicit DyingDisk(int steps) : left_(steps) {}
         int Rename(const std::string& from, const std::string& to) override {
             Step();
-            return game::DiskInterface::Rename(from, to);
+            return common::DiskInterface::Rename(from, to);
         }
         int Fsync(int fd) override {
             Step();
-            return game::DiskInterface::Fsync(fd);
+            return common::DiskInterface::Fsync(fd);
         }
 
     private:
@@ -1324,7 +1324,7 @@ TEST_F(LeagueImport, AHubKilledAtAnyStepRelaysEachPacketOnce) {
         const pid_t child = ::fork();
         if (child == 0) {
             DyingDisk disk(steps);
-            game::ScopedDisk scoped(disk);
+            common::ScopedDisk scoped(disk);
             league::ImportInbound(alpha, june);
             ::_exit(0);
         }

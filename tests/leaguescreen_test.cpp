@@ -35,7 +35,7 @@ TEST(LeagueBulletins, TwoBoxesOfTheScoreBulletinsWidths) {
     table.Put({{21, 1, 101, 0}, {2026, 6}, 4, {{"Joe Smith", 1234, 7, 300, "06-14-2026"}}});
     // A board that left the league keeps its standings in the table but not on the bulletin.
     table.Put({{21, 1, 999, 0}, {2026, 6}, 4, {{"Gone Player", 9999, 7, 300, "06-14-2026"}}});
-    const auto plain = Lines(game::PlainLeagueBulletin(table, {2026, 6}, s));
+    const auto plain = Lines(publish::PlainLeagueBulletin(table, {2026, 6}, s));
     // Twelve player rows in the first box; one row per board (this one and two members) in the second.
     ASSERT_EQ(plain.size(), 20u + 1 + 11u);
     for (size_t i = 0; i < plain.size(); ++i) {
@@ -47,7 +47,7 @@ TEST(LeagueBulletins, TwoBoxesOfTheScoreBulletinsWidths) {
         const size_t lastRow = i < 20 ? 18 : 9;
         EXPECT_EQ(plain[i].size(), inBox >= 7 && inBox <= lastRow ? 75u : 74u) << "line " << i + 1 << ": " << plain[i];
     }
-    const std::string all = game::PlainLeagueBulletin(table, {2026, 6}, s);
+    const std::string all = publish::PlainLeagueBulletin(table, {2026, 6}, s);
     EXPECT_NE(plain[7].find("Joe Smith"), std::string::npos);
     EXPECT_NE(plain[7].find("Beta BBS"), std::string::npos);
     EXPECT_NE(plain[8].find("Pat Player"), std::string::npos);
@@ -55,7 +55,7 @@ TEST(LeagueBulletins, TwoBoxesOfTheScoreBulletinsWidths) {
     EXPECT_NE(all.find("A Board Name Far Too Long"), std::string::npos);
 
     // Without its colour codes the @X bulletin is as wide as the plain one, line for line.
-    const auto colour = Lines(game::ColourLeagueBulletin(table, {2026, 6}, s));
+    const auto colour = Lines(publish::ColourLeagueBulletin(table, {2026, 6}, s));
     ASSERT_EQ(colour.size(), plain.size());
     const std::regex code("@X[0-9][0-9A-F]");
     for (size_t i = 0; i < colour.size(); ++i) {
@@ -73,8 +73,8 @@ TEST(LeagueBulletins, NamesFromPacketsCarryNoAtCodes) {
     const league::Settings s = TestLeague();
     league::LeagueTable table;
     table.Put({{21, 1, 101, 0}, {2026, 6}, 4, {{"@X4FRed@X07 Joe @USER@", 1234, 7, 300, "06-14-2026"}}});
-    const std::string colour = game::ColourLeagueBulletin(table, {2026, 6}, s);
-    const std::string plain = game::PlainLeagueBulletin(table, {2026, 6}, s);
+    const std::string colour = publish::ColourLeagueBulletin(table, {2026, 6}, s);
+    const std::string plain = publish::PlainLeagueBulletin(table, {2026, 6}, s);
     EXPECT_EQ(colour.find("@X4FRed"), std::string::npos);
     EXPECT_EQ(colour.find("@USER"), std::string::npos);
     EXPECT_NE(colour.find("*X4FRed*X07 Joe *USER*"), std::string::npos);
@@ -95,15 +95,15 @@ TEST(LeagueBulletins, ThisBoardsLineShowsWhenItIsNotInTheTopTwelve) {
         table.Put({id, {2026, 6}, 1, {{"Player " + std::to_string(n), 1000 + n, 3, 400, "06-14-2026"}}});
     }
     table.Put({s.board, {2026, 6}, 1, {{"Pat Player", 5, 1, 5, "06-15-2026"}}});
-    const game::Page page = game::BoardsPage(table, {2026, 6}, s);
+    const publish::Page page = publish::BoardsPage(table, {2026, 6}, s);
     ASSERT_EQ(page.lines.size(), 12u);
     EXPECT_EQ(page.lines[10].name.substr(0, 9), "Board 120");
     EXPECT_EQ(page.lines[11].name.substr(0, 13), "31. Alpha BBS");
     EXPECT_EQ(page.lines[11].points, 5);
-    EXPECT_NE(game::PlainLeagueBulletin(table, {2026, 6}, s).find("31. Alpha BBS"), std::string::npos);
+    EXPECT_NE(publish::PlainLeagueBulletin(table, {2026, 6}, s).find("31. Alpha BBS"), std::string::npos);
     // In the top twelve it stands in its own place, without a number.
     table.Put({s.board, {2026, 6}, 2, {{"Pat Player", 9000, 1, 900, "06-15-2026"}}});
-    const game::Page top = game::BoardsPage(table, {2026, 6}, s);
+    const publish::Page top = publish::BoardsPage(table, {2026, 6}, s);
     EXPECT_EQ(top.lines[0].name.substr(0, 9), "Alpha BBS");
     EXPECT_EQ(top.lines[11].name.substr(0, 9), "Board 120");
 }

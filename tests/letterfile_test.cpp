@@ -19,7 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using lettergen::DayLines;
+using formats::DayLines;
 
 DayLines SampleMonth(std::uint64_t seed = 11, int letterSet = 2) {
     lettergen::SeededUniform source(seed);
@@ -43,7 +43,7 @@ std::string Lines(int count, const std::string& line, const char* end = "\r\n") 
 }
 
 TEST(FormatLetterFile, ThirtyOneLinesOfSevenSegmentsWithCrLf) {
-    std::string bytes = lettergen::FormatLetterFile(SampleMonth());
+    std::string bytes = formats::FormatLetterFile(SampleMonth());
     ASSERT_EQ(bytes.size(), 31u * 268u);
     for (std::size_t day = 0; day < 31; ++day) {
         std::string line = bytes.substr(day * 268, 268);
@@ -65,14 +65,13 @@ TEST(LetterFile, ReadingGivesBackExactlyTheGeneratedStreams) {
         written[day] = lettergen::JoinDayLine(streams[day]);
     }
     std::string error;
-    ASSERT_TRUE(lettergen::WriteLetterFileAtomic(lettergen::kLetterFileName, written, &error)) << error;
+    ASSERT_TRUE(formats::WriteLetterFileAtomic(formats::kLetterFileName, written, &error)) << error;
 
     DayLines read;
-    ASSERT_EQ(lettergen::ReadLetterFile(lettergen::kLetterFileName, read, 266, &error), lettergen::ReadStatus::Ok)
-        << error;
+    ASSERT_EQ(formats::ReadLetterFile(formats::kLetterFileName, read, 266, &error), formats::ReadStatus::Ok) << error;
     for (int day = 1; day <= 31; ++day) {
         for (int k = 1; k <= 7; ++k) {
-            EXPECT_EQ(lettergen::Segment(read[day], k), streams[day][k - 1]) << "day " << day << " segment " << k;
+            EXPECT_EQ(formats::Segment(read[day], k), streams[day][k - 1]) << "day " << day << " segment " << k;
         }
     }
 }
@@ -85,7 +84,7 @@ TEST(ReadLetterFile, TakesBareLineFeedsAndIgnoresLinesPastDay31) {
     dir.Write("VEXLO.DAT", bytes + "EXTRA\n");
     DayLines read;
     std::string error;
-    ASSERT_EQ(lettergen::ReadLetterFile("VEXLO.DAT", read, 266, &error), lettergen::ReadStatus::Ok) << error;
+    ASSERT_EQ(formats::ReadLetterFile("VEXLO.DAT", read, 266, &error), formats::ReadStatus::Ok) << error;
     EXPECT_EQ(read, month);
 }
 
@@ -95,16 +94,16 @@ TEST(ReadLetterFile, ReportsMissingAndShortFiles) {
         const char* name;
         std::string bytes;  // empty name below means: no file at all
         int minLineLength;
-        lettergen::ReadStatus status;
+        formats::ReadStatus status;
         const char* inMessage;
     };
     const Case cases[] = {
-        {"thirty lines", Lines(30, full), 38, lettergen::ReadStatus::Short, "30 of 31 lines"},
-        {"empty file", "", 38, lettergen::ReadStatus::Short, "0 of 31 lines"},
-        {"no line end on day 31", Lines(30, full) + full, 266, lettergen::ReadStatus::Ok, ""},
-        {"one game a day needs 38", Lines(31, std::string(38, 'B')), 38, lettergen::ReadStatus::Ok, ""},
-        {"three games need 114", Lines(31, std::string(100, 'B')), 114, lettergen::ReadStatus::Short, "line 1 "},
-        {"one short line", Lines(4, full) + Lines(1, "AB") + Lines(26, full), 76, lettergen::ReadStatus::Short,
+        {"thirty lines", Lines(30, full), 38, formats::ReadStatus::Short, "30 of 31 lines"},
+        {"empty file", "", 38, formats::ReadStatus::Short, "0 of 31 lines"},
+        {"no line end on day 31", Lines(30, full) + full, 266, formats::ReadStatus::Ok, ""},
+        {"one game a day needs 38", Lines(31, std::string(38, 'B')), 38, formats::ReadStatus::Ok, ""},
+        {"three games need 114", Lines(31, std::string(100, 'B')), 114, formats::ReadStatus::Short, "line 1 "},
+        {"one short line", Lines(4, full) + Lines(1, "AB") + Lines(26, full), 76, formats::ReadStatus::Short,
          "line 5 "},
     };
     for (const auto& c : cases) {
@@ -113,7 +112,7 @@ TEST(ReadLetterFile, ReportsMissingAndShortFiles) {
         dir.Write("VEXLO.DAT", c.bytes);
         DayLines read;
         std::string error;
-        EXPECT_EQ(lettergen::ReadLetterFile("VEXLO.DAT", read, c.minLineLength, &error), c.status);
+        EXPECT_EQ(formats::ReadLetterFile("VEXLO.DAT", read, c.minLineLength, &error), c.status);
         EXPECT_NE(error.find(c.inMessage), std::string::npos) << error;
     }
 }
@@ -123,7 +122,7 @@ TEST(ReadLetterFile, ShortFileKeepsWhatWasRead) {
     dir.Write("VEXLO.DAT", "FIRST\r\nSECOND\r\n");
     DayLines read;
     read[5] = "stale";
-    EXPECT_EQ(lettergen::ReadLetterFile("VEXLO.DAT", read, 38, nullptr), lettergen::ReadStatus::Short);
+    EXPECT_EQ(formats::ReadLetterFile("VEXLO.DAT", read, 38, nullptr), formats::ReadStatus::Short);
     EXPECT_EQ(read[1], "FIRST");
     EXPECT_EQ(read[2], "SECOND");
     EXPECT_EQ(read[5], "");
@@ -135,7 +134,7 @@ TEST(ReadLetterFile, MissingFileOrDirectory) {
     for (const char* path : {"NOSUCH.DAT", "VEXLO.DAT"}) {
         DayLines read;
         std::string error;
-        EXPECT_EQ(lettergen::ReadLetterFile(path, read, 38, &error), lettergen::ReadStatus::Missing) << path;
+        EXPECT_EQ(formats::ReadLetterFile(path, read, 38, &error), formats::ReadStatus::Missing) << path;
         EXPECT_NE(error.find(path), std::string::npos) << error;
     }
 }
@@ -160,7 +159,7 @@ TEST(Segment, CutsThirtyEightLettersAndFewerFromAShortLine) {
         {&line, 8, ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(lettergen::Segment(*c.line, c.segment), c.expected)
+        EXPECT_EQ(formats::Segment(*c.line, c.segment), c.expected)
             << "segment " << c.segment << " of " << c.line->size();
     }
 }
@@ -170,8 +169,8 @@ TEST(WriteLetterFileAtomic, ReplacesTheOldMonthAndLeavesNoTemporaryFile) {
     dir.Write("VEXLO.DAT", "old month\r\n");
     DayLines month = SampleMonth();
     std::string error;
-    ASSERT_TRUE(lettergen::WriteLetterFileAtomic("VEXLO.DAT", month, &error)) << error;
-    EXPECT_EQ(dir.Read("VEXLO.DAT"), lettergen::FormatLetterFile(month));
+    ASSERT_TRUE(formats::WriteLetterFileAtomic("VEXLO.DAT", month, &error)) << error;
+    EXPECT_EQ(dir.Read("VEXLO.DAT"), formats::FormatLetterFile(month));
     EXPECT_TRUE(OtherEntries(dir.path(), {"VEXLO.DAT"}).empty());
 }
 
@@ -179,10 +178,10 @@ TEST(WriteLetterFileAtomic, NewFileIsReadableLikeAnyCreatedFileAndOldModeIsKept)
     fakes::TempDoorDir dir;
     mode_t previous = umask(022);
     std::string error;
-    ASSERT_TRUE(lettergen::WriteLetterFileAtomic("VEXLO.DAT", SampleMonth(), &error)) << error;
+    ASSERT_TRUE(formats::WriteLetterFileAtomic("VEXLO.DAT", SampleMonth(), &error)) << error;
     EXPECT_EQ(fs::status(dir.path() / "VEXLO.DAT").permissions() & fs::perms::all, fs::perms(0644));
     ASSERT_EQ(chmod("VEXLO.DAT", 0640), 0);
-    ASSERT_TRUE(lettergen::WriteLetterFileAtomic("VEXLO.DAT", SampleMonth(12), &error)) << error;
+    ASSERT_TRUE(formats::WriteLetterFileAtomic("VEXLO.DAT", SampleMonth(12), &error)) << error;
     EXPECT_EQ(fs::status(dir.path() / "VEXLO.DAT").permissions() & fs::perms::all, fs::perms(0640));
     umask(previous);
 }
@@ -202,7 +201,7 @@ TEST(WriteLetterFileAtomic, FailsCleanlyWhenTheTargetCannotBeReplaced) {
         fakes::TempDoorDir dir;
         fs::create_directory(dir.path() / "VEXLO.DAT");
         std::string error;
-        EXPECT_FALSE(lettergen::WriteLetterFileAtomic(c.path, SampleMonth(), &error));
+        EXPECT_FALSE(formats::WriteLetterFileAtomic(c.path, SampleMonth(), &error));
         EXPECT_FALSE(error.empty());
         EXPECT_TRUE(fs::is_directory(dir.path() / "VEXLO.DAT"));
         EXPECT_TRUE(fs::is_empty(dir.path() / "VEXLO.DAT"));
@@ -214,7 +213,7 @@ TEST(WriteLetterFileAtomic, FailsCleanlyWhenTheTargetCannotBeReplaced) {
 // 4 KiB, as a full disk would, and the old month must survive whole.
 TEST(WriteLetterFileAtomic, FailedWriteLeavesTheOldMonthUntouched) {
     fakes::TempDoorDir dir;
-    const std::string oldMonth = lettergen::FormatLetterFile(SampleMonth(1)).substr(0, 2000);
+    const std::string oldMonth = formats::FormatLetterFile(SampleMonth(1)).substr(0, 2000);
     dir.Write("VEXLO.DAT", oldMonth);
     DayLines newMonth = SampleMonth(2);
 
@@ -225,7 +224,7 @@ TEST(WriteLetterFileAtomic, FailedWriteLeavesTheOldMonthUntouched) {
         rlimit limit{4096, 4096};
         setrlimit(RLIMIT_FSIZE, &limit);
         std::string error;
-        bool written = lettergen::WriteLetterFileAtomic("VEXLO.DAT", newMonth, &error);
+        bool written = formats::WriteLetterFileAtomic("VEXLO.DAT", newMonth, &error);
         _exit(written ? 0 : (error.find("cannot write") != std::string::npos ? 3 : 4));
     }
     int status = 0;
@@ -252,25 +251,25 @@ TEST(LetterFilePathIn, TheFileUnderTheCaseItHas) {
     for (const auto& c : cases) {
         fakes::TempDoorDir dir;
         for (const auto& name : c.present) dir.Write(name, "x");
-        EXPECT_EQ(lettergen::LetterFilePathIn("."), c.chosen);
-        EXPECT_EQ(lettergen::LetterFilePathIn(dir.path().string()), (dir.path() / c.chosen).string());
+        EXPECT_EQ(formats::LetterFilePathIn("."), c.chosen);
+        EXPECT_EQ(formats::LetterFilePathIn(dir.path().string()), (dir.path() / c.chosen).string());
     }
     fakes::TempDoorDir dir;
     fs::create_directory(dir.path() / "vexlo.dat");  // a directory is no letter file
-    EXPECT_EQ(lettergen::LetterFilePathIn("."), "VEXLO.DAT");
+    EXPECT_EQ(formats::LetterFilePathIn("."), "VEXLO.DAT");
 }
 
 TEST(FirstDayWithStrayCharacter, LooksOnlyAtTheLettersTheGamesUse) {
     DayLines lines;
-    for (int day = 1; day <= lettergen::kDays; ++day) lines[day] = std::string(lettergen::kLineLength, 'A');
-    EXPECT_EQ(lettergen::FirstDayWithStrayCharacter(lines, 38), 0);
+    for (int day = 1; day <= formats::kDays; ++day) lines[day] = std::string(formats::kLineLength, 'A');
+    EXPECT_EQ(formats::FirstDayWithStrayCharacter(lines, 38), 0);
     lines[9][37] = '*';  // a wildcard is a letter of the file
-    EXPECT_EQ(lettergen::FirstDayWithStrayCharacter(lines, 38), 0);
+    EXPECT_EQ(formats::FirstDayWithStrayCharacter(lines, 38), 0);
     lines[12][40] = 'a';  // in the second game's letters
-    EXPECT_EQ(lettergen::FirstDayWithStrayCharacter(lines, 38), 0);
-    EXPECT_EQ(lettergen::FirstDayWithStrayCharacter(lines, 76), 12);
+    EXPECT_EQ(formats::FirstDayWithStrayCharacter(lines, 38), 0);
+    EXPECT_EQ(formats::FirstDayWithStrayCharacter(lines, 76), 12);
     lines[3][0] = '#';
-    EXPECT_EQ(lettergen::FirstDayWithStrayCharacter(lines, 76), 3);
+    EXPECT_EQ(formats::FirstDayWithStrayCharacter(lines, 76), 3);
 }
 
 }  // namespace

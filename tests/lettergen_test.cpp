@@ -13,7 +13,7 @@
 
 namespace {
 
-using lettergen::DayLines;
+using formats::DayLines;
 using lettergen::DaySegments;
 using lettergen::SlotLetters;
 
@@ -156,7 +156,7 @@ TEST(LetterSetFromLine, LimitsAndRoundsHalfToEven) {
         {"4.5", 5}, {"2.51", 3}, {"2.49", 2}, {"3.6", 4},  {" 4 hard", 4},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(lettergen::LetterSetFromLine(c.line9), c.letterSet) << '"' << c.line9 << '"';
+        EXPECT_EQ(formats::LetterSetFromLine(c.line9), c.letterSet) << '"' << c.line9 << '"';
     }
 }
 
@@ -199,10 +199,10 @@ TEST(GenerateLetterFile, EveryStreamTakesOneLetterFromEachSlotOfItsSet) {
         SCOPED_TRACE("letter set " + std::to_string(facts.letterSet));
         SlotLetters slots = lettergen::LoadLetterSet(facts.letterSet);
         DayLines lines = GenerateWithSeed(facts.letterSet, 1000u + static_cast<unsigned>(facts.letterSet));
-        for (int day = 1; day <= lettergen::kDays; ++day) {
-            ASSERT_EQ(lines[day].size(), static_cast<std::size_t>(lettergen::kLineLength));
-            for (int k = 1; k <= lettergen::kSegments; ++k) {
-                std::string segment = lettergen::Segment(lines[day], k);
+        for (int day = 1; day <= formats::kDays; ++day) {
+            ASSERT_EQ(lines[day].size(), static_cast<std::size_t>(formats::kLineLength));
+            for (int k = 1; k <= formats::kSegments; ++k) {
+                std::string segment = formats::Segment(lines[day], k);
                 EXPECT_TRUE(TakesOneLetterFromEverySlot(segment, slots))
                     << "day " << day << " segment " << k << ": " << segment;
                 EXPECT_LE(std::count(segment.begin(), segment.end(), '*'), facts.slotsWithWildcard);
@@ -214,7 +214,7 @@ TEST(GenerateLetterFile, EveryStreamTakesOneLetterFromEachSlotOfItsSet) {
 // The check above is only worth something if it rejects streams that break the make-up.
 TEST(GenerateLetterFile, SlotCheckRejectsBrokenStreams) {
     SlotLetters set1 = lettergen::LoadLetterSet(1);
-    std::string good = lettergen::Segment(GenerateWithSeed(1, 7)[1], 1);
+    std::string good = formats::Segment(GenerateWithSeed(1, 7)[1], 1);
     ASSERT_TRUE(TakesOneLetterFromEverySlot(good, set1));
 
     std::string allE(38, 'E');
@@ -276,10 +276,10 @@ TEST(GenerateLetterFile, SameSeedSameMonthOtherSeedOtherMonth) {
 
 TEST(GenerateLetterFile, SegmentsOfADayAreDrawnIndependently) {
     DayLines lines = GenerateWithSeed(1, 5);
-    for (int day = 1; day <= lettergen::kDays; ++day) {
+    for (int day = 1; day <= formats::kDays; ++day) {
         std::set<std::string> distinct;
-        for (int k = 1; k <= lettergen::kSegments; ++k) {
-            distinct.insert(lettergen::Segment(lines[day], k));
+        for (int k = 1; k <= formats::kSegments; ++k) {
+            distinct.insert(formats::Segment(lines[day], k));
         }
         EXPECT_EQ(distinct.size(), 7u) << "day " << day;
     }
@@ -291,10 +291,10 @@ TEST(GenerateLetterFile, WildcardsAverageTheSetsShare) {
     for (const auto& facts : kSetFacts) {
         DayLines lines = GenerateWithSeed(facts.letterSet, 2024);
         double total = 0;
-        for (int day = 1; day <= lettergen::kDays; ++day) {
+        for (int day = 1; day <= formats::kDays; ++day) {
             total += static_cast<double>(std::count(lines[day].begin(), lines[day].end(), '*'));
         }
-        double perSegment = total / (lettergen::kDays * lettergen::kSegments);
+        double perSegment = total / (formats::kDays * formats::kSegments);
         EXPECT_NEAR(perSegment, facts.wildcards / 6.0, 0.6) << "letter set " << facts.letterSet;
     }
 }
@@ -304,9 +304,9 @@ TEST(GenerateLetterFile, WildcardsAverageTheSetsShare) {
 TEST(GenerateLetterFile, SlotsComeInRandomOrder) {
     DayLines lines = GenerateWithSeed(1, 99);
     std::set<std::size_t> positions;
-    for (int day = 1; day <= lettergen::kDays; ++day) {
-        for (int k = 1; k <= lettergen::kSegments; ++k) {
-            std::string segment = lettergen::Segment(lines[day], k);
+    for (int day = 1; day <= formats::kDays; ++day) {
+        for (int k = 1; k <= formats::kSegments; ++k) {
+            std::string segment = formats::Segment(lines[day], k);
             std::size_t at = segment.find_first_of("JKXZ");
             if (at != std::string::npos) positions.insert(at);
         }

@@ -85,7 +85,7 @@ struct IntegerCase {
 class LeadingIntegerTest : public testing::TestWithParam<IntegerCase> {};
 
 TEST_P(LeadingIntegerTest, ReadsTheNumberAtTheStart) {
-    EXPECT_EQ(doorkit::LeadingInteger(GetParam().text), GetParam().value);
+    EXPECT_EQ(common::LeadingInteger(GetParam().text), GetParam().value);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LeadingIntegerTest,

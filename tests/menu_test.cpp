@@ -16,7 +16,7 @@ struct MenuTest : ::testing::Test {
     fakes::FakePlatform fake = callsetup::InstallCall();
     void SetUp() override {
         fake.caller->DropCarrierWhenScriptEnds();
-        game::World& w = game::TheWorld();
+        state::World& w = state::TheWorld();
         w.config.bbsName = "Test BBS";
         w.config.sysopName = "Pat Sysop";
         w.game.gamesThisCall = 2;
@@ -26,9 +26,9 @@ struct MenuTest : ::testing::Test {
 
 TEST_F(MenuTest, PlayGameClearsAndStarts) {
     fake.caller->Type("x93");
-    EXPECT_EQ(game::ShowMainMenu(), game::Step::StartGame);
-    EXPECT_EQ(game::TheWorld().game.gamesThisCall, 0);
-    EXPECT_EQ(game::TheWorld().game.gamePoints, 0);
+    EXPECT_EQ(game::ShowMainMenu(), state::Step::StartGame);
+    EXPECT_EQ(state::TheWorld().game.gamesThisCall, 0);
+    EXPECT_EQ(state::TheWorld().game.gamePoints, 0);
     const std::string& sent = fake.caller->sent;
     EXPECT_NE(sent.find("    4 -  Quit to BBS          "), std::string::npos);
     EXPECT_EQ(sent.find("Quit tk BBS"), std::string::npos);
@@ -37,7 +37,7 @@ TEST_F(MenuTest, PlayGameClearsAndStarts) {
 
 TEST_F(MenuTest, FullMenuOverTheTitle) {
     fake.caller->Type("4");
-    EXPECT_EQ(game::ShowMainMenu(), game::Step::Farewell);
+    EXPECT_EQ(game::ShowMainMenu(), state::Step::Farewell);
     EXPECT_EQ(At(17, 8, 36), "    1 -  View Instructions          ");
     EXPECT_EQ(At(18, 8, 36), "    2 -  View Scores                ");
     EXPECT_EQ(At(17, 44, 30), "    3 -  Play Game            ");
@@ -57,7 +57,7 @@ TEST_F(MenuTest, InstructionsTwiceThenScoresThenPlay) {
         if (clock->totalWaited == 1) afterInstructions = callsetup::Row(23);
         if (clock->totalWaited == 2) afterScores = callsetup::Row(22);
     };
-    EXPECT_EQ(game::ShowMainMenu(), game::Step::StartGame);
+    EXPECT_EQ(game::ShowMainMenu(), state::Step::StartGame);
     EXPECT_EQ(Count(fake.caller->sent, "VEXLO  Instructions"), 2u);
     EXPECT_EQ(afterInstructions.substr(43, 30), "    4 -  Quit to BBS          ");
     EXPECT_EQ(afterInstructions.substr(7, 23), "    Your Choice ?      ");
@@ -69,11 +69,11 @@ TEST_F(MenuTest, InstructionsTwiceThenScoresThenPlay) {
 }
 
 TEST_F(MenuTest, MakeupDaySkipsTitleAndClearing) {
-    game::TheWorld().caller.makeupDay = 3;
+    state::TheWorld().caller.makeupDay = 3;
     doorkit::DoorPrintAt("stays", 1, 1, 7, 0);
     doorkit::DoorPrintAt(" YOU MISSED SOME DAYS", 17, 17, 12, 0);
     fake.caller->Type("4");
-    EXPECT_EQ(game::ShowMainMenu(), game::Step::Farewell);
+    EXPECT_EQ(game::ShowMainMenu(), state::Step::Farewell);
     EXPECT_EQ(At(1, 1, 5), "stays");
     EXPECT_EQ(At(17, 8, 72), std::string("    1 -  View Instructions          ") + "    3 -  Play Game            " +
                                  std::string(6, ' '));
@@ -95,8 +95,8 @@ TEST_F(MenuTest, FarewellLines) {
     };
     for (const Case& c : cases) {
         fake = callsetup::InstallCall(true, true, c.today);
-        game::TheWorld().config.bbsName = "Test BBS";
-        game::TheWorld().config.sysopName = c.sysop;
+        state::TheWorld().config.bbsName = "Test BBS";
+        state::TheWorld().config.sysopName = c.sysop;
         EXPECT_TRUE(EndsTheCall([] { game::Farewell(); })) << c.today;
         const std::string& sent = fake.caller->sent;
         const size_t greeting =

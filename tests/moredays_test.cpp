@@ -31,8 +31,8 @@ struct MoreDaysTest : ::testing::Test {
     fakes::FakePlatform fake = callsetup::InstallCall();
     void SetUp() override {
         fake.caller->DropCarrierWhenScriptEnds();
-        game::World& w = game::TheWorld();
-        w.date = game::DateState{6, 2026, 10, 10, "06-10-2026"};
+        state::World& w = state::TheWorld();
+        w.date = state::DateState{6, 2026, 10, 10, "06-10-2026"};
         w.config.daysPerCall = 3;
         w.config.gamesPerDay = 2;
         w.caller.playerRow = 4;
@@ -51,11 +51,11 @@ struct MoreDaysTest : ::testing::Test {
 };
 
 TEST_F(MoreDaysTest, MakeupCalendarAndAnswers) {
-    game::TheWorld().caller.callerMarks = Marks(10, {3, 7});
+    state::TheWorld().caller.callerMarks = Marks(10, {3, 7});
     // 12 is not playable yet, 10 is played, 40 and "x" are ignored, 7 is taken.
     fake.caller->Type("12\r10\r40\rx\r7\r");
-    EXPECT_EQ(game::ChooseDay(), game::Step::StartGame);
-    game::World& w = game::TheWorld();
+    EXPECT_EQ(game::ChooseDay(), state::Step::StartGame);
+    state::World& w = state::TheWorld();
     EXPECT_EQ(w.date.playDay, 7);
     EXPECT_EQ(w.date.realDay, 10);
     EXPECT_EQ(w.game.gamesBeforeToday, 2);
@@ -87,11 +87,11 @@ TEST_F(MoreDaysTest, MakeupCalendarAndAnswers) {
 }
 
 TEST_F(MoreDaysTest, PlayAheadWhenEverythingUpToTodayIsPlayed) {
-    game::TheWorld().caller.callerMarks = Marks(10, {});
-    game::TheWorld().caller.callerMarks[11] = '2';  // day 12 already played ahead
+    state::TheWorld().caller.callerMarks = Marks(10, {});
+    state::TheWorld().caller.callerMarks[11] = '2';  // day 12 already played ahead
     fake.caller->Type("5\r12\r13\r");
-    EXPECT_EQ(game::ChooseDay(), game::Step::StartGame);
-    EXPECT_EQ(game::TheWorld().date.playDay, 13);
+    EXPECT_EQ(game::ChooseDay(), state::Step::StartGame);
+    EXPECT_EQ(state::TheWorld().date.playDay, 13);
     EXPECT_EQ(Cell(11, 8), " 11=Open");  // no missed day: later days are simply open
     EXPECT_EQ(Count(fake.caller->sent, " Play Ahead What Day?           "), 3u);
     EXPECT_EQ(Count(fake.caller->sent, "Day Already Played  !        "), 1u);
@@ -106,33 +106,33 @@ TEST_F(MoreDaysTest, QuitAtEitherQuestionEndsTheCall) {
         {Marks(10, {3}), "Q\r"}, {Marks(10, {3}), "q \r"}, {Marks(10, {}), "q\r"}, {Marks(10, {}), "Q \r"}};
     for (const Case& c : cases) {
         SetUp();
-        game::TheWorld().caller.callerMarks = c.marks;
+        state::TheWorld().caller.callerMarks = c.marks;
         fake.caller->Type(c.answer);
-        EXPECT_EQ(game::ChooseDay(), game::Step::UpdateScores) << c.answer;
-        EXPECT_EQ(game::TheWorld().config.daysPerCall, 0);
-        EXPECT_EQ(game::TheWorld().game.endOfDayMode, 2);
-        EXPECT_EQ(game::TheWorld().game.endOfGameMode, 0);
-        EXPECT_EQ(game::TheWorld().date.playDay, 10);
+        EXPECT_EQ(game::ChooseDay(), state::Step::UpdateScores) << c.answer;
+        EXPECT_EQ(state::TheWorld().config.daysPerCall, 0);
+        EXPECT_EQ(state::TheWorld().game.endOfDayMode, 2);
+        EXPECT_EQ(state::TheWorld().game.endOfGameMode, 0);
+        EXPECT_EQ(state::TheWorld().date.playDay, 10);
     }
 }
 
 TEST_F(MoreDaysTest, AllDaysPlayed) {
-    game::TheWorld().caller.callerMarks = Marks(30, {});
+    state::TheWorld().caller.callerMarks = Marks(30, {});
     fake.caller->DropCarrierWhenScriptEnds(false);  // nothing is asked
-    EXPECT_EQ(game::ChooseDay(), game::Step::UpdateScores);
+    EXPECT_EQ(game::ChooseDay(), state::Step::UpdateScores);
     EXPECT_EQ(Count(fake.caller->sent, "   All days Played . . ."), 1u);
     EXPECT_EQ(Count(fake.caller->sent, "Monthly Playing Records"), 0u);
-    EXPECT_EQ(game::TheWorld().game.endOfDayMode, 2);
+    EXPECT_EQ(state::TheWorld().game.endOfDayMode, 2);
     EXPECT_GE(fake.clock->totalWaited, 3 * 18);
 }
 
 TEST_F(MoreDaysTest, ChooseDayStartsFromTheRealDay) {
     // The day just played was a makeup day (3); missed days count up to today (10) again.
-    game::World& w = game::TheWorld();
+    state::World& w = state::TheWorld();
     w.date.playDay = 3;
     w.caller.callerMarks = Marks(10, {7});
     fake.caller->Type("7\r");
-    EXPECT_EQ(game::ChooseDay(), game::Step::StartGame);
+    EXPECT_EQ(game::ChooseDay(), state::Step::StartGame);
     EXPECT_EQ(w.date.playDay, 7);
 }
 
@@ -152,14 +152,14 @@ TEST_F(MoreDaysTest, FurtherDaysCountsTheCallsDays) {
     };
     for (const Case& c : cases) {
         SetUp();
-        game::World& w = game::TheWorld();
+        state::World& w = state::TheWorld();
         w.config.daysPerCall = c.daysPerCall;
         w.game.endOfDayMode = 0;
         w.date.playDay = 3;  // a makeup day was played
         w.caller.callerMarks = Marks(10, {7});
         const size_t before = fake.caller->sent.size();
         fake.caller->Type(c.key);
-        EXPECT_EQ(game::FurtherDays(), game::Step::UpdateScores);
+        EXPECT_EQ(game::FurtherDays(), state::Step::UpdateScores);
         EXPECT_EQ(w.config.daysPerCall, c.daysPerCall - 1);
         EXPECT_EQ(fake.caller->sent.find("Play Another Day ? (Y/N)   ", before) != std::string::npos, c.asked);
         EXPECT_EQ(w.game.endOfDayMode, c.endOfDay) << c.daysPerCall << c.key;

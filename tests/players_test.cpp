@@ -19,11 +19,11 @@
 
 namespace {
 
-using game::PlayerRow;
-using game::PlayerTable;
-using game::TheWorld;
+using formats::PlayerRow;
+using formats::PlayerTable;
+using state::TheWorld;
 
-std::string Name25(const std::string& name) { return game::FitField(name, 25); }
+std::string Name25(const std::string& name) { return formats::FitField(name, 25); }
 
 PlayerRow Player(const std::string& name, long total, long best = 0, const std::string& marks = std::string(31, '0')) {
     PlayerRow row;
@@ -39,7 +39,7 @@ PlayerRow Player(const std::string& name, long total, long best = 0, const std::
 // A month's table: champion in row 1, the given players from row 2, empty rows after them.
 PlayerTable Table(const std::vector<PlayerRow>& players) {
     PlayerTable table;
-    for (int n = 1; n <= game::kPlayerSlots; ++n) table[n] = game::EmptyPlayerRow();
+    for (int n = 1; n <= formats::kPlayerSlots; ++n) table[n] = formats::EmptyPlayerRow();
     table[1] = Player("Old Champion", 111, 2222);
     table[1].playedDate = table[1].lastOnDate = "06-01-2026";
     for (size_t i = 0; i < players.size(); ++i) table[2 + i] = players[i];
@@ -57,8 +57,8 @@ std::string Floats(uint32_t first, uint32_t second) {
 // marks.
 std::string Slot(const std::string& name, const std::string& date1, uint32_t float35, uint32_t float39,
                  const std::string& date2, const std::string& marks) {
-    std::string slot = Name25(name) + game::FitField(date1, 10) + Floats(float35, float39) + game::FitField(date2, 10) +
-                       game::FitField(marks, 31);
+    std::string slot = Name25(name) + formats::FitField(date1, 10) + Floats(float35, float39) +
+                       formats::FitField(date2, 10) + formats::FitField(marks, 31);
     EXPECT_EQ(slot.size(), 84u);
     return slot;
 }
@@ -81,7 +81,7 @@ TEST_F(PlayersTest, SlotOneHoldsTheChampionsTotalWherePlayersHoldTheirBestGame) 
     for (int n = 3; n <= 50; ++n) image += EmptySlotBytes();
     ASSERT_EQ(image.size(), 4200u);
 
-    const PlayerTable table = game::DecodePlayerTable(image);
+    const PlayerTable table = formats::DecodePlayerTable(image);
     EXPECT_EQ(table[1].playerName, Name25("Champ Ion"));
     EXPECT_EQ(table[1].bestGame, " 1234");  // the champion's points, read by the score screens
     EXPECT_EQ(table[1].monthScore, " 345");
@@ -91,19 +91,19 @@ TEST_F(PlayersTest, SlotOneHoldsTheChampionsTotalWherePlayersHoldTheirBestGame) 
     EXPECT_EQ(table[2].dayMarks, "2202" + std::string(27, '0'));
     EXPECT_EQ(table[3].playerName, Name25("No One Yet"));
 
-    EXPECT_EQ(game::EncodePlayerTable(table), image);
+    EXPECT_EQ(formats::EncodePlayerTable(table), image);
 }
 
 TEST_F(PlayersTest, EncodingWritesLittleEndianSinglesOfTheNumbersValues) {
     PlayerTable table = Table({Player("Max Points", 74400, 800)});
-    const std::string image = game::EncodePlayerTable(table);
+    const std::string image = formats::EncodePlayerTable(table);
     ASSERT_EQ(image.size(), 4200u);
     const std::string slot2 = image.substr(84, 84);
     EXPECT_EQ(slot2.substr(35, 8), Floats(0x44480000 /* 800 */, kFloat74400));
     EXPECT_EQ(slot2.substr(0, 25), Name25("Max Points"));
     EXPECT_EQ(slot2.substr(25, 10), "06-10-2026");
     EXPECT_EQ(slot2.substr(43, 10), "06-10-2026");
-    EXPECT_EQ(game::DecodePlayerTable(image)[2].monthScore, " 74400");
+    EXPECT_EQ(formats::DecodePlayerTable(image)[2].monthScore, " 74400");
 }
 
 TEST_F(PlayersTest, TextFieldsAreCutOrBlankFilledToTheirWidth) {
@@ -111,7 +111,7 @@ TEST_F(PlayersTest, TextFieldsAreCutOrBlankFilledToTheirWidth) {
     table[2] = Player("A Name Of More Than Twenty-Five Letters", 5);
     table[2].playedDate = "6-1-26";
     table[2].dayMarks = "22";
-    const std::string slot2 = game::EncodePlayerTable(table).substr(84, 84);
+    const std::string slot2 = formats::EncodePlayerTable(table).substr(84, 84);
     EXPECT_EQ(slot2.substr(0, 25), "A Name Of More Than Twent");
     EXPECT_EQ(slot2.substr(25, 10), "6-1-26    ");
     EXPECT_EQ(slot2.substr(53, 31), "22" + std::string(29, ' '));
@@ -124,7 +124,7 @@ TEST_F(PlayersTest, AShortFileReadsItsMissingSlotsAsEmpty) {
     // Two whole slots and a broken third.
     dir.Write("VEXLO.ply", champion + player + player.substr(0, 40));
     std::string error;
-    ASSERT_TRUE(game::LoadPlayerTable(&error)) << error;
+    ASSERT_TRUE(store::LoadPlayerTable(&error)) << error;
     const PlayerTable& table = TheWorld().playerTable;
     EXPECT_EQ(table[2].playerName, Name25("Ann Ray"));
     EXPECT_EQ(table[2].monthScore, " 345");
@@ -147,7 +147,7 @@ TEST_F(PlayersTest, NamesLoseTheirControlBytesAndZeroFilledSlotsAreEmpty) {
     image += bell;
     image += std::string(84, '\0');
     for (int n = 4; n <= 50; ++n) image += EmptySlotBytes();
-    const PlayerTable table = game::DecodePlayerTable(image);
+    const PlayerTable table = formats::DecodePlayerTable(image);
     EXPECT_EQ(table[2].playerName, Name25("Ann Ray"));
     EXPECT_EQ(table[2].monthScore, " 345");
     EXPECT_EQ(table[3].playerName, Name25("No One Yet"));
@@ -163,7 +163,7 @@ TEST_F(PlayersTest, DamagedDatesAndMarksOfPlayerSlotsReadAsANewPlayersRow) {
         std::string wantPlayed, wantLastOn, wantMarks;
     };
     const std::string blank(10, ' ');
-    const std::string february = game::FreshDayMarks(2, 2026);  // days 29-31 are "1"
+    const std::string february = rules::FreshDayMarks(2, 2026);  // days 29-31 are "1"
     const Case cases[] = {
         {"sound", "06-14-2026", "06-14-2026", "2202" + std::string(27, '0'), "06-14-2026", "06-14-2026",
          "2202" + std::string(27, '0')},
@@ -179,7 +179,7 @@ TEST_F(PlayersTest, DamagedDatesAndMarksOfPlayerSlotsReadAsANewPlayersRow) {
             Slot("Champ Ion", "06-01-2026", kFloat0, kFloat0, "xx-yy-zzzz", std::string(30, '7') + "Q") +
             Slot("Ann Ray", c.playedDate, kFloat345, kFloat1234, c.lastOnDate, c.marks);
         for (int n = 3; n <= 50; ++n) image += EmptySlotBytes();
-        const PlayerTable table = game::DecodePlayerTable(image, february);
+        const PlayerTable table = formats::DecodePlayerTable(image, february);
         EXPECT_EQ(table[2].playedDate, c.wantPlayed) << c.what;
         EXPECT_EQ(table[2].lastOnDate, c.wantLastOn) << c.what;
         EXPECT_EQ(table[2].dayMarks, c.wantMarks) << c.what;
@@ -193,7 +193,7 @@ TEST_F(PlayersTest, DamagedFloatsReadAsWholeNumbers) {
     std::string image = EmptySlotBytes() +
                         Slot("Nan Player", "06-14-2026", 0x7FC00000 /* NaN */, 0x7F800000 /* inf */, "", "") +
                         Slot("Half Point", "06-14-2026", 0x3F000000 /* 0.5 */, 0x42F70000 /* 123.5 */, "", "");
-    const PlayerTable table = game::DecodePlayerTable(image);
+    const PlayerTable table = formats::DecodePlayerTable(image);
     EXPECT_EQ(table[2].bestGame, " 0");
     EXPECT_EQ(table[2].monthScore, " 0");
     EXPECT_EQ(table[3].bestGame, " 1");
@@ -204,25 +204,25 @@ TEST_F(PlayersTest, AnUnreadablePlayerFileIsNeitherLoadedNorOverwritten) {
     std::filesystem::create_directory(dir.path() / "VEXLO.ply");
     TheWorld().playerTable = Table({Player("Ann Ray", 10)});
     std::string error;
-    EXPECT_FALSE(game::LoadPlayerTable(&error));
+    EXPECT_FALSE(store::LoadPlayerTable(&error));
     EXPECT_NE(error.find("VEXLO.ply"), std::string::npos) << error;
     EXPECT_EQ(TheWorld().playerTable[2].playerName, Name25("Ann Ray"));
 
     TheWorld().caller.playerRow = 2;
     error.clear();
-    EXPECT_FALSE(game::SavePlayerTable(&error));
+    EXPECT_FALSE(store::SavePlayerTable(&error));
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "VEXLO.ply"));
 }
 
 TEST_F(PlayersTest, AMissingPlayerFileFailsToLoadWithAMessage) {
     std::string error;
-    EXPECT_FALSE(game::LoadPlayerTable(&error));
+    EXPECT_FALSE(store::LoadPlayerTable(&error));
     EXPECT_NE(error.find("missing"), std::string::npos) << error;
 }
 
 TEST_F(PlayersTest, CreatePlayerFileWritesFiftyEmptySlotsDatedInTheLastOnField) {
-    game::CreatePlayerFile("06-15-2026");
+    store::CreatePlayerFile("06-15-2026");
     const std::string image = dir.Read("VEXLO.ply");
     ASSERT_EQ(image.size(), 4200u);
     const std::string expected = Slot("No One Yet", "", kFloat0, kFloat0, "06-15-2026", std::string(31, '0'));
@@ -231,7 +231,7 @@ TEST_F(PlayersTest, CreatePlayerFileWritesFiftyEmptySlotsDatedInTheLastOnField) 
 
 TEST_F(PlayersTest, ResetPlayerFileMakesTheLeaderChampionWithTheFloatsTurned) {
     PlayerTable lastMonth = Table({Player("Ann Ray", 1234, 345, std::string(30, '2') + "1"), Player("Bob", 10, 10)});
-    game::ResetPlayerFile(lastMonth, "07-01-2026");
+    store::ResetPlayerFile(lastMonth, "07-01-2026");
     const std::string image = dir.Read("VEXLO.ply");
     ASSERT_EQ(image.size(), 4200u);
     EXPECT_EQ(image.substr(0, 84),
@@ -241,12 +241,12 @@ TEST_F(PlayersTest, ResetPlayerFileMakesTheLeaderChampionWithTheFloatsTurned) {
 
     // Loaded again, the champion's total is where the score screens read it.
     std::string error;
-    ASSERT_TRUE(game::LoadPlayerTable(&error)) << error;
+    ASSERT_TRUE(store::LoadPlayerTable(&error)) << error;
     EXPECT_EQ(TheWorld().playerTable[1].bestGame, " 1234");
 }
 
 TEST_F(PlayersTest, ResetWithoutPlayersMakesNoOneYetTheChampion) {
-    game::ResetPlayerFile(Table({}), "07-01-2026");
+    store::ResetPlayerFile(Table({}), "07-01-2026");
     EXPECT_EQ(dir.Read("VEXLO.ply").substr(0, 84),
               Slot("No One Yet", "07-01-2026", kFloat0, kFloat0, "07-01-2026", std::string(31, '0')));
 }
@@ -275,7 +275,7 @@ TEST_F(PlayersTest, FindPlayerRowMatchesWholeNamesAndStopsAtTheFirstEmptyRow) {
     for (const auto& c : cases) {
         std::vector<PlayerRow> players;
         for (const auto& name : c.stored) players.push_back(Player(name, 5));
-        EXPECT_EQ(game::FindPlayerRow(Table(players), c.caller), c.expected) << c.what;
+        EXPECT_EQ(store::FindPlayerRow(Table(players), c.caller), c.expected) << c.what;
     }
 }
 
@@ -283,8 +283,8 @@ TEST_F(PlayersTest, FindPlayerRowReportsNoneWhenFortyNineOthersHoldTheRows) {
     std::vector<PlayerRow> players;
     for (int i = 0; i < 49; ++i) players.push_back(Player("Player " + std::to_string(i), 100 - i));
     const PlayerTable table = Table(players);
-    EXPECT_EQ(game::FindPlayerRow(table, "Newcomer"), 0);
-    EXPECT_EQ(game::FindPlayerRow(table, "Player 48"), 50);
+    EXPECT_EQ(store::FindPlayerRow(table, "Newcomer"), 0);
+    EXPECT_EQ(store::FindPlayerRow(table, "Player 48"), 50);
 }
 
 struct MonthCase {
@@ -299,7 +299,7 @@ TEST(DaysInMonth, FollowsTheGregorianCalendar) {
         {2, 2400, 29}, {2, 1988, 29},  {1, 2026, 31},  {4, 2026, 30}, {6, 2026, 30},
         {9, 2026, 30}, {11, 2026, 30}, {12, 2026, 31}, {7, 2026, 31}, {8, 2026, 31},
     };
-    for (const auto& c : cases) EXPECT_EQ(game::DaysInMonth(c.month, c.year), c.days) << c.month << "/" << c.year;
+    for (const auto& c : cases) EXPECT_EQ(common::DaysInMonth(c.month, c.year), c.days) << c.month << "/" << c.year;
 }
 
 // A date in a file names a day the calendar has: the player file, the bulletins and the web page
@@ -315,15 +315,15 @@ TEST(IsDateText, NamesOnlyDaysTheCalendarHas) {
         {"12-31-2026", true},  {"13-01-2026", false}, {"00-10-2026", false}, {"06-00-2026", false},
         {"6-15-2026", false},  {"06/15/2026", false}, {"06-15-20x6", false}, {"          ", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(doorkit::IsDateText(c.text), c.date) << '"' << c.text << '"';
+    for (const auto& c : cases) EXPECT_EQ(common::IsDateText(c.text), c.date) << '"' << c.text << '"';
 }
 
 TEST(FreshDayMarks, MarksTheDaysAMonthDoesNotHave) {
-    EXPECT_EQ(game::FreshDayMarks(2, 2100), std::string(28, '0') + "111");
-    EXPECT_EQ(game::FreshDayMarks(2, 2000), std::string(29, '0') + "11");
-    EXPECT_EQ(game::FreshDayMarks(2, 2024), std::string(29, '0') + "11");
-    EXPECT_EQ(game::FreshDayMarks(6, 2026), std::string(30, '0') + "1");
-    EXPECT_EQ(game::FreshDayMarks(1, 2026), std::string(31, '0'));
+    EXPECT_EQ(rules::FreshDayMarks(2, 2100), std::string(28, '0') + "111");
+    EXPECT_EQ(rules::FreshDayMarks(2, 2000), std::string(29, '0') + "11");
+    EXPECT_EQ(rules::FreshDayMarks(2, 2024), std::string(29, '0') + "11");
+    EXPECT_EQ(rules::FreshDayMarks(6, 2026), std::string(30, '0') + "1");
+    EXPECT_EQ(rules::FreshDayMarks(1, 2026), std::string(31, '0'));
 }
 
 std::vector<std::string> NamesInOrder(const PlayerTable& table, int rows) {
@@ -356,7 +356,7 @@ TEST(SortPlayerTable, RanksByMonthTotalKeepingTheOrderOfEqualTotals) {
         for (const auto& [name, total] : c.before) players.push_back(Player(name, total));
         PlayerTable table = Table(players);
         const PlayerRow champion = table[1];
-        game::SortPlayerTable(table);
+        rules::SortPlayerTable(table);
         EXPECT_EQ(NamesInOrder(table, static_cast<int>(c.after.size())), c.after) << c.what;
         EXPECT_EQ(table[1].playerName, champion.playerName) << c.what;
     }
@@ -373,9 +373,9 @@ TEST(SortPlayerTable, AgreesWithAStableSortOnAFullTable) {
         PlayerTable table = Table(players);
         std::vector<PlayerRow> expected(players);
         std::stable_sort(expected.begin(), expected.end(), [](const PlayerRow& a, const PlayerRow& b) {
-            return game::TableNumber(a.monthScore) > game::TableNumber(b.monthScore);
+            return formats::TableNumber(a.monthScore) > formats::TableNumber(b.monthScore);
         });
-        game::SortPlayerTable(table);
+        rules::SortPlayerTable(table);
         for (int i = 0; i < 49; ++i) ASSERT_EQ(table[2 + i].playerName, expected[i].playerName) << "round " << round;
     }
 }
@@ -386,14 +386,14 @@ class SaveTest : public PlayersTest {
 protected:
     // The file and the table in memory as the start-up leaves them, the caller in `row`.
     void StartCall(const PlayerTable& table, const std::string& name, int row) {
-        dir.Write("VEXLO.ply", game::EncodePlayerTable(table));
+        dir.Write("VEXLO.ply", formats::EncodePlayerTable(table));
         std::string error;
-        ASSERT_TRUE(game::LoadPlayerTable(&error)) << error;
+        ASSERT_TRUE(store::LoadPlayerTable(&error)) << error;
         auto& caller = TheWorld().caller;
         caller.callerName = name;
         caller.playerRow = row;
         PlayerRow& mine = TheWorld().playerTable[row];
-        if (game::FindPlayerRow(TheWorld().playerTable, name) != row || mine.playerName != Name25(name)) {
+        if (store::FindPlayerRow(TheWorld().playerTable, name) != row || mine.playerName != Name25(name)) {
             mine = Player(name, 0);
         }
     }
@@ -403,7 +403,7 @@ protected:
         mine.bestGame = doorkit::SignedNumText(best);
         TheWorld().caller.scoresUnsaved = true;
     }
-    PlayerTable OnDisk() const { return game::DecodePlayerTable(dir.Read("VEXLO.ply")); }
+    PlayerTable OnDisk() const { return formats::DecodePlayerTable(dir.Read("VEXLO.ply")); }
 };
 
 TEST_F(SaveTest, TheCallerClimbsAndIsFollowedToTheNewRow) {
@@ -413,7 +413,7 @@ TEST_F(SaveTest, TheCallerClimbsAndIsFollowedToTheNewRow) {
     StartCall(Table(players), "Climber", 10);
     Score(95, 60);  // passes P1 (90) and below: row 3
     std::string error;
-    ASSERT_TRUE(game::SavePlayerTable(&error)) << error;
+    ASSERT_TRUE(store::SavePlayerTable(&error)) << error;
     EXPECT_EQ(TheWorld().caller.playerRow, 3);
     EXPECT_FALSE(TheWorld().caller.scoresUnsaved);
     EXPECT_EQ(NamesInOrder(OnDisk(), 3), (std::vector<std::string>{"P0", "Climber", "P1"}));
@@ -421,7 +421,7 @@ TEST_F(SaveTest, TheCallerClimbsAndIsFollowedToTheNewRow) {
 
     // A second save in the same call stores into row 3.
     Score(150, 60);
-    ASSERT_TRUE(game::SavePlayerTable(&error)) << error;
+    ASSERT_TRUE(store::SavePlayerTable(&error)) << error;
     EXPECT_EQ(TheWorld().caller.playerRow, 2);
     EXPECT_EQ(OnDisk()[2].monthScore, " 150");
     EXPECT_EQ(OnDisk()[3].playerName, Name25("P0"));
@@ -432,7 +432,7 @@ TEST_F(SaveTest, TheFileStaysFortyTwoHundredBytesWithSlotOneUnchanged) {
     const std::string before = dir.Read("VEXLO.ply");
     Score(50, 50);
     std::string error;
-    ASSERT_TRUE(game::SavePlayerTable(&error)) << error;
+    ASSERT_TRUE(store::SavePlayerTable(&error)) << error;
     const std::string after = dir.Read("VEXLO.ply");
     ASSERT_EQ(after.size(), 4200u);
     EXPECT_EQ(after.substr(0, 84), before.substr(0, 84));
@@ -450,10 +450,11 @@ TEST_F(SaveTest, TheFileStaysFortyTwoHundredBytesWithSlotOneUnchanged) {
 TEST_F(SaveTest, AnotherNodesSaveSinceTheLoadIsKept) {
     StartCall(Table({Player("Ann", 30)}), "Newcomer", 3);
     // Meanwhile another node saves two callers of its own.
-    dir.Write("VEXLO.ply", game::EncodePlayerTable(Table({Player("Ann", 70), Player("Zed", 40), Player("Yan", 35)})));
+    dir.Write("VEXLO.ply",
+              formats::EncodePlayerTable(Table({Player("Ann", 70), Player("Zed", 40), Player("Yan", 35)})));
     Score(50, 50);
     std::string error;
-    ASSERT_TRUE(game::SavePlayerTable(&error)) << error;
+    ASSERT_TRUE(store::SavePlayerTable(&error)) << error;
     EXPECT_EQ(NamesInOrder(OnDisk(), 4), (std::vector<std::string>{"Ann", "Newcomer", "Zed", "Yan"}));
     EXPECT_EQ(OnDisk()[2].monthScore, " 70");
     EXPECT_EQ(TheWorld().caller.playerRow, 3);
@@ -462,10 +463,10 @@ TEST_F(SaveTest, AnotherNodesSaveSinceTheLoadIsKept) {
 
 TEST_F(SaveTest, ACallerWhoseRowAnotherNodeTookGetsTheNextFreeRow) {
     StartCall(Table({Player("Ann", 30)}), "Newcomer", 3);
-    dir.Write("VEXLO.ply", game::EncodePlayerTable(Table({Player("Ann", 30), Player("Zed", 40)})));
+    dir.Write("VEXLO.ply", formats::EncodePlayerTable(Table({Player("Ann", 30), Player("Zed", 40)})));
     Score(10, 10);
     std::string error;
-    ASSERT_TRUE(game::SavePlayerTable(&error)) << error;
+    ASSERT_TRUE(store::SavePlayerTable(&error)) << error;
     EXPECT_EQ(NamesInOrder(OnDisk(), 3), (std::vector<std::string>{"Zed", "Ann", "Newcomer"}));
 }
 
@@ -477,10 +478,10 @@ TEST_F(SaveTest, The50thCallerReplacesTheLastRow) {
     StartCall(Table(players), "Newcomer", 50);
     Score(160, 80);
     std::string error;
-    ASSERT_TRUE(game::SavePlayerTable(&error)) << error;
+    ASSERT_TRUE(store::SavePlayerTable(&error)) << error;
     const PlayerTable disk = OnDisk();
-    EXPECT_EQ(game::FindPlayerRow(disk, "P48"), 0);  // the lowest is gone
-    EXPECT_EQ(disk[game::FindPlayerRow(disk, "Newcomer")].monthScore, " 160");
+    EXPECT_EQ(store::FindPlayerRow(disk, "P48"), 0);  // the lowest is gone
+    EXPECT_EQ(disk[store::FindPlayerRow(disk, "Newcomer")].monthScore, " 160");
     // P0..P40 hold 200..160; the newcomer's 160 ranks behind the equal P40.
     EXPECT_EQ(TheWorld().caller.playerRow, 43);
 }
@@ -490,11 +491,11 @@ TEST_F(SaveTest, AMonthBegunByAnotherNodeIsNotMixedWithThisCallsScores) {
     PlayerTable newMonth = Table({});
     newMonth[1] = Player("Ann", 30, 30);
     newMonth[1].playedDate = newMonth[1].lastOnDate = "07-01-2026";
-    dir.Write("VEXLO.ply", game::EncodePlayerTable(newMonth));
+    dir.Write("VEXLO.ply", formats::EncodePlayerTable(newMonth));
     const std::string before = dir.Read("VEXLO.ply");
     Score(80, 50);
     std::string error;
-    EXPECT_FALSE(game::SavePlayerTable(&error));
+    EXPECT_FALSE(store::SavePlayerTable(&error));
     EXPECT_NE(error.find("month"), std::string::npos) << error;
     EXPECT_EQ(dir.Read("VEXLO.ply"), before);
     EXPECT_TRUE(TheWorld().caller.scoresUnsaved);
@@ -503,11 +504,11 @@ TEST_F(SaveTest, AMonthBegunByAnotherNodeIsNotMixedWithThisCallsScores) {
 TEST_F(SaveTest, ASaveInsideTheDoorLockDoesNotWaitForItself) {
     StartCall(Table({Player("Ann", 30)}), "Ann", 2);
     Score(40, 40);
-    game::DoorDirLock lock;
+    common::DoorDirLock lock;
     ASSERT_TRUE(lock.held());
     std::string error;
-    EXPECT_TRUE(game::SavePlayerTable(&error)) << error;
-    game::CreatePlayerFile("06-15-2026");
+    EXPECT_TRUE(store::SavePlayerTable(&error)) << error;
+    store::CreatePlayerFile("06-15-2026");
     EXPECT_EQ(dir.Read("VEXLO.ply").size(), 4200u);
 }
 
@@ -520,11 +521,11 @@ TEST_F(SaveTest, TemporariesLeftByKilledSavesAreClearedByTheNextSave) {
     dir.Write("VEXLO.ply.old", "the sysop's copy");
     Score(40, 40);
     std::string error;
-    ASSERT_TRUE(game::SavePlayerTable(&error)) << error;
+    ASSERT_TRUE(store::SavePlayerTable(&error)) << error;
     EXPECT_FALSE(dir.Exists("VEXLO.ply.Kx3b9Q"));
     EXPECT_FALSE(dir.Exists("VEXLO.ply.7hHa0z"));
     EXPECT_TRUE(dir.Exists("VEXLO.ply.old"));
-    EXPECT_EQ(game::TableNumber(OnDisk()[2].monthScore), 40);
+    EXPECT_EQ(formats::TableNumber(OnDisk()[2].monthScore), 40);
 }
 
 TEST_F(SaveTest, AnExistingFilesPermissionsAreKept) {
@@ -532,7 +533,7 @@ TEST_F(SaveTest, AnExistingFilesPermissionsAreKept) {
     std::filesystem::permissions(dir.path() / "VEXLO.ply", std::filesystem::perms(0640));
     Score(40, 40);
     std::string error;
-    ASSERT_TRUE(game::SavePlayerTable(&error)) << error;
+    ASSERT_TRUE(store::SavePlayerTable(&error)) << error;
     EXPECT_EQ(std::filesystem::status(dir.path() / "VEXLO.ply").permissions(), std::filesystem::perms(0640));
 }
 
@@ -540,7 +541,7 @@ TEST_F(SaveTest, AnExistingFilesPermissionsAreKept) {
 // same moment, many times over. Without the lock and the fresh read one would lose the other's
 // row.
 TEST_F(SaveTest, TwoNodesSavingAtOnceKeepBothCallers) {
-    dir.Write("VEXLO.ply", game::EncodePlayerTable(Table({Player("Ann", 30)})));
+    dir.Write("VEXLO.ply", formats::EncodePlayerTable(Table({Player("Ann", 30)})));
     constexpr int kSaves = 25;
     int ready[2][2];
     int go[2][2];
@@ -555,17 +556,17 @@ TEST_F(SaveTest, TwoNodesSavingAtOnceKeepBothCallers) {
             int status = 0;
             for (int i = 1; i <= kSaves && status == 0; ++i) {
                 std::string error;
-                if (!game::LoadPlayerTable(&error)) status = 2;
+                if (!store::LoadPlayerTable(&error)) status = 2;
                 auto& world = TheWorld();
                 world.caller.callerName = names[c];
-                int row = game::FindPlayerRow(world.playerTable, names[c]);
+                int row = store::FindPlayerRow(world.playerTable, names[c]);
                 if (row == 0) row = 50;
                 if (world.playerTable[row].playerName != Name25(names[c])) world.playerTable[row] = Player(names[c], 0);
                 world.caller.playerRow = row;
                 world.playerTable[row].monthScore = doorkit::SignedNumText(10 * i + c);
                 char byte = 'r';
                 if (write(ready[c][1], &byte, 1) != 1 || read(go[c][0], &byte, 1) != 1) status = 3;
-                if (status == 0 && !game::SavePlayerTable(&error)) status = 4;
+                if (status == 0 && !store::SavePlayerTable(&error)) status = 4;
             }
             _exit(status);
         }
@@ -584,12 +585,12 @@ TEST_F(SaveTest, TwoNodesSavingAtOnceKeepBothCallers) {
     }
     const PlayerTable disk = OnDisk();
     for (int c = 0; c < 2; ++c) {
-        const int row = game::FindPlayerRow(disk, names[c]);
+        const int row = store::FindPlayerRow(disk, names[c]);
         ASSERT_GE(row, 2);
         EXPECT_EQ(disk[row].playerName, Name25(names[c]));
         EXPECT_EQ(disk[row].monthScore, doorkit::SignedNumText(10 * kSaves + c)) << names[c];
     }
-    EXPECT_EQ(disk[game::FindPlayerRow(disk, "Ann")].monthScore, " 30");
+    EXPECT_EQ(disk[store::FindPlayerRow(disk, "Ann")].monthScore, " 30");
     EXPECT_EQ(dir.Read("VEXLO.ply").size(), 4200u);
 }
 
@@ -598,7 +599,7 @@ TEST_F(SaveTest, TwoNodesSavingAtOnceKeepBothCallers) {
 // A save whose flush or lock fails keeps the file as it was and the caller's points as unsaved,
 // so the before-exit save tries again and the sysop reads why.
 namespace {
-class DiskFailingAt : public game::DiskInterface {
+class DiskFailingAt : public common::DiskInterface {
 public:
     explicit DiskFailingAt(const char* step) : step_(step) {}
     int Fsync(int fd) override { return Fails("fsync") ? -1 : DiskInterface::Fsync(fd); }
@@ -632,14 +633,14 @@ TEST_F(SaveTest, AFailingStepOfTheDiskLosesNothingAndSaysWhy) {
         DiskFailingAt disk(c.step);
         std::string error;
         {
-            game::ScopedDisk scoped(disk);
-            EXPECT_FALSE(game::SavePlayerTable(&error));
+            common::ScopedDisk scoped(disk);
+            EXPECT_FALSE(store::SavePlayerTable(&error));
         }
         EXPECT_NE(error.find(c.told), std::string::npos) << error;
         EXPECT_EQ(dir.Read("VEXLO.ply"), before);
         EXPECT_TRUE(TheWorld().caller.scoresUnsaved);
         // The disk mended, the same points are saved once.
-        ASSERT_TRUE(game::SavePlayerTable(&error)) << error;
+        ASSERT_TRUE(store::SavePlayerTable(&error)) << error;
         EXPECT_EQ(NamesInOrder(OnDisk(), 2), (std::vector<std::string>{"Bob", "Ann"}));
     }
 }

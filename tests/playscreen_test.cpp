@@ -18,11 +18,11 @@ constexpr char kV = '\xB3';
 struct PlayScreenTest : ::testing::Test {
     fakes::FakePlatform fake = callsetup::InstallCall();
     void SetUp() override {
-        game::World& w = game::TheWorld();
+        state::World& w = state::TheWorld();
         w.caller.callerName = "Pat Player";
         w.caller.callerTotal = 0;
         w.config.gamesPerDay = 3;
-        w.date = game::DateState{6, 2026, 15, 15, "06-15-2026"};
+        w.date = state::DateState{6, 2026, 15, 15, "06-15-2026"};
     }
 };
 
@@ -31,11 +31,11 @@ TEST_F(PlayScreenTest, GridLinesUpWithColumnLettersAndRowNumbers) {
     // Column letters above and below, each over its cells' third position.
     const char* letters = "ABCDEF";
     for (int c = 1; c <= 6; ++c) {
-        EXPECT_EQ(Ch(3, game::kCellCol[c]), letters[c - 1]) << c;
-        EXPECT_EQ(Ch(17, game::kCellCol[c]), letters[c - 1]) << c;
+        EXPECT_EQ(Ch(3, state::kCellCol[c]), letters[c - 1]) << c;
+        EXPECT_EQ(Ch(17, state::kCellCol[c]), letters[c - 1]) << c;
     }
     for (int r = 1; r <= 6; ++r) {
-        const int row = game::kCellRow[r];
+        const int row = state::kCellRow[r];
         EXPECT_EQ(Ch(row, 23), '0' + r) << r;
         EXPECT_EQ(Ch(row, 59), '0' + r) << r;
         // Inside the cells: blanks, with a bar every five columns from 26.
@@ -88,8 +88,8 @@ TEST_F(PlayScreenTest, ScoreTableFieldsAndNameWidths) {
         {"Abcdefghijklmnopqrstuvwxyz Long", 74400, "Abcdefghijklmnopqrstuvwxy", " 74400 "},
     };
     for (const Case& c : cases) {
-        game::TheWorld().caller.callerName = c.name;
-        game::TheWorld().caller.callerTotal = c.total;
+        state::TheWorld().caller.callerName = c.name;
+        state::TheWorld().caller.callerTotal = c.total;
         game::DrawScoreTable();
         EXPECT_EQ(Ch(22, 1), kV);
         EXPECT_EQ(At(22, 2, 25), c.nameField) << c.name;
@@ -130,7 +130,7 @@ TEST_F(PlayScreenTest, TurnStatusTexts) {
         {4, 3, 3, 7, "Day = 6 / 3 / 2026 ", "Working on letter number : 7", "Playing game # 1 of  3 games."},
     };
     for (const Case& c : cases) {
-        game::World& w = game::TheWorld();
+        state::World& w = state::TheWorld();
         w.game.gamesThisCall = c.gamesThisCall;
         w.game.gamesBeforeToday = c.gamesBeforeToday;
         w.game.letterIndex = c.letterIndex;

@@ -54,8 +54,8 @@ class RulesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fake = fakes::InstallFakePlatform(true, true, "06-15-2026");
-        game::ResetWorld();
-        game::TheWorld().date = game::DateState{6, 2026, 15, 15, "06-15-2026"};
+        state::ResetWorld();
+        state::TheWorld().date = state::DateState{6, 2026, 15, 15, "06-15-2026"};
         OpenTestDoor();
     }
 
@@ -102,7 +102,7 @@ protected:
 
 // Fills cells 1..36 from six row texts (row r, column c is cell (c - 1) * 6 + r); a blank leaves
 // the cell empty.
-inline void SetGrid(game::GameState& game, const std::vector<std::string>& rows) {
+inline void SetGrid(state::GameState& game, const std::vector<std::string>& rows) {
     for (int r = 1; r <= 6; ++r)
         for (int c = 1; c <= 6; ++c) {
             const char ch = rows[r - 1][c - 1];

@@ -25,7 +25,7 @@ constexpr uid_t kStranger = 1;
 struct StandingCase {
     const char* what;
     std::function<void()> lay;  // lays it at "NAME" in the door directory
-    game::SafeOpenResult result;
+    common::SafeOpenResult result;
     const char* said;  // in the reason, when refused
 };
 
@@ -35,11 +35,11 @@ const StandingCase kStandings[] = {
          std::FILE* f = std::fopen("NAME", "w");
          std::fclose(f);
      },
-     game::SafeOpenResult::Ok, ""},
-    {"nothing", [] {}, game::SafeOpenResult::Missing, ""},
-    {"a FIFO", [] { ::mkfifo("NAME", 0666); }, game::SafeOpenResult::Refused, "is a FIFO"},
-    {"a directory", [] { fs::create_directory("NAME"); }, game::SafeOpenResult::Refused, "is a directory"},
-    {"a character device", [] { fs::create_symlink("/dev/null", "NAME"); }, game::SafeOpenResult::Refused,
+     common::SafeOpenResult::Ok, ""},
+    {"nothing", [] {}, common::SafeOpenResult::Missing, ""},
+    {"a FIFO", [] { ::mkfifo("NAME", 0666); }, common::SafeOpenResult::Refused, "is a FIFO"},
+    {"a directory", [] { fs::create_directory("NAME"); }, common::SafeOpenResult::Refused, "is a directory"},
+    {"a character device", [] { fs::create_symlink("/dev/null", "NAME"); }, common::SafeOpenResult::Refused,
      "is a character device"},
     {"a link to a plain file of the door's",
      [] {
@@ -47,8 +47,8 @@ const StandingCase kStandings[] = {
          std::fclose(f);
          fs::create_symlink("REAL", "NAME");
      },
-     game::SafeOpenResult::Ok, ""},
-    {"a link to nothing", [] { fs::create_symlink("GONE", "NAME"); }, game::SafeOpenResult::Missing, ""},
+     common::SafeOpenResult::Ok, ""},
+    {"a link to nothing", [] { fs::create_symlink("GONE", "NAME"); }, common::SafeOpenResult::Missing, ""},
 };
 
 class WhatStandsAtTheName : public ::testing::TestWithParam<StandingCase> {};
@@ -61,13 +61,13 @@ TEST_P(WhatStandsAtTheName, IsOpenedOnlyWhenItIsAPlainFileAndNeverWaitedOn) {
         int fd = -1;
         std::string why;
         // A FIFO opened for reading without O_NONBLOCK would wait here for a writer for ever.
-        EXPECT_EQ(game::OpenFileSafely("NAME", flags, fd, &why), c.result) << c.what << ": " << why;
+        EXPECT_EQ(common::OpenFileSafely("NAME", flags, fd, &why), c.result) << c.what << ": " << why;
         EXPECT_NE(why.find(c.said), std::string::npos) << c.what << ": " << why;
         if (fd >= 0) {
             EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << "the descriptor is handed back blocking";
             ::close(fd);
         }
-        EXPECT_EQ(c.result == game::SafeOpenResult::Ok, fd >= 0) << c.what;
+        EXPECT_EQ(c.result == common::SafeOpenResult::Ok, fd >= 0) << c.what;
     }
 }
 
@@ -77,15 +77,15 @@ struct SizeCase {
     const char* what;
     size_t size;
     size_t limit;
-    game::ReadResult result;
+    common::ReadResult result;
 };
 
 // A file of any length is judged by its size before a byte of it is read.
 const SizeCase kSizes[] = {
-    {"below the limit", 100, 4096, game::ReadResult::Ok},
-    {"at the limit", 4096, 4096, game::ReadResult::Ok},
-    {"one byte over", 4097, 4096, game::ReadResult::TooLarge},
-    {"half a gigabyte, sparse", 512u * 1024 * 1024, 4096, game::ReadResult::TooLarge},
+    {"below the limit", 100, 4096, common::ReadResult::Ok},
+    {"at the limit", 4096, 4096, common::ReadResult::Ok},
+    {"one byte over", 4097, 4096, common::ReadResult::TooLarge},
+    {"half a gigabyte, sparse", 512u * 1024 * 1024, 4096, common::ReadResult::TooLarge},
 };
 
 class ReadSizes : public ::testing::TestWithParam<SizeCase> {};
@@ -97,15 +97,15 @@ TEST_P(ReadSizes, AFileLargerThanItsFormatIsRefusedUnread) {
     fs::resize_file(dir.path() / "FILE", c.size);
     std::string bytes;
     std::string why;
-    EXPECT_EQ(game::ReadWholeFile("FILE", bytes, &why, c.limit), c.result) << c.what << ": " << why;
+    EXPECT_EQ(common::ReadWholeFile("FILE", bytes, &why, c.limit), c.result) << c.what << ": " << why;
     EXPECT_LE(bytes.size(), c.limit) << c.what;
-    if (c.result == game::ReadResult::TooLarge) {
+    if (c.result == common::ReadResult::TooLarge) {
         EXPECT_NE(why.find(std::to_string(c.size)), std::string::npos) << why;
     }
 
     // The head of a file of fixed length: its first bytes and no more, and the whole size told.
     size_t size = 0;
-    EXPECT_EQ(game::ReadFileHead("FILE", bytes, &why, 4200, &size), game::ReadResult::Ok);
+    EXPECT_EQ(common::ReadFileHead("FILE", bytes, &why, 4200, &size), common::ReadResult::Ok);
     EXPECT_EQ(bytes.size(), std::min<size_t>(c.size, 4200)) << c.what;
     EXPECT_EQ(size, c.size) << c.what;
 }
@@ -145,13 +145,14 @@ TEST_P(StrangersLinks, AreNeitherReadNorWrittenThrough) {
 
     std::string bytes;
     std::string why;
-    EXPECT_EQ(game::ReadWholeFile(c.path, bytes, &why) == game::ReadResult::Ok, c.followed) << c.what << ": " << why;
+    EXPECT_EQ(common::ReadWholeFile(c.path, bytes, &why) == common::ReadResult::Ok, c.followed)
+        << c.what << ": " << why;
     if (!c.followed) {
         EXPECT_NE(why.find("not follow"), std::string::npos) << why;
     }
 
     why.clear();
-    EXPECT_EQ(game::WriteFileAtomically(c.path, "the door's page", &why), c.followed) << c.what << ": " << why;
+    EXPECT_EQ(common::WriteFileAtomically(c.path, "the door's page", &why), c.followed) << c.what << ": " << why;
     EXPECT_EQ(dir.Read("elsewhere/PAGE"), c.followed ? "the door's page" : "the BBS user's own file") << c.what;
     for (const auto& entry : fs::directory_iterator("elsewhere")) {
         EXPECT_EQ(entry.path().filename(), "PAGE") << c.what << ": nothing else lands there";
@@ -166,7 +167,7 @@ TEST(StrangersDirectories, NothingIsWrittenIntoADirectoryAStrangerMadeAmongTheDo
     fs::create_directory("www");
     ASSERT_EQ(::chown("www", kStranger, kStranger), 0);
     std::string why;
-    EXPECT_FALSE(game::WriteFileAtomically("www/PAGE", "page", &why));
+    EXPECT_FALSE(common::WriteFileAtomically("www/PAGE", "page", &why));
     EXPECT_NE(why.find("belongs to"), std::string::npos) << why;
     EXPECT_FALSE(dir.Exists("www/PAGE"));
 }
@@ -178,10 +179,10 @@ TEST(StrangersDirectories, NoDirectoryIsMadeThroughAStrangersLink) {
     fs::create_symlink("elsewhere", "outbound");
     ASSERT_EQ(::lchown("outbound", kStranger, kStranger), 0);
     std::string why;
-    EXPECT_FALSE(game::MakeDirectoriesSafely("outbound/to_1_2_3", 0777, &why));
+    EXPECT_FALSE(common::MakeDirectoriesSafely("outbound/to_1_2_3", 0777, &why));
     EXPECT_NE(why.find("not follow"), std::string::npos) << why;
     EXPECT_TRUE(fs::is_empty("elsewhere"));
-    EXPECT_TRUE(game::MakeDirectoriesSafely("inbound/bad", 0777, &why)) << why;
+    EXPECT_TRUE(common::MakeDirectoriesSafely("inbound/bad", 0777, &why)) << why;
     EXPECT_TRUE(fs::is_directory("inbound/bad"));
 }
 

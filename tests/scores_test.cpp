@@ -9,13 +9,13 @@
 
 namespace {
 
-using game::PlayerRow;
-using game::PlayerTable;
-using game::Step;
-using game::TheWorld;
+using formats::PlayerRow;
+using formats::PlayerTable;
 using rules_test::SetGrid;
+using state::Step;
+using state::TheWorld;
 
-std::string Name25(const std::string& name) { return game::FitField(name, 25); }
+std::string Name25(const std::string& name) { return formats::FitField(name, 25); }
 
 PlayerRow Player(const std::string& name, long total) {
     PlayerRow row;
@@ -33,13 +33,13 @@ protected:
     // gate gives him, as the start-up leaves it.
     void StartCall(const std::vector<PlayerRow>& others, const std::string& name) {
         PlayerTable table;
-        for (int n = 1; n <= 50; ++n) table[n] = game::EmptyPlayerRow();
+        for (int n = 1; n <= 50; ++n) table[n] = formats::EmptyPlayerRow();
         table[1] = Player("Champ Ion", 44);
         table[1].playedDate = table[1].lastOnDate = "06-01-2026";
         for (size_t i = 0; i < others.size(); ++i) table[2 + i] = others[i];
-        dir.Write("VEXLO.ply", game::EncodePlayerTable(table));
+        dir.Write("VEXLO.ply", formats::EncodePlayerTable(table));
         std::string error;
-        ASSERT_TRUE(game::LoadPlayerTable(&error)) << error;
+        ASSERT_TRUE(store::LoadPlayerTable(&error)) << error;
 
         auto& world = TheWorld();
         world.config.bulletinPath1 = "vexlo.txt";
@@ -47,8 +47,8 @@ protected:
         world.config.dictionaryDir = "";
         world.caller.callerName = name;
         world.caller.championName = world.playerTable[1].playerName;
-        world.caller.championPoints = game::TableNumber(world.playerTable[1].bestGame);
-        int row = game::FindPlayerRow(world.playerTable, name);
+        world.caller.championPoints = formats::TableNumber(world.playerTable[1].bestGame);
+        int row = store::FindPlayerRow(world.playerTable, name);
         if (row == 0) row = 50;
         world.caller.playerRow = row;
         PlayerRow& mine = world.playerTable[row];
@@ -56,8 +56,8 @@ protected:
             mine = Player(name, 0);
             mine.playedDate = mine.lastOnDate = "06-15-2026";
         }
-        world.caller.callerTotal = game::TableNumber(mine.monthScore);
-        world.caller.callerBest = game::TableNumber(mine.bestGame);
+        world.caller.callerTotal = formats::TableNumber(mine.monthScore);
+        world.caller.callerBest = formats::TableNumber(mine.bestGame);
         world.caller.callerMarks = mine.dayMarks;
     }
     // A game of `points` played to its end for day 15.
@@ -68,10 +68,10 @@ protected:
         caller.callerMarks[14] = '2';
         caller.scoresUnsaved = true;
     }
-    PlayerTable OnDisk() const { return game::DecodePlayerTable(dir.Read("VEXLO.ply")); }
+    PlayerTable OnDisk() const { return formats::DecodePlayerTable(dir.Read("VEXLO.ply")); }
     PlayerRow OnDiskRowOf(const std::string& name) const {
         const PlayerTable disk = OnDisk();
-        const int row = game::FindPlayerRow(disk, name);
+        const int row = store::FindPlayerRow(disk, name);
         EXPECT_EQ(disk[row].playerName, Name25(name)) << name << " is not in the file";
         return disk[row];
     }
@@ -131,7 +131,7 @@ TEST_F(ScoresTest, ASecondUpdateInTheCallStoresIntoTheCallersNewRow) {
     EXPECT_EQ(OnDisk()[2].playerName, Name25("Climber"));
     EXPECT_EQ(OnDisk()[2].monthScore, " 105");
     EXPECT_EQ(OnDisk()[3].playerName, Name25("P0"));
-    EXPECT_EQ(game::FindPlayerRow(OnDisk(), "Climber"), 2);  // one row only
+    EXPECT_EQ(store::FindPlayerRow(OnDisk(), "Climber"), 2);  // one row only
 }
 
 // Every save publishes what it saved, so a call that is cut off during the further day leaves
@@ -207,7 +207,7 @@ TEST_F(ScoresTest, OnTheWayOutWithNothingEarnedTheFileIsLeftAlone) {
     EXPECT_EQ(dir.Read("VEXLO.ply"), before);  // a new caller leaves no trace
 
     // Nor before the caller has a row at all.
-    TheWorld().caller = game::CallerState{};
+    TheWorld().caller = state::CallerState{};
     TheWorld().caller.scoresUnsaved = true;
     game::SaveEarnedScores();
     EXPECT_EQ(dir.Read("VEXLO.ply"), before);

@@ -188,12 +188,12 @@ TEST_F(StartupTest, FirstRunCreatesTheFileAndRunsMaintenanceOnce) {
     EXPECT_EQ(champion.name, callsetup::Field("No One Yet", 25));
     EXPECT_EQ(champion.playedDate, kToday);
     EXPECT_EQ(champion.best, 0);
-    EXPECT_EQ(game::TheWorld().caller.championName, callsetup::Field("No One Yet", 25));
-    EXPECT_EQ(game::TheWorld().caller.championPoints, 0);
+    EXPECT_EQ(state::TheWorld().caller.championName, callsetup::Field("No One Yet", 25));
+    EXPECT_EQ(state::TheWorld().caller.championPoints, 0);
     EXPECT_EQ(callsetup::ReadSlot(ply, 2).name, callsetup::Field("No One Yet", 25));
     // The letters the call holds are the file's.
-    EXPECT_EQ(game::TheWorld().monthLetters[15][1], letters.substr(14 * 268, 38));
-    EXPECT_EQ(game::TheWorld().monthLetters[15][7], letters.substr(14 * 268 + 228, 38));
+    EXPECT_EQ(state::TheWorld().monthLetters[15][1], letters.substr(14 * 268, 38));
+    EXPECT_EQ(state::TheWorld().monthLetters[15][7], letters.substr(14 * 268 + 228, 38));
 }
 
 TEST_F(StartupTest, SameMonthLeavesEverythingAlone) {
@@ -205,9 +205,9 @@ TEST_F(StartupTest, SameMonthLeavesEverythingAlone) {
     EXPECT_EQ(dir.Read("VEXLO.DAT"), callsetup::LetterFileText());
     EXPECT_EQ(dir.Read("VEXLO.ply"), before);
     EXPECT_TRUE(dir.Exists("VEXLMAKE.DAT"));
-    EXPECT_EQ(game::TheWorld().caller.championName, callsetup::Field("Old Champ", 25));
-    EXPECT_EQ(game::TheWorld().caller.championPoints, 640);
-    EXPECT_EQ(game::TheWorld().monthLetters[15][2], callsetup::PatternLetters(15, 2));
+    EXPECT_EQ(state::TheWorld().caller.championName, callsetup::Field("Old Champ", 25));
+    EXPECT_EQ(state::TheWorld().caller.championPoints, 640);
+    EXPECT_EQ(state::TheWorld().monthLetters[15][2], callsetup::PatternLetters(15, 2));
 }
 
 TEST_F(StartupTest, NewMonthMakesLastMonthsLeaderChampion) {
@@ -241,8 +241,8 @@ TEST_F(StartupTest, NewMonthMakesLastMonthsLeaderChampion) {
         for (int n = 2; n <= 50; ++n) {
             EXPECT_EQ(callsetup::ReadSlot(ply, n).name, callsetup::Field("No One Yet", 25)) << n;
         }
-        EXPECT_EQ(game::TheWorld().caller.championName, callsetup::Field("Lee Leader", 25));
-        EXPECT_EQ(game::TheWorld().caller.championPoints, 500);
+        EXPECT_EQ(state::TheWorld().caller.championName, callsetup::Field("Lee Leader", 25));
+        EXPECT_EQ(state::TheWorld().caller.championPoints, 500);
     }
 }
 
@@ -259,7 +259,7 @@ TEST_F(StartupTest, TwoNodesAtANewMonthRunTheMaintenanceOnce) {
             int status = 2;
             try {
                 fakes::FakePlatform node = callsetup::InstallCall(true, false, kToday);
-                game::TheWorld().date = game::DateState{6, 2026, 15, 15, kToday};
+                state::TheWorld().date = state::DateState{6, 2026, 15, 15, kToday};
                 game::RunMonthlyMaintenance();
                 status = node.caller->sent.find(kMaintenance) != std::string::npos ? 1 : 0;
             } catch (...) {
@@ -304,7 +304,7 @@ TEST_F(StartupTest, MissingOrBrokenLetterFileIsMadeAfresh) {
         EXPECT_EQ(Count(Sent(), kMaintenance), 0u) << c.name;
         const std::string made = dir.Read("VEXLO.DAT");
         EXPECT_EQ(made.size(), 31u * 268u) << c.name;
-        EXPECT_EQ(game::TheWorld().monthLetters[15][2], made.substr(14 * 268 + 38, 38)) << c.name;
+        EXPECT_EQ(state::TheWorld().monthLetters[15][2], made.substr(14 * 268 + 38, 38)) << c.name;
         EXPECT_NE(Sent().find("3 -  Play Game"), std::string::npos) << c.name;
     }
 }
@@ -313,7 +313,7 @@ TEST_F(StartupTest, LetterFileUnderAnotherCaseIsUsed) {
     WriteDoor();
     std::filesystem::rename(dir.path() / "VEXLO.DAT", dir.path() / "vexlo.dat");
     EXPECT_TRUE(Run("4"));
-    EXPECT_EQ(game::TheWorld().monthLetters[15][1], callsetup::PatternLetters(15, 1));
+    EXPECT_EQ(state::TheWorld().monthLetters[15][1], callsetup::PatternLetters(15, 1));
 }
 
 TEST_F(StartupTest, UnusableLetterFileEndsTheCallInOrder) {
@@ -334,10 +334,10 @@ TEST_F(StartupTest, UnusableLetterFileEndsTheCallInOrder) {
 struct GateTest : ::testing::Test {
     fakes::FakePlatform fake = callsetup::InstallCall();
     void SetUp() override {
-        game::World& w = game::TheWorld();
-        w.date = game::DateState{6, 2026, 15, 15, kToday};
+        state::World& w = state::TheWorld();
+        w.date = state::DateState{6, 2026, 15, 15, kToday};
         for (int row = 1; row <= 50; ++row) {
-            game::PlayerRow& r = w.playerTable[row];
+            formats::PlayerRow& r = w.playerTable[row];
             r.playerName = callsetup::Field("No One Yet", 25);
             r.playedDate = kToday;
             r.lastOnDate = "          ";
@@ -348,7 +348,7 @@ struct GateTest : ::testing::Test {
     }
     static void Player(int row, const std::string& name, const std::string& marks, const std::string& total = " 120",
                        const std::string& best = " 80") {
-        game::PlayerRow& r = game::TheWorld().playerTable[row];
+        formats::PlayerRow& r = state::TheWorld().playerTable[row];
         r.playerName = callsetup::Field(name, 25);
         r.dayMarks = marks;
         r.monthScore = total;
@@ -365,27 +365,27 @@ struct GateTest : ::testing::Test {
 TEST_F(GateTest, NewCallerGetsTheFirstEmptyRow) {
     Player(2, "Annette Ray", MarksPlayed({15}));  // a longer name that begins like the caller's
     doorkit::callerInfo.userName = "Ann";
-    EXPECT_EQ(game::PlayerLookupAndGate(), game::Step::MainMenu);
-    const game::CallerState& c = game::TheWorld().caller;
+    EXPECT_EQ(game::PlayerLookupAndGate(), state::Step::MainMenu);
+    const state::CallerState& c = state::TheWorld().caller;
     EXPECT_EQ(c.playerRow, 3);
     EXPECT_EQ(c.callerName, callsetup::Field("Ann", 25));
     EXPECT_EQ(c.callerTotal, 0);
     EXPECT_EQ(c.callerBest, 0);
     EXPECT_EQ(c.callerMarks, FreshJuneMarks());
-    const game::PlayerRow& row = game::TheWorld().playerTable[3];
+    const formats::PlayerRow& row = state::TheWorld().playerTable[3];
     EXPECT_EQ(row.playerName, callsetup::Field("Ann", 25));
     EXPECT_EQ(row.dayMarks, FreshJuneMarks());
     EXPECT_EQ(row.playedDate, kToday);
     EXPECT_EQ(row.lastOnDate, kToday);
-    EXPECT_EQ(game::TheWorld().playerTable[2].playerName, callsetup::Field("Annette Ray", 25));
+    EXPECT_EQ(state::TheWorld().playerTable[2].playerName, callsetup::Field("Annette Ray", 25));
 }
 
 TEST_F(GateTest, ReturningCallerKeepsTheFigures) {
     Player(2, "Lee Leader", MarksPlayed({1, 2}), " 900", " 300");
     Player(3, "Pat Player", MarksPlayed({14}), " 120", " 80");
     doorkit::callerInfo.userName = "Pat Player";
-    EXPECT_EQ(game::PlayerLookupAndGate(), game::Step::MainMenu);
-    const game::CallerState& c = game::TheWorld().caller;
+    EXPECT_EQ(game::PlayerLookupAndGate(), state::Step::MainMenu);
+    const state::CallerState& c = state::TheWorld().caller;
     EXPECT_EQ(c.playerRow, 3);
     EXPECT_EQ(c.callerTotal, 120);
     EXPECT_EQ(c.callerBest, 80);
@@ -396,9 +396,9 @@ TEST_F(GateTest, ReturningCallerKeepsTheFigures) {
 TEST_F(GateTest, FullTableGivesRowFifty) {
     for (int row = 2; row <= 50; ++row) Player(row, "Player " + std::to_string(row), MarksPlayed({}));
     doorkit::callerInfo.userName = "Newcomer";
-    EXPECT_EQ(game::PlayerLookupAndGate(), game::Step::MainMenu);
-    EXPECT_EQ(game::TheWorld().caller.playerRow, 50);
-    EXPECT_EQ(game::TheWorld().playerTable[50].playerName, callsetup::Field("Newcomer", 25));
+    EXPECT_EQ(game::PlayerLookupAndGate(), state::Step::MainMenu);
+    EXPECT_EQ(state::TheWorld().caller.playerRow, 50);
+    EXPECT_EQ(state::TheWorld().playerTable[50].playerName, callsetup::Field("Newcomer", 25));
 }
 
 TEST_F(GateTest, PlayedTodayWithoutMissedDaysIsOfferedTheScores) {
@@ -406,7 +406,7 @@ TEST_F(GateTest, PlayedTodayWithoutMissedDaysIsOfferedTheScores) {
     marks[30] = '1';
     Player(2, "Pat Player", marks);
     doorkit::callerInfo.userName = "Pat Player";
-    EXPECT_EQ(game::PlayerLookupAndGate(), game::Step::OfferTopScores);
+    EXPECT_EQ(game::PlayerLookupAndGate(), state::Step::OfferTopScores);
     EXPECT_NE(fake.caller->sent.find(" SORRY, BUT YOU ALREADY PLAYED TODAY'S TURN !"), std::string::npos);
     EXPECT_EQ(fake.caller->sent.find("MAKEUP"), std::string::npos);
     EXPECT_GE(fake.clock->totalWaited, 3 * 18);
@@ -415,13 +415,13 @@ TEST_F(GateTest, PlayedTodayWithoutMissedDaysIsOfferedTheScores) {
 TEST_F(GateTest, MissedDaysAreOffered) {
     struct Case {
         std::string key;
-        game::Step step;
+        state::Step step;
         int playDay;
     };
-    const Case cases[] = {{"xY", game::Step::MainMenu, 3}, {"N", game::Step::OfferTopScores, 15}};
+    const Case cases[] = {{"xY", state::Step::MainMenu, 3}, {"N", state::Step::OfferTopScores, 15}};
     for (const Case& c : cases) {
         SetUp();
-        game::TheWorld().caller = game::CallerState{};
+        state::TheWorld().caller = state::CallerState{};
         std::string marks = MarksPlayed({1, 2, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});  // 3 and 5 open
         Player(2, "Pat Player", marks);
         doorkit::callerInfo.userName = "Pat Player";
@@ -431,9 +431,9 @@ TEST_F(GateTest, MissedDaysAreOffered) {
         const std::string sent = fake.caller->sent.substr(before);
         EXPECT_NE(sent.find(" YOU MISSED SOME DAYS . . . . . . . .        "), std::string::npos);
         EXPECT_NE(sent.find(" MAKEUP A MISSED DAY?                        "), std::string::npos);
-        EXPECT_EQ(game::TheWorld().caller.makeupDay, 3);
-        EXPECT_EQ(game::TheWorld().date.playDay, c.playDay) << c.key;
-        EXPECT_EQ(game::TheWorld().date.realDay, 15) << c.key;
+        EXPECT_EQ(state::TheWorld().caller.makeupDay, 3);
+        EXPECT_EQ(state::TheWorld().date.playDay, c.playDay) << c.key;
+        EXPECT_EQ(state::TheWorld().date.realDay, 15) << c.key;
     }
 }
 

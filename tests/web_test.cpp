@@ -16,13 +16,13 @@
 
 namespace {
 
-using game::PlayerRow;
-using game::PlayerTable;
-using game::TheWorld;
+using formats::PlayerRow;
+using formats::PlayerTable;
+using state::TheWorld;
 
 PlayerRow Player(const std::string& name, long total, long best, const std::string& lastOn, int daysPlayed) {
     PlayerRow row;
-    row.playerName = game::FitField(name, 25);
+    row.playerName = formats::FitField(name, 25);
     row.playedDate = lastOn;
     row.lastOnDate = lastOn;
     row.monthScore = doorkit::SignedNumText(total);
@@ -35,7 +35,7 @@ PlayerRow Player(const std::string& name, long total, long best, const std::stri
 // Last month's champion, three players and the empty rows after them.
 PlayerTable ThreePlayers() {
     PlayerTable table;
-    for (int n = 1; n <= 50; ++n) table[n] = game::EmptyPlayerRow();
+    for (int n = 1; n <= 50; ++n) table[n] = formats::EmptyPlayerRow();
     table[1] = Player("Champ Ion", 44, 500, "06-01-2026", 20);
     table[2] = Player("Ann Ray", 1234, 400, "06-14-2026", 7);
     table[3] = Player("<b>Bob</b> & \"Co\"", 35, 35, "06-14-2026", 0);
@@ -46,8 +46,8 @@ PlayerTable ThreePlayers() {
     return table;
 }
 
-game::WebFacts June() {
-    game::WebFacts facts;
+publish::WebFacts June() {
+    publish::WebFacts facts;
     facts.bbsName = "Test BBS";
     facts.month = 6;
     facts.year = 2026;
@@ -97,15 +97,15 @@ const TextCase kTextCases[] = {
 
 TEST(WebText, CallerTextsAreOnlyEverText) {
     for (const TextCase& c : kTextCases) {
-        EXPECT_EQ(game::HtmlEscape(c.cp437), c.html) << c.what;
-        EXPECT_EQ(game::JsonString(c.cp437), c.json) << c.what;
+        EXPECT_EQ(publish::HtmlEscape(c.cp437), c.html) << c.what;
+        EXPECT_EQ(publish::JsonString(c.cp437), c.json) << c.what;
     }
 }
 
 TEST(WebText, EveryByteGivesValidUtf8WithoutControls) {
     std::string all;
     for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-    const std::string text = game::WebText(all);
+    const std::string text = publish::WebText(all);
     for (unsigned char c : text) EXPECT_FALSE(c < 0x20 || c == 0x7F) << "control byte " << int(c);
     // Valid UTF-8: lead bytes followed by the right number of continuation bytes.
     size_t i = 0, glyphs = 0;
@@ -134,7 +134,7 @@ TEST(IsoDate, OnlyRealDatesConvert) {
         {"06-14-20x6", ""},
         {"", ""},
     };
-    for (const auto& [text, iso] : cases) EXPECT_EQ(game::IsoDate(text), iso) << text;
+    for (const auto& [text, iso] : cases) EXPECT_EQ(publish::IsoDate(text), iso) << text;
 }
 
 // ---- The page ----------------------------------------------------------------------------------
@@ -143,7 +143,7 @@ TEST(WebPage, ShowsTheChampionAndEveryPlayerInRankedOrder) {
     PlayerTable table = ThreePlayers();
     // More than the bulletins' twelve: every player of the month is on the page.
     for (int n = 5; n <= 20; ++n) table[n] = Player("Player " + std::to_string(n), 0, 0, "06-02-2026", 1);
-    const std::string page = game::WebPage(table, June());
+    const std::string page = publish::WebPage(table, June());
 
     EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n"));
     EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
@@ -181,15 +181,15 @@ TEST(WebPage, EverySlotNamedAsEmptyIsLeftOutOfBothFiles) {
     PlayerTable table = ThreePlayers();
     for (const char* name : {"No One Yet", "No One", "No One Else"}) {
         table[5] = Player(name, 0, 0, "06-10-2026", 0);
-        const std::string page = game::WebPage(table, June());
-        const std::string json = game::WebJson(table, June());
+        const std::string page = publish::WebPage(table, June());
+        const std::string json = publish::WebJson(table, June());
         EXPECT_EQ(Count(page, "<td class=\"name\">"), 3u) << name;
         EXPECT_EQ(json.find(name), std::string::npos) << name;
     }
 }
 
 TEST(WebPage, LoadsNothingAndRunsNothing) {
-    const std::string page = game::WebPage(ThreePlayers(), June());
+    const std::string page = publish::WebPage(ThreePlayers(), June());
     for (const char* outside : {"<script", "<img", "<link", "src=", "href=", "url(", "@import", "http:", "https:"}) {
         EXPECT_EQ(page.find(outside), std::string::npos) << outside;
     }
@@ -199,15 +199,15 @@ TEST(WebPage, LoadsNothingAndRunsNothing) {
 
 TEST(WebPage, AMonthWithoutPlayersSaysSo) {
     PlayerTable table;
-    for (int n = 1; n <= 50; ++n) table[n] = game::EmptyPlayerRow();
-    const std::string page = game::WebPage(table, June());
+    for (int n = 1; n <= 50; ++n) table[n] = formats::EmptyPlayerRow();
+    const std::string page = publish::WebPage(table, June());
     EXPECT_EQ(Count(page, "<td class=\"name\">"), 0u);
     EXPECT_NE(page.find("No one has played this month yet"), std::string::npos);
     EXPECT_NE(page.find("No One Yet</span> With <span class=\"champion-points\">0</span>"), std::string::npos);
 }
 
-game::WebLeague TwoBoards() {
-    game::WebLeague league;
+publish::WebLeague TwoBoards() {
+    publish::WebLeague league;
     league.name = "Word <Wars>";
     league.rows = {{"Ann Ray", "Test BBS", 2000, 9, 222}, {"<i>Zed</i>", "Other & Co", 90, 1, 90}};
     league.boards = {{"21:1/100", "Test BBS", 2000, 1, 2000, "06-15-2026"}, {"21:1/101", "Other & Co", 90, 1, 90, ""}};
@@ -215,13 +215,13 @@ game::WebLeague TwoBoards() {
 }
 
 TEST(WebPage, TheLeagueBlockAppearsOnlyInALeague) {
-    game::WebFacts facts = June();
-    EXPECT_EQ(game::WebPage(ThreePlayers(), facts).find("<section class=\"league\">"), std::string::npos);
-    EXPECT_EQ(game::WebPage(ThreePlayers(), facts).find("League"), std::string::npos);
+    publish::WebFacts facts = June();
+    EXPECT_EQ(publish::WebPage(ThreePlayers(), facts).find("<section class=\"league\">"), std::string::npos);
+    EXPECT_EQ(publish::WebPage(ThreePlayers(), facts).find("League"), std::string::npos);
 
-    const game::WebLeague league = TwoBoards();
+    const publish::WebLeague league = TwoBoards();
     facts.league = &league;
-    const std::string page = game::WebPage(ThreePlayers(), facts);
+    const std::string page = publish::WebPage(ThreePlayers(), facts);
     EXPECT_NE(page.find("<h2>League: Word &lt;Wars&gt;</h2>"), std::string::npos);
     EXPECT_NE(
         page.find("<td class=\"name\">&lt;i&gt;Zed&lt;/i&gt;</td><td class=\"board\">Other &amp; Co</td>"
@@ -268,18 +268,18 @@ TEST(WebJson, HoldsTheSameFactsWithNumbersAsNumbers) {
         "  \"league\": null,\n"
         "  \"past_months\": []\n"
         "}\n";
-    EXPECT_EQ(game::WebJson(table, June()), want);
+    EXPECT_EQ(publish::WebJson(table, June()), want);
 }
 
 TEST(WebJson, EmptyMonthAndLeague) {
     PlayerTable table;
-    for (int n = 1; n <= 50; ++n) table[n] = game::EmptyPlayerRow();
-    game::WebFacts facts = June();
+    for (int n = 1; n <= 50; ++n) table[n] = formats::EmptyPlayerRow();
+    publish::WebFacts facts = June();
     facts.month = 1;
     facts.bbsName = "Caf\x82 \"<BBS>\"";
-    const game::WebLeague league = TwoBoards();
+    const publish::WebLeague league = TwoBoards();
     facts.league = &league;
-    const std::string json = game::WebJson(table, facts);
+    const std::string json = publish::WebJson(table, facts);
     EXPECT_NE(json.find("  \"bbs\": \"Caf\xC3\xA9 \\\"\\u003cBBS\\u003e\\\"\",\n"), std::string::npos);
     EXPECT_NE(json.find("  \"month\": \"2026-01\",\n"), std::string::npos);
     EXPECT_NE(json.find("  \"players\": [],\n"), std::string::npos);
@@ -301,17 +301,17 @@ TEST(WebJson, EmptyMonthAndLeague) {
 
 class WebFilesTest : public rules_test::RulesTest {
 protected:
-    void SetWeb(const std::string& ini) { TheWorld().ini = game::ParseDoorIni(ini); }
+    void SetWeb(const std::string& ini) { TheWorld().ini = formats::ParseDoorIni(ini); }
 
     // A month with one other player; the caller has just finished a game of 90 points.
     void CallerFinishedAGame() {
         PlayerTable table;
-        for (int n = 1; n <= 50; ++n) table[n] = game::EmptyPlayerRow();
+        for (int n = 1; n <= 50; ++n) table[n] = formats::EmptyPlayerRow();
         table[1] = Player("Champ Ion", 44, 500, "06-01-2026", 20);
         table[2] = Player("Ann Ray", 120, 60, "06-10-2026", 2);
-        dir.Write("VEXLO.ply", game::EncodePlayerTable(table));
+        dir.Write("VEXLO.ply", formats::EncodePlayerTable(table));
         std::string error;
-        ASSERT_TRUE(game::LoadPlayerTable(&error)) << error;
+        ASSERT_TRUE(store::LoadPlayerTable(&error)) << error;
         auto& world = TheWorld();
         world.config.bbsName = "Test BBS";
         world.config.bulletinPath1 = world.config.bulletinPath2 = "NONE";
@@ -350,7 +350,7 @@ TEST_F(WebFilesTest, OnlyTheFilesWebNames) {
         std::filesystem::remove(dir.path() / "scores.htm");
         std::filesystem::remove(dir.path() / "scores.json");
         SetWeb(ini);
-        game::PublishWebFiles(ThreePlayers(), TheWorld());
+        publish::PublishWebFiles(ThreePlayers(), TheWorld());
         EXPECT_EQ(dir.Exists("scores.htm"), std::count(written.begin(), written.end(), "scores.htm") == 1) << ini;
         EXPECT_EQ(dir.Exists("scores.json"), std::count(written.begin(), written.end(), "scores.json") == 1) << ini;
     }
@@ -363,16 +363,16 @@ TEST_F(WebFilesTest, ARefusedSaveWritesNothing) {
     // Another node began a new month during this call: its figures must not reach the new month.
     PlayerTable newMonth = TheWorld().playerTable;
     newMonth[1].playedDate = "07-01-2026";
-    dir.Write("VEXLO.ply", game::EncodePlayerTable(newMonth));
+    dir.Write("VEXLO.ply", formats::EncodePlayerTable(newMonth));
     game::UpdateScores();
-    EXPECT_EQ(dir.Read("VEXLO.ply"), game::EncodePlayerTable(newMonth)) << "the save was refused";
+    EXPECT_EQ(dir.Read("VEXLO.ply"), formats::EncodePlayerTable(newMonth)) << "the save was refused";
     EXPECT_EQ(dir.Read("VEXLO.HTM"), "the page of the last save");
     EXPECT_FALSE(dir.Exists("VEXLO.JSON"));
 }
 
 TEST_F(WebFilesTest, APathThatCannotBeWrittenIsANoteAndTheOtherFileStillGoesOut) {
     SetWeb("[web]\nhtml = missing/VEXLO.HTM\njson = VEXLO.JSON\n");
-    game::PublishWebFiles(ThreePlayers(), TheWorld());
+    publish::PublishWebFiles(ThreePlayers(), TheWorld());
     EXPECT_TRUE(dir.Exists("VEXLO.JSON"));
     ASSERT_EQ(fake.console->messages.size(), 1u);
     EXPECT_NE(fake.console->messages[0].find("Web page missing/VEXLO.HTM skipped"), std::string::npos)
@@ -383,7 +383,7 @@ TEST_F(WebFilesTest, APathThatCannotBeWrittenIsANoteAndTheOtherFileStillGoesOut)
 TEST_F(WebFilesTest, AnExistingFileUnderAnotherCaseIsReplaced) {
     SetWeb("[web]\nhtml = VEXLO.HTM\n");
     dir.Write("vexlo.htm", "old");
-    game::PublishWebFiles(ThreePlayers(), TheWorld());
+    publish::PublishWebFiles(ThreePlayers(), TheWorld());
     EXPECT_NE(dir.Read("vexlo.htm").find(">Ann Ray<"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "VEXLO.HTM") &&
                  !std::filesystem::equivalent(dir.path() / "VEXLO.HTM", dir.path() / "vexlo.htm"));
@@ -571,7 +571,7 @@ TEST_F(WebLeagueTest, ALargeLeaguesPageListsItsTopAndThisBoardsOwnTheJsonHoldsAl
 TEST(WebPage, RanksEveryRowAndHeadsTheRanking) {
     PlayerTable table = ThreePlayers();
     for (int n = 5; n <= 14; ++n) table[n] = Player("Player " + std::to_string(n), 0, 0, "06-02-2026", 1);
-    const std::string page = game::WebPage(table, June());
+    const std::string page = publish::WebPage(table, June());
     EXPECT_NE(page.find("<caption>The ranking of June 2026</caption>"), std::string::npos);
     EXPECT_NE(page.find("<th scope=\"col\" class=\"rank\">Rank</th><th scope=\"col\" class=\"name\">Name</th>"),
               std::string::npos);
@@ -588,13 +588,13 @@ TEST(WebPage, RanksEveryRowAndHeadsTheRanking) {
 }
 
 TEST(WebPage, TellsWhenItWasWrittenWithTheOffset) {
-    game::WebFacts facts = June();
+    publish::WebFacts facts = June();
     facts.written = "2026-06-15T21:07:09-05:00";
     EXPECT_NE(
-        game::WebPage(ThreePlayers(), facts)
+        publish::WebPage(ThreePlayers(), facts)
             .find("<footer>Written <time datetime=\"2026-06-15T21:07:09-05:00\">2026-06-15 21:07 UTC-05:00</time>"),
         std::string::npos);
-    EXPECT_NE(game::WebJson(ThreePlayers(), facts).find("  \"written\": \"2026-06-15T21:07:09-05:00\",\n"),
+    EXPECT_NE(publish::WebJson(ThreePlayers(), facts).find("  \"written\": \"2026-06-15T21:07:09-05:00\",\n"),
               std::string::npos);
 }
 
@@ -625,19 +625,19 @@ TEST(IsoDateTime, GivesTheOffsetInTheExtendedForm) {
 
 TEST(WebPage, NamesKeepTheirBlanks) {
     PlayerTable table = ThreePlayers();
-    table[2].playerName = game::FitField("  Two  Blanks", 25);
-    const std::string page = game::WebPage(table, June());
+    table[2].playerName = formats::FitField("  Two  Blanks", 25);
+    const std::string page = publish::WebPage(table, June());
     EXPECT_NE(page.find("<td class=\"name\">  Two  Blanks</td>"), std::string::npos);
     EXPECT_NE(page.find(".name, .champion-name { white-space: pre; }"), std::string::npos);
-    EXPECT_NE(game::WebJson(table, June()).find("\"name\": \"  Two  Blanks\""), std::string::npos);
+    EXPECT_NE(publish::WebJson(table, June()).find("\"name\": \"  Two  Blanks\""), std::string::npos);
 }
 
 TEST(WebFiles, ADateTheTableDoesNotHoldIsBlankInBoth) {
     for (const char* lastOn : {"02-30-2026", "13-01-2026", "          ", "06/14/2026", "xx-yy-zzzz"}) {
         PlayerTable table = ThreePlayers();
         table[2].lastOnDate = lastOn;
-        const std::string page = game::WebPage(table, June());
-        const std::string json = game::WebJson(table, June());
+        const std::string page = publish::WebPage(table, June());
+        const std::string json = publish::WebJson(table, June());
         EXPECT_NE(page.find("<td class=\"name\">Ann Ray</td><td class=\"date\"></td>"), std::string::npos) << lastOn;
         if (lastOn[0] != ' ') {
             EXPECT_EQ(page.find(lastOn), std::string::npos) << lastOn;
@@ -650,10 +650,10 @@ TEST(WebFiles, ADateTheTableDoesNotHoldIsBlankInBoth) {
 // ---- The league's boards ---------------------------------------------------------------------------
 
 TEST(WebPage, TheLeaguesBoardsAsTheDoorShowsThem) {
-    game::WebFacts facts = June();
-    game::WebLeague league = TwoBoards();
+    publish::WebFacts facts = June();
+    publish::WebLeague league = TwoBoards();
     facts.league = &league;
-    std::string page = game::WebPage(ThreePlayers(), facts);
+    std::string page = publish::WebPage(ThreePlayers(), facts);
     EXPECT_NE(page.find("Leading Board: <span class=\"leading-board\">Test BBS</span> With "
                         "<span class=\"leading-points\">2000</span>  Points !"),
               std::string::npos);
@@ -670,11 +670,11 @@ TEST(WebPage, TheLeaguesBoardsAsTheDoorShowsThem) {
     EXPECT_EQ(page.find("Games"), std::string::npos);
 
     // Before any board has points there is no leading board, on the page or in the JSON.
-    for (game::WebLeagueBoard& b : league.boards) b.total = b.average = 0;
-    page = game::WebPage(ThreePlayers(), facts);
+    for (publish::WebLeagueBoard& b : league.boards) b.total = b.average = 0;
+    page = publish::WebPage(ThreePlayers(), facts);
     EXPECT_EQ(page.find("Leading Board"), std::string::npos);
     EXPECT_NE(page.find("June 2026: no scores from the league yet"), std::string::npos);
-    EXPECT_NE(game::WebJson(ThreePlayers(), facts).find("    \"leading\": null,\n"), std::string::npos);
+    EXPECT_NE(publish::WebJson(ThreePlayers(), facts).find("    \"leading\": null,\n"), std::string::npos);
 }
 
 // ---- Past months -----------------------------------------------------------------------------------
@@ -690,39 +690,39 @@ TEST(PastMonths, FileNamesFollowTheConfiguredOnes) {
         {"a.b/c.tar.gz", "a.b/c.tar-2026-03.gz"},
     };
     for (const auto& [configured, kept] : cases)
-        EXPECT_EQ(game::PastMonthPath(configured, 2026, 3), kept) << configured;
-    EXPECT_EQ(game::PastMonthPath("VEXLO.HTM", 2025, 12), "VEXLO-2025-12.HTM");
-    EXPECT_EQ(game::FileNameOf("www/VEXLO-2026-03.HTM"), "VEXLO-2026-03.HTM");
-    EXPECT_EQ(game::FileNameOf("VEXLO.HTM"), "VEXLO.HTM");
+        EXPECT_EQ(publish::PastMonthPath(configured, 2026, 3), kept) << configured;
+    EXPECT_EQ(publish::PastMonthPath("VEXLO.HTM", 2025, 12), "VEXLO-2025-12.HTM");
+    EXPECT_EQ(publish::FileNameOf("www/VEXLO-2026-03.HTM"), "VEXLO-2026-03.HTM");
+    EXPECT_EQ(publish::FileNameOf("VEXLO.HTM"), "VEXLO.HTM");
 }
 
 TEST(PastMonths, TheListReadsBackNewestFirstAndKeepsWhatItCannotRead) {
-    const std::vector<game::PastChampion> months = {
+    const std::vector<publish::PastChampion> months = {
         {2026, 2, "  Ann  Ray", 4321}, {2025, 12, "Ren\x82", 0}, {2026, 1, "No One Yet", 0}};
-    std::vector<game::PastChampion> sorted;
-    for (const auto& m : months) sorted = game::WithPastMonth(sorted, m);
+    std::vector<publish::PastChampion> sorted;
+    for (const auto& m : months) sorted = publish::WithPastMonth(sorted, m);
     ASSERT_EQ(sorted.size(), 3u);
     EXPECT_EQ(sorted[0].month, 2);
     EXPECT_EQ(sorted[2].year, 2025);
-    const std::string text = game::EncodePastMonths(sorted);
+    const std::string text = publish::EncodePastMonths(sorted);
     EXPECT_EQ(text, "2026-02 4321   Ann  Ray\n2026-01 0 No One Yet\n2025-12 0 Ren\x82\n");
     std::vector<std::string> notes;
-    EXPECT_EQ(game::ParsePastMonths(text, &notes), sorted);
+    EXPECT_EQ(publish::ParsePastMonths(text, &notes), sorted);
     EXPECT_TRUE(notes.empty());
 
     // The same month again replaces its line.
-    const auto again = game::WithPastMonth(sorted, {2026, 2, "Bob", 7});
+    const auto again = publish::WithPastMonth(sorted, {2026, 2, "Bob", 7});
     ASSERT_EQ(again.size(), 3u);
     EXPECT_EQ(again[0].name, "Bob");
 
     std::vector<std::string> unread;
-    const auto read = game::ParsePastMonths(
+    const auto read = publish::ParsePastMonths(
         "2026-02 10 Ann\r\ngarbage\n2026-13 5 Bad month\n2026-03 x Bad points\n\n"
         "2026-01 -3 Neg\n2026-04 12\n",
         &notes, &unread);
     ASSERT_EQ(read.size(), 2u);
-    EXPECT_EQ(read[0], (game::PastChampion{2026, 2, "Ann", 10}));
-    EXPECT_EQ(read[1], (game::PastChampion{2026, 1, "Neg", -3}));
+    EXPECT_EQ(read[0], (publish::PastChampion{2026, 2, "Ann", 10}));
+    EXPECT_EQ(read[1], (publish::PastChampion{2026, 1, "Neg", -3}));
     EXPECT_EQ(unread,
               (std::vector<std::string>{"garbage", "2026-13 5 Bad month", "2026-03 x Bad points", "2026-04 12"}));
     ASSERT_EQ(notes.size(), 4u);
@@ -730,11 +730,11 @@ TEST(PastMonths, TheListReadsBackNewestFirstAndKeepsWhatItCannotRead) {
 }
 
 TEST(WebPage, PastMonthsAreListedAndLinkedOnlyToTheirOwnFiles) {
-    game::WebFacts facts = June();
+    publish::WebFacts facts = June();
     facts.past = {{2026, 5, "Ann <Ray>", 900, "VEXLO-2026-05.HTM", "VEXLO-2026-05.JSON"},
                   {2026, 4, "Bob", 12, "", ""},
                   {2026, 3, "Carl", 7, "my scores:2026-03.htm", ""}};
-    const std::string page = game::WebPage(ThreePlayers(), facts);
+    const std::string page = publish::WebPage(ThreePlayers(), facts);
     EXPECT_NE(page.find("<li><a href=\"VEXLO-2026-05.HTM\"><time datetime=\"2026-05\">May 2026</time></a>: "
                         "<span class=\"past-name\">Ann &lt;Ray&gt;</span> With <span class=\"past-points\">900</span>"),
               std::string::npos);
@@ -744,7 +744,7 @@ TEST(WebPage, PastMonthsAreListedAndLinkedOnlyToTheirOwnFiles) {
     EXPECT_NE(page.find("<a href=\"my%20scores%3A2026-03.htm\">"), std::string::npos);
     EXPECT_EQ(Count(page, "href="), 2u);
 
-    const std::string json = game::WebJson(ThreePlayers(), facts);
+    const std::string json = publish::WebJson(ThreePlayers(), facts);
     EXPECT_NE(
         json.find(
             "  \"past_months\": [\n    {\"month\": \"2026-05\", \"champion\": {\"name\": \"Ann \\u003cRay\\u003e\", "
@@ -761,11 +761,11 @@ TEST_F(WebFilesTest, TheFirstMaintenanceOfAFreshFileKeepsNoMonth) {
     std::filesystem::create_directory(dir.path() / "www");
     SetWeb("[web]\nhtml = www/VEXLO.HTM\njson = www/VEXLO.JSON\n");
     TheWorld().config.bulletinPath1 = TheWorld().config.bulletinPath2 = "NONE";
-    TheWorld().date = game::DateState{6, 2026, 15, 15, "06-15-2026"};
+    TheWorld().date = state::DateState{6, 2026, 15, 15, "06-15-2026"};
     fake.date->today = "06-15-2026";
-    game::CreatePlayerFile("06-15-2026");
-    game::LoadPlayerTable(nullptr);
-    game::ResetPlayerFile(TheWorld().playerTable, "06-15-2026");
+    store::CreatePlayerFile("06-15-2026");
+    store::LoadPlayerTable(nullptr);
+    store::ResetPlayerFile(TheWorld().playerTable, "06-15-2026");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "www" / "VEXLO-2026-06.HTM"));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "www" / "VEXLO-2026-06.JSON"));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "VEXLO.PAST"));
@@ -780,9 +780,9 @@ TEST_F(WebFilesTest, TheMaintenanceKeepsTheClosingMonthAndTheNewPageLinksIt) {
     PlayerTable june = ThreePlayers();
     june[1].playedDate = "06-01-2026";
     // The new month begins: the maintenance replaces June's table with July's.
-    TheWorld().date = game::DateState{7, 2026, 1, 1, "07-01-2026"};
+    TheWorld().date = state::DateState{7, 2026, 1, 1, "07-01-2026"};
     fake.date->today = "07-01-2026";
-    game::ResetPlayerFile(june, "07-01-2026");
+    store::ResetPlayerFile(june, "07-01-2026");
 
     const std::string keptPage = dir.Read("www/VEXLO-2026-06.HTM");
     const std::string keptJson = dir.Read("www/VEXLO-2026-06.JSON");
@@ -816,8 +816,8 @@ TEST_F(WebFilesTest, TheMaintenanceKeepsTheClosingMonthAndTheNewPageLinksIt) {
 
 TEST_F(WebFilesTest, WithoutWebTheMaintenanceKeepsNothing) {
     SetWeb("");
-    TheWorld().date = game::DateState{7, 2026, 1, 1, "07-01-2026"};
-    game::ResetPlayerFile(ThreePlayers(), "07-01-2026");
+    TheWorld().date = state::DateState{7, 2026, 1, 1, "07-01-2026"};
+    store::ResetPlayerFile(ThreePlayers(), "07-01-2026");
     EXPECT_FALSE(dir.Exists("VEXLO.PAST"));
     EXPECT_FALSE(dir.Exists("VEXLO-2026-06.HTM"));
 }
@@ -845,7 +845,7 @@ TEST_F(WebFilesTest, AJsonFileThatWouldSayTheSameIsNotWrittenAgain) {
     for (const Step& step : steps) {
         table[2] = Player("Ann Ray", step.annRay, 400, "06-14-2026", 7);
         fake.date->now = step.written;
-        game::WriteWebFiles(table, TheWorld(), June(), false);
+        publish::WriteWebFiles(table, TheWorld(), June(), false);
         const std::string json = dir.Read("VEXLO.JSON");
         EXPECT_NE(json.find(std::string("\"written\": \"") + step.fileSays + "\""), std::string::npos)
             << step.written << ": " << json.substr(0, 200);

@@ -45,7 +45,7 @@ struct WholeCallTest : ::testing::Test {
     // Installs the fakes; the call starts from the drop file as main would start it.
     bool Call(const std::string& keys, bool dropWhenDone = false, const std::string& lastKeys = "") {
         fake = fakes::InstallFakePlatform(true, true, kToday);
-        game::ResetWorld();
+        state::ResetWorld();
         fakes::FakeClock* clock = fake.clock;
         clock->onAdvance = [this, clock] {
             if (clock->totalWaited > callsetup::kRunawayTicks) throw std::runtime_error("the call waited for ever");
@@ -83,9 +83,9 @@ TEST_F(WholeCallTest, OneGameFromDropFileToFarewell) {
     // The finished grid and its word list, as the caller saw them at the last question.
     ASSERT_TRUE(sawScores);
     for (int r = 1; r <= 6; ++r) {
-        EXPECT_EQ(atScores.at(game::kCellRow[r], game::kCellCol[1]).ch, static_cast<uint8_t>(kLetters[r - 1])) << r;
+        EXPECT_EQ(atScores.at(state::kCellRow[r], state::kCellCol[1]).ch, static_cast<uint8_t>(kLetters[r - 1])) << r;
     }
-    EXPECT_EQ(atScores.at(game::kCellRow[6], game::kCellCol[6]).ch, static_cast<uint8_t>(kLetters[35]));
+    EXPECT_EQ(atScores.at(state::kCellRow[6], state::kCellCol[6]).ch, static_cast<uint8_t>(kLetters[35]));
     EXPECT_EQ(ScoresRow(3).substr(59, 15), " Words - Points");
     EXPECT_EQ(ScoresRow(5).substr(59, 13), " SHORTS -  50");
     EXPECT_EQ(ScoresRow(6).substr(59, 13), std::string(13, ' '));

@@ -10,9 +10,9 @@
 
 namespace {
 
-using game::Step;
-using game::TheWorld;
 using rules_test::SetGrid;
+using state::Step;
+using state::TheWorld;
 
 const std::vector<std::string> kQuiet = {"QQQQQQ", "QQQQQQ", "QQQQQQ", "QQQQQQ", "QQQQQQ"};
 
@@ -23,10 +23,10 @@ std::vector<std::string> Rows(const std::string& first, const std::vector<std::s
 }
 
 TEST(BuildWordList, CutsDiagonalsColumnsRowsAndTheirStretches) {
-    game::GameState game;
+    state::GameState game;
     const std::string symbols = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int cell = 1; cell <= 36; ++cell) game.cells[cell] = symbols.substr(cell - 1, 1);
-    game::BuildWordList(game);
+    rules::BuildWordList(game);
     const std::pair<int, const char*> expected[] = {
         {1, "AHOV29"}, {2, "FKPUZ4"},   // the diagonals, left edge to right edge
         {3, "ABCDEF"}, {8, "456789"},   // columns A and F, top to bottom
@@ -61,12 +61,12 @@ TEST(CancelInside, DotsOnlyTheStretchesInsideTheFoundWord) {
         {74, {}},                    //
     };
     for (const auto& c : cases) {
-        game::GameState game;
-        for (int i = 1; i <= game::kWordCount; ++i) game.wordList[i] = "WORD";
-        game::CancelInside(game, c.entry);
-        for (int i = 1; i <= game::kWordCount; ++i) {
+        state::GameState game;
+        for (int i = 1; i <= state::kWordCount; ++i) game.wordList[i] = "WORD";
+        rules::CancelInside(game, c.entry);
+        for (int i = 1; i <= state::kWordCount; ++i) {
             const bool dotted = std::find(c.dotted.begin(), c.dotted.end(), i) != c.dotted.end();
-            const std::string expected = !dotted ? "WORD" : i < game::kFirstFour ? "....." : "....";
+            const std::string expected = !dotted ? "WORD" : i < rules::kFirstFour ? "....." : "....";
             EXPECT_EQ(game.wordList[i], expected) << "entry " << c.entry << " found, candidate " << i;
         }
     }
@@ -88,12 +88,12 @@ TEST(SettleOverlaps, TheFirstValidFourLetterStretchOfALineCounts) {
         {"cancelled by a five (never looked up)", {0, 0, 0}, {0, 0, 0}},
     };
     for (const auto& c : cases) {
-        game::GameState game;
+        state::GameState game;
         for (int line = 0; line < 12; ++line)
             for (int j = 0; j < 3; ++j) game.wordPoints[39 + 3 * line + j] = c.before[j];
         game.wordPoints[9] = 50;
         game.wordPoints[20] = 25;
-        game::SettleOverlaps(game);
+        rules::SettleOverlaps(game);
         for (int line = 0; line < 12; ++line)
             for (int j = 0; j < 3; ++j) EXPECT_EQ(game.wordPoints[39 + 3 * line + j], c.after[j]) << c.what;
         EXPECT_EQ(game.wordPoints[9], 50);
@@ -102,13 +102,13 @@ TEST(SettleOverlaps, TheFirstValidFourLetterStretchOfALineCounts) {
 }
 
 TEST(SumWordPoints, AddsOnlyPositivePoints) {
-    game::GameState game;
+    state::GameState game;
     game.wordPoints[1] = 100;
     game.wordPoints[5] = -5;
     game.wordPoints[20] = 25;
     game.wordPoints[74] = 10;
     game.wordPoints[0] = 999;  // not an entry
-    EXPECT_EQ(game::SumWordPoints(game), 135);
+    EXPECT_EQ(rules::SumWordPoints(game), 135);
 }
 
 class EndGameTest : public rules_test::RulesTest {
@@ -124,7 +124,7 @@ protected:
         world.caller.callerName = "Test Caller";
         world.caller.playerRow = 2;
         world.caller.callerMarks = std::string(30, '0') + "1";
-        world.playerTable[2].playerName = game::FitField("Test Caller", 25);
+        world.playerTable[2].playerName = formats::FitField("Test Caller", 25);
     }
     int PlayGrid(const std::vector<std::string>& rows, const std::vector<std::string>& words) {
         WriteAllDictionaries(words);
@@ -245,7 +245,7 @@ TEST_F(EndGameTest, OnlyAnOpenDayMarkBecomesPlayed) {
         auto& world = TheWorld();
         world.caller.callerMarks = std::string(31, '0');
         world.caller.callerMarks[14] = before;
-        world.game = game::GameState{};
+        world.game = state::GameState{};
         world.game.gamesThisCall = 1;
         world.game.gameInProgress = true;
         game::EndGame();
@@ -298,7 +298,7 @@ TEST_F(EndGameTest, WhatFollowsAGame) {
         auto& world = TheWorld();
         world.config.gamesPerDay = c.gamesPerDay;
         world.config.daysPerCall = c.daysPerCall;
-        world.game = game::GameState{};
+        world.game = state::GameState{};
         world.game.gamesThisCall = c.gamesThisCall;
         world.game.gamesBeforeToday = c.gamesBeforeToday;
         world.game.endOfDayMode = c.endOfDayMode;

@@ -6,9 +6,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::WriteScratchFile("VEXLO.CFG", fuzzsupport::AsText(data, size));
-    game::Config config;
+    formats::Config config;
     std::string error;
-    if (game::ReadConfigFile(fuzzsupport::ScratchDir(), config, &error)) {
+    if (formats::ReadConfigFile(fuzzsupport::ScratchDir(), config, &error)) {
         fuzzsupport::Require(error.empty(), "no message when the file is read");
     } else {
         fuzzsupport::Require(!error.empty(), "a refused file comes with a message");

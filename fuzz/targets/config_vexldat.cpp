@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     if (lettergen::ReadConfigLines(fuzzsupport::ScratchDir(), lines, &error) != lettergen::ConfigStatus::Ok) return 0;
     fuzzsupport::Require(lines.size() >= static_cast<size_t>(lettergen::kConfigLines), "13 lines read");
-    const int set = lettergen::LetterSetFromLine(lines[lettergen::kLetterSetLine - 1]);
+    const int set = formats::LetterSetFromLine(lines[lettergen::kLetterSetLine - 1]);
     fuzzsupport::Require(set >= 1 && set <= lettergen::kLetterSets, "a letter set of 1..5");
     (void)lettergen::LoadLetterSet(set);
     return 0;

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string name = std::string(1, initial) + "1.dic";
     if (lowerName) name = std::string(1, static_cast<char>(std::tolower(initial))) + "1.DIC";
     fuzzsupport::WriteScratchFile(name, fuzzsupport::AsText(data + at, size - at));
-    const game::Lookup found = game::LookUpWord(fuzzsupport::ScratchDir() + "/", word);
-    fuzzsupport::Require(found != game::Lookup::NoFile, "the file written is found");
+    const formats::Lookup found = game::LookUpWord(fuzzsupport::ScratchDir() + "/", word);
+    fuzzsupport::Require(found != formats::Lookup::NoFile, "the file written is found");
     return 0;
 }

@@ -6,11 +6,11 @@
 #include "fuzz/support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const game::DoorIni ini = game::ParseDoorIni(fuzzsupport::AsText(data, size), "VEXLO.INI");
+    const formats::DoorIni ini = formats::ParseDoorIni(fuzzsupport::AsText(data, size), "VEXLO.INI");
     // Whatever the file holds, every key read back is one the door knows.
-    for (const game::IniEntry& entry : ini.entries) {
+    for (const formats::IniEntry& entry : ini.entries) {
         bool known = false;
-        for (const game::IniKey& key : game::KnownIniKeys()) {
+        for (const formats::IniKey& key : formats::KnownIniKeys()) {
             known = known || (entry.section == key.section && entry.key == key.key);
         }
         fuzzsupport::Require(known, "only known keys are kept");

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (char c : caller.userName)
         fuzzsupport::Require(static_cast<unsigned char>(c) >= 32 && c != 127, "no control byte in a name");
     const doorkit::DoorTexts texts = game::MakeDoorTexts(caller, 0);
-    (void)doorkit::LeadingInteger(texts[doorkit::kTextMinutesLeft]);
+    (void)common::LeadingInteger(texts[doorkit::kTextMinutesLeft]);
     (void)doorkit::ProperName(caller.userName);
     (void)doorkit::SplitText(caller.connectSpeed, 4, ',');
     return 0;

@@ -9,9 +9,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::InScratchDir here;
-    const game::DoorIni ini = game::ParseDoorIni(fuzzsupport::AsText(data, size), "VEXLO.INI");
+    const formats::DoorIni ini = formats::ParseDoorIni(fuzzsupport::AsText(data, size), "VEXLO.INI");
     std::vector<std::string> notes;
-    const auto settings = game::LeagueFrom(ini, notes);
+    const auto settings = store::LeagueFrom(ini, notes);
     // A [league] that is not taken up always says why; the key never appears in what is said.
     if (!settings && ini.HasSection("league")) fuzzsupport::Require(!notes.empty(), "a refused league says why");
     const std::string key = ini.Value("league", "key");

@@ -7,17 +7,17 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    const int games = 1 + data[0] % lettergen::kSegments;
-    fuzzsupport::WriteScratchFile(lettergen::kLetterFileName, fuzzsupport::AsText(data + 1, size - 1));
-    lettergen::DayLines lines{};
+    const int games = 1 + data[0] % formats::kSegments;
+    fuzzsupport::WriteScratchFile(formats::kLetterFileName, fuzzsupport::AsText(data + 1, size - 1));
+    formats::DayLines lines{};
     std::string error;
-    const auto status = lettergen::ReadLetterFile(fuzzsupport::ScratchPath(lettergen::kLetterFileName), lines,
-                                                  lettergen::kSegmentLength * games, &error);
-    if (status != lettergen::ReadStatus::Ok) return 0;
-    for (int day = 1; day <= lettergen::kDays; ++day) {
-        for (int segment = 1; segment <= lettergen::kSegments; ++segment) {
-            const std::string letters = lettergen::Segment(lines[day], segment);
-            fuzzsupport::Require(letters.size() <= static_cast<size_t>(lettergen::kSegmentLength),
+    const auto status = formats::ReadLetterFile(fuzzsupport::ScratchPath(formats::kLetterFileName), lines,
+                                                formats::kSegmentLength * games, &error);
+    if (status != formats::ReadStatus::Ok) return 0;
+    for (int day = 1; day <= formats::kDays; ++day) {
+        for (int segment = 1; segment <= formats::kSegments; ++segment) {
+            const std::string letters = formats::Segment(lines[day], segment);
+            fuzzsupport::Require(letters.size() <= static_cast<size_t>(formats::kSegmentLength),
                                  "a segment is at most 38 letters");
         }
     }

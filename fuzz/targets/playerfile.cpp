@@ -9,18 +9,18 @@
 #include "rules/ranking.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzzsupport::WriteScratchFile(game::kPlayerFileName, fuzzsupport::AsText(data, size));
+    fuzzsupport::WriteScratchFile(formats::kPlayerFileName, fuzzsupport::AsText(data, size));
     const fuzzsupport::InScratchDir inScratch;  // the player file is the door directory's
-    game::ResetWorld();
+    state::ResetWorld();
     std::string error;
-    if (!game::LoadPlayerTable(&error)) return 0;
-    game::PlayerTable table = game::TheWorld().playerTable;
-    game::SortPlayerTable(table);
-    const int row = game::FindPlayerRow(table, "Pat Player");
+    if (!store::LoadPlayerTable(&error)) return 0;
+    formats::PlayerTable table = state::TheWorld().playerTable;
+    rules::SortPlayerTable(table);
+    const int row = store::FindPlayerRow(table, "Pat Player");
     fuzzsupport::Require(row == 0 || (row >= 2 && row <= 50), "the caller's row is 2..50 or none");
-    const std::string image = game::EncodePlayerTable(table);
+    const std::string image = formats::EncodePlayerTable(table);
     fuzzsupport::Require(image.size() == 50 * 84, "the image is 50 slots of 84 bytes");
-    fuzzsupport::Require(game::EncodePlayerTable(game::DecodePlayerTable(image)) == image,
+    fuzzsupport::Require(formats::EncodePlayerTable(formats::DecodePlayerTable(image)) == image,
                          "a written image reads back as itself");
     return 0;
 }

@@ -225,7 +225,7 @@ namespace {
 
 // The program installs its publisher in main; the tests' saves publish as a call's do.
 const bool kPublisherInstalled = [] {
-    game::InstallPublisher();
+    publish::InstallPublisher();
     return true;
 }();
 

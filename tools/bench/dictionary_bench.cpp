@@ -13,35 +13,35 @@
 
 namespace {
 
-void SetGrid(game::GameState& game, const std::vector<std::string>& rows) {
+void SetGrid(state::GameState& game, const std::vector<std::string>& rows) {
     for (int r = 1; r <= 6; ++r)
         for (int c = 1; c <= 6; ++c) game.cells[(c - 1) * 6 + r] = std::string(1, rows[r - 1][c - 1]);
 }
 
 // One check as the end of a game runs it: fresh word list, every candidate decided.
 void CheckGrid(benchmark::State& state, const std::vector<std::string>& rows) {
-    game::ResetWorld();
-    game::World& world = game::TheWorld();
+    state::ResetWorld();
+    state::World& world = state::TheWorld();
     world.config.dictionaryDir = VEXLO_SOURCE_DIR "/data/dict/";
     SetGrid(world.game, rows);
     int found = 0;
     int lookedUp = 0;
     for (auto _ : state) {
-        game::BuildWordList(world.game);
+        rules::BuildWordList(world.game);
         world.game.wordPoints.fill(0);
         game::ValidateWordsQuietly();
-        game::SettleOverlaps(world.game);
+        rules::SettleOverlaps(world.game);
         benchmark::DoNotOptimize(world.game.wordPoints);
         found = 0;
         lookedUp = 0;
-        for (int i = 1; i <= game::kWordCount; ++i) {
+        for (int i = 1; i <= state::kWordCount; ++i) {
             found += world.game.wordPoints[i] > 0 ? 1 : 0;
             lookedUp += world.game.wordList[i].find('.') == std::string::npos ? 1 : 0;
         }
     }
     state.counters["lookups"] = lookedUp;
     state.counters["scoring"] = found;
-    state.counters["points"] = game::SumWordPoints(world.game);
+    state.counters["points"] = rules::SumWordPoints(world.game);
 }
 
 // Every cell S: all 74 candidates go to S1.dic, the largest file, and none is found, so none

@@ -101,7 +101,7 @@ private:
 };
 
 league::Settings BenchSettings() {
-    const game::DoorIni ini = game::ParseDoorIni(IniText());
+    const formats::DoorIni ini = formats::ParseDoorIni(IniText());
     return *league::ParseSettings([&](std::string_view key) { return ini.Values("league", key); },
                                   fs::current_path().string())
                 .settings;
@@ -203,7 +203,7 @@ public:
             if (hub_) ini += "hub = 21:1/100\n";
             for (int m = 0; m < kBoards; ++m)
                 ini += "member = 21:1/" + std::to_string(100 + m) + " Board " + std::to_string(m) + "\n";
-            const game::DoorIni parsed = game::ParseDoorIni(ini);
+            const formats::DoorIni parsed = formats::ParseDoorIni(ini);
             settings_.push_back(
                 *league::ParseSettings([&](std::string_view k) { return parsed.Values("league", k); }, door.string())
                      .settings);
@@ -306,15 +306,15 @@ BENCHMARK(BM_League50Boards_Hub)->Unit(benchmark::kMillisecond)->Iterations(1);
 // looked at. Without a league the same calls find no file.
 void CallStart(benchmark::State& state, DoorKind kind) {
     BenchDoor door(kind);
-    game::ResetWorld();
-    game::World& world = game::TheWorld();
+    state::ResetWorld();
+    state::World& world = state::TheWorld();
     world.config.gamesPerDay = 1;
     world.config.letterSet = 1;
     world.date = {6, 2026, 15, 15, "06-15-2026"};
     for (auto _ : state) {
-        world.ini = game::ReadDoorIni(".");
-        game::SetUpLeague();
-        game::ImportLeaguePackets();
+        world.ini = formats::ReadDoorIni(".");
+        store::SetUpLeague();
+        store::ImportLeaguePackets();
         benchmark::DoNotOptimize(world.league);
     }
 }
@@ -329,7 +329,7 @@ BENCHMARK(BM_CallStart_League10000Boards)->Unit(benchmark::kMicrosecond);
 // line of the member list.
 league::Settings LargeSettings() {
     std::vector<std::string> notes;
-    auto settings = game::LeagueFrom(game::ReadDoorIni("."), notes);
+    auto settings = store::LeagueFrom(formats::ReadDoorIni("."), notes);
     if (!settings || settings->members.size() != kLargeLeague) {
         std::fprintf(stderr, "the bench's league of %d boards was not taken up: %s\n", kLargeLeague,
                      notes.empty() ? "?" : notes[0].c_str());
@@ -385,9 +385,9 @@ BENCHMARK(BM_LeagueImport_10000Boards)->Unit(benchmark::kMillisecond)->Iteration
 // table (the page lists the top and this board's own, the JSON file every board).
 void BM_LeaguePublish_10000Boards(benchmark::State& state) {
     BenchDoor door(DoorKind::Large);
-    game::ResetWorld();
-    game::World& world = game::TheWorld();
-    world.ini = game::ReadDoorIni(".");
+    state::ResetWorld();
+    state::World& world = state::TheWorld();
+    world.ini = formats::ReadDoorIni(".");
     world.league = LargeSettings();
     const league::Settings& settings = *world.league;
     WriteLargeInbound(settings, 2);
@@ -400,16 +400,16 @@ void BM_LeaguePublish_10000Boards(benchmark::State& state) {
         ++points;
         league::PublishStandings(settings, month, {{"Pat", points, 1, points, "06-15-2026"}});
         const auto table = league::LoadLeagueTable(nullptr);
-        game::WriteLeagueBulletins(*table);
-        const game::WebLeague web = game::WebLeagueOf(*table, month, settings);
-        game::WebFacts facts;
+        publish::WriteLeagueBulletins(*table);
+        const publish::WebLeague web = publish::WebLeagueOf(*table, month, settings);
+        publish::WebFacts facts;
         facts.month = 6;
         facts.year = 2026;
         facts.league = &web;
-        game::PlayerTable players;
-        for (int n = 1; n <= game::kPlayerSlots; ++n) players[n] = game::EmptyPlayerRow();
-        page = game::WebPage(players, facts).size();
-        json = game::WebJson(players, facts).size();
+        formats::PlayerTable players;
+        for (int n = 1; n <= formats::kPlayerSlots; ++n) players[n] = formats::EmptyPlayerRow();
+        page = publish::WebPage(players, facts).size();
+        json = publish::WebJson(players, facts).size();
     }
     state.counters["page_kb"] = static_cast<double>(page) / 1024;
     state.counters["json_kb"] = static_cast<double>(json) / 1024;
