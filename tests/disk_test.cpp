@@ -22,10 +22,13 @@
 
 #include "common/atomicfile.h"
 #include "common/doorlock.h"
+#include "formats/doorini.h"
 #include "game/monthletters.h"
+#include "game/monthstart.h"
 #include "league/league.h"
 #include "league/settings.h"
 #include "state/gamestate.h"
+#include "store/maintenance.h"
 #include "tests/callsetup.h"
 #include "tests/fakes/fakes.h"
 
@@ -556,12 +559,32 @@ const FullDiskCase kFullDisks[] = {
      },
      // The call's start says what it could not do; the sysop finds the disk full.
      "it could not be moved aside, so no new letters were drawn", ""},
+    // Not one of the door's own writes, but the one whose failure the change of month once let
+    // pass: the call played on into the month that had closed.
+    {"the new month's player file", "VEXLO.ply.",
+     [](fakes::TempDoorDir& dir) {
+         fakes::FakePlatform fake = callsetup::InstallCall();
+         callsetup::Slot champion, player;
+         champion.playedDate = champion.lastOnDate = "05-01-2026";
+         player.name = "Pat Player";
+         player.playedDate = player.lastOnDate = "05-20-2026";
+         player.total = player.best = 120;
+         const std::string may = callsetup::PlayerFileBytes({champion, player}, "05-01-2026");
+         dir.Write("VEXLO.ply", may);
+         store::TakeToday();
+         // Letters that need no drawing: the change of month is what is looked at.
+         state::TheWorld().ini = formats::ParseDoorIni("[files]\nvexldat = /bin/true\n");
+         EXPECT_TRUE(callsetup::EndsTheCall([] { game::RunMonthlyMaintenance(); }));
+         EXPECT_EQ(dir.Read("VEXLO.ply"), may) << "the closed month stays as it was";
+         return Joined(fake.console->messages);
+     },
+     "the new month did not begin", kFull},
 };
 
 class FullDisk : public ::testing::TestWithParam<FullDiskCase> {};
 
-// The door's writes outside WriteFileAtomically: a full disk at any of them is told with what
-// it stopped, and leaves no half-written file behind.
+// The door's writes outside WriteFileAtomically, and the change of month's: a full disk at any
+// of them is told with what it stopped, and leaves no half-written file behind.
 TEST_P(FullDisk, AtEachOwnWriteIsToldAndLeavesNoHalfFile) {
     const FullDiskCase& c = GetParam();
     fakes::TempDoorDir dir;
