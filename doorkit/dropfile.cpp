@@ -175,6 +175,13 @@ private:
     std::vector<std::string> lines_;
 };
 
+// A one-character field built from the character, not copied from a literal: GCC 12 reads the
+// copy of a one-byte literal into a std::string as an overlapping memcpy (falsewarnings.h).
+std::string OneCharacter(char c) { return std::string(1, c); }
+
+// The ANSI flag of the caller's fields: "1" when the drop file says the caller has colour.
+std::string Flag(bool on) { return on ? OneCharacter('1') : std::string(); }
+
 void ReadDorinfo(const DropLines& line) {
     callerInfo.commPort = LastCharacter(line[4]);
     callerInfo.connectSpeed = line[5];
@@ -183,24 +190,22 @@ void ReadDorinfo(const DropLines& line) {
     callerInfo.minutesLeft = line[12];
 }
 
-// The readers give one-character texts to the caller's fields (falsewarnings.h).
-VEXLO_FALSE_RESTRICT_BEGIN
 void ReadDoorSys(const DropLines& line) {
     callerInfo.commPort = CharacterAt(line[1], 4);
     callerInfo.nodeNumber = NodeFromLine(line[4]);
     callerInfo.connectSpeed = line[2] + " Baud";
     callerInfo.userName = line[10];
     callerInfo.minutesLeft = line[19];
-    callerInfo.emulation = (line[20] == "GR" || line[20] == "RIP") ? "1" : "";
+    callerInfo.emulation = Flag(line[20] == "GR" || line[20] == "RIP");
 }
 
 void ReadInfoBbs(const DropLines& line) {
     callerInfo.userName = line[1];
     callerInfo.connectSpeed = line[2];
     callerInfo.commPort = line[3];
-    if (line[5] == "TRUE") callerInfo.commPort = "0";
+    if (line[5] == "TRUE") callerInfo.commPort = OneCharacter('0');
     callerInfo.minutesLeft = line[7];
-    callerInfo.emulation = line[8] == "TRUE" ? "1" : "";
+    callerInfo.emulation = Flag(line[8] == "TRUE");
 }
 
 std::string CallInfoSpeed(const std::string& codeLine) {
@@ -216,9 +221,9 @@ void ReadCallInfo(const DropLines& line) {
     callerInfo.userName = line[1];
     callerInfo.connectSpeed = CallInfoSpeed(line[2]);
     callerInfo.minutesLeft = line[5];
-    callerInfo.emulation = line[6] == "MONO" ? "" : "1";
+    callerInfo.emulation = Flag(line[6] != "MONO");
     callerInfo.commPort = LastCharacter(line[29]);
-    if (line[28] == "LOCAL") callerInfo.commPort = "0";
+    if (line[28] == "LOCAL") callerInfo.commPort = OneCharacter('0');
 }
 
 void ReadSfDoors(const DropLines& line) {
@@ -226,7 +231,7 @@ void ReadSfDoors(const DropLines& line) {
     callerInfo.connectSpeed = line[5] + " Baud";
     callerInfo.commPort = line[6];
     callerInfo.minutesLeft = line[7];
-    callerInfo.emulation = line[10] == "TRUE" ? "1" : "";
+    callerInfo.emulation = Flag(line[10] == "TRUE");
 }
 
 void ReadChainTxt(const DropLines& line) {
@@ -242,7 +247,7 @@ void ReadDobbsBat(const DropLines& line) {
     callerInfo.connectSpeed = parts.size() >= 2 ? parts[1] : std::string();
     callerInfo.commPort = parts.size() >= 3 ? parts[2] : std::string();
     callerInfo.userName = "Unknown";
-    callerInfo.emulation = "1";
+    callerInfo.emulation = Flag(true);
     callerInfo.minutesLeft = "180";
 }
 
@@ -270,7 +275,7 @@ void ReadDoor32Sys(const DropLines& line) {
     callerInfo.commHandle = static_cast<int>(common::LeadingWhole(line[2]));
     // The link decides the channel from the comm type and handle; the port text only says
     // whether the drop file calls the call local.
-    callerInfo.commPort = callerInfo.commType == 0 ? "0" : "1";
+    callerInfo.commPort = OneCharacter(callerInfo.commType == 0 ? '0' : '1');
     callerInfo.connectSpeed = line[3] + " Baud";
     const bool noHandle = TrimBlanks(line[7]).empty();
     callerInfo.userName = noHandle ? line[6] : line[7];
@@ -310,7 +315,7 @@ bool ReadPcBoardSys(const std::string& path) {
     auto field = [&record](size_t from, size_t length) {
         return from - 1 < record.size() ? record.substr(from - 1, length) : std::string();
     };
-    callerInfo.emulation = field(12, 1) == "Y" ? "1" : "";
+    callerInfo.emulation = Flag(field(12, 1) == "Y");
     callerInfo.connectSpeed = TrimTrailingBlanks(field(19, 5));
     callerInfo.userName = TrimTrailingBlanks(WithoutControlBytes(field(85, 25)));
     const std::string minutes = field(110, 2);
@@ -337,11 +342,10 @@ void SetLocalDefaults() {
     callerInfo.dropFileKind = kLocal;
     callerInfo.userName = "Unknown";
     callerInfo.connectSpeed = "0 BAUD,N,8,1";
-    callerInfo.commPort = "0";
-    callerInfo.emulation = "1";
+    callerInfo.commPort = OneCharacter('0');
+    callerInfo.emulation = Flag(true);
     callerInfo.minutesLeft = "20";
 }
-VEXLO_FALSE_RESTRICT_END
 
 // The caller's line is not open yet, so the sysop is the only one told: on the console (the
 // one in place, or the terminal --console names), and on stderr, which BBSes log, unless stderr
@@ -349,7 +353,8 @@ VEXLO_FALSE_RESTRICT_END
 // With no console and no log, the error line also appears on the terminal the door was started
 // on, as it did on the PC's screen: a sysop at a shell sees it, and so does a caller whose BBS
 // runs the door on its pty, which is one plain line telling that the door could not start.
-[[noreturn]] void TellDropFileError(const std::vector<std::string>& lines) {
+// False, for the reader to return: the call does not start.
+bool TellDropFileError(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
         if (Console* console = ThePlatform().console.get())
             console->Message(line);
@@ -357,13 +362,13 @@ VEXLO_FALSE_RESTRICT_END
             DoorEarlyError(line);
     }
     if (!ThePlatform().console && !lines.empty()) DoorLineOnStartTerminal(lines.front());
-    throw DoorExitSignal{0};
+    return false;
 }
 
-[[noreturn]] void DropFileError(const std::string& typedPath) {
+bool DropFileError(const std::string& typedPath) {
     std::vector<std::string> lines{DropFileErrorLine(typedPath)};
     if (std::string hint = DropFileHint(typedPath); !hint.empty()) lines.push_back(std::move(hint));
-    TellDropFileError(lines);
+    return TellDropFileError(lines);
 }
 
 // A process out of descriptors (a BBS that leaves many open, a small ulimit -n) cannot list a
@@ -377,10 +382,10 @@ bool OutOfDescriptors() {
     return errno == EMFILE || errno == ENFILE;
 }
 
-[[noreturn]] void DropFileUnreadable(const std::string& path, int why) {
+bool DropFileUnreadable(const std::string& path, int why) {
     std::string line = "ERROR: cannot read the drop file " + path + ": " + std::strerror(why);
     if (why == EMFILE || why == ENFILE) line += " (the door was started with too few file descriptors)";
-    TellDropFileError({line});
+    return TellDropFileError({line});
 }
 
 }  // namespace
@@ -433,27 +438,28 @@ int DropFileKindOf(std::string_view path) {
     return upperPath.empty() ? kNotRecognised : RecogniseKind(upperPath);
 }
 
-void ReadDropFile(std::string_view commandLine, const std::string& startDir) {
+bool ReadDropFile(std::string_view commandLine, const std::string& startDir) {
     callerInfo = CallerInfo{};
     const std::string path(TrimBlanks(commandLine));
     const std::string upperPath = UpperCased(path);
     if (upperPath.empty()) {
         SetLocalDefaults();
-        return;
+        return true;
     }
     callerInfo.dropFileKind = kNotRecognised;
     const std::string realPath = common::ResolveFileName(FromStartDirectory(path, startDir));
-    if (realPath.empty() && OutOfDescriptors()) DropFileUnreadable(path, EMFILE);
-    if (realPath.empty()) DropFileError(path);
+    if (realPath.empty() && OutOfDescriptors()) return DropFileUnreadable(path, EMFILE);
+    if (realPath.empty()) return DropFileError(path);
     callerInfo.dropFileKind = RecogniseKind(upperPath);
-    if (callerInfo.dropFileKind == kNotRecognised) DropFileError(path);
+    if (callerInfo.dropFileKind == kNotRecognised) return DropFileError(path);
     openFailure = 0;
     callerInfo.dropFileRead = ReadLayout(callerInfo.dropFileKind, realPath);
-    if (!callerInfo.dropFileRead && openFailure != 0) DropFileUnreadable(path, openFailure);
+    if (!callerInfo.dropFileRead && openFailure != 0) return DropFileUnreadable(path, openFailure);
     // The real name: a wildcard on the command line names the node of the file it found.
     if (callerInfo.dropFileKind == kDorinfo) callerInfo.nodeNumber = DorinfoNode(UpperCased(realPath));
     callerInfo.userName = WithoutControlBytes(callerInfo.userName);
-    if (callerInfo.dropFileKind == kLocal || !callerInfo.dropFileRead) DropFileError(path);
+    if (callerInfo.dropFileKind == kLocal || !callerInfo.dropFileRead) return DropFileError(path);
+    return true;
 }
 
 }  // namespace doorkit
