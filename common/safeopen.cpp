@@ -277,8 +277,8 @@ SafeOpenResult OpenFileSafely(const std::string& path, int flags, int& fd, std::
         // A FIFO without a reader (ENXIO) or a directory (EISDIR) opened for writing is named
         // for what it is, as the same thing opened for reading is below.
         struct stat there {};
-        if (err != ENOENT && Disk().FstatAt(dirfd, name, &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-            !S_ISREG(there.st_mode) && !S_ISLNK(there.st_mode)) {
+        if (err != ENOENT && Disk().FstatAt(dirfd, name, &there, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(there.st_mode) &&
+            !S_ISLNK(there.st_mode)) {
             SetWhy(why, path + " is " + KindOf(there.st_mode) + ", not a plain file; it was not used");
         } else {
             SetWhy(why, "cannot open " + path + ": " + std::strerror(err));

@@ -208,8 +208,8 @@ TEST(InertText, ReplacesEachLeadInAndControlByteAndLeavesTheirNeighbours) {
         unsigned char in;
         char out;
     } cases[] = {
-        {0x00, '.'}, {0x01, '.'}, {0x03, '.'}, {0x1B, '.'},  {0x1F, '.'},         {' ', ' '},
-        {'@', '*'},  {'?', '?'},  {'A', 'A'},  {'|', '!'},   {'`', '\''},         {'~', '~'},
+        {0x00, '.'}, {0x01, '.'},    {0x03, '.'},    {0x1B, '.'}, {0x1F, '.'},    {' ', ' '},
+        {'@', '*'},  {'?', '?'},     {'A', 'A'},     {'|', '!'},  {'`', '\''},    {'~', '~'},
         {0x7F, '.'}, {0x80, '\x80'}, {0x9A, '\x9A'}, {0x9B, 'c'}, {0x9C, '\x9C'}, {0xFF, '\xFF'},
     };
     for (const auto& c : cases) {

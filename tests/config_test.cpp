@@ -52,8 +52,8 @@ TEST(LeadingWhole, DropsTheFractionTowardZero) {
         const char* text;
         long value;
     } cases[] = {
-        {"2.7", 2},   {"2.5", 2},  {"-2.7", -2}, {"0.9", 0}, {"3", 3}, {"abc", 0}, {"1e10", 2147483647L},
-        {"-1e10", -2147483647L},
+        {"2.7", 2}, {"2.5", 2}, {"-2.7", -2},          {"0.9", 0},
+        {"3", 3},   {"abc", 0}, {"1e10", 2147483647L}, {"-1e10", -2147483647L},
     };
     for (const auto& c : cases) EXPECT_EQ(common::LeadingWhole(c.text), c.value) << '"' << c.text << '"';
 }

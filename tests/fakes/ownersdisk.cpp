@@ -27,7 +27,9 @@ int OwnersDisk::Shown(int result, struct stat* info) const {
     return result;
 }
 
-int OwnersDisk::Stat(const std::string& path, struct stat* info) { return Shown(DiskInterface::Stat(path, info), info); }
+int OwnersDisk::Stat(const std::string& path, struct stat* info) {
+    return Shown(DiskInterface::Stat(path, info), info);
+}
 int OwnersDisk::Lstat(const std::string& path, struct stat* info) {
     return Shown(DiskInterface::Lstat(path, info), info);
 }
