@@ -3,8 +3,8 @@ every packet that must be refused (tampered, forged board, a sequence replayed w
 another league or month, truncated, oversized, random bytes) is moved to inbound/bad/, its reason
 goes to the log, and the league table stays byte for byte as it was; a packet merged before or
 older than the merged one is removed without a refusal (a rerun after a kill, the mailer bringing
-it twice); a VEXLO.INI that others may read while it
-holds the key is refused without a word of the key."""
+it twice); without the door's lock nothing is merged and the import ends with status 2; a
+VEXLO.INI that others may read while it holds the key is refused without a word of the key."""
 import os
 import random
 import sys
@@ -84,6 +84,23 @@ try:
     logged = open(log, errors="replace").read()
     checks.check(logged.count("refused") >= len(cases), "every refusal has its line in the log")
     checks.check(KEY not in logged and KEY[:16] not in logged, "the log holds no part of the key")
+
+    # The door's lock cannot be had (a directory stands at its name): nothing is merged or moved,
+    # and the timed event hears that the import could not do its work.
+    drop(door, "vxl_21_1_101_202606.vlp", packet("21:1/101", "2026-06", 501, ROWS))
+    lock = os.path.join(door, "VEXLO.LCK")
+    if os.path.exists(lock):
+        os.remove(lock)
+    os.mkdir(lock)
+    result = league_import(door, FAKETIME)
+    said = (result.stdout + result.stderr).decode("latin-1")
+    checks.check(result.returncode == 2 and "is a directory" in said and "packets wait" in said,
+                 f"without the door's lock: status 2 and why ({result.returncode} {said.strip()!r})")
+    checks.check(os.path.exists(os.path.join(door, "in", "vxl_21_1_101_202606.vlp")) and
+                 open(os.path.join(door, "VEXLEAGUE.DAT"), "rb").read() == table,
+                 "the packet waits in the inbound and the league table is unchanged")
+    os.rmdir(lock)
+    os.remove(os.path.join(door, "in", "vxl_21_1_101_202606.vlp"))
 
     os.chmod(os.path.join(door, "VEXLO.INI"), 0o644)
     drop(door, "vxl_21_1_101_202606.vlp", good)
