@@ -1,6 +1,7 @@
 // common/textnumber.h — numbers read from the start of a text, the way drop files, VEXLO.CFG and
-// the player file write them, the mm-dd-yyyy dates of the door's files, and ASCII case. Header only, so that vexldat reads its line of
-// VEXLO.CFG exactly as the game does without linking anything of the door kit.
+// the player file write them, and written back; the mm-dd-yyyy dates of the door's files, and
+// ASCII case. vexldat reads its line of VEXLO.CFG through here exactly as the game does, without
+// linking anything of the door kit.
 #pragma once
 #include <algorithm>
 #include <cmath>
@@ -51,6 +52,10 @@ inline long RoundedWhole(double value) {
     if (!(value < kLimit)) return 2147483647L;
     return std::lround(value);
 }
+
+// A number as the door shows it in its texts, with a blank where a plus sign would stand:
+// " 120", "-5".
+std::string SignedNumText(long n);
 
 // The numeric value with its fraction dropped ("2.7" gives 2), in 32 bits.
 inline long LeadingWhole(std::string_view text) { return RoundedWhole(std::trunc(LeadingNumber(text))); }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/filelookup.h"
+#include "common/textnumber.h"
 #include "doorkit/kitstate.h"
 
 namespace doorkit {
@@ -57,9 +58,9 @@ void DoorPrintAt(std::string_view text, int row, int col, int fg, int bg);
 void LocalWrite(std::string_view text);
 
 std::string ProperName(std::string_view name);
-std::string AddBackslash(std::string_view path);  // appends "/" when missing
-std::string NumText(long n);                      // "120", "-5"
-std::string SignedNumText(long n);                // " 120", "-5": the blank-before-number form
+using common::AddBackslash;   // appends "/" when missing
+std::string NumText(long n);  // "120", "-5"
+using common::SignedNumText;  // " 120", "-5": the blank-before-number form
 
 // ---- Link ------------------------------------------------------------------------------------
 

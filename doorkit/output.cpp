@@ -8,7 +8,6 @@
 #include "doorkit/cp437.h"
 #include "doorkit/doorkit.h"
 #include "common/textnumber.h"
-#include "common/falsewarnings.h"
 #include "doorkit/emulator.h"
 #include "doorkit/platform/platform.h"
 #include "doorkit/screen.h"
@@ -212,16 +211,7 @@ std::string ProperName(std::string_view name) {
     return proper;
 }
 
-std::string AddBackslash(std::string_view path) {
-    std::string withSeparator(path);
-    if (withSeparator.empty() || withSeparator.back() != '/') withSeparator.push_back('/');
-    return withSeparator;
-}
-
 std::string NumText(long n) { return std::to_string(n); }
 
-VEXLO_FALSE_RESTRICT_BEGIN
-std::string SignedNumText(long n) { return n < 0 ? std::to_string(n) : " " + std::to_string(n); }
-VEXLO_FALSE_RESTRICT_END
 
 }  // namespace doorkit

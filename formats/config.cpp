@@ -19,7 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "doorkit/doorkit.h"
+#include "common/filelookup.h"
 #include "common/atomicfile.h"
 
 namespace formats {
@@ -51,7 +51,7 @@ std::string FromDosPath(std::string line) {
     std::replace(line.begin(), line.end(), '\\', '/');
     const size_t start = line.find_first_not_of('/');
     line = start == std::string::npos ? std::string() : line.substr(start);
-    return line.empty() ? std::string("HOME/") : doorkit::AddBackslash(line);
+    return line.empty() ? std::string("HOME/") : common::AddBackslash(line);
 }
 
 // Blanks a sysop's editor left at the end of the line are no part of a directory's name.
@@ -60,7 +60,7 @@ std::string DictionaryDirFrom(std::string line) {
     if (line == "HOME" || line == "HOME\\" || line == "HOME/") return "HOME/";
     if (IsDosPath(line)) return FromDosPath(line);
     if (!line.empty() && line.back() == '\\') line.back() = '/';
-    return doorkit::AddBackslash(line);
+    return common::AddBackslash(line);
 }
 
 }  // namespace
@@ -85,7 +85,7 @@ Config ParseConfigLines(const std::vector<std::string>& lines) {
 
 bool ReadConfigFile(const std::string& dir, Config& config, std::string* error) {
     const std::string wanted =
-        dir.empty() || dir == "." ? std::string(kConfigFileName) : doorkit::AddBackslash(dir) + kConfigFileName;
+        dir.empty() || dir == "." ? std::string(kConfigFileName) : common::AddBackslash(dir) + kConfigFileName;
     std::string path = common::ResolveFileName(wanted);
     if (path.empty()) path = wanted;
 

@@ -18,9 +18,9 @@
 #include <map>
 #include <vector>
 
+#include "common/filelookup.h"
 #include "common/safeopen.h"
 #include "common/textnumber.h"
-#include "doorkit/doorkit.h"
 
 namespace formats {
 namespace {

@@ -20,8 +20,6 @@
 #include <cstring>
 #include <limits>
 
-#include "doorkit/doorkit.h"
-#include "doorkit/log.h"
 #include "common/textnumber.h"
 #include "common/atomicfile.h"
 #include "formats/config.h"
@@ -108,8 +106,8 @@ PlayerRow DecodeSlot(std::string_view slot, bool championSlot, std::string_view 
     row.playerName = CleanName(slot.substr(kNameOffset, kNameWidth));
     // A slot without a name (zero bytes where a crash or a copy left a hole) belongs to nobody.
     if (row.playerName.find_first_not_of(' ') == std::string::npos) return EmptyPlayerRow();
-    row.bestGame = doorkit::SignedNumText(GetFloat(slot, kBestGameOffset));
-    row.monthScore = doorkit::SignedNumText(GetFloat(slot, kMonthScoreOffset));
+    row.bestGame = common::SignedNumText(GetFloat(slot, kBestGameOffset));
+    row.monthScore = common::SignedNumText(GetFloat(slot, kMonthScoreOffset));
     if (championSlot) {
         row.playedDate = CleanText(slot.substr(kPlayedDateOffset, kDateWidth));
         row.lastOnDate = CleanText(slot.substr(kLastOnDateOffset, kDateWidth));
@@ -183,9 +181,9 @@ int32_t TableNumber(const std::string& text) {
 PlayerRow EmptyPlayerRow() {
     PlayerRow row;
     row.playedDate = std::string(kDateWidth, ' ');
-    row.monthScore = doorkit::SignedNumText(0);
+    row.monthScore = common::SignedNumText(0);
     row.lastOnDate = std::string(kDateWidth, ' ');
-    row.bestGame = doorkit::SignedNumText(0);
+    row.bestGame = common::SignedNumText(0);
     row.playerName = FitField(kEmptyName, kNameWidth);
     row.dayMarks = std::string(kMarksWidth, '0');
     return row;
