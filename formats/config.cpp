@@ -20,17 +20,13 @@
 #include <cstdlib>
 
 #include "common/filelookup.h"
+#include "common/plaintext.h"
 #include "common/atomicfile.h"
 
 namespace formats {
 namespace {
 
 inline constexpr const char* kConfigFileName = "VEXLO.CFG";
-
-std::string WithoutTrailingBlanks(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
 
 std::string UpperCased(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -71,7 +67,7 @@ Config ParseConfigLines(const std::vector<std::string>& lines) {
     };
     Config config;
     config.bbsName = line(2);
-    config.sysopName = WithoutTrailingBlanks(line(3)) + " " + WithoutTrailingBlanks(line(4));
+    config.sysopName = common::WithoutPadding(line(3)) + " " + common::WithoutPadding(line(4));
     config.gamesPerDay = static_cast<int>(std::clamp(common::RoundedWhole(LeadingNumber(line(6))), 1L, 3L));
     // 1 or less allows no further day; below 0 means the same as 0.
     config.daysPerCall = static_cast<int>(std::clamp(common::RoundedWhole(LeadingNumber(line(7))), 0L, 3L));

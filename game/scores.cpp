@@ -2,6 +2,7 @@
 // caller's row, the table is ranked and saved, and the call goes on to a further day or to the
 // bulletins and the score screen. Also the save that the door kit runs on the way out, however
 // the call ends.
+#include "common/plaintext.h"
 #include "game/scores.h"
 
 #include "doorkit/doorkit.h"
@@ -39,7 +40,7 @@ void StoreCallerRow(state::World& world) {
     const std::string today = TodayNow();
     // The row may be one the table on disk does not have yet (a save that failed showed the
     // table as it stands there): the caller's name goes with the figures.
-    row.playerName = formats::FitField(caller.callerName, formats::kNameWidth);
+    row.playerName = common::FitField(caller.callerName, common::kNameWidth);
     row.playedDate = today;
     row.lastOnDate = today;
     row.monthScore = doorkit::SignedNumText(caller.callerTotal);
@@ -53,7 +54,7 @@ store::SaveOutcome SaveCallerRow(state::World& world) {
     StoreCallerRow(world);
     std::string why;
     store::SaveOutcome outcome = store::SaveOutcome::NotWritten;
-    const std::string who = "save: " + formats::WithoutPadding(world.caller.callerName) + ", " +
+    const std::string who = "save: " + common::WithoutPadding(world.caller.callerName) + ", " +
                             std::to_string(world.caller.callerTotal) + " points this month: ";
     if (store::SavePlayerTable(&why, &outcome)) {
         doorkit::DoorLog(who + "ok");

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "common/plaintext.h"
 #include "doorkit/doorkit.h"
 #include "doorkit/log.h"
 #include "doorkit/platform/platform.h"
@@ -43,8 +44,6 @@
 namespace game {
 namespace {
 
-constexpr int kNameField = 25;
-
 // A file the door cannot do without is missing or broken: the sysop is told what and where, the
 // caller only that the door cannot run (a path or a file name means nothing to a caller, and
 // says more about the board than a caller needs to know). The call ends in order; nothing saved
@@ -60,12 +59,6 @@ constexpr int kNameField = 25;
 
 // Only the sysop's screen, in the attribute in effect, so both screens keep one colour state.
 void ClearLocalScreen() { doorkit::LocalWrite("\x1b[2J"); }
-
-std::string Fit(const std::string& text, size_t width) {
-    std::string fitted = text.substr(0, width);
-    fitted.resize(width, ' ');
-    return fitted;
-}
 
 int32_t WholeNumber(const std::string& text) { return static_cast<int32_t>(std::lround(common::LeadingNumber(text))); }
 
@@ -328,9 +321,9 @@ void RunMonthlyMaintenance() {
     const int generator = store::BeginNewMonth();
     LoadTableOrFail();
     const formats::PlayerRow& champion = w.playerTable[1];
-    doorkit::DoorLog("monthly maintenance for " + formats::WithoutPadding(rules::MonthName(w.date.curMonth)) + " " +
+    doorkit::DoorLog("monthly maintenance for " + common::WithoutPadding(rules::MonthName(w.date.curMonth)) + " " +
                      std::to_string(w.date.curYear) + " ran: " + store::GeneratorStatusText(generator) +
-                     "; new champion " + formats::WithoutPadding(champion.playerName) + " with " +
+                     "; new champion " + common::WithoutPadding(champion.playerName) + " with " +
                      std::to_string(WholeNumber(champion.bestGame)) + " points");
 }
 
@@ -397,7 +390,8 @@ state::Step PlayerLookupAndGate() {
     state::DateState& date = w.date;
     c.callerName = doorkit::callerInfo.userName;
     int row = store::FindPlayerRow(w.playerTable, c.callerName);
-    if (row >= 2 && row <= formats::kPlayerSlots && w.playerTable[row].playerName == Fit(c.callerName, kNameField)) {
+    if (row >= 2 && row <= formats::kPlayerSlots &&
+        w.playerTable[row].playerName == common::FitField(c.callerName, common::kNameWidth)) {
         const formats::PlayerRow& found = w.playerTable[row];
         c.playerRow = row;
         c.callerBest = WholeNumber(found.bestGame);
@@ -409,12 +403,12 @@ state::Step PlayerLookupAndGate() {
         if (row < 2 || row > formats::kPlayerSlots) row = formats::kPlayerSlots;
         c.playerRow = row;
         c.callerMarks = rules::FreshDayMarks(date.curMonth, date.curYear);
-        if (c.callerName.size() < kNameField) c.callerName.resize(kNameField, ' ');
+        if (c.callerName.size() < common::kNameWidth) c.callerName.resize(common::kNameWidth, ' ');
         c.callerBest = 0;
         c.callerTotal = 0;
         c.lastOnDate = date.today;
         formats::PlayerRow& fresh = w.playerTable[row];
-        fresh.playerName = Fit(c.callerName, kNameField);
+        fresh.playerName = common::FitField(c.callerName, common::kNameWidth);
         fresh.dayMarks = c.callerMarks;
         fresh.lastOnDate = date.today;
         fresh.playedDate = date.today;

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/plaintext.h"
 #include "common/atomicfile.h"
 #include "common/doorlock.h"
 #include "doorkit/doorkit.h"
@@ -187,7 +188,7 @@ bool LoadPlayerTable(std::string* error, std::string* image) {
 }
 
 int FindPlayerRow(const formats::PlayerTable& table, const std::string& callerName) {
-    const std::string wanted = formats::FitField(callerName, formats::kNameWidth);
+    const std::string wanted = common::FitField(callerName, common::kNameWidth);
     for (int row = 2; row <= formats::kPlayerSlots; ++row) {
         const std::string& name = table[row].playerName;
         if (name == wanted) return row;
@@ -206,7 +207,7 @@ bool SavePlayerTable(std::string* error, SaveOutcome* outcome) {
             const int row = world.caller.playerRow;
             if (lock.busy() && row >= 2 && row <= formats::kPlayerSlots) {
                 std::string kept;
-                if (KeepSaveForLater(world, formats::FitField(world.playerTable[row].playerName, formats::kNameWidth),
+                if (KeepSaveForLater(world, common::FitField(world.playerTable[row].playerName, common::kNameWidth),
                                      kept))
                     result = SaveOutcome::Deferred;
                 told += kept;
@@ -244,7 +245,7 @@ bool SavePlayerTable(std::string* error, SaveOutcome* outcome) {
         std::string callerKey;
         if (callerRow >= 2 && callerRow <= formats::kPlayerSlots) {
             formats::PlayerRow mine = world.playerTable[callerRow];
-            mine.playerName = formats::FitField(mine.playerName, formats::kNameWidth);
+            mine.playerName = common::FitField(mine.playerName, common::kNameWidth);
             callerKey = mine.playerName;
             table[RowOrLast(FindPlayerRow(table, callerKey))] = mine;
         }
@@ -300,13 +301,13 @@ int RestoreKeptSaves() {
         const formats::PlayerTable kept = formats::DecodePlayerTable(image);
         if (kept[1].playedDate != table[1].playedDate) {
             // Points of a month that has closed can never enter the new one.
-            doorkit::DoorLog("kept save " + name + " of " + formats::WithoutPadding(kept[2].playerName) +
+            doorkit::DoorLog("kept save " + name + " of " + common::WithoutPadding(kept[2].playerName) +
                              " belongs to the month before; dropped");
             continue;
         }
-        const std::string key = formats::FitField(kept[2].playerName, formats::kNameWidth);
+        const std::string key = common::FitField(kept[2].playerName, common::kNameWidth);
         table[RowOrLast(FindPlayerRow(table, key))] = kept[2];
-        restored += (restored.empty() ? "" : ", ") + formats::WithoutPadding(key);
+        restored += (restored.empty() ? "" : ", ") + common::WithoutPadding(key);
     }
     if (done.empty()) return 0;
     rules::SortPlayerTable(table);

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "common/plaintext.h"
 #include "doorkit/doorkit.h"
 #include "doorkit/log.h"
 #include "common/atomicfile.h"
@@ -26,7 +27,7 @@ std::string StoredName(const std::string& name) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte >= 32 && byte != 127) clean += c;
     }
-    return formats::FitField(doorkit::ProperName(clean), formats::kNameWidth);
+    return common::FitField(doorkit::ProperName(clean), common::kNameWidth);
 }
 
 // Takes a row out and closes the gap, so the empty slots stay behind every player: a call looks
@@ -46,7 +47,7 @@ std::string PlayingNow(const formats::PlayerRow& row) {
     const std::vector<store::CallMark> calls = store::CallsInProgress();
     const store::CallMark* call = CallOf(calls, row.playerName);
     if (!call) return {};
-    return ShownName(formats::WithoutPadding(row.playerName)) + " is playing on node " + call->node +
+    return ShownName(common::WithoutPadding(row.playerName)) + " is playing on node " + call->node +
            " now; try again after the call (or give --force)";
 }
 
@@ -112,7 +113,7 @@ EditResult RemovePlayer(const std::string& typedName, bool force) {
         if (row == 0) return {false, "No player named \"" + ShownName(name) + "\" this month."};
         if (const std::string playing = PlayingNow(table[row]); !force && !playing.empty())
             return {false, playing + "."};
-        const std::string shown = ShownName(formats::WithoutPadding(table[row].playerName));
+        const std::string shown = ShownName(common::WithoutPadding(table[row].playerName));
         const std::string total = doorkit::NumText(formats::TableNumber(table[row].monthScore));
         RemoveRow(table, row);
         return {true, "Removed " + shown + " (" + total + " points) from this month's table."};
@@ -129,8 +130,8 @@ EditResult RenamePlayer(const std::string& typedOld, const std::string& typedNew
     const std::string stored = StoredName(newName);
     if (stored.find_first_not_of(' ') == std::string::npos) return {false, "The new name is empty."};
     // CP437 holds one byte a character, so this counts what the sysop typed in characters.
-    if (newName.size() > static_cast<size_t>(formats::kNameWidth)) {
-        return {false, "The new name is longer than " + std::to_string(formats::kNameWidth) + " characters."};
+    if (newName.size() > static_cast<size_t>(common::kNameWidth)) {
+        return {false, "The new name is longer than " + std::to_string(common::kNameWidth) + " characters."};
     }
     if (formats::IsEmptySlotName(stored))
         return {false, "A player cannot be named \"No One...\": the door keeps empty slots under that name."};
@@ -138,14 +139,14 @@ EditResult RenamePlayer(const std::string& typedOld, const std::string& typedNew
         const int row = FindListedPlayer(table, oldName);
         if (row == 0) return {false, "No player named \"" + ShownName(oldName) + "\" this month."};
         if (const int other = FindListedPlayer(table, newName); other != 0 && other != row) {
-            return {false, "There already is a player named \"" + ShownName(formats::WithoutPadding(stored)) +
+            return {false, "There already is a player named \"" + ShownName(common::WithoutPadding(stored)) +
                                "\" this month."};
         }
         if (const std::string playing = PlayingNow(table[row]); !force && !playing.empty())
             return {false, playing + "."};
-        const std::string before = ShownName(formats::WithoutPadding(table[row].playerName));
+        const std::string before = ShownName(common::WithoutPadding(table[row].playerName));
         table[row].playerName = stored;
-        return {true, "Renamed \"" + before + "\" to \"" + ShownName(formats::WithoutPadding(stored)) + "\"."};
+        return {true, "Renamed \"" + before + "\" to \"" + ShownName(common::WithoutPadding(stored)) + "\"."};
     });
 }
 

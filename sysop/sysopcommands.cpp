@@ -12,6 +12,7 @@
 #include <iomanip>
 #include <ostream>
 
+#include "common/plaintext.h"
 #include "common/doorlock.h"
 #include "doorkit/cli.h"
 #include "doorkit/doorkit.h"
@@ -189,7 +190,7 @@ int PrintPlayers(bool json, std::ostream& out, std::ostream& err) {
         return 0;
     }
     const formats::PlayerRow& champion = table[1];
-    out << "Last month's champion: " << ShownName(formats::WithoutPadding(champion.playerName)) << " with "
+    out << "Last month's champion: " << ShownName(common::WithoutPadding(champion.playerName)) << " with "
         << formats::TableNumber(champion.bestGame) << " points\n";
     out << "Rank  Name                         Total  Plays   Best  Last on     Day marks\n";
     int rank = 0;
@@ -198,9 +199,9 @@ int PrintPlayers(bool json, std::ostream& out, std::ostream& err) {
         if (formats::IsEmptyRow(r)) break;
         ++rank;
         // Padded by the stored name's characters: one byte each in CP437, not in UTF-8.
-        const std::string name = formats::WithoutPadding(r.playerName);
+        const std::string name = common::WithoutPadding(r.playerName);
         out << std::right << std::setw(4) << rank << "  " << ShownName(name)
-            << std::string(name.size() < formats::kNameWidth ? formats::kNameWidth - name.size() : 0, ' ') << std::right
+            << std::string(name.size() < common::kNameWidth ? common::kNameWidth - name.size() : 0, ' ') << std::right
             << std::setw(9) << formats::TableNumber(r.monthScore) << std::setw(7) << rules::CountPlayedDays(r.dayMarks)
             << std::setw(7) << formats::TableNumber(r.bestGame) << "  " << r.lastOnDate << "  " << r.dayMarks << "\n";
     }
@@ -222,7 +223,7 @@ int PrintWho(std::ostream& out, std::ostream& err) {
     for (const store::CallMark& call : calls) {
         const std::string name = call.name;
         out << std::right << std::setw(4) << call.node << "  " << ShownName(name)
-            << std::string(name.size() < formats::kNameWidth ? formats::kNameWidth - name.size() : 0, ' ') << "  "
+            << std::string(name.size() < common::kNameWidth ? common::kNameWidth - name.size() : 0, ' ') << "  "
             << call.pid << "\n";
     }
     return 0;
@@ -277,7 +278,7 @@ int ResetMonth(std::ostream& out, std::ostream& err) {
         return 1;
     }
     out << "A new month has begun; last month's champion: "
-        << ShownName(formats::WithoutPadding(world.caller.championName)) << " with " << world.caller.championPoints
+        << ShownName(common::WithoutPadding(world.caller.championName)) << " with " << world.caller.championPoints
         << " points.\n";
     return 0;
 }

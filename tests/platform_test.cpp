@@ -15,6 +15,7 @@
 #include <regex>
 #include <thread>
 
+#include "common/cp437.h"
 #include "doorkit/cp437.h"
 #include "doorkit/platform/host.h"
 #include "doorkit/platform/platform.h"
@@ -467,7 +468,7 @@ TEST(Utf8Channel, CallersUtf8BecomesCp437) {
     // é is the CP437 byte whose glyph it is.
     char e = '?';
     for (int b = 128; b < 256; ++b)
-        if (doorkit::Cp437ToUnicode(static_cast<uint8_t>(b)) == U'\u00E9') e = static_cast<char>(b);
+        if (common::Cp437ToUnicode(static_cast<uint8_t>(b)) == U'\u00E9') e = static_cast<char>(b);
     EXPECT_EQ(keys, std::string("a") + e + "b?c?d?");
     channel->Send("plain");
     EXPECT_EQ(caller->sent, "plain");

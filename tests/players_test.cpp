@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <random>
 
+#include "common/plaintext.h"
 #include "common/disk.h"
 #include "common/doorlock.h"
 #include "tests/rules_fixture.h"
@@ -23,7 +24,7 @@ using formats::PlayerRow;
 using formats::PlayerTable;
 using state::TheWorld;
 
-std::string Name25(const std::string& name) { return formats::FitField(name, 25); }
+std::string Name25(const std::string& name) { return common::FitField(name, 25); }
 
 PlayerRow Player(const std::string& name, long total, long best = 0, const std::string& marks = std::string(31, '0')) {
     PlayerRow row;
@@ -57,8 +58,8 @@ std::string Floats(uint32_t first, uint32_t second) {
 // marks.
 std::string Slot(const std::string& name, const std::string& date1, uint32_t float35, uint32_t float39,
                  const std::string& date2, const std::string& marks) {
-    std::string slot = Name25(name) + formats::FitField(date1, 10) + Floats(float35, float39) +
-                       formats::FitField(date2, 10) + formats::FitField(marks, 31);
+    std::string slot = Name25(name) + common::FitField(date1, 10) + Floats(float35, float39) +
+                       common::FitField(date2, 10) + common::FitField(marks, 31);
     EXPECT_EQ(slot.size(), 84u);
     return slot;
 }

@@ -1,5 +1,6 @@
 // tests/scores_test.cpp — the score update after a day's games and the save that runs on the
 // way out of a call, however it ends.
+#include "common/plaintext.h"
 #include "game/scores.h"
 
 #include "formats/playerfile.h"
@@ -15,7 +16,7 @@ using rules_test::SetGrid;
 using state::Step;
 using state::TheWorld;
 
-std::string Name25(const std::string& name) { return formats::FitField(name, 25); }
+std::string Name25(const std::string& name) { return common::FitField(name, 25); }
 
 PlayerRow Player(const std::string& name, long total) {
     PlayerRow row;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "common/plaintext.h"
 #include "doorkit/platform/platform.h"
 #include "publish/pastmonths.h"
 
@@ -22,7 +23,7 @@ using state::TheWorld;
 
 PlayerRow Player(const std::string& name, long total, long best, const std::string& lastOn, int daysPlayed) {
     PlayerRow row;
-    row.playerName = formats::FitField(name, 25);
+    row.playerName = common::FitField(name, 25);
     row.playedDate = lastOn;
     row.lastOnDate = lastOn;
     row.monthScore = doorkit::SignedNumText(total);
@@ -625,7 +626,7 @@ TEST(IsoDateTime, GivesTheOffsetInTheExtendedForm) {
 
 TEST(WebPage, NamesKeepTheirBlanks) {
     PlayerTable table = ThreePlayers();
-    table[2].playerName = formats::FitField("  Two  Blanks", 25);
+    table[2].playerName = common::FitField("  Two  Blanks", 25);
     const std::string page = publish::WebPage(table, June());
     EXPECT_NE(page.find("<td class=\"name\">  Two  Blanks</td>"), std::string::npos);
     EXPECT_NE(page.find(".name, .champion-name { white-space: pre; }"), std::string::npos);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/plaintext.h"
 #include "formats/playerfile.h"
 #include "rules/scoring.h"
 #include "tests/rules_fixture.h"
@@ -124,7 +125,7 @@ protected:
         world.caller.callerName = "Test Caller";
         world.caller.playerRow = 2;
         world.caller.callerMarks = std::string(30, '0') + "1";
-        world.playerTable[2].playerName = formats::FitField("Test Caller", 25);
+        world.playerTable[2].playerName = common::FitField("Test Caller", 25);
     }
     int PlayGrid(const std::vector<std::string>& rows, const std::vector<std::string>& words) {
         WriteAllDictionaries(words);
