@@ -116,7 +116,7 @@ bool MaintenanceDone() {
     // The month and the year: a door left unused for exactly a year must still start afresh.
     const state::World& w = state::TheWorld();
     const std::string& stamp = w.playerTable[1].playedDate;
-    return FieldNumber(stamp, 0, 2) == w.date.curMonth && FieldNumber(stamp, 6, 4) == w.date.curYear;
+    return common::DateInMonth(stamp, w.date.curMonth, w.date.curYear);
 }
 
 void TakeToday() {
