@@ -213,5 +213,4 @@ std::string ProperName(std::string_view name) {
 
 std::string NumText(long n) { return std::to_string(n); }
 
-
 }  // namespace doorkit
