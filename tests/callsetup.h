@@ -10,7 +10,7 @@
 #include "doorkit/doorkit.h"
 #include "doorkit/screen.h"
 #include "state/gamestate.h"
-#include "game/startup.h"
+#include "game/doortexts.h"
 #include "tests/fakes/fakes.h"
 
 namespace callsetup {

@@ -68,7 +68,7 @@ doors = [make_league_door(b[:2], [(o[0], o[1]) for o in BOARDS], transport="bso"
                           inbound="inb", games=3 if i == 2 else 1, extra=WEB)
          for i, b in enumerate(BOARDS)]
 spools = [bc.DoorSpool(d) for d in doors]
-ports = [bc.free_port() for _ in BOARDS]
+ports = bc.free_ports(len(BOARDS))
 servers = []
 try:
     if not os.path.exists(bc.BINKD):
@@ -89,8 +89,8 @@ try:
         checks.check(flows == want, f"{b[1]}: a file attach for each other member ({flows})")
 
     # binkd runs as the test's own user here, the owner of the doors' directories.
-    for config, port in zip(configs, ports):
-        servers.append(bc.start_server(config, port, user=None))
+    servers += [bc.spawn_server(config, user=None) for config in configs]
+    bc.wait_listening(ports)
     for d, config, b in zip(doors, configs, BOARDS):
         polled = bc.poll(config, user=None)
         checks.check(polled.returncode == 0, f"{b[1]}: binkd -p polled its links and ended")

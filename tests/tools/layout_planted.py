@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""tools/layout.py finds an arrow that points back whatever form its #include takes: each case
-plants one include in a copy of a small tree of rooms and expects exactly that finding."""
+"""tools/layout.py finds an arrow that points back whatever form its #include takes, and a room
+that opens another room's namespace: each case plants one line in a copy of a small tree of
+rooms and expects exactly that finding."""
 import os
 import subprocess
 import sys
@@ -20,13 +21,32 @@ CASES = [
     ("beside the file, same room", '#include "textnumber.h"', False),
     ("a system header", "#include <string>", False),
     ("down is allowed", '#include "common/textnumber.h"', False),
+    ("another room's namespace", "namespace game {", True),
+    ("another room's nested namespace", "namespace store::detail {", True),
+    ("a namespace named like the room's start", "namespace commonplace {", True),
+    ("the room's own namespace", "namespace common {", False),
+    ("nested in the room's own", "namespace common::detail {", False),
+    ("an unnamed namespace", "namespace {", False),
+    ("a namespace alias", "namespace fs = std::filesystem;", False),
+    ("a library's, to declare what is used of it", "namespace CLI {", False),
+]
+
+# (what, the file planted in, its line, whether it points back): the rooms that stand apart from
+# the door kit although it comes before them.
+APART = [
+    ("the formats use the door kit", "formats/planted.cpp", '#include "doorkit/doorkit.h"', True),
+    ("the formats use common", "formats/planted.cpp", '#include "common/textnumber.h"', False),
+    ("vexldat uses the door kit", "lettergen/planted.cpp", '#include "doorkit/doorkit.h"', True),
+    ("vexldat uses the formats", "lettergen/planted.cpp", '#include "formats/letterfile.h"', False),
 ]
 
 
-def plant(top, planted):
+def plant(top, planted, where="common/planted.cpp"):
     files = {
         "common/textnumber.h": "",
-        "common/planted.cpp": planted + "\n",
+        "doorkit/doorkit.h": "",
+        "formats/letterfile.h": "",
+        where: planted + "\n",
         "game/flow.h": '#include "common/textnumber.h"\n',
         "store/save.h": "",
         "sysop/doorcheck.h": "",
@@ -39,15 +59,16 @@ def plant(top, planted):
 
 def main():
     failed = 0
-    for what, planted, back in CASES:
+    cases = [(what, "common/planted.cpp", planted, back) for what, planted, back in CASES] + APART
+    for what, where, planted, back in cases:
         with tempfile.TemporaryDirectory(prefix="layout-") as top:
-            plant(top, planted)
+            plant(top, planted, where)
             run = subprocess.run([sys.executable, LAYOUT, "--top", top], capture_output=True, text=True)
-        found = "common/planted.cpp:1:" in run.stdout
+        found = f"{where}:1:" in run.stdout
         if found != back or (run.returncode == 1) != back:
             failed += 1
-            print(f"FAIL {what}: {planted!r} gave status {run.returncode}, output {run.stdout!r}")
-    print(f"{len(CASES) - failed} passed, {failed} failed")
+            print(f"FAIL {what}: {planted!r} in {where} gave status {run.returncode}, output {run.stdout!r}")
+    print(f"{len(cases) - failed} passed, {failed} failed")
     return 1 if failed else 0
 
 
