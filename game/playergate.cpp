@@ -21,7 +21,8 @@ state::Step PlayerLookupAndGate() {
     state::DateState& date = w.date;
     c.callerName = doorkit::callerInfo.userName;
     int row = store::FindPlayerRow(w.playerTable, c.callerName);
-    if (row >= 2 && row <= formats::kPlayerSlots && w.playerTable[row].playerName == common::FitField(c.callerName, common::kNameWidth)) {
+    if (row >= 2 && row <= formats::kPlayerSlots &&
+        w.playerTable[row].playerName == common::FitField(c.callerName, common::kNameWidth)) {
         const formats::PlayerRow& found = w.playerTable[row];
         c.playerRow = row;
         c.callerBest = formats::TableNumber(found.bestGame);
