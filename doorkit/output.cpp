@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "doorkit/avatar.h"
 #include "doorkit/cp437.h"
 #include "doorkit/doorkit.h"
 #include "common/textnumber.h"
@@ -16,9 +17,9 @@ namespace doorkit {
 namespace {
 
 constexpr char kEsc = 27;
-constexpr char kAvatarPrefix = 22;  // ^V
-constexpr char kAvatarSetAttr = 1;  // ^V ^A attr
-constexpr char kAvatarGoto = 8;     // ^V ^H row col
+constexpr char kAvatarPrefix = static_cast<char>(avatar::kPrefix);    // ^V
+constexpr char kAvatarSetAttr = static_cast<char>(avatar::kSetAttr);  // ^V ^A attr
+constexpr char kAvatarGoto = static_cast<char>(avatar::kGoTo);        // ^V ^H row col
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kBell = "\a";
 constexpr std::string_view kFormFeed = "\f";
