@@ -8,7 +8,7 @@
 namespace game {
 
 // One forward scan of the letter's file, stopping at the first item not sorting before `word`.
-formats::Lookup LookUpWord(const std::string& dictionaryDir, const std::string& word);
+[[nodiscard]] formats::Lookup LookUpWord(const std::string& dictionaryDir, const std::string& word);
 // Marks and scores the 74 candidates, cancels those inside a found longer word, and lists the
 // found words on the play screen.
 //

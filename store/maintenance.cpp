@@ -65,15 +65,14 @@ int RunLetterGenerator() {
 
 // The change of month itself, under the door directory's lock: the marker goes, vexldat draws
 // the new letters, and the new month's file replaces the old one whole (the old one is never
-// deleted first). Gives vexldat's exit status (-1 when it did not run).
-int BeginNewMonth(std::string* error) {
+// deleted first, so a new file that cannot be written leaves the closed month as it was).
+bool BeginNewMonth(int* generatorStatus, std::string* error) {
     state::World& w = state::TheWorld();
     DeleteMarkerFile();
-    const int generator = RunLetterGenerator();
+    *generatorStatus = RunLetterGenerator();
     // The closing month's standings go to the league once more, complete.
     PublishLeagueStandings(w.playerTable);
-    ResetPlayerFile(w.playerTable, w.date.today, error);
-    return generator;
+    return ResetPlayerFile(w.playerTable, w.date.today, error);
 }
 
 std::string GeneratorStatusText(int status) {
@@ -147,12 +146,8 @@ bool StartMonthOver(std::string* error) {
     if (!LoadPlayerTable(error, &image)) return false;
     // The month's standings end here for everyone: the file as it was stays beside the new one.
     if (!KeepPlayerBackup(image, error)) return false;
-    std::string why;
-    BeginNewMonth(&why);
-    if (!why.empty()) {
-        if (error) *error = why;
-        return false;
-    }
+    int generator = -1;
+    if (!BeginNewMonth(&generator, error)) return false;
     if (!LoadPlayerTable(error)) return false;
     if (!MaintenanceDone()) {
         if (error) *error = std::string("the new month's ") + formats::kPlayerFileName + " could not be written";

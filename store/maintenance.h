@@ -31,9 +31,10 @@ int RunLetterGenerator();
 std::string GeneratorStatusText(int status);
 // Under the door's lock: the marker goes, vexldat draws the letters, the closing month's
 // standings go to the league once more, and the new month's file replaces the old one with last
-// month's leader as champion. vexldat's exit status (-1 when it did not run). When the new
-// month's file cannot be written, the reason goes to `error` when given, else to the sysop.
-int BeginNewMonth(std::string* error = nullptr);
+// month's leader as champion. vexldat's exit status goes to `generatorStatus` (-1 when it did
+// not run). False when the new month's file cannot be written: the closed month's file stays as
+// it was, and the reason goes to `error` when given, else to the sysop.
+[[nodiscard]] bool BeginNewMonth(int* generatorStatus, std::string* error = nullptr);
 // Last month's champion (slot 1) as the caller's figures show it.
 void TakeChampion();
 // The sysop's "start the month over now", without a call: under the lock, last month's leader
@@ -41,6 +42,6 @@ void TakeChampion();
 // empty; the month's file is kept as VEXLO.ply.bak first. Uses the date source of
 // ThePlatform(). False with the reason when the lock cannot be taken or the player file or its
 // backup cannot be read or written; nothing was started over then.
-bool StartMonthOver(std::string* error);
+[[nodiscard]] bool StartMonthOver(std::string* error);
 
 }  // namespace store
