@@ -22,12 +22,7 @@ namespace {
 // A name as a call would store it: control bytes out, capitalised as the door shows callers,
 // blank-filled to the field.
 std::string StoredName(const std::string& name) {
-    std::string clean;
-    for (char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 32 && byte != 127) clean += c;
-    }
-    return common::FitField(doorkit::ProperName(clean), common::kNameWidth);
+    return common::FitField(doorkit::ProperName(common::WithoutControlBytes(name)), common::kNameWidth);
 }
 
 // Takes a row out and closes the gap, so the empty slots stay behind every player: a call looks
