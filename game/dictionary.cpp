@@ -68,12 +68,12 @@ void ListFoundWord(state::GameState& game, const std::string& word, int points) 
 void CheckCandidates(bool show) {
     state::World& world = state::TheWorld();
     state::GameState& game = world.game;
-    std::string& dir = world.config.dictionaryDir;
+    // "HOME/" in VEXLO.CFG is the door directory, where the lookups open their files by name.
+    const std::string dir = formats::DictionaryLookupDir(world.config.dictionaryDir);
     game.wordCount = state::kWordCount;
     for (int i = 1; i <= state::kWordCount; ++i) {
         const std::string word = game.wordList[i];
         if (word.find('.') != std::string::npos) continue;
-        dir = formats::DictionaryLookupDir(dir);
         if (show) doorkit::DoorPrintAt("  Checking : " + word + "     ", 21, 40, 11, 0);
         switch (LookUpWord(dir, word)) {
             case formats::Lookup::Found: {

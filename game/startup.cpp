@@ -71,7 +71,7 @@ int32_t WholeNumber(const std::string& text) { return static_cast<int32_t>(std::
 
 void LoadTableOrFail() {
     std::string error;
-    if (!store::LoadPlayerTable(&error)) {
+    if (!store::LoadPlayerTable(state::TheWorld(), &error)) {
         FailStartup(error.empty() ? std::string("the player file ") + formats::kPlayerFileName + " cannot be read"
                                   : error);
     }
@@ -106,7 +106,7 @@ formats::ReadStatus ReadLetters(formats::DayLines& lines, std::string* error) {
         *error = std::string("the letter file ") + formats::kLetterFileName + " is missing";
         return formats::ReadStatus::Missing;
     }
-    const int games = state::TheWorld().config.gamesPerDay;
+    const int games = state::TheWorld().game.gamesPerDay;
     const int needed = formats::kSegmentLength * games;
     const auto status = formats::ReadLetterFile(path, lines, needed, error);
     if (status != formats::ReadStatus::Ok) {
@@ -316,16 +316,16 @@ void RunMonthlyMaintenance() {
     if (!lock.held()) FailStartup(lock.error() + "; the monthly maintenance did not run");
     if (doorkit::FileExists(formats::kPlayerFileName)) {
         LoadTableOrFail();
-        if (store::MaintenanceDone()) return;
+        if (store::MaintenanceDone(w)) return;
     } else {
         // A first run: the fresh file's empty slot 1 makes the first champion "No One Yet".
-        store::CreatePlayerFile(w.date.today);
+        store::CreatePlayerFile(w, w.date.today);
         LoadTableOrFail();
     }
     doorkit::DoorPrintAt(
         std::string("Running Monthly Maintenance for ") + rules::MonthName(w.date.curMonth) + ".. Please Wait", 7, 5,
         14, 0);
-    const int generator = store::BeginNewMonth();
+    const int generator = store::BeginNewMonth(w);
     LoadTableOrFail();
     const formats::PlayerRow& champion = w.playerTable[1];
     doorkit::DoorLog("monthly maintenance for " + formats::WithoutPadding(rules::MonthName(w.date.curMonth)) + " " +
@@ -361,7 +361,7 @@ void LoadMonthLetters() {
                 kept = damaged.empty() ? std::string() : KeepDamagedFile(damaged);
                 if (kept.empty()) FailStartup(damage + "; it could not be moved aside, so no new letters were drawn");
             }
-            const int generator = store::RunLetterGenerator();
+            const int generator = store::RunLetterGenerator(w);
             lines = formats::DayLines{};
             error.clear();
             if (ReadLetters(lines, &error) != formats::ReadStatus::Ok) {
@@ -486,11 +486,12 @@ void RunGame() {
     MarkThisCall(caller);
     w.ini = formats::ReadDoorIni(".");
     for (const std::string& note : w.ini.notes) doorkit::DoorSysopNote(note);
-    store::SetUpLeague();
+    state::PlayByConfig(w);
+    store::SetUpLeague(w);
     if (!rules::EnoughTimeForTurn(doorkit::DoorMinutesLeft())) NotEnoughTime();
     doorkit::DoorClearScreen();
     AnsiGate(caller.emulation);
-    store::TakeToday();
+    store::TakeToday(w.date);
 
     // A player file that cannot be saved loses every score of the call: without one to start
     // from there is no month to play; with one the call goes on and the sysop hears why now.
@@ -502,16 +503,16 @@ void RunGame() {
     if (!doorkit::FileExists(formats::kPlayerFileName)) RunMonthlyMaintenance();
     // Points an earlier call could not save, because the lock was held past its limit, come back
     // before this call reads the table.
-    store::RestoreKeptSaves();
+    store::RestoreKeptSaves(w);
     LoadTableOrFail();
-    if (!store::MaintenanceDone()) {
+    if (!store::MaintenanceDone(w)) {
         RunMonthlyMaintenance();
-        if (!store::MaintenanceDone())
+        if (!store::MaintenanceDone(w))
             FailStartup(std::string("the new month's ") + formats::kPlayerFileName + " could not be written");
     }
-    store::TakeChampion();
+    store::TakeChampion(w);
     LoadMonthLetters();
-    store::ImportLeaguePackets();
+    store::ImportLeaguePackets(w);
 
     const state::Step first = PlayerLookupAndGate();
     // From here on the call has a row; whatever ends it keeps what it earned.
