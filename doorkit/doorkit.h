@@ -82,7 +82,9 @@ int DoorInputReady();
 void DoorWaitInput();
 std::string DoorReadLine(std::string_view prompt, int fg, int bg, int maxLen);
 int DoorMinutesLeft();
-void DoorCheckTime(int mode);
+// How much DoorCheckTime does besides the check of the call's time.
+enum class TimeCheck { Plain, RedrawStatus };
+void DoorCheckTime(TimeCheck check = TimeCheck::Plain);
 void DoorResetIdle();
 [[noreturn]] void DoorCarrierLost();
 void DoorStartClock();

@@ -53,12 +53,12 @@ void DoorOpen(const DoorTexts& texts, const DoorSettings& settings, int selector
         if (DetectFossil() != kFossilSignature) selector = 1;
     }
     CallerChannel& channel = *ThePlatform().channel;
-    channel.SetCarrierMode(1);
+    channel.SetCarrierMode(CarrierMode::Watched);
     if (selector == 1) {
-        kit.CommMode = 0;
+        kit.CommMode = CommLink::Uart;
     } else {
         // No port: whatever line the platform holds stays shut for this call.
-        kit.CommMode = -1;
+        kit.CommMode = CommLink::Local;
         if (!kit.LocalMode) channel.Close();
     }
     kit.endReason.clear();
@@ -113,7 +113,7 @@ void DoorExit() {
         } else {
             DoorStatusMessage(kit.texts[kTextReturningToBbs]);
         }
-        if (kit.CommMode == 0 || kit.CommMode == 1) ThePlatform().channel->Close();
+        if (kit.CommMode != CommLink::Local) ThePlatform().channel->Close();
         PresentLocalScreen();
         kit.open = false;
     }

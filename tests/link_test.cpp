@@ -24,7 +24,7 @@ struct OpenCase {
     bool remote;
     int selector;
     bool localMode;
-    int commMode;
+    doorkit::CommLink commMode;
     bool channelClosed;
 };
 
@@ -35,18 +35,19 @@ TEST_P(OpenTest, ChoosesTheLink) {
     auto fake = OpenCall({.remote = c.remote, .selector = c.selector});
     EXPECT_EQ(kit.LocalMode, c.localMode);
     EXPECT_EQ(kit.CommMode, c.commMode);
-    EXPECT_EQ(fake.caller->carrierMode, 1);
+    EXPECT_EQ(fake.caller->carrierMode, doorkit::CarrierMode::Watched);
     EXPECT_EQ(fake.caller->closed, c.channelClosed);
     EXPECT_TRUE(kit.open);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, OpenTest,
-                         testing::Values(OpenCase{"Local", false, 0, true, -1, false},
-                                         OpenCase{"RemoteFindsNoFossilTakesUart", true, 0, false, 0, false},
-                                         OpenCase{"RemoteUart", true, 1, false, 0, false},
-                                         OpenCase{"RemoteNoPort", true, 2, false, -1, true},
-                                         OpenCase{"LocalWithUartSelector", false, 1, true, -1, false}),
-                         [](const testing::TestParamInfo<OpenCase>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Table, OpenTest,
+    testing::Values(OpenCase{"Local", false, 0, true, doorkit::CommLink::Local, false},
+                    OpenCase{"RemoteFindsNoFossilTakesUart", true, 0, false, doorkit::CommLink::Uart, false},
+                    OpenCase{"RemoteUart", true, 1, false, doorkit::CommLink::Uart, false},
+                    OpenCase{"RemoteNoPort", true, 2, false, doorkit::CommLink::Local, true},
+                    OpenCase{"LocalWithUartSelector", false, 1, true, doorkit::CommLink::Local, false}),
+    [](const testing::TestParamInfo<OpenCase>& p) { return p.param.name; });
 
 TEST(Open, CopiesTheTablesAndSetsTheWindow) {
     fakes::InstallFakePlatform(true);

@@ -110,7 +110,7 @@ TEST(StatusLine, ConsoleSeesTheStatusRows) {
 TEST(StatusLine, ClockFieldShowsAtTheNextWait) {
     auto fake = OpenCall({.minutes = "30"});
     fake.clock->Advance(1092);
-    doorkit::DoorCheckTime(0);
+    doorkit::DoorCheckTime();
     fake.caller->TypeLater(1, "k");
     doorkit::DoorGetKey();
     EXPECT_EQ(std::string(fake.console->presented.RowText(25)).substr(71, 9), " 29 min. ");
