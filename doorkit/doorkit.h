@@ -63,7 +63,10 @@ std::string SignedNumText(long n);                // " 120", "-5": the blank-bef
 
 // ---- Link ------------------------------------------------------------------------------------
 
-void DoorOpen(const DoorTexts& texts, const DoorSettings& settings, int selector);
+// Which link DoorOpen takes for a call with a port: the one found (a FOSSIL driver, else the
+// UART), the UART, or none (the line stays shut). A local call takes none whatever it is given.
+enum class LinkSelector { Detect, Uart, NoPort };
+void DoorOpen(const DoorTexts& texts, const DoorSettings& settings, LinkSelector selector);
 void DoorFlushInput();
 void DoorHangUp();
 // Finishes the kit's work (colours reset, status text, port closed), runs the before-exit

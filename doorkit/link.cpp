@@ -30,7 +30,7 @@ std::string TakeEndReason() {
     return reason;
 }
 
-void DoorOpen(const DoorTexts& texts, const DoorSettings& settings, int selector) {
+void DoorOpen(const DoorTexts& texts, const DoorSettings& settings, LinkSelector selector) {
     LocalScreen().Clear(7);
     kit.texts = texts;
     kit.settings = settings;
@@ -47,14 +47,14 @@ void DoorOpen(const DoorTexts& texts, const DoorSettings& settings, int selector
     kit.localAvatar = kit.settings[kSetLocalAvatar] != 0;
     EmulatorSetAvatar(kit.localAvatar);
     kit.LocalMode = kit.portNumber == 0;
-    if (kit.LocalMode) selector = -1;
-    if (selector == 0) {
+    if (kit.LocalMode) selector = LinkSelector::NoPort;
+    if (selector == LinkSelector::Detect) {
         LocalScreen().Clear(7);
-        if (DetectFossil() != kFossilSignature) selector = 1;
+        if (DetectFossil() != kFossilSignature) selector = LinkSelector::Uart;
     }
     CallerChannel& channel = *ThePlatform().channel;
     channel.SetCarrierMode(CarrierMode::Watched);
-    if (selector == 1) {
+    if (selector == LinkSelector::Uart) {
         kit.CommMode = CommLink::Uart;
     } else {
         // No port: whatever line the platform holds stays shut for this call.

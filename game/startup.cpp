@@ -456,7 +456,7 @@ void RunGame() {
     doorkit::CallerInfo& caller = doorkit::callerInfo;
     caller.userName = doorkit::ProperName(caller.userName);
     const int multitasker = doorkit::DetectMultitasker();
-    doorkit::DoorOpen(MakeDoorTexts(caller, multitasker), MakeDoorSettings(), 0);
+    doorkit::DoorOpen(MakeDoorTexts(caller, multitasker), MakeDoorSettings(), doorkit::LinkSelector::Detect);
     ClearLocalScreen();
 
     state::World& w = state::TheWorld();

@@ -39,7 +39,8 @@ inline fakes::FakePlatform InstallCall(bool remote = true, bool console = true, 
     clock->onAdvance = [clock] {
         if (clock->totalWaited > kRunawayTicks) throw std::runtime_error("the call waited for ever");
     };
-    if (open) doorkit::DoorOpen(game::MakeDoorTexts(caller, 0), game::MakeDoorSettings(), 0);
+    if (open)
+        doorkit::DoorOpen(game::MakeDoorTexts(caller, 0), game::MakeDoorSettings(), doorkit::LinkSelector::Detect);
     return fake;
 }
 

@@ -45,7 +45,7 @@ inline void OpenTestDoor() {
     settings[doorkit::kSetLastWindowRow] = 23;
     settings[doorkit::kSetWatchCarrier] = 1;
     settings[doorkit::kSetGiveIdleTime] = 1;
-    doorkit::DoorOpen(texts, settings, 0);
+    doorkit::DoorOpen(texts, settings, doorkit::LinkSelector::Detect);
 }
 
 // A door directory of its own, a remote caller on a scripted line, a sysop console, today
