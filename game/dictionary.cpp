@@ -29,12 +29,17 @@ inline constexpr int kLeftListColumn1 = 2;
 inline constexpr int kLeftListColumn2 = 12;
 inline constexpr int kLeftPanelWidth = 21;  // columns 1..21, left of the row numbers
 
+// The dictionary files the sysop has been told of in this run.
+std::set<std::string>& NotedFiles() {
+    static std::set<std::string> noted;
+    return noted;
+}
+
 // Tells the sysop once per file and run that a dictionary file is missing or unreadable.
 void NoteMissingFile(const std::string& path, char initial, const std::string& why) {
-    static std::set<std::string> noted;
     std::error_code ec;
     const std::string key = std::filesystem::absolute(path, ec).string();
-    if (!noted.insert(ec ? path : key).second) return;
+    if (!NotedFiles().insert(ec ? path : key).second) return;
     doorkit::DoorSysopNote("Dictionary file " + path + " " + why + ": no word beginning with " +
                            std::string(1, initial) + " is found.");
 }
@@ -95,6 +100,8 @@ void CheckCandidates(bool show) {
 }
 
 }  // namespace
+
+void ForgetDictionaryNotes() { NotedFiles().clear(); }
 
 formats::Lookup LookUpWord(const std::string& dictionaryDir, const std::string& word) {
     // Only a capital letter names a dictionary file; anything else is no word of the grid.

@@ -9,6 +9,7 @@
 #include "common/falsewarnings.h"
 #include "doorkit/doorkit.h"
 #include "doorkit/screen.h"
+#include "game/dictionary.h"
 #include "state/gamestate.h"
 #include "game/startup.h"
 #include "tests/fakes/fakes.h"
@@ -25,6 +26,7 @@ inline fakes::FakePlatform InstallCall(bool remote = true, bool console = true, 
                                        bool open = true) {
     fakes::FakePlatform fake = fakes::InstallFakePlatform(remote, console, today);
     state::ResetWorld();
+    game::ForgetDictionaryNotes();
     auto& caller = doorkit::callerInfo;
     caller.dropFileKind = 1;
     caller.userName = "Pat Player";
