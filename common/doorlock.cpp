@@ -6,6 +6,7 @@
 // holders per directory within the process and only the outermost one opens and closes the file.
 #include "common/doorlock.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -132,13 +133,17 @@ int OpenLockTarget(const std::string& dir, int create, std::string& error) {
     return fd;
 }
 
-// A pause between two tries short enough that a wait ends soon after the lock is free or a
-// signal says to stop.
-constexpr std::chrono::milliseconds kRetryPause{50};
+// The pauses between two tries start at a millisecond and double up to a twentieth of a second:
+// a save that meets another's lock (held a few milliseconds) takes it soon after it is freed,
+// and a long wait still ends soon after the lock is free or a signal says to stop.
+constexpr std::chrono::milliseconds kFirstRetryPause{1};
+constexpr std::chrono::milliseconds kLongestRetryPause{50};
 
 std::string Seconds(std::chrono::milliseconds length) {
     const long long tenths = (length.count() + 50) / 100;
-    return std::to_string(tenths / 10) + (tenths % 10 ? "." + std::to_string(tenths % 10) : "") + " seconds";
+    std::string text = std::to_string(tenths / 10);
+    if (tenths % 10 != 0) text += '.' + std::to_string(tenths % 10);
+    return text + " seconds";
 }
 
 int OpenAndLock(const std::string& dir, std::string& error, bool& busy) {
@@ -147,6 +152,7 @@ int OpenAndLock(const std::string& dir, std::string& error, bool& busy) {
     DiskInterface& disk = Disk();
     const LockWaitPolicy& policy = Policy();
     const auto start = disk.Now();
+    auto pause = kFirstRetryPause;
     bool told = false;
     for (;;) {
         if (disk.Flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
@@ -156,21 +162,30 @@ int OpenAndLock(const std::string& dir, std::string& error, bool& busy) {
             disk.Close(fd);
             return -1;
         }
-        std::string holder = LockHolder(fd);
-        if (holder.empty()) holder = "another process";
-        if (!told && policy.waiting)
-            policy.waiting("waiting for " + std::string(kLockFileName) + ", held by " + holder);
-        told = true;
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(disk.Now() - start);
         const bool abandoned = policy.abandon && policy.abandon();
-        if (abandoned || disk.Now() - start >= policy.limit) {
+        const bool overdue = waited >= policy.limit;
+        const auto holder = [fd] {
+            const std::string name = LockHolder(fd);
+            return name.empty() ? std::string("another process") : name;
+        };
+        if (abandoned || overdue) {
             busy = true;
             error =
-                std::string("the lock ") + kLockFileName + " is held by " + holder +
+                std::string("the lock ") + kLockFileName + " is held by " + holder() +
                 (abandoned ? ", and the wait for it was ended by a signal" : " for more than " + Seconds(policy.limit));
             disk.Close(fd);
             return -1;
         }
-        disk.Pause(kRetryPause);
+        // The system's lock table, which names the holder, is read only for someone to tell: a
+        // caller's save that waits a moment pays for no look at it.
+        if (!told && policy.waiting) {
+            policy.waiting("waiting for " + std::string(kLockFileName) + ", held by " + holder());
+            told = true;
+        }
+        // The last pause ends at the limit, not past it.
+        disk.Pause(std::min(pause, policy.limit - waited));
+        pause = std::min(pause * 2, kLongestRetryPause);
     }
 }
 

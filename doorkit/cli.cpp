@@ -1,8 +1,7 @@
-// doorkit/cli.cpp — the command line (CLI11) and the choice of line and console from it and from
-// the drop file.
+// doorkit/cli.cpp — the command line (CLI11), VEXLO.INI's [door] settings under it, and the
+// guesses at the caller's line made before the drop file is read.
 #include "doorkit/cli.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -14,26 +13,26 @@
 
 #include "doorkit/kitinternal.h"
 #include "doorkit/log.h"
-#include "doorkit/platform/connect.h"
 #include "doorkit/platform/host.h"
-#include "doorkit/platform/platform.h"
 #include "common/version.h"
 
 namespace doorkit {
 namespace {
 
 const std::string kVersion = std::string("vexlo ") + common::kVersion;
-constexpr int kDoor32Telnet = 2;
 
 bool AllDigits(std::string_view text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-// "fd:N" gives N; anything else -1.
+}  // namespace
+
 int DescriptorOf(std::string_view io) {
     if (io.substr(0, 3) != "fd:" || !AllDigits(io.substr(3)) || io.size() > 12) return -1;
     return std::stoi(std::string(io.substr(3)));
 }
+
+namespace {
 
 bool IsDevicePath(std::string_view text) { return text.find('/') != std::string_view::npos; }
 
@@ -74,11 +73,6 @@ std::string CheckConsole(const std::string& console) {
 std::string CheckNode(const std::string& node) {
     if (AllDigits(node) && node.size() <= 5) return {};
     return "--node must be a node number (got \"" + node + "\")";
-}
-
-LineTelnet TelnetOf(const LinkPlan& plan) {
-    if (plan.telnet) return LineTelnet::kNegotiating;
-    return plan.telnetPassive ? LineTelnet::kPassive : LineTelnet::kNone;
 }
 
 }  // namespace
@@ -260,11 +254,6 @@ ParseOutcome ParseCommandLine(CLI::App& app, int argc, const char* const* argv, 
     return ParseOutcome::kRun;
 }
 
-bool IsSysopAtKeyboard(const DoorOptions& options, const CallerInfo& /*caller*/) {
-    // A line named with --io is the caller's, whatever else is said.
-    return options.io.empty() && options.local;
-}
-
 std::string ChooseNode(const DoorOptions& options, CallerInfo& caller, const BbsEnvironment& environment) {
     if (!options.node.empty()) {
         caller.nodeNumber = options.node;
@@ -298,72 +287,6 @@ void RefuseStartWithoutDropFile(const BbsEnvironment& environment) {
         sent += static_cast<size_t>(n);
     }
     DoorSysopNote(NoDropFileNote(environment));
-}
-
-bool StdioIsOneTerminal() {
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
-    struct stat in {};
-    struct stat out {};
-    return fstat(STDIN_FILENO, &in) == 0 && fstat(STDOUT_FILENO, &out) == 0 && in.st_rdev == out.st_rdev;
-}
-
-LinkPlan PlanLink(const DoorOptions& options, const CallerInfo& caller, const std::function<bool(int)>& isSocket,
-                  bool stdioTerminal) {
-    LinkPlan plan;
-    plan.utf8 = options.utf8;
-    const bool local = IsSysopAtKeyboard(options, caller);
-    const bool consoleDevice = options.console != "auto" && options.console != "none";
-    if (consoleDevice) {
-        plan.console = LinkPlan::ConsoleAt::kDevice;
-        plan.consoleDevice = options.console;
-    } else if (local && options.console == "auto") {
-        plan.console = LinkPlan::ConsoleAt::kOwnTerminal;
-    }
-    if (local) return plan;  // no line at all
-
-    const bool door32Socket = caller.commType == kDoor32Telnet && caller.commHandle >= 0 && isSocket(caller.commHandle);
-    plan.line = LinkPlan::Line::kStream;
-    if (options.io == "stdio") {
-        plan.inFd = 0;
-        plan.outFd = 1;
-    } else if (const int fd = DescriptorOf(options.io); fd >= 0) {
-        plan.inFd = plan.outFd = fd;
-    } else if (SplitConnectTarget(options.io, &plan.connectHost, &plan.connectPort)) {
-        plan.line = LinkPlan::Line::kConnect;
-    } else if (!options.io.empty()) {
-        plan.line = LinkPlan::Line::kDevice;
-        plan.device = options.io;
-    } else if (door32Socket && !stdioTerminal) {
-        plan.inFd = plan.outFd = caller.commHandle;
-    } else {
-        // A socket door's standard input is /dev/null (Synchronet) or a pipe, never a terminal:
-        // a terminal there is the pty of a BBS that relays the socket itself.
-        if (door32Socket) plan.relayedSocket = caller.commHandle;
-        plan.inFd = 0;
-        plan.outFd = 1;
-    }
-    // A BBS's socket usually has the BBS's own telnet in front of it (Synchronet's is a passthru
-    // that would show our commands to the caller as text), or is the BBS's raw telnet socket,
-    // already negotiated: we only strip what arrives. --telnet: nothing in front speaks it.
-    const bool onDoor32Socket = door32Socket && plan.line == LinkPlan::Line::kStream && plan.inFd == caller.commHandle;
-    const bool onInheritedSocket = plan.line == LinkPlan::Line::kStream && DescriptorOf(options.io) >= 0;
-    plan.telnet = options.telnet.value_or(false);
-    plan.telnetPassive = !options.telnet.has_value() && (onDoor32Socket || onInheritedSocket);
-    return plan;
-}
-
-std::string ApplyCallKind(const DoorOptions& options, CallerInfo& caller) {
-    const bool portLocal = common::LeadingInteger(caller.commPort) == 0;
-    if (IsSysopAtKeyboard(options, caller)) {
-        if (portLocal) return {};
-        caller.commPort = "0";
-        return "--local: the call is the sysop's at this machine's keyboard, whatever the drop file says";
-    }
-    if (!portLocal) return {};
-    caller.commPort = "1";
-    if (common::LeadingInteger(caller.connectSpeed) == 0) caller.connectSpeed = "Local";
-    return options.io.empty() ? "the drop file says local; without --local the call is remote on standard I/O"
-                              : "the drop file says local; the call is remote on the line --io names";
 }
 
 std::string GuessLineFromArguments(int argc, const char* const* argv) {
@@ -417,95 +340,6 @@ void NoteNamedLine(const DoorOptions& options) {
     else if (!options.io.empty())
         SetCallerLine({}, options.io);
     if (options.console != "auto" && options.console != "none") SetEarlyConsole(options.console);
-}
-
-bool InstallPlatform(const DoorOptions& options, const CallerInfo& caller, std::string* error) {
-    const LinkPlan plan = PlanLink(options, caller, IsSocketFd, StdioIsOneTerminal());
-    Platform& platform = ThePlatform();
-    platform.clock = MakeSteadyTickClock();
-    platform.date = MakeSystemDate();
-
-    std::unique_ptr<CallerChannel> channel;
-    std::vector<int> lineFds;
-    switch (plan.line) {
-        case LinkPlan::Line::kClosed: channel = MakeClosedChannel(); break;
-        case LinkPlan::Line::kStream:
-            if (!IsOpenFd(plan.inFd) || !IsOpenFd(plan.outFd)) {
-                if (error) *error = "descriptor " + std::to_string(plan.inFd) + " for the caller's line is not open";
-                return false;
-            }
-            channel = MakeStreamChannel(plan.inFd, plan.outFd, TelnetOf(plan));
-            lineFds = {plan.inFd, plan.outFd};
-            break;
-        case LinkPlan::Line::kDevice:
-            channel = MakeTtyChannel(plan.device, error);
-            if (!channel) return false;
-            break;
-        case LinkPlan::Line::kConnect: {
-            // Once connected, the socket is a byte stream like an inherited one, and ends the same way.
-            const int fd = ConnectToBbs(plan.connectHost, plan.connectPort, error);
-            if (fd < 0) return false;
-            channel = MakeStreamChannel(fd, fd, TelnetOf(plan));
-            lineFds = {fd};
-            break;
-        }
-    }
-    if (plan.utf8 && plan.line != LinkPlan::Line::kClosed) channel = MakeUtf8Channel(std::move(channel));
-    SetCallerLine(lineFds, plan.line == LinkPlan::Line::kDevice ? plan.device : "");
-
-    std::unique_ptr<Console> console;
-    std::string consoleNote;
-    // The sysop's keys and the shell belong to the sysop alone: never a console on the caller's
-    // own terminal, whichever way it was named.
-    const bool consoleOnLine = plan.console == LinkPlan::ConsoleAt::kDevice
-                                   ? IsCallerLinePath(plan.consoleDevice)
-                                   : IsCallerLine(STDIN_FILENO) || IsCallerLine(STDOUT_FILENO);
-    if (plan.console != LinkPlan::ConsoleAt::kNone && consoleOnLine) {
-        DoorSysopNote(
-            "the console " +
-            (plan.console == LinkPlan::ConsoleAt::kDevice ? plan.consoleDevice : std::string("(own terminal)")) +
-            " is the caller's line; the call goes on without a console");
-    } else if (plan.console != LinkPlan::ConsoleAt::kNone) {
-        // An empty name is the program's own terminal.
-        const std::string tty = plan.console == LinkPlan::ConsoleAt::kDevice ? plan.consoleDevice : "";
-        std::string why;
-        console = MakeCursesConsole(tty, &why);
-        if (!console) {
-            if (error) *error = "cannot open the sysop console" + (tty.empty() ? "" : " on " + tty) + ": " + why;
-            return false;
-        }
-        SetConsoleTerminal(tty);
-        consoleNote = why;
-    }
-    platform.channel = std::move(channel);
-    platform.console = std::move(console);
-    if (!consoleNote.empty()) DoorSysopNote(consoleNote);
-    return true;
-}
-
-std::string DescribeCall(const CallerInfo& caller, const LinkPlan& plan) {
-    std::string line;
-    switch (plan.line) {
-        case LinkPlan::Line::kClosed: line = "local"; break;
-        case LinkPlan::Line::kStream:
-            line = plan.inFd == 0 && plan.outFd == 1 ? "stdio" : "fd:" + std::to_string(plan.inFd);
-            break;
-        case LinkPlan::Line::kDevice: line = plan.device; break;
-        case LinkPlan::Line::kConnect: line = "connect:" + plan.connectHost + ":" + plan.connectPort; break;
-    }
-    if (plan.telnet) line += " telnet";
-    if (plan.telnetPassive) line += " telnet-passive";
-    if (plan.utf8) line += " utf8";
-    if (plan.relayedSocket >= 0)
-        line += " (the drop file's socket " + std::to_string(plan.relayedSocket) +
-                " is left to the BBS, which relays it to this terminal)";
-    std::string console = "none";
-    if (plan.console == LinkPlan::ConsoleAt::kOwnTerminal) console = "own terminal";
-    if (plan.console == LinkPlan::ConsoleAt::kDevice) console = plan.consoleDevice;
-    return "call start: drop file kind " + std::to_string(caller.dropFileKind) + ", caller \"" + caller.userName +
-           "\", port \"" + caller.commPort + "\", speed \"" + caller.connectSpeed + "\", emulation \"" +
-           caller.emulation + "\", minutes \"" + caller.minutesLeft + "\", node \"" + caller.nodeNumber + "\", line " +
-           line + ", console " + console;
 }
 
 }  // namespace doorkit

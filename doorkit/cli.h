@@ -1,12 +1,12 @@
-// doorkit/cli.h — the door's command line and the platform it chooses: which line leads to the
-// caller (none for a local call, stdio, an inherited descriptor, a serial device, a TCP port to
-// connect to or the DOOR32.SYS socket), whether it speaks telnet, and where the sysop console is.
+// doorkit/cli.h — the door's command line, from which the link plan (doorkit/linkplan.h) chooses
+// which line leads to the caller (none for a local call, stdio, an inherited descriptor, a serial
+// device, a TCP port to connect to or the DOOR32.SYS socket), whether it speaks telnet, and where
+// the sysop console is.
 //   vexlo [--io=stdio|fd:N|connect:HOST:PORT|DEVICE] [--telnet|--no-telnet] [--utf8]
 //         [--console=auto|none|TTY] [--local] [--node N] [--log FILE] [--verbose] [--dir DIR]
 //         [--help] [--version] [DROPFILE]
 // Every flag but the drop file and --dir may also stand in VEXLO.INI [door]; a flag wins.
 #pragma once
-#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -67,29 +67,6 @@ void ApplyDoorSettings(const std::vector<DoorIniSetting>& settings, const std::s
 ParseOutcome ParseCommandLine(CLI::App& app, int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                               std::string_view usage);
 
-// What InstallPlatform will set up, decided without opening anything.
-struct LinkPlan {
-    enum class Line { kClosed, kStream, kDevice, kConnect };
-    enum class ConsoleAt { kNone, kOwnTerminal, kDevice };
-    Line line = Line::kClosed;
-    int inFd = -1;
-    int outFd = -1;
-    std::string device;
-    std::string connectHost;  // kConnect: the door dials HOST:PORT, where the BBS listens
-    std::string connectPort;
-    bool telnet = false;         // we negotiate telnet ourselves (--telnet)
-    bool telnetPassive = false;  // a BBS's socket: telnet arriving is stripped, none is sent
-    bool utf8 = false;
-    ConsoleAt console = ConsoleAt::kNone;
-    std::string consoleDevice;
-    int relayedSocket = -1;  // DOOR32.SYS's socket, passed over for the terminal the BBS relays
-};
-
-// Whether the sysop is the one at the keyboard: --local alone says so. Neither a drop file that
-// says "local" (BBSes write it for every door they run on the caller's own pty) nor a missing
-// drop file (a BBS's field may have cut the command line off before it) is the sysop's word.
-bool IsSysopAtKeyboard(const DoorOptions& options, const CallerInfo& caller);
-
 // The call's node: --node, else the drop file's, else the one the BBS's environment gives
 // (WWIV_INSTANCE, SBBSNNUM) for a drop file that names none (CHAIN.TXT, an empty node line).
 // Returns what the log should say when the environment gave it, else an empty text.
@@ -102,27 +79,6 @@ bool StartsWithoutCall(const DoorOptions& options);
 // shows, where notes go but never on that terminal when it may be a caller's.
 void RefuseStartWithoutDropFile(const BbsEnvironment& environment);
 
-// A call of the sysop at the keyboard has no line and the console on the program's own terminal
-// unless --console says otherwise. Any other call is remote: --io wins; else a DOOR32.SYS telnet
-// call (comm type 2) whose handle is an open socket uses that socket, unless standard input and
-// output are one terminal (`stdioTerminal`): a BBS that runs the door on a pty and relays
-// between it and the caller's socket (Talisman's older releases, MagickaBBS) leaves the socket
-// open in the door and still reads it itself, so the door's line is the pty. Anything else uses
-// stdio.
-// A remote call has a console only when --console names a terminal. The door negotiates telnet
-// only with --telnet; on the DOOR32.SYS socket and on fd:N it strips what telnet arrives
-// (passive) unless --no-telnet says the line has none.
-LinkPlan PlanLink(const DoorOptions& options, const CallerInfo& caller, const std::function<bool(int)>& isSocket,
-                  bool stdioTerminal = false);
-// Whether this process's standard input and output are one terminal.
-bool StdioIsOneTerminal();
-
-// The port text the kit goes by, made to agree with PlanLink: a remote call whose drop file
-// gives port 0 ("local") gets port 1, with the speed the drop file gives on the status line, or
-// "Local" when it gives none; a --local call gets port 0. Returns what it changed, for the log,
-// or an empty text.
-std::string ApplyCallKind(const DoorOptions& options, CallerInfo& caller);
-
 // Before the drop file is read: the line --io names is the caller's (no note for the sysop may
 // go there), and so is standard I/O for a drop file without --io or --local; the terminal
 // --console names is where an early error goes.
@@ -134,17 +90,11 @@ void NoteNamedLine(const DoorOptions& options);
 // do not land on it. Returns the --log path it names, if any.
 std::string GuessLineFromArguments(int argc, const char* const* argv);
 
-// Puts the clock, the date, the line and the console into ThePlatform() as the plan says. A
-// console that would sit on the caller's line is not opened (the sysop is told why). On
-// failure says why in `error` and returns false; nothing has reached the caller then.
-bool InstallPlatform(const DoorOptions& options, const CallerInfo& caller, std::string* error);
-
-// The call-start line of the log: the drop-file facts and the line chosen.
-std::string DescribeCall(const CallerInfo& caller, const LinkPlan& plan);
-
 // "connect:HOST:PORT" split into its host and port; false for anything else. The host is a name
 // or an IPv4 address, or an IPv6 address in brackets; the port is 1..65535.
 bool SplitConnectTarget(const std::string& io, std::string* host, std::string* port);
+// "fd:N" gives N; anything else -1.
+int DescriptorOf(std::string_view io);
 
 // Paths on the command line (the drop file, the log) are the sysop's, taken from the directory
 // vexlo was started in; only the door's own files live in --dir. A relative path becomes one

@@ -175,6 +175,13 @@ private:
     std::vector<std::string> lines_;
 };
 
+// A one-character field built from the character, not copied from a literal: GCC 12 reads the
+// copy of a one-byte literal into a std::string as an overlapping memcpy (falsewarnings.h).
+std::string OneCharacter(char c) { return std::string(1, c); }
+
+// The ANSI flag of the caller's fields: "1" when the drop file says the caller has colour.
+std::string Flag(bool on) { return on ? OneCharacter('1') : std::string(); }
+
 void ReadDorinfo(const DropLines& line) {
     callerInfo.commPort = LastCharacter(line[4]);
     callerInfo.connectSpeed = line[5];
@@ -183,24 +190,22 @@ void ReadDorinfo(const DropLines& line) {
     callerInfo.minutesLeft = line[12];
 }
 
-// The readers give one-character texts to the caller's fields (falsewarnings.h).
-VEXLO_FALSE_RESTRICT_BEGIN
 void ReadDoorSys(const DropLines& line) {
     callerInfo.commPort = CharacterAt(line[1], 4);
     callerInfo.nodeNumber = NodeFromLine(line[4]);
     callerInfo.connectSpeed = line[2] + " Baud";
     callerInfo.userName = line[10];
     callerInfo.minutesLeft = line[19];
-    callerInfo.emulation = (line[20] == "GR" || line[20] == "RIP") ? "1" : "";
+    callerInfo.emulation = Flag(line[20] == "GR" || line[20] == "RIP");
 }
 
 void ReadInfoBbs(const DropLines& line) {
     callerInfo.userName = line[1];
     callerInfo.connectSpeed = line[2];
     callerInfo.commPort = line[3];
-    if (line[5] == "TRUE") callerInfo.commPort = "0";
+    if (line[5] == "TRUE") callerInfo.commPort = OneCharacter('0');
     callerInfo.minutesLeft = line[7];
-    callerInfo.emulation = line[8] == "TRUE" ? "1" : "";
+    callerInfo.emulation = Flag(line[8] == "TRUE");
 }
 
 std::string CallInfoSpeed(const std::string& codeLine) {
@@ -216,9 +221,9 @@ void ReadCallInfo(const DropLines& line) {
     callerInfo.userName = line[1];
     callerInfo.connectSpeed = CallInfoSpeed(line[2]);
     callerInfo.minutesLeft = line[5];
-    callerInfo.emulation = line[6] == "MONO" ? "" : "1";
+    callerInfo.emulation = Flag(line[6] != "MONO");
     callerInfo.commPort = LastCharacter(line[29]);
-    if (line[28] == "LOCAL") callerInfo.commPort = "0";
+    if (line[28] == "LOCAL") callerInfo.commPort = OneCharacter('0');
 }
 
 void ReadSfDoors(const DropLines& line) {
@@ -226,7 +231,7 @@ void ReadSfDoors(const DropLines& line) {
     callerInfo.connectSpeed = line[5] + " Baud";
     callerInfo.commPort = line[6];
     callerInfo.minutesLeft = line[7];
-    callerInfo.emulation = line[10] == "TRUE" ? "1" : "";
+    callerInfo.emulation = Flag(line[10] == "TRUE");
 }
 
 void ReadChainTxt(const DropLines& line) {
@@ -242,7 +247,7 @@ void ReadDobbsBat(const DropLines& line) {
     callerInfo.connectSpeed = parts.size() >= 2 ? parts[1] : std::string();
     callerInfo.commPort = parts.size() >= 3 ? parts[2] : std::string();
     callerInfo.userName = "Unknown";
-    callerInfo.emulation = "1";
+    callerInfo.emulation = Flag(true);
     callerInfo.minutesLeft = "180";
 }
 
@@ -270,7 +275,7 @@ void ReadDoor32Sys(const DropLines& line) {
     callerInfo.commHandle = static_cast<int>(common::LeadingWhole(line[2]));
     // The link decides the channel from the comm type and handle; the port text only says
     // whether the drop file calls the call local.
-    callerInfo.commPort = callerInfo.commType == 0 ? "0" : "1";
+    callerInfo.commPort = OneCharacter(callerInfo.commType == 0 ? '0' : '1');
     callerInfo.connectSpeed = line[3] + " Baud";
     const bool noHandle = TrimBlanks(line[7]).empty();
     callerInfo.userName = noHandle ? line[6] : line[7];
@@ -310,7 +315,7 @@ bool ReadPcBoardSys(const std::string& path) {
     auto field = [&record](size_t from, size_t length) {
         return from - 1 < record.size() ? record.substr(from - 1, length) : std::string();
     };
-    callerInfo.emulation = field(12, 1) == "Y" ? "1" : "";
+    callerInfo.emulation = Flag(field(12, 1) == "Y");
     callerInfo.connectSpeed = TrimTrailingBlanks(field(19, 5));
     callerInfo.userName = TrimTrailingBlanks(WithoutControlBytes(field(85, 25)));
     const std::string minutes = field(110, 2);
@@ -337,11 +342,10 @@ void SetLocalDefaults() {
     callerInfo.dropFileKind = kLocal;
     callerInfo.userName = "Unknown";
     callerInfo.connectSpeed = "0 BAUD,N,8,1";
-    callerInfo.commPort = "0";
-    callerInfo.emulation = "1";
+    callerInfo.commPort = OneCharacter('0');
+    callerInfo.emulation = Flag(true);
     callerInfo.minutesLeft = "20";
 }
-VEXLO_FALSE_RESTRICT_END
 
 // The caller's line is not open yet, so the sysop is the only one told: on the console (the
 // one in place, or the terminal --console names), and on stderr, which BBSes log, unless stderr

@@ -1,11 +1,12 @@
 // doorkit/status.cpp — the sysop's side of the local screen: the status rows below the caller's
 // window, and the sysop's Alt keys while the kit waits: end the call, hang up, shell, give or
-// take time, chat. Row 24: the banner. Row 25: the caller's name from column 2, the line speed
-// or "Local Mode" from column 42 (setting 18), "Node N" from column 61 (or one blank after a
-// longer speed text; left out when it would pass column 70), the clock field from column 72.
-// Status writes go straight into the cells and never move the emulator's cursor. The console is
-// shown the screen after a redraw or a message; the clock field, rewritten after every output,
-// shows at the next write or wait (every wait presents the local screen first).
+// take time, chat (the chat itself is doorkit/chat.cpp). Row 24: the banner. Row 25: the
+// caller's name from column 2, the line speed or "Local Mode" from column 42 (setting 18), "Node
+// N" from column 61 (or one blank after a longer speed text; left out when it would pass column
+// 70), the clock field from column 72. Status writes go straight into the cells and never move
+// the emulator's cursor. The console is shown the screen after a redraw or a message; the clock
+// field, rewritten after every output, shows at the next write or wait (every wait presents the
+// local screen first).
 #include <cstdlib>
 
 #include "doorkit/doorkit.h"
@@ -30,7 +31,6 @@ enum SysopKey : int {
     kAltEquals = -131,
 };
 constexpr int32_t kTimeStepTicks = 60;
-constexpr int kChatLineLength = 80;
 // The node label sits between the line speed and the clock field, from this column when the
 // speed text leaves room, and never reaches the clock field or the "Exceeded" column.
 constexpr int kNodeColumn = 61;
@@ -124,42 +124,6 @@ void HandleSysopKey(int code) {
     }
 }
 
-enum class Typist { kNone, kSysop, kCaller };
-
-// One chat key: a local key wins over the caller's byte of the same pass (which is dropped).
-struct ChatKey {
-    std::string bytes;
-    bool fromSysop = false;
-};
-
-std::optional<ChatKey> NextChatKey() {
-    std::optional<std::string> remote;
-    if (std::string key = TakeCallerKey(); !key.empty()) remote = std::move(key);
-    if (auto local = TakeOrdinaryLocalKey(); local && !local->empty()) return ChatKey{*local, true};
-    if (remote) return ChatKey{*remote, false};
-    return std::nullopt;
-}
-
-void ChatTypeByte(std::string& line, char byte) {
-    line.push_back(byte);
-    if (static_cast<int>(line.size()) < kChatLineLength) {
-        DoorPrint(std::string(1, byte));
-        return;
-    }
-    // The line is full: carry the last word over to a fresh line.
-    const size_t blank = line.rfind(' ');
-    if (blank == std::string::npos) {
-        line.clear();
-        DoorPrint(std::string(1, byte));
-        return;
-    }
-    const int position = static_cast<int>(blank) + 1;  // counted from 1
-    DoorBackspaces(kChatLineLength - 1 - position);
-    DoorNewLines(1);
-    line = line.substr(blank + 1);
-    DoorPrint(line);
-}
-
 }  // namespace
 
 void PresentLocalScreen() {
@@ -210,61 +174,6 @@ void DoorPoll() {
         }
     }
     if (lost) DoorCarrierLost();
-}
-
-void DoorChat() {
-    const int savedMinutes = DoorMinutesLeft();
-    kit.settings[kSetClockCounts] = 0;
-    kit.settings[kSetChatRunning] = 1;
-    DoorLog("chat started");
-    Typist last = Typist::kNone;
-    std::string line;
-    DoorPrintLine(kit.texts[kTextChatEntered]);
-    LocalWrite(kit.texts[kTextChatEscHint]);
-    DoorPrintLine(kit.texts[kTextChatGreeting]);
-    DoorFlushInput();
-    for (;;) {
-        DoorPoll();
-        const auto key = NextChatKey();
-        if (!key) {
-            DoorPrint("");  // the time check
-            WaitForActivity(1, true);
-            continue;
-        }
-        if (key->fromSysop && last != Typist::kSysop) {
-            DoorPrint(kit.texts[kTextSysopTypes]);
-            last = Typist::kSysop;
-        } else if (!key->fromSysop && last != Typist::kCaller) {
-            DoorPrint(kit.texts[kTextCallerTypes]);
-            last = Typist::kCaller;
-        }
-        if (key->bytes.size() != 1) continue;  // an extended key
-        const char byte = key->bytes[0];
-        if (byte == '\r') {
-            line.clear();
-            DoorNewLines(1);
-        } else if (byte == 8 || byte == 127) {
-            // Most terminals send DEL for the Backspace key; both rub out.
-            if (!line.empty()) {
-                line.pop_back();
-                DoorBackspaces(1);
-            }
-        } else if (byte == 27) {
-            if (last == Typist::kSysop) break;  // only the sysop ends the chat
-        } else {
-            ChatTypeByte(line, byte);
-        }
-    }
-    DoorPrintLine(kit.texts[kTextChatEnded]);
-    kit.settings[kSetAfterChatOrShell] = 1;
-    kit.settings[kSetChatRunning] = 0;
-    // The chat's time is given back: the clock starts again from the minutes saved.
-    kit.texts[kTextMinutesLeft] = NumText(savedMinutes);
-    DoorStartClock();
-    kit.settings[kSetClockCounts] = 1;
-    DoorResetIdle();
-    DoorCheckTime();  // the clock field shows minutes again at once
-    DoorLog("chat ended");
 }
 
 }  // namespace doorkit

@@ -15,6 +15,8 @@
 #include "common/doorlock.h"
 #include "doorkit/bbsenv.h"
 #include "doorkit/cli.h"
+#include "doorkit/installplatform.h"
+#include "doorkit/linkplan.h"
 #include "doorkit/doorkit.h"
 #include "doorkit/log.h"
 #include "doorkit/platform/host.h"

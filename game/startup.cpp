@@ -2,123 +2,48 @@
 //
 // Order of a call's start: the kit's tables and DoorOpen, VEXLO.CFG, the time gate, the ANSI
 // warning, today's date, the monthly maintenance when due, the player table, the month's letters,
-// the caller's row and the daily-turn gate; then RunCall plays the call to its farewell.
+// the caller's row and the daily-turn gate; then RunCall plays the call to its farewell. Each
+// step that is a concern of its own lives in its own file: the kit's tables (doortexts), the
+// monthly maintenance (monthstart), the month's letters (monthletters), the caller's row and the
+// daily-turn gate (playergate), and the end of a start that cannot go on (startfailure).
 #include "game/startup.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <string>
 
+#include "common/doorlock.h"
 #include "doorkit/doorkit.h"
+#include "doorkit/kitstate.h"
 #include "doorkit/log.h"
-#include "doorkit/platform/platform.h"
-#include "common/textnumber.h"
-#include "common/atomicfile.h"
-#include "publish/bulletins.h"
 #include "formats/config.h"
 #include "formats/dictionaryfile.h"
 #include "formats/doorini.h"
-#include "common/doorlock.h"
-#include "game/flow.h"
-#include "store/leaguelink.h"
-#include "game/menu.h"
 #include "formats/playerfile.h"
-#include "game/prompt.h"
+#include "game/doortexts.h"
+#include "game/flow.h"
+#include "game/menu.h"
+#include "game/monthletters.h"
+#include "game/monthstart.h"
+#include "game/playergate.h"
 #include "game/scores.h"
+#include "game/startfailure.h"
 #include "game/title.h"
-#include "formats/letterfile.h"
+#include "rules/timegate.h"
+#include "state/gamestate.h"
 #include "store/callmarks.h"
+#include "store/leaguelink.h"
 #include "store/maintenance.h"
 #include "store/playerstore.h"
-#include "rules/days.h"
-#include "rules/timegate.h"
-#include "game/topscores.h"
-#include "common/version.h"
 
 namespace game {
 namespace {
 
-constexpr int kNameField = 25;
-
-// A file the door cannot do without is missing or broken: the sysop is told what and where, the
-// caller only that the door cannot run (a path or a file name means nothing to a caller, and
-// says more about the board than a caller needs to know). The call ends in order; nothing saved
-// is touched.
-[[noreturn]] void FailStartup(const std::string& text) {
-    doorkit::DoorSysopNote(text);
-    doorkit::DoorPrintLine("");
-    doorkit::DoorPrintLine("Sorry, VEXLO cannot run right now.");
-    doorkit::DoorPrintLine("Please let the sysop know.");
-    doorkit::DoorPause(3);
-    doorkit::DoorExit();
-}
-
 // Only the sysop's screen, in the attribute in effect, so both screens keep one colour state.
 void ClearLocalScreen() { doorkit::LocalWrite("\x1b[2J"); }
-
-std::string Fit(const std::string& text, size_t width) {
-    std::string fitted = text.substr(0, width);
-    fitted.resize(width, ' ');
-    return fitted;
-}
-
-int32_t WholeNumber(const std::string& text) { return static_cast<int32_t>(std::lround(common::LeadingNumber(text))); }
-
-void LoadTableOrFail() {
-    std::string error;
-    if (!store::LoadPlayerTable(state::TheWorld(), &error)) {
-        FailStartup(error.empty() ? std::string("the player file ") + formats::kPlayerFileName + " cannot be read"
-                                  : error);
-    }
-}
-
-// yyyy-mm-dd of today, so the kept copies of a damaged file sort by their day.
-std::string SortableToday() {
-    const std::string& today = state::TheWorld().date.today;  // mm-dd-yyyy
-    if (today.size() < 10) return today;
-    return today.substr(6, 4) + "-" + today.substr(0, 2) + "-" + today.substr(3, 2);
-}
-
-// Moves a damaged letter file aside as NAME.bad-yyyy-mm-dd (with -2, -3, ... when that name is
-// taken), so the sysop can still see what was wrong with it. Empty when it could not be moved.
-std::string KeepDamagedFile(const std::string& path) {
-    const std::string stem = path + ".bad-" + SortableToday();
-    for (int n = 1; n < 100; ++n) {
-        const std::string kept = n == 1 ? stem : stem + "-" + std::to_string(n);
-        std::error_code ec;
-        if (std::filesystem::exists(std::filesystem::symlink_status(kept, ec))) continue;
-        std::filesystem::rename(path, kept, ec);
-        return ec ? std::string() : kept;
-    }
-    return {};
-}
-
-// Reads VEXLO.DAT (under any case). Lines must carry the segments of every configured game, and
-// those segments only capitals and "*".
-formats::ReadStatus ReadLetters(formats::DayLines& lines, std::string* error) {
-    const std::string path = common::ResolveFileName(formats::kLetterFileName);
-    if (path.empty()) {
-        *error = std::string("the letter file ") + formats::kLetterFileName + " is missing";
-        return formats::ReadStatus::Missing;
-    }
-    const int games = state::TheWorld().game.gamesPerDay;
-    const int needed = formats::kSegmentLength * games;
-    const auto status = formats::ReadLetterFile(path, lines, needed, error);
-    if (status != formats::ReadStatus::Ok) {
-        if (error->empty()) *error = std::string("the letter file ") + path + " is too short";
-        return status;
-    }
-    if (const int day = formats::FirstDayWithStrayCharacter(lines, needed); day != 0) {
-        *error = std::string("the letter file ") + path + " holds a stray character on line " + std::to_string(day);
-        return formats::ReadStatus::Short;
-    }
-    return formats::ReadStatus::Ok;
-}
 
 void AnsiGate(const std::string& emulation) {
     if (emulation == "1" || emulation == "2") return;
@@ -193,103 +118,6 @@ void MarkThisCall(doorkit::CallerInfo& caller) {
 
 }  // namespace
 
-std::string MakeBanner(const std::string& emulation, int multitasker) {
-    std::string banner(80, ' ');
-    auto put = [&banner](int col, const std::string& text) {
-        banner.replace(static_cast<size_t>(col - 1), text.size(), text);
-    };
-    put(2, "Kestrix Software Door Kit");
-    put(44, "VEXLO");
-    put(53, std::string("v ") + common::kVersion);
-    if (emulation == "0") {
-        put(66, "(ASCII)");
-    } else if (emulation == "1") {
-        put(66, " (ANSI)");
-    } else if (emulation >= "2") {
-        put(66, "  (AVT)");
-    }
-    switch (multitasker) {
-        case 1: put(74, " (WIN)"); break;
-        case 2: put(74, "  (DV)"); break;
-        case 3: put(74, "(DDOS)"); break;
-        case 4: put(74, " (PCM)"); break;
-        case 5: put(74, "(OS/2)"); break;
-        default: put(74, " (DOS)"); break;
-    }
-    return banner;
-}
-
-doorkit::DoorTexts MakeDoorTexts(const doorkit::CallerInfo& caller, int multitasker) {
-    using namespace doorkit;
-    const std::string crlf = "\r\n";
-    const std::string ff = "\f";
-    doorkit::DoorTexts t{};
-    t[kTextChatEntered] = ff + crlf + crlf + "Sysop Chat Mode Entered...";
-    t[kTextChatEscHint] = std::string(1, '\xFE') + " ESC to End Chat Mode" + crlf;
-    t[kTextChatGreeting] = crlf + "Hello " + caller.userName + ", this is the Sysop." + crlf;
-    t[kTextSysopTypes] = "";
-    t[kTextCallerTypes] = "";
-    t[kTextChatEnded] = crlf + crlf + "Sysop Chat Mode Ended." + crlf;
-    t[kTextInactivityWarning] = crlf + crlf + "**** Warning - User inactivity timeout in 30 seconds.";
-    t[kTextInactivityHangUp] = crlf + "**** User inactivity timeout, Hanging Up...";
-    t[kTextError] = "ERROR: ";
-    t[kTextStopOrPause] = ff + "Press S to Stop or P to Pause" + crlf;
-    t[kTextPause] = ff + "Press P to Pause" + crlf;
-    t[kTextPauseKey] = "P";
-    t[kTextStopKey] = "S";
-    t[kTextHangingUp] = " Hanging Up...";
-    t[kTextCarrierLost] = "No Carrier, Communication Lost.";
-    t[kTextDataFileNotFound] = crlf + crlf + "Data file not found." + crlf;
-    t[kTextReturningToBbs] = "  Returning to BBS...";
-    t[kTextExceeded] = "Exceeded  ";
-    t[kTextTimeLimitExceeded] = crlf + crlf + "**** Time Limit Exceeded. Call Back Tomorrow ****" + crlf + crlf;
-    t[kTextMorePrompt] = std::string("More ") + "Y" + "/" + "N" + " ? ";
-    t[kTextYesKey] = "Y";
-    t[kTextNoKey] = "N";
-    t[kTextBackspaces] = std::string(12, '\b');
-    t[kTextBanner] = MakeBanner(caller.emulation, multitasker);
-    t[kTextPaused] = " Paused   ";
-    t[kTextShellNotice] = crlf + "The Sysop has shelled to DOS...";
-    t[kTextShellBanner] = "Sysop DOS Shell Function:" + crlf + crlf + "Type EXIT to return to door";
-    t[kTextShellReturned] = crlf + "The Sysop has Returned from DOS, Thanks for Waiting!";
-    t[kTextTimeWarning] = crlf + "**** Warning: Less than 2 minutes remaining this call." + crlf;
-    t[kTextUserName] = caller.userName;
-    t[kTextNowhere] = "Nowhere";
-    t[kTextConnectSpeed] = caller.connectSpeed;
-    t[kTextCommPort] = caller.commPort;
-    t[kTextEmulation] = caller.emulation;
-    t[kTextMinutesLeft] = caller.minutesLeft;
-    t[kTextLocalMode] = "Local Mode";
-    t[kTextMinutes] = " min. ";
-    return t;
-}
-
-doorkit::DoorSettings MakeDoorSettings() {
-    using namespace doorkit;
-    DoorSettings s{};
-    s[kSetHangUpTicks] = 55;
-    s[kSetUnused2] = 15;
-    s[kSetInactivitySeconds] = 600;
-    s[kSetCarrierLostTicks] = 18;
-    s[kSetUnused5] = 72;
-    s[kSetLastWindowRow] = 23;
-    s[kSetWatchCarrier] = 1;
-    s[kSetStatusAttr] = 31;  // white on blue
-    s[kSetClockCounts] = 1;
-    s[kSetUnused10] = 0;
-    s[kSetShellCursorRow] = 5;
-    s[kSetSysopMayEnd] = 1;
-    s[kSetTimeWarningSeconds] = 0;
-    s[kSetSysopMayChangeTime] = 1;
-    s[kSetAfterChatOrShell] = 0;
-    s[kSetChatRunning] = 0;
-    s[kSetStatusShown] = 1;
-    s[kSetSpeedColumn] = 42;
-    s[kSetLocalAvatar] = 1;
-    s[kSetGiveIdleTime] = 1;
-    return s;
-}
-
 // Why no word of a game could be found in the dictionary VEXLO.CFG's line 13 names, or "" when
 // at least one letter's file is there. Without any, a game would score every word 0 and use up
 // the caller's day for nothing; one letter's missing file only makes that letter's words "not
@@ -307,141 +135,6 @@ std::string DictionaryUnusable(const std::string& configured) {
     if (!dir.empty() && stat(dir.c_str(), &status) != 0)
         return shown + " cannot be used: " + std::strerror(errno) + "; no game was dealt and the day stays open";
     return shown + " holds no dictionary file (A1.dic to Z1.dic); no game was dealt and the day stays open";
-}
-
-void RunMonthlyMaintenance() {
-    state::World& w = state::TheWorld();
-    // Two nodes starting at a new month take turns here; the second finds the work done.
-    common::DoorDirLock lock(".");
-    if (!lock.held()) FailStartup(lock.error() + "; the monthly maintenance did not run");
-    if (doorkit::FileExists(formats::kPlayerFileName)) {
-        LoadTableOrFail();
-        if (store::MaintenanceDone(w)) return;
-    } else {
-        // A first run: the fresh file's empty slot 1 makes the first champion "No One Yet".
-        store::CreatePlayerFile(w, w.date.today);
-        LoadTableOrFail();
-    }
-    doorkit::DoorPrintAt(
-        std::string("Running Monthly Maintenance for ") + rules::MonthName(w.date.curMonth) + ".. Please Wait", 7, 5,
-        14, 0);
-    const int generator = store::BeginNewMonth(w);
-    LoadTableOrFail();
-    const formats::PlayerRow& champion = w.playerTable[1];
-    doorkit::DoorLog("monthly maintenance for " + formats::WithoutPadding(rules::MonthName(w.date.curMonth)) + " " +
-                     std::to_string(w.date.curYear) + " ran: " + store::GeneratorStatusText(generator) +
-                     "; new champion " + formats::WithoutPadding(champion.playerName) + " with " +
-                     std::to_string(WholeNumber(champion.bestGame)) + " points");
-}
-
-void LoadMonthLetters() {
-    state::World& w = state::TheWorld();
-    formats::DayLines lines{};
-    std::string error;
-    if (ReadLetters(lines, &error) != formats::ReadStatus::Ok) {
-        common::DoorDirLock lock(".");
-        if (!lock.held()) FailStartup(error + "; " + lock.error() + ", so no new letters were drawn");
-        error.clear();
-        // Another node may have made a new file while this one waited for the lock.
-        const formats::ReadStatus status = ReadLetters(lines, &error);
-        if (status != formats::ReadStatus::Ok) {
-            // A file that is there but damaged is the month's letters that callers before this
-            // one were dealt: it is kept for the sysop before new letters replace it.
-            std::string kept;
-            const std::string damage = error;
-            // A file that cannot be read holds the letters of the callers before this one all
-            // the same; drawing over it would deal later callers other letters.
-            if (status == formats::ReadStatus::Unreadable) {
-                FailStartup(damage +
-                            "; it is left as it is and no new letters were drawn (check its owner and "
-                            "permissions)");
-            }
-            if (status == formats::ReadStatus::Short) {
-                const std::string damaged = common::ResolveFileName(formats::kLetterFileName);
-                kept = damaged.empty() ? std::string() : KeepDamagedFile(damaged);
-                if (kept.empty()) FailStartup(damage + "; it could not be moved aside, so no new letters were drawn");
-            }
-            const int generator = store::RunLetterGenerator(w);
-            lines = formats::DayLines{};
-            error.clear();
-            if (ReadLetters(lines, &error) != formats::ReadStatus::Ok) {
-                if (!kept.empty()) doorkit::DoorSysopNote(damage + "; it was kept as " + kept + ".");
-                FailStartup(error);
-            }
-            if (!kept.empty()) {
-                const std::string note =
-                    damage + "; it was kept as " + kept + " and the month's letters were drawn afresh (" +
-                    store::GeneratorStatusText(generator) + "): callers from now on get other letters.";
-                doorkit::DoorSysopNote(note);
-                doorkit::DoorLog("letter file redrawn: " + note);
-            } else {
-                // The month's maintenance drew this month's letters already: a file gone since
-                // then held what callers before this one were dealt.
-                doorkit::DoorSysopNote("letter file redrawn: " + damage +
-                                       " after this month's maintenance; the month's letters were drawn afresh (" +
-                                       store::GeneratorStatusText(generator) +
-                                       "): callers from now on may get other letters.");
-            }
-        }
-    }
-    for (int day = 1; day <= state::kMaxDays; ++day) {
-        for (int segment = 1; segment <= state::kSegmentsPerDay; ++segment) {
-            w.monthLetters[day][segment] = formats::Segment(lines[day], segment);
-        }
-    }
-}
-
-state::Step PlayerLookupAndGate() {
-    state::World& w = state::TheWorld();
-    state::CallerState& c = w.caller;
-    state::DateState& date = w.date;
-    c.callerName = doorkit::callerInfo.userName;
-    int row = store::FindPlayerRow(w.playerTable, c.callerName);
-    if (row >= 2 && row <= formats::kPlayerSlots && w.playerTable[row].playerName == Fit(c.callerName, kNameField)) {
-        const formats::PlayerRow& found = w.playerTable[row];
-        c.playerRow = row;
-        c.callerBest = WholeNumber(found.bestGame);
-        c.callerTotal = WholeNumber(found.monthScore);
-        c.callerMarks = found.dayMarks;
-        c.lastOnDate = found.lastOnDate;
-    } else {
-        // A new player takes the first empty row; with 49 players already, the last one's row.
-        if (row < 2 || row > formats::kPlayerSlots) row = formats::kPlayerSlots;
-        c.playerRow = row;
-        c.callerMarks = rules::FreshDayMarks(date.curMonth, date.curYear);
-        if (c.callerName.size() < kNameField) c.callerName.resize(kNameField, ' ');
-        c.callerBest = 0;
-        c.callerTotal = 0;
-        c.lastOnDate = date.today;
-        formats::PlayerRow& fresh = w.playerTable[row];
-        fresh.playerName = Fit(c.callerName, kNameField);
-        fresh.dayMarks = c.callerMarks;
-        fresh.lastOnDate = date.today;
-        fresh.playedDate = date.today;
-        fresh.bestGame.assign(1, '0');
-        fresh.monthScore.assign(1, '0');
-    }
-    if (c.callerMarks.size() < state::kMaxDays) c.callerMarks.resize(state::kMaxDays, '0');
-
-    if (date.playDay < 1 || date.playDay > state::kMaxDays) return state::Step::OfferTopScores;
-    auto mark = [&c](int day) { return c.callerMarks[static_cast<size_t>(day - 1)]; };
-    if (mark(date.playDay) == '0') return state::Step::MainMenu;
-
-    int firstMissed = 0;
-    for (int day = date.playDay; day >= 1; --day) {
-        if (mark(day) == '0') firstMissed = day;
-    }
-    DrawTitleScreen();
-    doorkit::DoorPrintAt(" SORRY, BUT YOU ALREADY PLAYED TODAY'S TURN !", 17, 17, 12, 0);
-    doorkit::DoorPause(3);
-    if (firstMissed == 0) return state::Step::OfferTopScores;
-    doorkit::DoorPrintAt(" YOU MISSED SOME DAYS . . . . . . . .        ", 17, 17, 12, 0);
-    c.makeupDay = firstMissed;
-    doorkit::DoorPrintAt(" MAKEUP A MISSED DAY?                        ", 18, 17, 14, 0);
-    if (GetChoiceKey("YN") == 'N') return state::Step::OfferTopScores;
-    date.realDay = date.playDay;
-    date.playDay = c.makeupDay;
-    return state::Step::MainMenu;
 }
 
 void NotEnoughTime() {

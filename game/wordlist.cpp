@@ -1,10 +1,11 @@
 // game/wordlist.cpp — the end of a game: the completeness test, the check of the candidate words
-// (rules/scoring.h), and the game's total going into the caller's month.
+// (rules/scoring.h), and the game's total going into the caller's month (rules/gamerecord.h).
 #include "game/wordlist.h"
 
 #include "doorkit/doorkit.h"
 #include "game/dictionary.h"
 #include "game/prompt.h"
+#include "rules/gamerecord.h"
 #include "rules/scoring.h"
 
 namespace game {
@@ -30,30 +31,13 @@ std::string TotalField(std::string text) {
     return text;
 }
 
-// The game's points go into the caller's figures and the day is marked played. Nothing here
-// writes to the screen, so a line dropped on the way cannot leave this half done.
-void RecordGame(state::World& world) {
-    state::GameState& game = world.game;
-    state::CallerState& caller = world.caller;
-    if (caller.callerBest < game.gamePoints) caller.callerBest = game.gamePoints;
-    caller.callerTotal += game.gamePoints;
-    game.gamePoints = 0;
-    const int day = world.date.playDay;
-    if (day >= 1 && day <= static_cast<int>(caller.callerMarks.size()) && caller.callerMarks[day - 1] == '0')
-        caller.callerMarks[day - 1] = '2';
-    if (caller.playerRow >= 2 && caller.playerRow <= formats::kPlayerSlots)
-        world.playerTable[caller.playerRow].dayMarks = caller.callerMarks;
-    game.gameInProgress = false;
-    caller.scoresUnsaved = true;
-}
-
 // TotalGame from its step 3: the total line, the figures, and what comes next.
 state::Step FinishGame() {
     state::World& world = state::TheWorld();
     state::GameState& game = world.game;
     doorkit::DoorPrintAt(TotalField(" This games total points " + doorkit::SignedNumText(game.gamePoints) + "   "), 22,
                          37, 14, 0);
-    RecordGame(world);
+    rules::RecordGame(world);
 
     if (game.endOfDay == state::EndOfDay::NoFurtherDay) return state::Step::UpdateScores;
     // Counted within the day: a makeup or play-ahead day later in the call gets the day's full
@@ -119,7 +103,7 @@ void AbandonGameQuietly() {
         rules::SettleOverlaps(game);
         game.gamePoints = rules::SumWordPoints(game);
     }
-    RecordGame(world);
+    rules::RecordGame(world);
 }
 
 }  // namespace game

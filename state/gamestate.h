@@ -1,6 +1,7 @@
-// state/gamestate.h — the word game's program-wide state: configuration, date, the month's
-// letters, the player table with the caller's figures, and the game in progress. Plain structs,
-// reachable from one place, each with a reset for tests.
+// state/gamestate.h — the word game's state: configuration, date, the month's letters, the player
+// table with the caller's figures, and the game in progress. Plain structs in one World, which
+// the top of the program (game/) owns and hands to the rooms below as a parameter; a reset for
+// tests.
 #pragma once
 #include <array>
 #include <cstdint>

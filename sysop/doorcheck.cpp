@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "doorkit/cli.h"
+#include "doorkit/linkplan.h"
 #include "doorkit/doorkit.h"
 #include "doorkit/log.h"
 #include "doorkit/platform/host.h"

@@ -11,7 +11,7 @@
 #include "doorkit/screen.h"
 #include "game/dictionary.h"
 #include "state/gamestate.h"
-#include "game/startup.h"
+#include "game/doortexts.h"
 #include "tests/fakes/fakes.h"
 
 namespace callsetup {

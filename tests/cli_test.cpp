@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "doorkit/cli.h"
+#include "doorkit/linkplan.h"
 #include "common/version.h"
 
 namespace {

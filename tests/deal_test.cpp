@@ -5,7 +5,7 @@
 #include <string>
 
 #include "game/deal.h"
-#include "game/startup.h"
+#include "game/monthletters.h"
 #include "tests/callsetup.h"
 
 namespace {

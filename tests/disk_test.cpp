@@ -213,9 +213,11 @@ struct LockWaitCase {
 
 const LockWaitCase kLockWaits[] = {
     {"free at once", 0, -1, true, "", 0},
-    {"freed after three tries", 3, -1, true, "", 150},
+    // Pauses of 1, 2 and 4 ms: a lock held a moment is taken a moment after it is freed.
+    {"freed after three tries", 3, -1, true, "", 7},
+    // 1 + 2 + ... + 32 ms, then 50 ms a pause, the last cut short at the limit.
     {"held past the limit", 1 << 30, -1, false, "for more than 5 seconds", 5000},
-    {"a signal during the wait", 1 << 30, 2, false, "ended by a signal", 100},
+    {"a signal during the wait", 1 << 30, 2, false, "ended by a signal", 3},
 };
 
 class LockWait : public ::testing::TestWithParam<LockWaitCase> {};

@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <string>
 
+#include "game/doortexts.h"
+#include "game/monthstart.h"
+#include "game/playergate.h"
 #include "game/startup.h"
 #include "tests/callsetup.h"
 #include "game/topscores.h"

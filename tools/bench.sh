@@ -2,10 +2,12 @@
 # Builds in release mode and prints one line per performance figure, each against its goal.
 # The in-process figures come from the Google Benchmark binary, judged by tools/bench/goals.py;
 # the whole-process ones (start-up, echo, idle CPU, memory, the monthly maintenance, a busy
-# board) from the scripts tools/bench/*.py, which drive the built programs side by side with
-# minimal ones on the same kind of line. Each script has a time limit, so the whole run stays
-# within a few minutes. Every figure is printed even after one has failed; the exit status is 1
-# when any missed its goal or could not be measured, and the failed parts are named at the end.
+# board, a league of 50 boards over binkd, a save during a league flood) from the scripts
+# tools/bench/*.py, which drive the built programs side by side with minimal ones on the same
+# kind of line, or with the same program alone. Each script has a time limit, so the whole run
+# stays within a few minutes. Every figure is printed even after one has failed; the exit status
+# is 1 when any missed its goal or could not be measured, and the failed parts are named at the
+# end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=build-release

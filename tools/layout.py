@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""The arrows between the rooms of the code: every #include of a file in one room that names a
+"""The rooms of the code and the arrows between them: every #include of a file in one room that names a
 file of another room is an arrow to that room, whatever its form ("room/file.h", <room/file.h>,
 "../room/file.h", a name beside the including file). A room may use only the rooms before it in
 ORDER; an arrow that points back is a finding, printed with the file and the line, and the exit
-status is 1.
+status is 1. Each room's names stand in the namespace of the room's own name (nested ones
+below it, and unnamed ones, allowed), so a qualified name says which folder it lives in: a file
+that opens another room's namespace is a finding too.
 
     python3 tools/layout.py            check, print findings
     python3 tools/layout.py --table    lines per room and the arrows between rooms
@@ -19,6 +21,24 @@ ORDER = ["common", "doorkit", "formats", "lettergen", "league", "state", "rules"
 # door kit: it may use only these.
 ALLOWED = {"lettergen": {"common", "formats"}}
 INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
+# A namespace opened (not an alias such as `namespace fs = std::filesystem;`).
+NAMESPACE = re.compile(r'^\s*(?:inline\s+)?namespace\s+([A-Za-z_][\w:]*)\s*\{')
+
+
+# Libraries' namespaces a room may open to declare what it uses of them.
+OUTSIDE = {"std", "CLI"}
+
+
+def foreign_namespace(room, line):
+    """The namespace a line opens when it is neither the room's own (or one nested in it) nor a
+    library's."""
+    m = NAMESPACE.match(line)
+    if not m:
+        return None
+    name = m.group(1)
+    if name == room or name.startswith(room + "::") or name.split("::")[0] in OUTSIDE:
+        return None
+    return name
 
 
 def included_room(top, path, line):
@@ -67,6 +87,10 @@ def main():
             text = f.read().splitlines()
         lines[room] += len(text)
         for number, line in enumerate(text, 1):
+            opened = foreign_namespace(room, line)
+            if opened is not None:
+                findings.append(f"{os.path.relpath(path, top)}:{number}: {room} opens namespace "
+                                f"{opened}, not its own")
             target = included_room(top, path, line)
             if target is None:
                 continue

@@ -6,7 +6,7 @@
 #include "doorkit/doorkit.h"
 #include "doorkit/kitinternal.h"
 #include "fuzz/support.h"
-#include "game/startup.h"
+#include "game/doortexts.h"
 
 #ifndef VEXLO_FUZZ_DROPFILE_NAME
 #error "each drop-file target names its file"

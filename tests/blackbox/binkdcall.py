@@ -1,8 +1,9 @@
 """Shared pieces of the black-box league tests that carry packets with Debian's binkd: a board's
 spool laid out as the Debian package lays out /var/spool/ftn (inb and outb, 0755 ftn:ftn), its
 binkd.cfg, the binkd server started as the package's user `ftn` on a free loopback port and
-stopped again, a poll (`binkd -p`), and the door's commands run as the BBS's user, a member of
-binkd's group, as a BBS runs them."""
+stopped again, a poll (`binkd -p`), the door's commands run as the BBS's user, a member of
+binkd's group, as a BBS runs them, and a league of such boards (Mesh) with the standings its
+boards must agree on byte for byte."""
 import grp
 import os
 import pwd
@@ -13,7 +14,8 @@ import subprocess
 import tempfile
 import time
 
-from doorcall import VEXLO, faketime_env
+from doorcall import VEXLO, faketime_env, remove_door
+from leaguecall import make_league_door
 
 BINKD = shutil.which("binkd") or "/usr/sbin/binkd"
 MAILER_USER = "ftn"       # the Debian package's user and group
@@ -29,9 +31,22 @@ PASSWORD = "league-link"
 
 
 def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+    return free_ports(1)[0]
+
+
+def free_ports(count):
+    """`count` free ports of 127.0.0.1, each a different one: all are held until all are chosen,
+    as two picks one after the other may get the same port back."""
+    held = []
+    try:
+        for _ in range(count):
+            s = socket.socket()
+            held.append(s)
+            s.bind(("127.0.0.1", 0))
+        return [s.getsockname()[1] for s in held]
+    finally:
+        for s in held:
+            s.close()
 
 
 def have_binkd():
@@ -102,7 +117,7 @@ class Spool:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
-def binkd_config(spool, board, port, peers):
+def binkd_config(spool, board, port, peers, extra=()):
     lines = [f"domain vexlo {spool.outb} {board.split(':')[0]}",
              f"address {board}@vexlo",
              'sysname "VEXLO test"', 'sysop "Sysop"', 'location "Test"', "nodeinfo 115200,TCP,BINKP",
@@ -110,6 +125,7 @@ def binkd_config(spool, board, port, peers):
              f"inbound {spool.inb}", f"inbound-nonsecure {spool.ftn}/inb-unknown",
              f"temp-inbound {spool.ftn}/tmp", f"log {spool.ftn}/log/binkd.log", "loglevel 6", "conlog 0",
              "percents", f"pid-file {spool.ftn}/binkd.pid", "kill-dup-partial-files"]
+    lines += list(extra)
     lines += [f"node {peer}@vexlo 127.0.0.1:{peer_port} {PASSWORD}" for peer, peer_port in peers]
     path = os.path.join(spool.ftn, "binkd.cfg")
     with open(path, "w") as f:
@@ -123,16 +139,27 @@ def as_user(user, command):
     return ["setpriv", f"--reuid={user}", f"--regid={user}", "--init-groups", "--", *command]
 
 
+def spawn_server(config):
+    """binkd -s as the mailer's user, not yet listening."""
+    return subprocess.Popen(as_user(MAILER_USER, [BINKD, "-s", "-q", config]), stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, start_new_session=True, preexec_fn=lambda: os.umask(0o022))
+
+
+def wait_listening(ports, limit=20):
+    """Until every port on 127.0.0.1 answers, or `limit` seconds pass."""
+    deadline = time.monotonic() + limit
+    for port in ports:
+        while time.monotonic() < deadline:
+            try:
+                socket.create_connection(("127.0.0.1", port), timeout=1).close()
+                break
+            except OSError:
+                time.sleep(0.02)
+
+
 def start_server(config, port):
-    server = subprocess.Popen(as_user(MAILER_USER, [BINKD, "-s", "-q", config]), stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL, start_new_session=True, preexec_fn=lambda: os.umask(0o022))
-    deadline = time.monotonic() + 20
-    while time.monotonic() < deadline:
-        try:
-            socket.create_connection(("127.0.0.1", port), timeout=1).close()
-            break
-        except OSError:
-            time.sleep(0.1)
+    server = spawn_server(config)
+    wait_listening([port])
     return server
 
 
@@ -167,10 +194,10 @@ def binkd_log(spool):
 
 def tear_down(checks, servers, spools, doors, remove_door, logged=None, tail=2500):
     """Stops the binkd servers, shows the binkd logs of `logged` (every spool by default) when a
-    check failed, and removes the door directories and the spools."""
+    check failed (none when `checks` is None), and removes the door directories and the spools."""
     for server in servers:
         stop_server(server)
-    if checks.failures:
+    if checks is not None and checks.failures:
         for spool in spools if logged is None else logged:
             print(f"---- binkd log of {spool.ftn}\n{binkd_log(spool)[-tail:]}")
     for door in doors:
@@ -192,3 +219,53 @@ def run_vexlo(door, timestamp, *args):
     env = dict(os.environ)
     env.update(faketime_env(timestamp))
     return subprocess.run([VEXLO, *args], cwd=door, env=env, capture_output=True, timeout=60)
+
+
+def standings_lines(door, month):
+    """The standings of `month` as VEXLEAGUE.DAT holds them: every board's block, in order."""
+    path = os.path.join(door, "VEXLEAGUE.DAT")
+    lines = open(path, "rb").read().split(b"\n") if os.path.exists(path) else []
+    out, inside = [], False
+    for line in lines:
+        if line.startswith(b"standings "):
+            inside = line.split(b" ")[2] == month.encode()
+        elif not line.startswith(b"row "):
+            inside = False
+        if inside:
+            out.append(line)
+    return out
+
+
+class Mesh:
+    """Boards of one league, each with its Debian spool and binkd, every one a peer of every other;
+    with a hub, each leaf's binkd knows the hub alone. `binkd_extra` goes into every binkd.cfg."""
+
+    def __init__(self, boards, extra=(), hub=None, binkd_extra=()):
+        self.boards = boards
+        self.spools = [Spool() for _ in boards]
+        self.ports = free_ports(len(boards))
+        self.doors, self.servers = [], []
+        for (board, name), spool in zip(boards, self.spools):
+            spool.apply_guide_recipe()
+            more = [f"packets = {spool.packets}"] + (extra(board) if callable(extra) else list(extra))
+            if hub:
+                more.append(f"hub = {hub}")
+            self.doors.append(make_league_door((board, name), boards, transport="bso", outbound=spool.outb,
+                                               inbound=spool.inb, extra=tuple(more)))
+        self.configs = []
+        for (board, _), spool, port in zip(boards, self.spools, self.ports):
+            if hub and board != hub:
+                peers = [(hub, p) for (b, _), p in zip(boards, self.ports) if b == hub]
+            else:
+                peers = [(b, p) for (b, _), p in zip(boards, self.ports) if b != board]
+            self.configs.append(binkd_config(spool, board, port, peers, binkd_extra))
+
+    def start(self, which=None):
+        """Starts the binkd servers of the boards numbered in `which` (every one by default), all
+        at once, and waits until each listens."""
+        chosen = [i for i in range(len(self.boards)) if which is None or i in which]
+        self.servers += [spawn_server(self.configs[i]) for i in chosen]
+        wait_listening([self.ports[i] for i in chosen])
+
+    def tear_down(self, checks=None):
+        tear_down(checks, self.servers, self.spools, self.doors, remove_door)

@@ -50,6 +50,27 @@ def packet(board, month, sequence, rows, key=KEY, league=LEAGUE, made=None, clos
     return data + f"hmac {mac}\n".encode()
 
 
+def make_bso_hub_door(hub, leaves):
+    """The door directory of `hub` (id, name) in a league of it and `leaves` over bso, the hub of
+    the league, its inbound and outbound inside it (inb/, outb/); returns its path."""
+    door = make_league_door(hub, [hub] + list(leaves), transport="bso", outbound="outb", inbound="inb",
+                            extra=(f"hub = {hub[0]}",))
+    os.mkdir(os.path.join(door, "inb"))
+    os.mkdir(os.path.join(door, "outb"))
+    return door
+
+
+def write_flood(inbound, board, month, count, first_made, laston):
+    """`count` packets of `board` for `month` (YYYY-MM) in `inbound` as a busy member sends them,
+    made a second apart from `first_made`, each with one player of its own, last on `laston`."""
+    compact = month.replace("-", "")
+    for n in range(count):
+        made = first_made + n
+        name = f"vxl_{board.replace(':', '_').replace('/', '_')}_{compact}_{made}.vlp"
+        with open(os.path.join(inbound, name), "wb") as f:
+            f.write(packet(board, month, made, [(410, 2, 210, laston, f"Ann {n}")], made=made))
+
+
 def league_import(door, timestamp, extra=()):
     """`vexlo --league-import` in `door` under faketime; the finished process."""
     env = dict(os.environ)
@@ -84,8 +105,8 @@ def packet_key(name):
     return name
 
 
-__all__ = ["packet_key", "KEY", "LEAGUE", "ini_text", "make_league_door", "packet", "league_import", "table_standings",
-           "write_lines"]
+__all__ = ["packet_key", "KEY", "LEAGUE", "ini_text", "make_league_door", "make_bso_hub_door", "packet", "write_flood",
+           "league_import", "table_standings", "write_lines"]
 
 
 def play_league_game(call, door, scores_timeout=30):

@@ -16,6 +16,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from binkdcall import free_ports
 from doorcall import Call, Checks, remove_door, write_dropfile
 from calltools import run_parallel
 from leaguecall import KEY, league_import, make_league_door, play_league_game, table_standings
@@ -30,12 +31,6 @@ PASSWORD = "league-link"
 BINKD = shutil.which("binkd") or "/usr/sbin/binkd"
 
 checks = Checks("league: three boards over binkd")
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def binkd_config(door, board, port, peers):
@@ -122,7 +117,7 @@ def league_screen(door, caller):
 doors = [make_league_door(b[:2], [(o[0], o[1]) for o in BOARDS], transport="bso", outbound="outb",
                           inbound="inb", games=3 if i == 2 else 1, extra=WEB)
          for i, b in enumerate(BOARDS)]
-ports = [free_port() for _ in BOARDS]
+ports = free_ports(len(BOARDS))
 servers = []
 try:
     if not os.path.exists(BINKD):

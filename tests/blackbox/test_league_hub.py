@@ -47,7 +47,7 @@ spools = [bc.Spool() for _ in BOARDS]
 doors = []
 servers = []
 try:
-    ports = [bc.free_port() for _ in BOARDS]
+    ports = bc.free_ports(len(BOARDS))
     for (board, name), spool in zip(BOARDS, spools):
         spool.apply_guide_recipe()
         door = make_league_door((board, name), BOARDS, transport="bso", outbound=spool.outb, inbound=spool.inb,

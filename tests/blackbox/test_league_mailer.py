@@ -35,7 +35,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cases import run_cases
 from calltools import day_marks, write_player_file
 from doorcall import Call, Checks, remove_door, write_dropfile
-from leaguecall import KEY, league_import, make_league_door, packet, packet_key, table_standings
+from leaguecall import (KEY, league_import, make_bso_hub_door, make_league_door, packet, packet_key, table_standings,
+                        write_flood)
 import binkdcall as bc
 
 STRACE = "/usr/bin/strace"
@@ -64,60 +65,13 @@ def inbound(spool):
     return sorted(f for f in os.listdir(spool.inb) if f.startswith("vxl_"))
 
 
-def standings_lines(door, month):
-    """The standings of `month` as VEXLEAGUE.DAT holds them: every board's block, in order."""
-    path = os.path.join(door, "VEXLEAGUE.DAT")
-    lines = open(path, "rb").read().split(b"\n") if os.path.exists(path) else []
-    out, inside = [], False
-    for line in lines:
-        if line.startswith(b"standings "):
-            inside = line.split(b" ")[2] == month.encode()
-        elif not line.startswith(b"row "):
-            inside = False
-        if inside:
-            out.append(line)
-    return out
-
-
-class Mesh:
-    """Boards of one league, each with its Debian spool and binkd, every one a peer of every other."""
-
-    def __init__(self, boards, extra=(), hub=None):
-        self.boards = boards
-        self.spools = [bc.Spool() for _ in boards]
-        self.ports = [bc.free_port() for _ in boards]
-        self.doors, self.servers = [], []
-        for (board, name), spool in zip(boards, self.spools):
-            spool.apply_guide_recipe()
-            more = [f"packets = {spool.packets}"] + (extra(board) if callable(extra) else list(extra))
-            if hub:
-                more.append(f"hub = {hub}")
-            self.doors.append(make_league_door((board, name), boards, transport="bso", outbound=spool.outb,
-                                               inbound=spool.inb, extra=tuple(more)))
-        self.configs = []
-        for (board, _), spool, port in zip(boards, self.spools, self.ports):
-            if hub and board != hub:
-                peers = [(hub, p) for (b, _), p in zip(boards, self.ports) if b == hub]
-            else:
-                peers = [(b, p) for (b, _), p in zip(boards, self.ports) if b != board]
-            self.configs.append(bc.binkd_config(spool, board, port, peers))
-
-    def start(self, which=None):
-        for i, (config, port) in enumerate(zip(self.configs, self.ports)):
-            if which is None or i in which:
-                self.servers.append(bc.start_server(config, port))
-
-    def tear_down(self, checks):
-        bc.tear_down(checks, self.servers, self.spools, self.doors, remove_door)
-
-
 def case_month_end_mailer_down(checks):
     bc.require_root_and_binkd(checks)
     boards = [("21:1/100", "Alpha BBS"), ("21:1/101", "Beta BBS"), ("21:1/102", "Gamma BBS"),
               ("21:1/103", "Delta BBS")]
     players = ["Ann Alpha", "Bea Beta", "Gus Gamma", "Dot Delta"]
     # Gamma's sysop gave the month a longer grace.
-    mesh = Mesh(boards, extra=lambda b: ["grace_hours = 72"] if b == "21:1/102" else [])
+    mesh = bc.Mesh(boards, extra=lambda b: ["grace_hours = 72"] if b == "21:1/102" else [])
     try:
         for door, player in zip(mesh.doors, players):
             write_player_file(door, "06-01-2026", [{"name": player, "total": 410, "best": 210,
@@ -146,7 +100,7 @@ def case_month_end_mailer_down(checks):
             out = result.stdout.decode("latin-1")
             checks.check(result.returncode == 0 and " 0 refused" in out,
                          f"{name}: takes every closing packet made in time ({out.strip()[-400:]!r})")
-        finals = [standings_lines(d, "2026-06") for d in mesh.doors]
+        finals = [bc.standings_lines(d, "2026-06") for d in mesh.doors]
         checks.check(finals[0] and all(f == finals[0] for f in finals),
                      "every board ends June with the same standings, byte for byte: " +
                      "; ".join(f"{n}: {len(f)} lines" for (_, n), f in zip(boards, finals)))
@@ -168,14 +122,14 @@ def case_month_end_mailer_down(checks):
             result = league_import(door, "@2026-07-05 02:00:00")
             out = result.stdout.decode("latin-1")
             checks.check("made after its month's standings closed" in out, f"{name}: refuses the late one ({out.strip()!r})")
-        finals = [standings_lines(d, "2026-06") for d in mesh.doors]
+        finals = [bc.standings_lines(d, "2026-06") for d in mesh.doors]
         checks.check(all(f == finals[0] for f in finals), "and the standings stay the same everywhere")
     finally:
         mesh.tear_down(checks)
 
 
 def two_boards():
-    return Mesh([("21:1/100", "Alpha BBS"), ("21:1/101", "Beta BBS")])
+    return bc.Mesh([("21:1/100", "Alpha BBS"), ("21:1/101", "Beta BBS")])
 
 
 def first_flow_copy(flow):
@@ -240,7 +194,7 @@ def case_hub_killed_before_relays(checks):
         checks.check(False, "strace is installed (tools/install-deps.sh adds it)")
         return
     hub = "21:1/1"
-    mesh = Mesh([(hub, "Hub BBS"), ("21:1/100", "Alpha BBS"), ("21:1/101", "Beta BBS")], hub=hub)
+    mesh = bc.Mesh([(hub, "Hub BBS"), ("21:1/100", "Alpha BBS"), ("21:1/101", "Beta BBS")], hub=hub)
     try:
         hub_door, alpha, beta = mesh.doors
         write_player_file(alpha, "06-15-2026", [{"name": "Ann Alpha", "total": 410, "best": 210,
@@ -303,19 +257,10 @@ def case_lock_holds_only_the_table(checks):
     if not os.path.exists(STRACE):
         checks.check(False, "strace is installed (tools/install-deps.sh adds it)")
         return
-    hub = ("21:1/1", "Hub BBS")
-    members = [hub] + [(f"21:1/{n}", f"Board {n}") for n in range(100, 110)]
-    door = make_league_door(hub, members, transport="bso", outbound="outb", inbound="inb",
-                            extra=(f"hub = {hub[0]}",))
+    door = make_bso_hub_door(("21:1/1", "Hub BBS"), [(f"21:1/{n}", f"Board {n}") for n in range(100, 110)])
     try:
-        os.mkdir(os.path.join(door, "inb"))
-        os.mkdir(os.path.join(door, "outb"))
         start = utc("2026-06-15 10:00:00")
-        for n in range(2000):
-            name = os.path.join(door, "inb", f"vxl_21_1_100_202606_{start + n}.vlp")
-            with open(name, "wb") as f:
-                f.write(packet("21:1/100", "2026-06", start + n, [(410, 2, 210, "06-15-2026", f"Ann {n}")],
-                               made=start + n))
+        write_flood(os.path.join(door, "inb"), "21:1/100", "2026-06", 2000, start, "06-15-2026")
         for n in range(20):
             with open(os.path.join(door, "inb", f"vxl_junk_{n}.vlp"), "wb") as f:
                 f.write(b"VEXLO-LEAGUE 1\ngarbage\n")

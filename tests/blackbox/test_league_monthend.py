@@ -66,7 +66,7 @@ spools = [bc.Spool(), bc.Spool()]
 doors = []
 servers = []
 try:
-    ports = [bc.free_port(), bc.free_port()]
+    ports = bc.free_ports(2)
     for board, spool, player in zip(BOARDS, spools, (ALPHA_JUNE, BETA_JUNE)):
         spool.apply_guide_recipe()
         door = make_league_door(board, BOARDS, transport="bso", outbound=spool.outb, inbound=spool.inb,

@@ -36,7 +36,7 @@ servers = []
 try:
     bc.use_bbs_user("vexlobbs1")
     bc.make_bbs_user()
-    ports = [bc.free_port(), bc.free_port()]
+    ports = bc.free_ports(2)
     boards = [ALPHA, BETA]
     for board, spool in zip(boards, spools):
         door = make_league_door(board, boards, transport="bso", outbound=spool.outb, inbound=spool.inb,

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""tools/layout.py finds an arrow that points back whatever form its #include takes: each case
-plants one include in a copy of a small tree of rooms and expects exactly that finding."""
+"""tools/layout.py finds an arrow that points back whatever form its #include takes, and a room
+that opens another room's namespace: each case plants one line in a copy of a small tree of
+rooms and expects exactly that finding."""
 import os
 import subprocess
 import sys
@@ -20,6 +21,14 @@ CASES = [
     ("beside the file, same room", '#include "textnumber.h"', False),
     ("a system header", "#include <string>", False),
     ("down is allowed", '#include "common/textnumber.h"', False),
+    ("another room's namespace", "namespace game {", True),
+    ("another room's nested namespace", "namespace store::detail {", True),
+    ("a namespace named like the room's start", "namespace commonplace {", True),
+    ("the room's own namespace", "namespace common {", False),
+    ("nested in the room's own", "namespace common::detail {", False),
+    ("an unnamed namespace", "namespace {", False),
+    ("a namespace alias", "namespace fs = std::filesystem;", False),
+    ("a library's, to declare what is used of it", "namespace CLI {", False),
 ]
 
 

@@ -1,9 +1,12 @@
 """Shared pieces of the whole-process benchmarks: door directories with a remote drop file,
 programs started on their own pseudo-terminal as a BBS starts a door, CPU and memory from /proc,
-and the verdicts: every figure prints PASS or FAIL, and a script whose figures did not all pass
-ends with status 1 (exit_status()), so that `make bench` fails while still printing every figure."""
+the opens and renames in a door directory (inotify), and the verdicts: every figure prints PASS
+or FAIL, and a script whose figures did not all pass ends with status 1 (exit_status()), so that
+`make bench` fails while still printing every figure."""
+import ctypes
 import os
 import shutil
+import struct
 import subprocess
 import tempfile
 import sys
@@ -68,6 +71,50 @@ def peak_rss_kib(pid):
             if line.startswith("VmHWM:"):
                 return int(line.split()[1])
     return 0
+
+
+# The opens and renames into place in a door directory, as the bench sees them.
+IN_OPEN = 0x20
+IN_MOVED_TO = 0x80
+IN_NONBLOCK = 0o4000
+IN_CLOEXEC = 0o2000000
+EVENT_HEAD = struct.Struct("iIII")
+
+
+class FileEvents:
+    """The opens and renames into place in one directory, with when the bench saw them
+    (inotify, read from the bench's event loop: call it with the time whenever fd can be read)."""
+
+    def __init__(self, directory):
+        libc = ctypes.CDLL(None, use_errno=True)
+        self.fd = libc.inotify_init1(IN_NONBLOCK | IN_CLOEXEC)
+        if self.fd < 0 or libc.inotify_add_watch(self.fd, directory.encode(), IN_OPEN | IN_MOVED_TO) < 0:
+            raise OSError(ctypes.get_errno(), "inotify")
+        self.opened = {}  # name -> [times]
+        self.renamed = {}
+
+    def __call__(self, now):
+        """Reads every event waiting."""
+        while True:
+            try:
+                data = os.read(self.fd, 65536)
+            except BlockingIOError:
+                return
+            self.take(data, now)
+
+    def take(self, data, now):
+        at = 0
+        while at + EVENT_HEAD.size <= len(data):
+            _, mask, _, length = EVENT_HEAD.unpack_from(data, at)
+            name = data[at + EVENT_HEAD.size:at + EVENT_HEAD.size + length].rstrip(b"\0").decode()
+            at += EVENT_HEAD.size + length
+            if mask & IN_OPEN:
+                self.opened.setdefault(name, []).append(now)
+            if mask & IN_MOVED_TO:
+                self.renamed.setdefault(name, []).append(now)
+
+    def close(self):
+        os.close(self.fd)
 
 
 _missed = 0  # figures of this run that missed their goal or could not be measured

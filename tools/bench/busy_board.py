@@ -17,7 +17,6 @@ ratio is taken within its run. tools/bench/busy_board_2000.py runs the same with
 
 One process drives every call from one event loop (selectors), so the driver itself stays a small
 part of the machine; its own lateness in sending keys is printed beside the figure."""
-import ctypes
 import gc
 import heapq
 import os
@@ -375,51 +374,6 @@ class Run:
         return all(c.failure is None for c in self.calls)
 
 
-# ---- The door directory's file events ------------------------------------------------------------
-
-IN_OPEN = 0x20
-IN_MOVED_TO = 0x80
-IN_NONBLOCK = 0o4000
-IN_CLOEXEC = 0o2000000
-EVENT_HEAD = struct.Struct("iIII")
-
-
-class FileEvents:
-    """The opens and renames into place in one directory, with when the bench saw them
-    (inotify, read from the run's event loop)."""
-
-    def __init__(self, directory):
-        libc = ctypes.CDLL(None, use_errno=True)
-        self.fd = libc.inotify_init1(IN_NONBLOCK | IN_CLOEXEC)
-        if self.fd < 0 or libc.inotify_add_watch(self.fd, directory.encode(), IN_OPEN | IN_MOVED_TO) < 0:
-            raise OSError(ctypes.get_errno(), "inotify")
-        self.opened = {}  # name -> [times]
-        self.renamed = {}
-
-    def __call__(self, now):
-        """Reads every event waiting."""
-        while True:
-            try:
-                data = os.read(self.fd, 65536)
-            except BlockingIOError:
-                return
-            self.take(data, now)
-
-    def take(self, data, now):
-        at = 0
-        while at + EVENT_HEAD.size <= len(data):
-            _, mask, _, length = EVENT_HEAD.unpack_from(data, at)
-            name = data[at + EVENT_HEAD.size:at + EVENT_HEAD.size + length].rstrip(b"\0").decode()
-            at += EVENT_HEAD.size + length
-            if mask & IN_OPEN:
-                self.opened.setdefault(name, []).append(now)
-            if mask & IN_MOVED_TO:
-                self.renamed.setdefault(name, []).append(now)
-
-    def close(self):
-        os.close(self.fd)
-
-
 # ---- The figures ---------------------------------------------------------------------------------
 
 def percentile(samples, share):
@@ -502,7 +456,7 @@ def one_run(calls_wanted):
         trouble = first_failure(lone_calls)
         if trouble:
             return f"one call alone: {trouble}"
-        watch = FileEvents(door)
+        watch = benchcall.FileEvents(door)
         busy, calls = play(door, [f"Busy Caller{n:04}" for n in range(1, calls_wanted + 1)], 1, watch)
         trouble = first_failure(calls)
         if trouble:
