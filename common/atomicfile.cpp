@@ -25,24 +25,16 @@ void SetError(std::string* error, const std::string& text) {
     if (error) *error = text;
 }
 
+bool Refuse(std::string* why, const std::string& text) {
+    SetError(why, text);
+    return false;
+}
+
 // A file-size limit (ulimit -f) or a quota stops a write as a full disk does, and the sysop
 // mends it the same way; the system's own words for it ("File too large") do not say so.
 std::string Reason(int err) {
     if (err == EFBIG) return std::string(std::strerror(err)) + " (a file-size limit or quota was reached)";
     return std::strerror(err);
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = Disk().Write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 std::function<void(const std::string&)>& NoteSink() {
@@ -116,7 +108,7 @@ constexpr int kMaxLinks = 40;
 
 }  // namespace
 
-std::string WriteTarget(const std::string& path, std::string* why) {
+bool WriteTarget(const std::string& path, std::string* target, std::string* why) {
     namespace fs = std::filesystem;
     const uid_t self = ::geteuid();
     fs::path current(path);
@@ -125,16 +117,20 @@ std::string WriteTarget(const std::string& path, std::string* why) {
     for (int hops = 0; hops < kMaxLinks; ++hops) {
         struct stat link {};
         if (::lstat(current.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
-            if (first) return path;
+            if (first) {
+                *target = path;
+                return true;
+            }
             // The end of the chain: a file of someone else's is not the door's to replace.
             struct stat end {};
             if (::stat(current.c_str(), &end) == 0 && end.st_uid != self && end.st_uid != doorOwner) {
                 SetError(why, path + " is a link to " + current.string() + ", which belongs to " +
                                   UserName(end.st_uid) + ", not to " + UserName(self) +
                                   " or the door directory's owner; nothing was written");
-                return {};
+                return false;
             }
-            return current.string();
+            *target = current.string();
+            return true;
         }
         struct stat dir {};
         const std::string linkDir = DirectoryOf(current.string());
@@ -145,18 +141,18 @@ std::string WriteTarget(const std::string& path, std::string* why) {
             SetError(why, current.string() + " is a symbolic link of " + UserName(link.st_uid) +
                               "'s, who is neither the directory's owner nor the user the door runs as (" +
                               UserName(self) + "); it is not followed and nothing was written");
-            return {};
+            return false;
         }
         std::error_code ec;
         const fs::path text = fs::read_symlink(current, ec);
         if (ec) {
             SetError(why, "cannot read the link " + current.string() + ": " + ec.message());
-            return {};
+            return false;
         }
         current = text.is_absolute() ? text : current.parent_path() / text;
     }
     SetError(why, path + " is a chain of links that goes round");
-    return {};
+    return false;
 }
 
 void SetFileNoteSink(std::function<void(const std::string&)> sink) { NoteSink() = std::move(sink); }
@@ -238,8 +234,8 @@ void KeepOwner(int fd, const std::string& path, const Attributes& wanted) {
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error,
                          const WriteOptions& options) {
-    const std::string target = WriteTarget(path, error);
-    if (target.empty()) return false;
+    std::string target;
+    if (!WriteTarget(path, &target, error)) return false;
     const std::string dir = DirectoryOf(target);
     DiskInterface& disk = Disk();
 
@@ -268,9 +264,11 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
         SetError(error, "cannot create a file in " + dir + ": " + Reason(errno));
         return false;
     }
+    // The first failure is the one told; a temporary that cannot be removed then is swept by
+    // RemoveLeftoverTemporaries at a later write.
     auto fail = [&](const std::string& what, int err) {
-        disk.Close(fd);
-        disk.Unlink(temp);
+        (void)disk.Close(fd);
+        (void)disk.Unlink(temp);
         SetError(error, what + path + ": " + Reason(err));
         return false;
     };
@@ -283,13 +281,13 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     if (!options.regenerable && disk.Fsync(fd) != 0) return fail("cannot flush ", errno);
     if (disk.Close(fd) != 0) {
         const int err = errno;
-        disk.Unlink(temp);
+        (void)disk.Unlink(temp);  // as in fail(): the write's own failure is the one told
         SetError(error, "cannot write " + path + ": " + Reason(err));
         return false;
     }
     if (disk.Rename(temp, finalName) != 0) {
         const int err = errno;
-        disk.Unlink(temp);
+        (void)disk.Unlink(temp);  // as in fail(): the rename's own failure is the one told
         SetError(error, "cannot replace " + path + ": " + Reason(err));
         return false;
     }
@@ -400,29 +398,29 @@ ReadResult ReadFileHead(const std::string& path, std::string& bytes, std::string
     return ReadResult::Ok;
 }
 
-std::string WriteObstacle(const std::string& path, size_t size) {
-    if (path.empty()) return "no file is named";
+bool CanWriteFile(const std::string& path, size_t size, std::string* obstacle) {
+    if (path.empty()) return Refuse(obstacle, "no file is named");
+    std::string target;
+    if (!WriteTarget(path, &target, obstacle)) return false;
     std::string refused;
-    const std::string target = WriteTarget(path, &refused);
-    if (target.empty()) return refused;
     struct stat info {};
     if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        return target + (S_ISDIR(info.st_mode) ? " is a directory" : " is not a plain file");
+        return Refuse(obstacle, target + (S_ISDIR(info.st_mode) ? " is a directory" : " is not a plain file"));
     }
     std::string parent = std::filesystem::path(target).parent_path().string();
     if (parent.empty()) parent = ".";
     // The directory as a write enters it: one swapped for a stranger's link stops the write.
     if (::stat(parent.c_str(), &info) == 0) {
         const int held = OpenDirectorySafely(parent, &refused);
-        if (held < 0 && !refused.empty()) return refused;
+        if (held < 0 && !refused.empty()) return Refuse(obstacle, refused);
         if (held >= 0) ::close(held);
     }
-    if (::stat(parent.c_str(), &info) != 0) return "the directory " + parent + " does not exist";
-    if (!S_ISDIR(info.st_mode)) return parent + " is not a directory";
+    if (::stat(parent.c_str(), &info) != 0) return Refuse(obstacle, "the directory " + parent + " does not exist");
+    if (!S_ISDIR(info.st_mode)) return Refuse(obstacle, parent + " is not a directory");
     // The new text goes into a temporary file beside the old one, so the directory must take
     // new files, and the disk must hold the new file while the old one still stands.
     if (::access(parent.c_str(), W_OK | X_OK) != 0) {
-        return "the directory " + parent + " cannot be written (" + std::strerror(errno) + ")";
+        return Refuse(obstacle, "the directory " + parent + " cannot be written (" + std::strerror(errno) + ")");
     }
     struct statvfs disk {};
     if (::statvfs(parent.c_str(), &disk) == 0) {
@@ -430,11 +428,12 @@ std::string WriteObstacle(const std::string& path, size_t size) {
         const unsigned long long block = disk.f_frsize > 0 ? disk.f_frsize : 4096;
         const unsigned long long needed = (size + block - 1) / block * block;
         if (static_cast<unsigned long long>(disk.f_bavail) * block < needed) {
-            return "the disk of " + parent + " is full";
+            return Refuse(obstacle, "the disk of " + parent + " is full");
         }
-        if (disk.f_files > 0 && disk.f_favail == 0) return "the disk of " + parent + " has no inodes left";
+        if (disk.f_files > 0 && disk.f_favail == 0)
+            return Refuse(obstacle, "the disk of " + parent + " has no inodes left");
     }
-    return {};
+    return true;
 }
 
 }  // namespace common

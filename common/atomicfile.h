@@ -33,16 +33,16 @@ struct WriteOptions {
     // is setgid; a default ACL's named entries keep their rights up to the group bits).
     int mode = -1;
 };
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error,
-                         const WriteOptions& options = {});
+[[nodiscard]] bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error,
+                                       const WriteOptions& options = {});
 
 // Where a write of `path` lands: `path` itself, or when it is a symbolic link the end of its
 // chain, but only when every link of the chain and the file at its end belong to the user this
 // process runs as or to the owner of the directory the link lies in (the kernel's
 // protected_symlinks rule: a link laid by someone else who may write the directory must not
-// steer the door's writes into a file of the door's user, or of root's). Empty, with `why`, when
+// steer the door's writes into a file of the door's user, or of root's). False, with `why`, when
 // a link may not be followed.
-std::string WriteTarget(const std::string& path, std::string* why);
+[[nodiscard]] bool WriteTarget(const std::string& path, std::string* target, std::string* why);
 
 // Where notes about writes go (an owner that could not be kept, a directory that could not be
 // synced). The door sends them to the sysop; without a sink they go to stderr.
@@ -69,16 +69,17 @@ enum class ReadResult { Ok, Missing, Unreadable, TooLarge };
 // stranger's link). Missing: no such file; Unreadable: it exists but cannot be read (no
 // permission, not a plain file, an I/O error); TooLarge: larger than `limit` bytes, told after
 // reading at most `limit` + 1 of them; `error` then says why.
-ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::string* error,
-                         size_t limit = 16u * 1024 * 1024);
+[[nodiscard]] ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::string* error,
+                                       size_t limit = 16u * 1024 * 1024);
 // Reads at most the first `most` bytes of the file, opened as ReadWholeFile opens it, and gives
 // the file's whole size in `size`: for a format of fixed length whose tail is never read.
-ReadResult ReadFileHead(const std::string& path, std::string& bytes, std::string* error, size_t most, size_t* size);
+[[nodiscard]] ReadResult ReadFileHead(const std::string& path, std::string& bytes, std::string* error, size_t most,
+                                      size_t* size);
 
-// What would stop WriteFileAtomically from writing `size` bytes at `path` (followed through its
-// links), looked at without writing anything: no name, a directory or device where the file
-// goes, a missing or read-only directory, a full disk, no inodes left. Empty when nothing does.
+// Whether WriteFileAtomically could write `size` bytes at `path` (followed through its links),
+// looked at without writing anything; false, with `obstacle`, for no name, a directory or device
+// where the file goes, a missing or read-only directory, a full disk, no inodes left.
 // `vexlo check` and the door ask the same question, so they name the same reason.
-std::string WriteObstacle(const std::string& path, size_t size);
+[[nodiscard]] bool CanWriteFile(const std::string& path, size_t size, std::string* obstacle);
 
 }  // namespace common

@@ -10,7 +10,7 @@
 
 namespace common {
 
-struct OwnerSwitch {
+struct [[nodiscard]] OwnerSwitch {
     bool ok = true;         // false: root, but the user could not be taken; touch nothing
     bool switched = false;  // this process is `owner` now, for good
     std::string owner;      // "user:group" taken or tried; empty when nothing was to change

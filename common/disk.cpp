@@ -2,6 +2,7 @@
 #include "common/disk.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -31,14 +32,18 @@ int DiskInterface::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 int DiskInterface::Fchown(int fd, uid_t uid, gid_t gid) { return ::fchown(fd, uid, gid); }
 int DiskInterface::Close(int fd) { return ::close(fd); }
 int DiskInterface::Rename(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()); }
+int DiskInterface::RenameAt(int fromDir, const std::string& from, int toDir, const std::string& to) {
+    return ::renameat(fromDir, from.c_str(), toDir, to.c_str());
+}
 int DiskInterface::Unlink(const std::string& path) { return ::unlink(path.c_str()); }
+int DiskInterface::UnlinkAt(int dirfd, const std::string& name) { return ::unlinkat(dirfd, name.c_str(), 0); }
 
 int DiskInterface::SyncDirectory(const std::string& dir) {
     const int fd = Open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd < 0) return -1;
     const int synced = Fsync(fd);
     const int err = errno;
-    Close(fd);
+    (void)Close(fd);  // opened only to be synced: the sync's result is the answer
     errno = err;
     return synced;
 }
@@ -51,6 +56,24 @@ void DiskInterface::Pause(std::chrono::milliseconds length) {
 }
 
 DiskInterface& Disk() { return *CurrentDisk(); }
+
+bool WriteAll(int fd, std::string_view bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = Disk().Write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        // A write that takes nothing and reports no error would otherwise go round for ever.
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
 
 ScopedDisk::ScopedDisk(DiskInterface& disk) : previous_(CurrentDisk()) { CurrentDisk() = &disk; }
 ScopedDisk::~ScopedDisk() { CurrentDisk() = previous_; }

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 
 namespace common {
 
@@ -15,19 +16,22 @@ namespace common {
 class DiskInterface {
 public:
     virtual ~DiskInterface() = default;
-    virtual int MakeTemporary(std::string& pattern);  // mkstemp
-    virtual int Open(const std::string& path, int flags, mode_t mode);
-    virtual int OpenAt(int dirfd, const std::string& name, int flags, mode_t mode);  // openat
-    virtual ssize_t Write(int fd, const void* data, size_t size);
-    virtual int Fsync(int fd);
-    virtual int Fchmod(int fd, mode_t mode);
-    virtual int Fchown(int fd, uid_t uid, gid_t gid);
-    virtual int Close(int fd);
-    virtual int Rename(const std::string& from, const std::string& to);
-    virtual int Unlink(const std::string& path);
+    [[nodiscard]] virtual int MakeTemporary(std::string& pattern);  // mkstemp
+    [[nodiscard]] virtual int Open(const std::string& path, int flags, mode_t mode);
+    [[nodiscard]] virtual int OpenAt(int dirfd, const std::string& name, int flags, mode_t mode);  // openat
+    [[nodiscard]] virtual ssize_t Write(int fd, const void* data, size_t size);
+    [[nodiscard]] virtual int Fsync(int fd);
+    [[nodiscard]] virtual int Fchmod(int fd, mode_t mode);
+    [[nodiscard]] virtual int Fchown(int fd, uid_t uid, gid_t gid);
+    [[nodiscard]] virtual int Close(int fd);
+    [[nodiscard]] virtual int Rename(const std::string& from, const std::string& to);
+    // renameat: both names relative to a directory held open.
+    [[nodiscard]] virtual int RenameAt(int fromDir, const std::string& from, int toDir, const std::string& to);
+    [[nodiscard]] virtual int Unlink(const std::string& path);
+    [[nodiscard]] virtual int UnlinkAt(int dirfd, const std::string& name);  // unlinkat, a file
     // Opens the directory and fsyncs it, so a rename in it survives a power cut.
-    virtual int SyncDirectory(const std::string& dir);
-    virtual int Flock(int fd, int operation);
+    [[nodiscard]] virtual int SyncDirectory(const std::string& dir);
+    [[nodiscard]] virtual int Flock(int fd, int operation);
     // The clock a wait for the lock is measured by, and its pause between two tries: a test's
     // disk moves its own clock on at each pause instead of letting time pass.
     virtual std::chrono::steady_clock::time_point Now();
@@ -36,6 +40,10 @@ public:
 
 // The disk in use: the system's, unless a test installed another.
 DiskInterface& Disk();
+
+// Writes all of `bytes` at `fd` through Disk(), again after a short write or a signal. False
+// with errno set when a write fails (a full disk: ENOSPC).
+[[nodiscard]] bool WriteAll(int fd, std::string_view bytes);
 
 // Puts `disk` in place of the current one for this object's lifetime (tests).
 class ScopedDisk {

@@ -97,7 +97,7 @@ bool FellowNode(const std::string& dir, uid_t uid) {
 // plain file is refused. A lock file or link that a stranger laid (neither a trusted owner nor a
 // fellow node of the directory's group) is his to hold for ever: it is removed and the door
 // makes its own.
-int OpenLockTarget(const std::string& dir, int create, std::string& error) {
+int OpenLockTarget(const std::string& dir, int create, std::string* error) {
     const std::string path = (std::filesystem::path(dir) / kLockFileName).string();
     DiskInterface& disk = Disk();
     const mode_t mode = LockFileMode(dir);
@@ -114,14 +114,14 @@ int OpenLockTarget(const std::string& dir, int create, std::string& error) {
     if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) fd = disk.Open(path, O_RDONLY | flags, 0);
     if (fd < 0 && errno == ELOOP) fd = disk.Open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd < 0) {
-        error = errno == EISDIR ? "the lock file " + path + " is a directory"
-                                : "cannot open the lock file " + path + ": " + std::strerror(errno);
+        *error = errno == EISDIR ? "the lock file " + path + " is a directory"
+                                 : "cannot open the lock file " + path + ": " + std::strerror(errno);
         return -1;
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))) {
-        error = "the lock file " + path + " is " + KindOf(info.st_mode) + ", not a plain file";
-        disk.Close(fd);
+        *error = "the lock file " + path + " is " + KindOf(info.st_mode) + ", not a plain file";
+        (void)disk.Close(fd);  // nothing was written through it
         return -1;
     }
     // A lock file of an older door (0644), or one the umask narrowed, is given its mode.
@@ -146,7 +146,7 @@ std::string Seconds(std::chrono::milliseconds length) {
     return text + " seconds";
 }
 
-int OpenAndLock(const std::string& dir, std::string& error, bool& busy) {
+int OpenAndLock(const std::string& dir, std::string* error, bool* busy) {
     const int fd = OpenLockTarget(dir, O_CREAT, error);
     if (fd < 0) return -1;
     DiskInterface& disk = Disk();
@@ -158,8 +158,8 @@ int OpenAndLock(const std::string& dir, std::string& error, bool& busy) {
         if (disk.Flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
         if (errno == EINTR) continue;
         if (errno != EWOULDBLOCK) {
-            error = std::string("cannot lock ") + kLockFileName + ": " + std::strerror(errno);
-            disk.Close(fd);
+            *error = std::string("cannot lock ") + kLockFileName + ": " + std::strerror(errno);
+            (void)disk.Close(fd);  // the lock file holds no data to lose
             return -1;
         }
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(disk.Now() - start);
@@ -170,11 +170,11 @@ int OpenAndLock(const std::string& dir, std::string& error, bool& busy) {
             return name.empty() ? std::string("another process") : name;
         };
         if (abandoned || overdue) {
-            busy = true;
-            error =
+            *busy = true;
+            *error =
                 std::string("the lock ") + kLockFileName + " is held by " + holder() +
                 (abandoned ? ", and the wait for it was ended by a signal" : " for more than " + Seconds(policy.limit));
-            disk.Close(fd);
+            (void)disk.Close(fd);  // the lock file holds no data to lose
             return -1;
         }
         // The system's lock table, which names the holder, is read only for someone to tell: a
@@ -209,7 +209,7 @@ DoorDirLock::DoorDirLock(const std::string& dir) {
             return;
         }
     }
-    fd_ = OpenAndLock(key, error_, busy_);
+    fd_ = OpenAndLock(key, &error_, &busy_);
     if (fd_ >= 0) HeldLocks().push_back(HeldLock{key, fd_, 1});
 }
 
@@ -219,8 +219,9 @@ DoorDirLock::~DoorDirLock() {
     for (auto it = locks.begin(); it != locks.end(); ++it) {
         if (it->fd != fd_) continue;
         if (--it->depth == 0) {
-            Disk().Flock(it->fd, LOCK_UN);
-            Disk().Close(it->fd);
+            // The lock file holds no data, and closing it drops the lock whatever unlock said.
+            (void)Disk().Flock(it->fd, LOCK_UN);
+            (void)Disk().Close(it->fd);
             locks.erase(it);
             RunDeferredWork();
         }
@@ -228,25 +229,26 @@ DoorDirLock::~DoorDirLock() {
     }
 }
 
-std::string LockProblem(const std::string& dir) {
+bool LockCanBeTaken(const std::string& dir, std::string* why) {
     const std::string key = AbsoluteDir(dir);
     for (const auto& held : HeldLocks()) {
-        if (held.dir == key) return {};
+        if (held.dir == key) return true;
     }
-    std::string error;
     const std::string path = (std::filesystem::path(key) / kLockFileName).string();
     struct stat st {};
     // No lock file yet: the first save makes it, where the directory takes new files.
-    if (::lstat(path.c_str(), &st) != 0) return {};
-    const int fd = OpenLockTarget(key, 0, error);
-    if (fd < 0) return error;
+    if (::lstat(path.c_str(), &st) != 0) return true;
+    const int fd = OpenLockTarget(key, 0, why);
+    if (fd < 0) return false;
+    bool lockable = true;
     if (Disk().Flock(fd, LOCK_SH | LOCK_NB) != 0 && errno != EWOULDBLOCK) {
-        error = std::string("cannot lock ") + kLockFileName + ": " + std::strerror(errno);
+        *why = std::string("cannot lock ") + kLockFileName + ": " + std::strerror(errno);
+        lockable = false;
     } else {
-        Disk().Flock(fd, LOCK_UN);
+        (void)Disk().Flock(fd, LOCK_UN);  // the close below drops it in any case
     }
-    Disk().Close(fd);
-    return error;
+    (void)Disk().Close(fd);  // only looked at: nothing was written through it
+    return lockable;
 }
 
 void SetLockWaitPolicy(LockWaitPolicy policy) { Policy() = std::move(policy); }
@@ -270,7 +272,8 @@ std::string LockHolder(int fd) {
         if (inode != info.st_ino || major != ::major(info.st_dev) || minor != ::minor(info.st_dev)) continue;
         if (pid.empty() || pid == "0" || pid.find_first_not_of("0123456789") != std::string::npos) return {};
         std::string comm;
-        ReadWholeFile("/proc/" + pid + "/comm", comm, nullptr, 4096);
+        // A process gone meanwhile leaves its name unknown: "?" says so.
+        (void)ReadWholeFile("/proc/" + pid + "/comm", comm, nullptr, 4096);
         struct stat process {};
         const std::string user = ::stat(("/proc/" + pid).c_str(), &process) == 0 ? OwnerName(process.st_uid) : "?";
         return "process " + pid + " (" + (comm.empty() ? std::string("?") : FirstLine(comm)) + ", user " + user + ")";

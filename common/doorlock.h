@@ -11,12 +11,12 @@ namespace common {
 
 inline constexpr const char* kLockFileName = "VEXLO.LCK";
 
-// Why the lock of `dir` could not be taken right now, or empty when it can; takes and releases
+// Whether the lock of `dir` could be taken right now, with `why` when not; takes and releases
 // it without waiting and creates nothing (vexlo check). A lock another process holds is fine.
 // The lock file is made mode 0600, or 0660 when the door directory lets its group write (nodes
 // running as several users of the BBS's group), never readable by others: whoever may open it
 // may hold it.
-std::string LockProblem(const std::string& dir);
+[[nodiscard]] bool LockCanBeTaken(const std::string& dir, std::string* why);
 
 // How long a writer waits for the lock that another process holds. Every writer waits a limited
 // time: anyone who may open the lock file could otherwise hold it for as long as he likes and

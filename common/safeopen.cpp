@@ -291,13 +291,13 @@ SafeOpenResult OpenFileSafely(const std::string& path, int flags, int& fd, std::
     struct stat seen {};
     if (::fstat(fd, &seen) != 0) {
         const int err = errno;
-        Disk().Close(fd);
+        (void)Disk().Close(fd);  // refused before anything was read or written
         fd = -1;
         SetWhy(why, "cannot look at " + path + ": " + std::strerror(err));
         return SafeOpenResult::Refused;
     }
     if (!S_ISREG(seen.st_mode)) {
-        Disk().Close(fd);
+        (void)Disk().Close(fd);  // refused before anything was read or written
         fd = -1;
         SetWhy(why, path + " is " + KindOf(seen.st_mode) + ", not a plain file; it was not used");
         errno = S_ISDIR(seen.st_mode) ? EISDIR : EINVAL;
@@ -306,7 +306,7 @@ SafeOpenResult OpenFileSafely(const std::string& path, int flags, int& fd, std::
     // A second name of a stranger's is how a file of his comes to stand at one of the door's
     // names; the door's own files have one name, or another its owner gave them.
     if (seen.st_nlink > 1 && !TrustedOwner(seen.st_uid)) {
-        Disk().Close(fd);
+        (void)Disk().Close(fd);  // refused before anything was read or written
         fd = -1;
         SetWhy(why, path + " is a hard link to a file of " + OwnerName(seen.st_uid) + "'s; it was not used");
         errno = EPERM;

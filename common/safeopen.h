@@ -30,12 +30,12 @@ std::string OwnerName(uid_t uid);
 // its owner is trusted, and the directory reached must be a real directory owned by a trusted
 // owner or by the owner of the directory it lies in (a mailer's spool in the mailer's own
 // directory). -1 with `why` otherwise (errno ENOENT when a component is missing).
-int OpenDirectorySafely(const std::string& dir, std::string* why);
+[[nodiscard]] int OpenDirectorySafely(const std::string& dir, std::string* why);
 
 // Makes the directory `dir` and those above it that are missing (mode `mode`, less the umask),
 // walking as OpenDirectorySafely walks, so a link a stranger laid in the way is never followed.
 // False with `why` otherwise.
-bool MakeDirectoriesSafely(const std::string& dir, mode_t mode, std::string* why);
+[[nodiscard]] bool MakeDirectoriesSafely(const std::string& dir, mode_t mode, std::string* why);
 
 enum class SafeOpenResult { Ok, Missing, Refused };
 // Opens the file `path` for reading (`flags` O_RDONLY) or appending (O_WRONLY | O_APPEND), through
@@ -44,8 +44,8 @@ enum class SafeOpenResult { Ok, Missing, Refused };
 // open does not block; the descriptor's file must be a regular file, and one that has other
 // names (hard links) only when it belongs to a trusted owner. The descriptor is returned blocking
 // again, with `info` (when given) filled from it. Missing: no such file; Refused: `why` says.
-SafeOpenResult OpenFileSafely(const std::string& path, int flags, int& fd, std::string* why,
-                              struct stat* info = nullptr);
+[[nodiscard]] SafeOpenResult OpenFileSafely(const std::string& path, int flags, int& fd, std::string* why,
+                                            struct stat* info = nullptr);
 
 // What kind of thing `mode` is, for a note: "a FIFO", "a character device", "a directory", ...
 std::string KindOf(mode_t mode);

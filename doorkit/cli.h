@@ -46,8 +46,8 @@ enum class ParseOutcome { kRun, kExitSuccess, kExitFailure };
 
 // Parses the command line. --help and --version print to `out` (kExitSuccess); a bad flag prints
 // the reason and the usage line to `err` (kExitFailure). Nothing is opened.
-ParseOutcome ParseDoorOptions(int argc, const char* const* argv, DoorOptions& options, std::ostream& out,
-                              std::ostream& err);
+[[nodiscard]] ParseOutcome ParseDoorOptions(int argc, const char* const* argv, DoorOptions& options, std::ostream& out,
+                                            std::ostream& err);
 std::string UsageLine();
 
 // One `key = value` of VEXLO.INI's [door] section, as the file gave it.
@@ -64,8 +64,8 @@ void ApplyDoorSettings(const std::vector<DoorIniSetting>& settings, const std::s
                        std::vector<std::string>& errors, std::vector<std::string>& notes);
 // Runs `app` (CLI11) over argv[1..]: --help and --version print to `out` (kExitSuccess); a bad
 // command line prints "vexlo: " and the reason, then `usage`, to `err` (kExitFailure).
-ParseOutcome ParseCommandLine(CLI::App& app, int argc, const char* const* argv, std::ostream& out, std::ostream& err,
-                              std::string_view usage);
+[[nodiscard]] ParseOutcome ParseCommandLine(CLI::App& app, int argc, const char* const* argv, std::ostream& out,
+                                            std::ostream& err, std::string_view usage);
 
 // The call's node: --node, else the drop file's, else the one the BBS's environment gives
 // (WWIV_INSTANCE, SBBSNNUM) for a drop file that names none (CHAIN.TXT, an empty node line).
@@ -92,7 +92,7 @@ std::string GuessLineFromArguments(int argc, const char* const* argv);
 
 // "connect:HOST:PORT" split into its host and port; false for anything else. The host is a name
 // or an IPv4 address, or an IPv6 address in brackets; the port is 1..65535.
-bool SplitConnectTarget(const std::string& io, std::string* host, std::string* port);
+[[nodiscard]] bool SplitConnectTarget(const std::string& io, std::string* host, std::string* port);
 // "fd:N" gives N; anything else -1.
 int DescriptorOf(std::string_view io);
 
@@ -102,6 +102,6 @@ int DescriptorOf(std::string_view io);
 std::string FromStartDirectory(const std::string& path, const std::string& startDir);
 
 // Changes into --dir when one is given. On failure says why in `error` and returns false.
-bool EnterDoorDirectory(const DoorOptions& options, std::string* error);
+[[nodiscard]] bool EnterDoorDirectory(const DoorOptions& options, std::string* error);
 
 }  // namespace doorkit

@@ -18,10 +18,11 @@ namespace doorkit {
 
 // Reads the drop file named on the command line (empty: local mode defaults) into callerInfo.
 // A missing file or one of no known kind writes the error line to the sysop (the console, and
-// stderr unless it is the caller's line) and throws DoorExitSignal; nothing reaches the caller.
+// stderr unless it is the caller's line) and returns false: the call does not start, and
+// nothing reaches the caller.
 // The kind is told from the path as given; a relative path is looked up from `startDir` when one
 // is given (the directory the door was started in, before it changed into its door directory).
-void ReadDropFile(std::string_view commandLine, const std::string& startDir = {});
+[[nodiscard]] bool ReadDropFile(std::string_view commandLine, const std::string& startDir = {});
 // The kind a drop-file path names by the rules ReadDropFile uses (1..9), or -1 for none.
 int DropFileKindOf(std::string_view path);
 // The error line for a drop file that is missing or of no known kind, naming the path as the

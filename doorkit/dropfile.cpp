@@ -353,7 +353,8 @@ void SetLocalDefaults() {
 // With no console and no log, the error line also appears on the terminal the door was started
 // on, as it did on the PC's screen: a sysop at a shell sees it, and so does a caller whose BBS
 // runs the door on its pty, which is one plain line telling that the door could not start.
-[[noreturn]] void TellDropFileError(const std::vector<std::string>& lines) {
+// False, for the reader to return: the call does not start.
+bool TellDropFileError(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
         if (Console* console = ThePlatform().console.get())
             console->Message(line);
@@ -361,13 +362,13 @@ void SetLocalDefaults() {
             DoorEarlyError(line);
     }
     if (!ThePlatform().console && !lines.empty()) DoorLineOnStartTerminal(lines.front());
-    throw DoorExitSignal{0};
+    return false;
 }
 
-[[noreturn]] void DropFileError(const std::string& typedPath) {
+bool DropFileError(const std::string& typedPath) {
     std::vector<std::string> lines{DropFileErrorLine(typedPath)};
     if (std::string hint = DropFileHint(typedPath); !hint.empty()) lines.push_back(std::move(hint));
-    TellDropFileError(lines);
+    return TellDropFileError(lines);
 }
 
 // A process out of descriptors (a BBS that leaves many open, a small ulimit -n) cannot list a
@@ -381,10 +382,10 @@ bool OutOfDescriptors() {
     return errno == EMFILE || errno == ENFILE;
 }
 
-[[noreturn]] void DropFileUnreadable(const std::string& path, int why) {
+bool DropFileUnreadable(const std::string& path, int why) {
     std::string line = "ERROR: cannot read the drop file " + path + ": " + std::strerror(why);
     if (why == EMFILE || why == ENFILE) line += " (the door was started with too few file descriptors)";
-    TellDropFileError({line});
+    return TellDropFileError({line});
 }
 
 }  // namespace
@@ -437,27 +438,28 @@ int DropFileKindOf(std::string_view path) {
     return upperPath.empty() ? kNotRecognised : RecogniseKind(upperPath);
 }
 
-void ReadDropFile(std::string_view commandLine, const std::string& startDir) {
+bool ReadDropFile(std::string_view commandLine, const std::string& startDir) {
     callerInfo = CallerInfo{};
     const std::string path(TrimBlanks(commandLine));
     const std::string upperPath = UpperCased(path);
     if (upperPath.empty()) {
         SetLocalDefaults();
-        return;
+        return true;
     }
     callerInfo.dropFileKind = kNotRecognised;
     const std::string realPath = common::ResolveFileName(FromStartDirectory(path, startDir));
-    if (realPath.empty() && OutOfDescriptors()) DropFileUnreadable(path, EMFILE);
-    if (realPath.empty()) DropFileError(path);
+    if (realPath.empty() && OutOfDescriptors()) return DropFileUnreadable(path, EMFILE);
+    if (realPath.empty()) return DropFileError(path);
     callerInfo.dropFileKind = RecogniseKind(upperPath);
-    if (callerInfo.dropFileKind == kNotRecognised) DropFileError(path);
+    if (callerInfo.dropFileKind == kNotRecognised) return DropFileError(path);
     openFailure = 0;
     callerInfo.dropFileRead = ReadLayout(callerInfo.dropFileKind, realPath);
-    if (!callerInfo.dropFileRead && openFailure != 0) DropFileUnreadable(path, openFailure);
+    if (!callerInfo.dropFileRead && openFailure != 0) return DropFileUnreadable(path, openFailure);
     // The real name: a wildcard on the command line names the node of the file it found.
     if (callerInfo.dropFileKind == kDorinfo) callerInfo.nodeNumber = DorinfoNode(UpperCased(realPath));
     callerInfo.userName = WithoutControlBytes(callerInfo.userName);
-    if (callerInfo.dropFileKind == kLocal || !callerInfo.dropFileRead) DropFileError(path);
+    if (callerInfo.dropFileKind == kLocal || !callerInfo.dropFileRead) return DropFileError(path);
+    return true;
 }
 
 }  // namespace doorkit

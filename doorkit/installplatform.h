@@ -11,6 +11,6 @@ namespace doorkit {
 // Puts the clock, the date, the line and the console into ThePlatform() as the plan says. A
 // console that would sit on the caller's line is not opened (the sysop is told why). On
 // failure says why in `error` and returns false; nothing has reached the caller then.
-bool InstallPlatform(const DoorOptions& options, const CallerInfo& caller, std::string* error);
+[[nodiscard]] bool InstallPlatform(const DoorOptions& options, const CallerInfo& caller, std::string* error);
 
 }  // namespace doorkit

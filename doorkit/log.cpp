@@ -101,17 +101,24 @@ bool ToSyslog(std::string_view line) {
     return sent;
 }
 
-// Why a file opened for appending notes may not take them, or "" when it may: only a regular
+bool Refuse(std::string* why, const std::string& text) {
+    if (why) *why = text;
+    return false;
+}
+
+// Whether a file opened for appending notes may take them, with `refusal` when not: only a regular
 // file of the door's own user with no second name. A FIFO would hang or feed a reader, a
 // stranger's file would hand the callers' names to him, and a hard link would append to
 // whatever file it shares.
-std::string AppendRefusal(int fd) {
+bool TakesNotes(int fd, std::string* refusal) {
     struct stat status {};
-    if (fstat(fd, &status) != 0) return std::strerror(errno);
-    if (!S_ISREG(status.st_mode)) return "it is not a regular file";
-    if (status.st_uid != geteuid()) return "it belongs to another user (uid " + std::to_string(status.st_uid) + ")";
-    if (status.st_nlink != 1) return "it has " + std::to_string(status.st_nlink) + " names (a hard link)";
-    return "";
+    if (fstat(fd, &status) != 0) return Refuse(refusal, std::strerror(errno));
+    if (!S_ISREG(status.st_mode)) return Refuse(refusal, "it is not a regular file");
+    if (status.st_uid != geteuid())
+        return Refuse(refusal, "it belongs to another user (uid " + std::to_string(status.st_uid) + ")");
+    if (status.st_nlink != 1)
+        return Refuse(refusal, "it has " + std::to_string(status.st_nlink) + " names (a hard link)");
+    return true;
 }
 
 // Opens `path` to append notes to, as OpenDoorLog says; -1 with the reason in `error`.
@@ -123,9 +130,8 @@ int OpenForNotes(const std::string& path, std::string* error) {
         if (error) *error = why == ELOOP ? std::string("it is a symbolic link") : std::strerror(why);
         return -1;
     }
-    if (std::string refusal = AppendRefusal(fd); !refusal.empty()) {
+    if (!TakesNotes(fd, error)) {
         close(fd);
-        if (error) *error = std::move(refusal);
         return -1;
     }
     return fd;
@@ -197,23 +203,26 @@ std::string LastResortNotesPath() {
     return home + kLastResortNotesName;
 }
 
-std::string NotesFileObstacle(const std::string& path) {
+bool NotesFileTakesNotes(const std::string& path, std::string* obstacle) {
     struct stat status {};
     const size_t slash = path.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     if (lstat(path.c_str(), &status) != 0) {
-        if (errno != ENOENT) return std::strerror(errno);
-        if (access(dir.c_str(), W_OK | X_OK) != 0) return "it cannot be made in " + dir + ": " + std::strerror(errno);
+        if (errno != ENOENT) return Refuse(obstacle, std::strerror(errno));
+        if (access(dir.c_str(), W_OK | X_OK) != 0)
+            return Refuse(obstacle, "it cannot be made in " + dir + ": " + std::strerror(errno));
     } else {
-        if (S_ISLNK(status.st_mode)) return "it is a symbolic link";
-        if (!S_ISREG(status.st_mode)) return "it is not a regular file";
-        if (status.st_uid != geteuid()) return "it belongs to another user (uid " + std::to_string(status.st_uid) + ")";
-        if (status.st_nlink != 1) return "it has " + std::to_string(status.st_nlink) + " names (a hard link)";
-        if (access(path.c_str(), W_OK) != 0) return std::strerror(errno);
+        if (S_ISLNK(status.st_mode)) return Refuse(obstacle, "it is a symbolic link");
+        if (!S_ISREG(status.st_mode)) return Refuse(obstacle, "it is not a regular file");
+        if (status.st_uid != geteuid())
+            return Refuse(obstacle, "it belongs to another user (uid " + std::to_string(status.st_uid) + ")");
+        if (status.st_nlink != 1)
+            return Refuse(obstacle, "it has " + std::to_string(status.st_nlink) + " names (a hard link)");
+        if (access(path.c_str(), W_OK) != 0) return Refuse(obstacle, std::strerror(errno));
     }
     struct statvfs disk {};
-    if (statvfs(dir.c_str(), &disk) == 0 && disk.f_bavail == 0) return "its disk is full";
-    return "";
+    if (statvfs(dir.c_str(), &disk) == 0 && disk.f_bavail == 0) return Refuse(obstacle, "its disk is full");
+    return true;
 }
 
 bool SyslogListening() {
@@ -342,8 +351,9 @@ void DoorCommandLineError(std::string_view text, const std::string& logPath) {
     // stderr is the caller's terminal: the sysop reads it in the log the line names, else in
     // syslog, one line at a time.
     if (!logPath.empty() && !DoorLogOpen()) {
+        // A log that cannot be opened leaves DoorLogOpen() false, and the lines go to syslog below.
         std::string ignored;
-        OpenDoorLog(logPath, false, &ignored);
+        (void)OpenDoorLog(logPath, false, &ignored);
     }
     size_t start = 0;
     while (start < text.size()) {

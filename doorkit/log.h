@@ -12,7 +12,7 @@ namespace doorkit {
 // file of the door's own user with a single name is appended to: a symbolic link, a FIFO, a
 // stranger's file or a hard link in its place is refused. On failure, says why in `error` and
 // logs nothing.
-bool OpenDoorLog(const std::string& path, bool verbose, std::string* error);
+[[nodiscard]] bool OpenDoorLog(const std::string& path, bool verbose, std::string* error);
 void CloseDoorLog();
 bool DoorLogOpen();
 // --verbose: the drop file's lines go into the log too.
@@ -42,10 +42,10 @@ void DoorSysopNote(std::string_view line);
 inline constexpr const char* kLastResortNotesName = "vexlo-notes.log";
 std::string LastResortNotesPath();
 
-// For `vexlo check`, which writes nothing: why notes appended to `path` would be refused or lost
-// (a link, a FIFO, another user's file, a hard link, a directory the file cannot be made in, a
-// full disk), or "" when they would be taken.
-std::string NotesFileObstacle(const std::string& path);
+// For `vexlo check`, which writes nothing: whether notes appended to `path` would be taken;
+// false, with `obstacle`, when they would be refused or lost (a link, a FIFO, another user's
+// file, a hard link, a directory the file cannot be made in, a full disk).
+[[nodiscard]] bool NotesFileTakesNotes(const std::string& path, std::string* obstacle);
 // Whether a syslog daemon listens on /dev/log.
 bool SyslogListening();
 

@@ -28,7 +28,7 @@ inline constexpr int kConfigLines = 13;
 Config ParseConfigLines(const std::vector<std::string>& lines);
 // Reads VEXLO.CFG (found under any case) from `dir`. False with a message for the sysop when the
 // file is missing or has fewer than 13 lines.
-bool ReadConfigFile(const std::string& dir, Config& config, std::string* error);
+[[nodiscard]] bool ReadConfigFile(const std::string& dir, Config& config, std::string* error);
 // The leading number of a text ("  12abc" gives 12, "2.5" gives 2.5); 0 when there is none.
 using common::LeadingNumber;
 

@@ -18,7 +18,7 @@ std::string_view DictionaryItem(std::string_view line);
 // Opens <dir><initial>1.dic under any case of its name and of its directory's names (a
 // configuration from DOS names C:\WORDS for a directory words/); -1 with errno when there is none
 // or it cannot be opened.
-int OpenDictionaryFile(const std::string& dir, char initial);
+[[nodiscard]] int OpenDictionaryFile(const std::string& dir, char initial);
 // The path OpenDictionaryFile opens, or "" when there is no such file.
 std::string DictionaryFilePath(const std::string& dir, char initial);
 
@@ -27,7 +27,7 @@ class DictionaryScan {
 public:
     explicit DictionaryScan(int fd) : fd_(fd) {}
     // Found, PassedItsPlace or EndOfFile; `failed` tells a read error from the end of the file.
-    Lookup Find(const std::string& word, bool& failed);
+    [[nodiscard]] Lookup Find(const std::string& word, bool& failed);
 
 private:
     bool NextItem(const char*& item, size_t& length, bool& failed);

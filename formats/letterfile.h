@@ -28,7 +28,8 @@ enum class ReadStatus { Ok, Missing, Short, Unreadable };
 // shorter than `minLineLength`; what was read is still in `lines`. Unreadable: it is there but
 // cannot be read (permissions, an I/O error): it holds the month's letters all the
 // same, so nobody may draw new ones over it.
-ReadStatus ReadLetterFile(const std::string& path, DayLines& lines, int minLineLength, std::string* error);
+[[nodiscard]] ReadStatus ReadLetterFile(const std::string& path, DayLines& lines, int minLineLength,
+                                        std::string* error);
 
 // Segment `segment` (1..7) of a day line: 38 characters, fewer when the line is short.
 std::string Segment(const std::string& line, int segment);
@@ -45,7 +46,7 @@ std::string LetterFilePathIn(const std::string& dir);
 
 // Writes the file whole and atomically (temporary file, fsync, rename) so a crash never leaves
 // half a month. Returns false with a message when it cannot.
-bool WriteLetterFileAtomic(const std::string& path, const DayLines& lines, std::string* error);
+[[nodiscard]] bool WriteLetterFileAtomic(const std::string& path, const DayLines& lines, std::string* error);
 
 // The letter set that VEXLO.CFG line 9 selects: its leading number limited to 1..5, then the
 // sets to skip (that number less one) rounded half to even, so "2.5" is set 3, "1.5" set 1.

@@ -135,22 +135,6 @@ std::string EncodeSlot(const PlayerRow& row) {
 
 }  // namespace
 
-namespace {
-
-// Why the image is not a player file this program wrote, or empty when it is one. Slot 1 carries
-// the date of the month's maintenance (blank only in a freshly created file, just before its
-// first maintenance); without it the month check would take any damaged file for last month's
-// and replace it with an empty table, losing what a sysop could still mend.
-std::string DamageOf(std::string_view image) {
-    if (image.size() < static_cast<size_t>(kSlotSize))
-        return image.empty() ? "is empty" : "is too short to hold the champion's slot";
-    const std::string_view stamp = image.substr(kPlayedDateOffset, kDateWidth);
-    if (IsDateText(stamp) || stamp == std::string_view("          ")) return {};
-    return "does not carry the month's date in its first slot";
-}
-
-}  // namespace
-
 std::string PlayerFileSizeNote(size_t size) {
     const std::string counted = "(" + std::to_string(size) + " of " + std::to_string(kPlayerFileSize) + " bytes)";
     if (size < static_cast<size_t>(kPlayerFileSize))
@@ -213,7 +197,20 @@ PlayerTable DecodePlayerTable(const std::string& bytes, std::string_view newPlay
     return table;
 }
 
-std::string PlayerFileDamage(std::string_view image) { return DamageOf(image); }
+// Slot 1 carries the date of the month's maintenance (blank only in a freshly created file, just
+// before its first maintenance); without it the month check would take any damaged file for last
+// month's and replace it with an empty table, losing what a sysop could still mend.
+bool IsPlayerFileImage(std::string_view image, std::string* damage) {
+    const auto damaged = [damage](const char* why) {
+        if (damage) *damage = why;
+        return false;
+    };
+    if (image.size() < static_cast<size_t>(kSlotSize))
+        return damaged(image.empty() ? "is empty" : "is too short to hold the champion's slot");
+    const std::string_view stamp = image.substr(kPlayedDateOffset, kDateWidth);
+    if (IsDateText(stamp) || stamp == std::string_view("          ")) return true;
+    return damaged("does not carry the month's date in its first slot");
+}
 
 std::vector<int> DamagedPlayerSlots(std::string_view image) {
     std::vector<int> damaged;

@@ -59,8 +59,9 @@ PlayerTable DecodePlayerTable(const std::string& bytes, std::string_view newPlay
 // missing slots read as empty; bytes after slot 50 are not read, and the next save leaves them
 // out.
 std::string PlayerFileSizeNote(size_t size);
-// Why a file image is no player file (empty, too short, no date in slot 1), or empty when it is.
-std::string PlayerFileDamage(std::string_view image);
+// Whether a file image is a player file this program wrote; false, with `damage` saying why,
+// when it is empty, too short or has no date in slot 1.
+[[nodiscard]] bool IsPlayerFileImage(std::string_view image, std::string* damage);
 // Slots 2..50 of an image whose name is a player's but whose dates or day marks are not what the
 // door writes (dates mm-dd-yyyy or blank, marks of "0", "1" and "2").
 std::vector<int> DamagedPlayerSlots(std::string_view image);

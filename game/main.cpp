@@ -46,16 +46,14 @@ std::string CurrentDirectory() {
 // `startDir` is where vexlo was started when --dir moved it elsewhere, else empty.
 int RunCall(const doorkit::DoorOptions& options, const std::string& startDir) {
     const std::string dropFilePath = doorkit::FromStartDirectory(options.dropFile, startDir);
-    try {
-        doorkit::ReadDropFile(options.dropFile, startDir);
-    } catch (const doorkit::DoorExitSignal&) {
+    if (!doorkit::ReadDropFile(options.dropFile, startDir)) {
         doorkit::DoorLogDropFile(dropFilePath);
         // The same hint as stderr's second line: a BBS may drop what it has not read of stderr
         // once the door has ended, and the log is what the sysop reads later.
         const std::string hint = doorkit::DropFileHint(options.dropFile);
         doorkit::DoorLog("call not started: drop file \"" + options.dropFile +
                          "\" not found, unreadable or of no known kind" + (hint.empty() ? "" : "; " + hint));
-        throw;
+        return 0;  // the sysop was told; the BBS takes the door as ended as usual
     }
     doorkit::DoorLogDropFile(dropFilePath);
     const doorkit::BbsEnvironment environment = doorkit::ReadBbsEnvironment(doorkit::ProcessEnvironment());

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/disk.h"
 #include "common/doorlock.h"
 #include "common/filelookup.h"
 #include "doorkit/log.h"
@@ -25,22 +26,21 @@ std::string SortableToday() {
 }
 
 // Moves a damaged letter file aside as NAME.bad-yyyy-mm-dd (with -2, -3, ... when that name is
-// taken), so the sysop can still see what was wrong with it. Empty when it could not be moved.
-std::string KeepDamagedFile(const std::string& path) {
+// taken), so the sysop can still see what was wrong with it. False when it could not be moved.
+bool KeepDamagedFile(const std::string& path, std::string* kept) {
     const std::string stem = path + ".bad-" + SortableToday();
     for (int n = 1; n < 100; ++n) {
-        const std::string kept = n == 1 ? stem : stem + "-" + std::to_string(n);
+        *kept = n == 1 ? stem : stem + "-" + std::to_string(n);
         std::error_code ec;
-        if (std::filesystem::exists(std::filesystem::symlink_status(kept, ec))) continue;
-        std::filesystem::rename(path, kept, ec);
-        return ec ? std::string() : kept;
+        if (std::filesystem::exists(std::filesystem::symlink_status(*kept, ec))) continue;
+        return common::Disk().Rename(path, *kept) == 0;
     }
-    return {};
+    return false;
 }
 
 // Reads VEXLO.DAT (under any case). Lines must carry the segments of every configured game, and
 // those segments only capitals and "*".
-formats::ReadStatus ReadLetters(formats::DayLines& lines, std::string* error) {
+[[nodiscard]] formats::ReadStatus ReadLetters(formats::DayLines& lines, std::string* error) {
     const std::string path = common::ResolveFileName(formats::kLetterFileName);
     if (path.empty()) {
         *error = std::string("the letter file ") + formats::kLetterFileName + " is missing";
@@ -86,8 +86,9 @@ void LoadMonthLetters() {
             }
             if (status == formats::ReadStatus::Short) {
                 const std::string damaged = common::ResolveFileName(formats::kLetterFileName);
-                kept = damaged.empty() ? std::string() : KeepDamagedFile(damaged);
-                if (kept.empty()) FailStartup(damage + "; it could not be moved aside, so no new letters were drawn");
+                if (damaged.empty() || !KeepDamagedFile(damaged, &kept)) {
+                    FailStartup(damage + "; it could not be moved aside, so no new letters were drawn");
+                }
             }
             const int generator = store::RunLetterGenerator(w);
             lines = formats::DayLines{};

@@ -27,13 +27,22 @@ void RunMonthlyMaintenance() {
         if (store::MaintenanceDone(w)) return;
     } else {
         // A first run: the fresh file's empty slot 1 makes the first champion "No One Yet".
-        store::CreatePlayerFile(w, w.date.today);
+        std::string error;
+        if (!store::CreatePlayerFile(w, w.date.today, &error)) {
+            FailStartup("The player file was not written: " + error + "; the monthly maintenance did not run");
+        }
         LoadTableOrFail();
     }
     doorkit::DoorPrintAt(
         std::string("Running Monthly Maintenance for ") + rules::MonthName(w.date.curMonth) + ".. Please Wait", 7, 5,
         14, 0);
-    const int generator = store::BeginNewMonth(w);
+    int generator = -1;
+    // The closed month's file stands as it was when the new one cannot be written. A call played
+    // on it would put this month's scores into the month that closed: it ends here, and the next
+    // call begins the month again.
+    if (std::string error; !store::BeginNewMonth(w, &generator, &error)) {
+        FailStartup("The player file was not written: " + error + "; the new month did not begin");
+    }
     LoadTableOrFail();
     const formats::PlayerRow& champion = w.playerTable[1];
     doorkit::DoorLog("monthly maintenance for " + formats::WithoutPadding(rules::MonthName(w.date.curMonth)) + " " +

@@ -130,7 +130,8 @@ void SaveEarnedScores() {
         AbandonGameQuietly();
         if (!world.caller.scoresUnsaved) return;
         if (world.caller.playerRow < 2 || world.caller.playerRow > formats::kPlayerSlots) return;
-        SaveCallerRow(world);
+        // On the way out there is nothing left to branch on: a save not written is a sysop note.
+        (void)SaveCallerRow(world);
     } catch (...) {
         // On the way out nothing may stop the door from ending; the sysop hears of it.
         try {

@@ -118,23 +118,25 @@ void MarkThisCall(doorkit::CallerInfo& caller) {
 
 }  // namespace
 
-// Why no word of a game could be found in the dictionary VEXLO.CFG's line 13 names, or "" when
-// at least one letter's file is there. Without any, a game would score every word 0 and use up
-// the caller's day for nothing; one letter's missing file only makes that letter's words "not
-// found", as a partial word list always did.
-std::string DictionaryUnusable(const std::string& configured) {
+// Whether a word of a game could be found in the dictionary VEXLO.CFG's line 13 names: true when
+// at least one letter's file is there, else false with `why`. Without any, a game would score
+// every word 0 and use up the caller's day for nothing; one letter's missing file only makes that
+// letter's words "not found", as a partial word list always did.
+bool DictionaryUsable(const std::string& configured, std::string* why) {
     const std::string dir = formats::DictionaryLookupDir(configured);
     // The files are found under any case of their names, as a DOS configuration's C:\WORDS
     // finds words/.
     for (char initial = 'A'; initial <= 'Z'; ++initial) {
-        if (!formats::DictionaryFilePath(dir, initial).empty()) return "";
+        if (!formats::DictionaryFilePath(dir, initial).empty()) return true;
     }
     const std::string shown =
         "the dictionary directory " + (dir.empty() ? std::string("./") : dir) + " (VEXLO.CFG line 13)";
     struct stat status {};
     if (!dir.empty() && stat(dir.c_str(), &status) != 0)
-        return shown + " cannot be used: " + std::strerror(errno) + "; no game was dealt and the day stays open";
-    return shown + " holds no dictionary file (A1.dic to Z1.dic); no game was dealt and the day stays open";
+        *why = shown + " cannot be used: " + std::strerror(errno) + "; no game was dealt and the day stays open";
+    else
+        *why = shown + " holds no dictionary file (A1.dic to Z1.dic); no game was dealt and the day stays open";
+    return false;
 }
 
 void NotEnoughTime() {
@@ -157,7 +159,7 @@ void RunGame() {
     if (!formats::ReadConfigFile(".", w.config, &error)) {
         FailStartup(error.empty() ? "VEXLO.CFG is missing or has fewer than 13 lines" : error);
     }
-    if (const std::string why = DictionaryUnusable(w.config.dictionaryDir); !why.empty()) FailStartup(why);
+    if (std::string why; !DictionaryUsable(w.config.dictionaryDir, &why)) FailStartup(why);
     // A row without a name reads as an empty one on the next load: the caller would get the day
     // again with nothing kept. So such a call plays nothing and saves nothing.
     if (!HasCallerName(caller.userName)) {
@@ -188,7 +190,7 @@ void RunGame() {
 
     // A player file that cannot be saved loses every score of the call: without one to start
     // from there is no month to play; with one the call goes on and the sysop hears why now.
-    if (const std::string obstacle = store::PlayerFileSaveObstacle(); !obstacle.empty()) {
+    if (std::string obstacle; !store::CanSavePlayerFile(&obstacle)) {
         const std::string why = "the player file cannot be saved here: " + obstacle;
         if (!doorkit::FileExists(formats::kPlayerFileName)) FailStartup(why);
         doorkit::DoorSysopNote(why + "; this call's scores will not be kept");

@@ -20,7 +20,7 @@ Digest Sha256(std::string_view bytes);
 
 std::string ToHex(std::span<const std::uint8_t> bytes);  // lower case
 // Hex digits (either case) to bytes; nullopt when the text is not an even number of hex digits.
-std::optional<std::vector<std::uint8_t>> FromHex(std::string_view text);
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> FromHex(std::string_view text);
 
 // Compares two digests in time independent of where they differ, so a forger learns nothing
 // from how long a refusal takes.
@@ -35,6 +35,6 @@ using Signature = std::array<std::uint8_t, 64>;
 PrivateKey NewPrivateKey();
 PublicKey PublicKeyOf(const PrivateKey& key);
 Signature Sign(const PrivateKey& key, std::string_view message);
-bool Verify(const PublicKey& key, std::string_view message, const Signature& signature);
+[[nodiscard]] bool Verify(const PublicKey& key, std::string_view message, const Signature& signature);
 
 }  // namespace league

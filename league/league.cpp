@@ -27,6 +27,7 @@
 #include "doorkit/log.h"
 #include "common/textnumber.h"
 #include "common/atomicfile.h"
+#include "common/disk.h"
 #include "common/doorlock.h"
 #include "common/safeopen.h"
 #include "league/crypto.h"
@@ -73,7 +74,7 @@ std::string Shown(const std::string& name) { return CleanName(name, 80); }
 
 // Reads at most one byte more than a packet may have, without following a link and without
 // waiting on a FIFO someone left there.
-Refusal ReadCandidate(const std::string& path, std::string& bytes) {
+[[nodiscard]] Refusal ReadCandidate(const std::string& path, std::string& bytes) {
     int fd = -1;
     struct stat info {};
     if (common::OpenFileSafely(path, O_RDONLY, fd, nullptr, &info) != common::SafeOpenResult::Ok)
@@ -112,7 +113,8 @@ std::string MoveAside(const std::string& inbound, const std::string& name) {
         std::string target = name;
         for (int n = 1; n < 1000 && ::faccessat(to, target.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0; ++n)
             target = name + "." + std::to_string(n);
-        const bool moved = ::renameat(from, name.c_str(), to, target.c_str()) == 0;
+        const bool moved = common::Disk().RenameAt(from, name, to, target) == 0;
+        if (!moved) why = std::strerror(errno);
         ::close(to);
         if (moved) {
             ::close(from);
@@ -120,7 +122,7 @@ std::string MoveAside(const std::string& inbound, const std::string& name) {
         }
     }
     // A file that cannot be moved must not be read again at every call: it goes.
-    const bool removed = ::unlinkat(from, name.c_str(), 0) == 0;
+    const bool removed = common::Disk().UnlinkAt(from, name) == 0;
     const int err = errno;
     ::close(from);
     if (removed) return "removed (it could not be moved aside" + (why.empty() ? std::string() : ": " + why) + ")";
@@ -131,7 +133,7 @@ std::string MoveAside(const std::string& inbound, const std::string& name) {
 
 bool SaveLeagueTable(const LeagueTable& table, std::string* error) {
     // A table that would not read back is never stored: the one on disk stays as it was.
-    if (const std::string over = TableOverLimit(table); !over.empty()) {
+    if (std::string over; !TableFits(table, &over)) {
         if (error) *error = "it was not written: " + over;
         return false;
     }
@@ -227,24 +229,35 @@ std::vector<std::string> LoadSigningKey(Settings& settings) {
     return problems;
 }
 
-std::optional<std::string> MakeKeyFile(const std::string& path, std::string* error) {
+bool MakeKeyFile(const std::string& path, std::string* publicKey, std::string* error) {
     const PrivateKey key = NewPrivateKey();
     const std::string text = KeyFileText(key);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    common::DiskInterface& disk = common::Disk();
+    const int fd = disk.Open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         *error = errno == EEXIST ? path + " exists already: a board keeps its key; remove it first to make a new one"
                                  : "cannot create " + path + ": " + std::strerror(errno);
-        return std::nullopt;
+        return false;
     }
-    ::fchmod(fd, 0600);
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
-    ::close(fd);
+    // The open made it 0600 less the umask, which only narrows it: a mode that cannot be set
+    // still leaves the key its owner's alone.
+    (void)disk.Fchmod(fd, 0600);
+    bool written = common::WriteAll(fd, text) && disk.Fsync(fd) == 0;
+    int err = errno;
+    if (disk.Close(fd) != 0 && written) {
+        written = false;
+        err = errno;
+    }
     if (!written) {
-        ::unlink(path.c_str());
-        *error = "cannot write " + path;
-        return std::nullopt;
+        // Half a key would be refused as damaged at every call: none is better, and keygen can
+        // be run again once the disk is mended. Should even the removal fail, the next keygen
+        // names the file that is in the way.
+        (void)disk.Unlink(path);
+        *error = "cannot write " + path + ": " + std::strerror(err);
+        return false;
     }
-    return ToHex(PublicKeyOf(key));
+    *publicKey = ToHex(PublicKeyOf(key));
+    return true;
 }
 
 std::uint64_t MonthSeed(const Settings& settings, const Month& month) {
@@ -387,27 +400,38 @@ std::vector<std::string> PublishStandings(const Settings& settings, const Month&
 bool InboundHasPackets(const Settings& settings) { return !PacketNames(settings.inbound).empty(); }
 
 bool ImportHasWork(const Settings& settings) {
-    return !InboundTrouble(settings.inbound).empty() || HandOverWaits() || InboundHasPackets(settings);
+    return !CanWorkInbound(settings.inbound, nullptr) || HandOverWaits() || InboundHasPackets(settings);
 }
 
-std::string InboundTrouble(const std::string& inbound) {
+namespace {
+
+bool Refuse(std::string* why, const std::string& text) {
+    if (why) *why = text;
+    return false;
+}
+
+}  // namespace
+
+bool CanWorkInbound(const std::string& inbound, std::string* trouble) {
     const std::string fix =
         " (this door's user must be in the mailer's group and the inbound group-writable: "
         "chmod 2770; see the guide's section 10)";
     struct stat info {};
     if (::stat(inbound.c_str(), &info) != 0) {
-        if (errno == ENOENT) return "the league's inbound " + inbound + " does not exist; no packet can arrive";
-        return "the league's inbound " + inbound + " cannot be looked at: " + std::strerror(errno) + fix;
+        if (errno == ENOENT)
+            return Refuse(trouble, "the league's inbound " + inbound + " does not exist; no packet can arrive");
+        return Refuse(trouble,
+                      "the league's inbound " + inbound + " cannot be looked at: " + std::strerror(errno) + fix);
     }
-    if (!S_ISDIR(info.st_mode)) return "the league's inbound " + inbound + " is not a directory";
+    if (!S_ISDIR(info.st_mode)) return Refuse(trouble, "the league's inbound " + inbound + " is not a directory");
     if (::access(inbound.c_str(), R_OK | X_OK) != 0) {
-        return "the league's inbound " + inbound + " cannot be read: " + std::strerror(errno) + fix;
+        return Refuse(trouble, "the league's inbound " + inbound + " cannot be read: " + std::strerror(errno) + fix);
     }
     if (::access(inbound.c_str(), W_OK | X_OK) != 0) {
-        return "the door cannot clear the league's inbound " + inbound + " (" + std::strerror(errno) +
-               "): a merged packet could not be removed, so none is imported until it can" + fix;
+        return Refuse(trouble, "the door cannot clear the league's inbound " + inbound + " (" + std::strerror(errno) +
+                                   "): a merged packet could not be removed, so none is imported until it can" + fix);
     }
-    return {};
+    return true;
 }
 
 namespace {
@@ -540,7 +564,7 @@ ImportReport ImportInbound(const Settings& settings, const Month& today) {
         return report;
     }
     const bool pending = HandOverWaits();
-    if (std::string trouble = InboundTrouble(settings.inbound); !trouble.empty()) {
+    if (std::string trouble; !CanWorkInbound(settings.inbound, &trouble)) {
         report.trouble = true;
         report.lines.push_back(trouble);
         if (pending) {
@@ -755,7 +779,7 @@ ImportReport ImportInbound(const Settings& settings, const Month& today) {
         // A relay that could not be marked stays in the inbound, to be merged-before next time.
         if (!relayed && settings.IsHub()) continue;
         const std::string path = (fs::path(settings.inbound) / a.name).string();
-        if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+        if (common::Disk().Unlink(path) != 0 && errno != ENOENT) {
             report.trouble = true;
             report.lines.push_back("League packet " + Shown(a.name) +
                                    " is merged but cannot be removed from the inbound: " + std::strerror(errno));

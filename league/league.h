@@ -22,8 +22,8 @@ std::uint64_t MonthSeed(const Settings& settings, const Month& month);
 // Writes this board's standings for `month` as its packet (replacing the earlier one) and hands
 // it to the transport, and puts them into the league table. Takes the door directory's lock
 // (the player-file save already holds it). Returns lines for the sysop; empty when all went well.
-std::vector<std::string> PublishStandings(const Settings& settings, const Month& month,
-                                          const std::vector<Standing>& rows);
+[[nodiscard]] std::vector<std::string> PublishStandings(const Settings& settings, const Month& month,
+                                                        const std::vector<Standing>& rows);
 
 struct ImportReport {
     int imported = 0;
@@ -41,15 +41,15 @@ bool InboundHasPackets(const Settings& settings);
 // queued for the mailer, or an inbound the door cannot work. A look at the directory, no lock,
 // no member needed: the call start asks this before anything of the league is read.
 bool ImportHasWork(const Settings& settings);
-// Why the door cannot work the inbound (missing, unreadable, not clearable by this user), with
-// what to do about it; empty when it can.
-std::string InboundTrouble(const std::string& inbound);
+// Whether the door can work the inbound; false, with `trouble` saying what to do about it, when
+// it is missing, unreadable or not clearable by this user.
+[[nodiscard]] bool CanWorkInbound(const std::string& inbound, std::string* trouble);
 // Checks every packet in the inbound and merges the good ones into the league table: imported
 // packets are removed, refused ones moved to inbound/bad/, next month's kept. The packets are
 // read and checked before the door directory's lock is taken; the lock covers the merge and the
 // table's write; the files are removed or moved to inbound/bad/, and a hub's relays marked
 // (before the inbound is cleared), after it. The hand-offs to the mailer are made as well.
-ImportReport ImportInbound(const Settings& settings, const Month& today);
+[[nodiscard]] ImportReport ImportInbound(const Settings& settings, const Month& today);
 
 // mm-dd-yyyy hh:mm in local time, as the door writes its dates.
 std::string TimeText(std::uint64_t seconds);
@@ -70,16 +70,17 @@ std::vector<FtnAddress> MissingClosing(const LeagueTable& table, const Settings&
 // problems for the sysop (a key file others may read, a damaged one, one that does not match the
 // ed25519: key of this board's own member line); never the key itself. No key file is no
 // problem: the board signs with the league key's HMAC, as boards did before keys of their own.
-std::vector<std::string> LoadSigningKey(Settings& settings);
-// `vexlo league-keygen`: a new key pair in `path` (0600), which must not exist yet. Returns the
-// public key as hex digits, or nullopt with the reason.
-std::optional<std::string> MakeKeyFile(const std::string& path, std::string* error);
+[[nodiscard]] std::vector<std::string> LoadSigningKey(Settings& settings);
+// `vexlo league-keygen`: a new key pair in `path` (0600), which must not exist yet. Gives the
+// public key as hex digits, or false with the reason (a file that could not be written whole is
+// removed again).
+[[nodiscard]] bool MakeKeyFile(const std::string& path, std::string* publicKey, std::string* error);
 
 // VEXLEAGUE.DAT; an empty table when there is none, nullopt with a reason when it is damaged.
-std::optional<LeagueTable> LoadLeagueTable(std::string* error);
+[[nodiscard]] std::optional<LeagueTable> LoadLeagueTable(std::string* error);
 // Writes VEXLEAGUE.DAT (the caller holds the door directory's lock). A table over the limits
-// its reader keeps (TableOverLimit) is refused with the reason and never stored.
-bool SaveLeagueTable(const LeagueTable& table, std::string* error);
+// its reader keeps (TableFits) is refused with the reason and never stored.
+[[nodiscard]] bool SaveLeagueTable(const LeagueTable& table, std::string* error);
 
 // The packet's file name for a board and month: vxl_<zone>_<net>_<node>[_<point>]_<yyyymm>.vlp.
 std::string PacketFileName(const FtnAddress& board, const Month& month);

@@ -56,7 +56,7 @@ struct Month {
     int Days() const;  // days in the month
     auto operator<=>(const Month&) const = default;
 };
-std::optional<Month> ParseMonth(std::string_view text);
+[[nodiscard]] std::optional<Month> ParseMonth(std::string_view text);
 
 // One player's month on a board.
 struct Standing {
@@ -86,7 +86,7 @@ int MostDaysPlayed(const Month& month, std::uint64_t made);
 
 // A row's fields as a packet line holds them after "row ", and back; nullopt for a garbled one.
 std::string EncodeRow(const Standing& row);
-std::optional<Standing> ParseRow(std::string_view text);
+[[nodiscard]] std::optional<Standing> ParseRow(std::string_view text);
 
 // Form 1, with the league key's HMAC.
 std::string EncodePacket(const Packet& packet, const std::vector<std::uint8_t>& key);
@@ -129,6 +129,6 @@ struct PacketCheck {
 // one), and rows the game can produce: best game at most kMaxGamePoints and at most the total,
 // the total at most what the days played can give, days at most the month's, last-on in the
 // packet's month. Month and sequence are the import's to judge.
-PacketCheck ReadPacket(std::string_view bytes, const Settings& settings);
+[[nodiscard]] PacketCheck ReadPacket(std::string_view bytes, const Settings& settings);
 
 }  // namespace league

@@ -30,7 +30,7 @@ struct FtnAddress {
 struct FtnAddressHash {
     size_t operator()(const FtnAddress& a) const { return std::hash<std::uint64_t>()(a.Packed()); }
 };
-std::optional<FtnAddress> ParseFtnAddress(std::string_view text);
+[[nodiscard]] std::optional<FtnAddress> ParseFtnAddress(std::string_view text);
 
 struct Member {
     FtnAddress id;
@@ -101,7 +101,7 @@ struct SettingsResult {
 // `doorDir` makes relative directories absolute, so a mailer's flow file can name the packet.
 // A member list named by member_list is not read here (see LoadMemberList), and the checks that
 // need every member (at least one, the hub among them) wait for it.
-SettingsResult ParseSettings(const SettingValues& values, const std::string& doorDir);
+[[nodiscard]] SettingsResult ParseSettings(const SettingValues& values, const std::string& doorDir);
 
 // The name [league] member_list may give; "member_list" lines read as member lines. Lines:
 //   <zone:net/node> [ed25519:<64 hex digits>] [board name]
@@ -112,7 +112,7 @@ inline constexpr std::string_view kMemberListKey = "member_list";
 // of VEXLO.INI, and checks what ParseSettings left for it. Returns problems for the sysop. When
 // the list cannot be read, or leaves the league without a member, or without its hub, the board
 // keeps no member at all (it then takes no packet and sends none) until the list is mended.
-std::vector<std::string> LoadMemberList(Settings& settings);
+[[nodiscard]] std::vector<std::string> LoadMemberList(Settings& settings);
 
 // A name as the league shows it: control bytes dropped, blanks around it trimmed, cut at
 // `width` characters; the same cleaning the drop-file names get.

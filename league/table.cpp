@@ -83,22 +83,32 @@ bool LeagueTable::Close(const Month& month, std::uint64_t at) {
     return true;
 }
 
-std::string TableOverLimit(const LeagueTable& table) {
+namespace {
+
+bool Refuse(std::string* why, const std::string& text) {
+    if (why) *why = text;
+    return false;
+}
+
+}  // namespace
+
+bool TableFits(const LeagueTable& table, std::string* over) {
     if (table.standings.size() > kMaxTableStandings) {
-        return "it would hold " + std::to_string(table.standings.size()) + " standings, more than the " +
-               std::to_string(kMaxTableStandings) + " a league table may hold";
+        return Refuse(over, "it would hold " + std::to_string(table.standings.size()) + " standings, more than the " +
+                                std::to_string(kMaxTableStandings) + " a league table may hold");
     }
-    if (table.closed.size() > kMaxClosedMonths) return "it would hold too many closed months";
+    if (table.closed.size() > kMaxClosedMonths) return Refuse(over, "it would hold too many closed months");
     if (table.aside.size() > kMaxAsideEntries) {
-        return "it would pass over more than " + std::to_string(kMaxAsideEntries) + " inbound entries";
+        return Refuse(over, "it would pass over more than " + std::to_string(kMaxAsideEntries) + " inbound entries");
     }
     for (const BoardMonth& entry : table.standings) {
         if (entry.rows.size() > kMaxRows) {
-            return "the standings of " + entry.board.Text() + " for " + entry.month.Text() + " would hold " +
-                   std::to_string(entry.rows.size()) + " rows, more than a packet carries";
+            return Refuse(over, "the standings of " + entry.board.Text() + " for " + entry.month.Text() +
+                                    " would hold " + std::to_string(entry.rows.size()) +
+                                    " rows, more than a packet carries");
         }
     }
-    return {};
+    return true;
 }
 
 std::string EncodeTable(const LeagueTable& table) {

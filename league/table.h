@@ -69,13 +69,13 @@ struct LeagueTable {
     void KeepFrom(const Month& current);
 };
 
-// Why `table` cannot be written (it would not read back): over one of the limits above, or a
-// standings block of more rows than a packet may carry. Empty when it fits.
-std::string TableOverLimit(const LeagueTable& table);
+// Whether `table` can be written (it would read back); false, with `over`, when it is over one
+// of the limits above, or holds a standings block of more rows than a packet may carry.
+[[nodiscard]] bool TableFits(const LeagueTable& table, std::string* over);
 
 std::string EncodeTable(const LeagueTable& table);
 // nullopt with a reason when the text is no league table.
-std::optional<LeagueTable> DecodeTable(std::string_view text, std::string* error);
+[[nodiscard]] std::optional<LeagueTable> DecodeTable(std::string_view text, std::string* error);
 
 struct RankedPlayer {
     std::string name;

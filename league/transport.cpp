@@ -28,6 +28,7 @@
 #include <ctime>
 
 #include "common/atomicfile.h"
+#include "common/disk.h"
 #include "common/falsewarnings.h"
 #include "common/safeopen.h"
 #include "league/league.h"
@@ -107,24 +108,37 @@ bool LeftByDeadDoor(const fs::path& flag) {
 class BusyFlag {
 public:
     explicit BusyFlag(fs::path path) : path_(std::move(path)) {
-        int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kMailerFileMode);
+        common::DiskInterface& disk = common::Disk();
+        int fd = disk.Open(path_, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kMailerFileMode);
         if (fd < 0 && errno == EEXIST && LeftByDeadDoor(path_)) {
-            ::unlink(path_.c_str());
-            fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kMailerFileMode);
+            // A removal that fails leaves the flag there, and the open below says it is busy.
+            (void)disk.Unlink(path_);
+            fd = disk.Open(path_, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kMailerFileMode);
         }
         if (fd < 0) {
             error_ = errno;
             return;
         }
-        // The mailer must be able to remove it should the door be killed while it holds it.
-        ::fchmod(fd, kMailerFileMode);
+        // The mailer must be able to remove it should the door be killed while it holds it. A
+        // mode the system would not set is narrower than the mailer's, never wider: the flag
+        // still stands, and the mailer's own clean-up of stale flags removes it.
+        (void)disk.Fchmod(fd, kMailerFileMode);
+        // Without the door's process number in it, a flag left by a killed door could not be
+        // told from a mailer's and would hold the member's flow file for hours: a flag that
+        // cannot be written is given up, and the hand-off waits in the queue.
         const std::string pid = std::string(kFlagMark) + std::to_string(::getpid()) + "\n";
-        (void)!::write(fd, pid.data(), pid.size());
-        ::close(fd);
+        const bool written = common::WriteAll(fd, pid);
+        const int err = errno;
+        if (disk.Close(fd) != 0 || !written) {
+            error_ = written ? errno : err;
+            (void)disk.Unlink(path_);  // a flag that cannot be removed is a stale one the mailer clears
+            return;
+        }
         held_ = true;
     }
     ~BusyFlag() {
-        if (held_) ::unlink(path_.c_str());
+        // A flag that cannot be removed stays until the mailer clears it, as one a killed door leaves.
+        if (held_) (void)common::Disk().Unlink(path_);
     }
     BusyFlag(const BusyFlag&) = delete;
     BusyFlag& operator=(const BusyFlag&) = delete;
@@ -230,7 +244,8 @@ Handed AttachForMember(const Settings& settings, const FtnAddress& member, const
     // "^": the mailer removes the member's copy once it is sent.
     kept += "^" + file + "\n";
     if (!common::WriteFileAtomically(flow.string(), kept, error, MailerFile())) return Handed::Failed;
-    for (const std::string& path : stale) ::unlink(path.c_str());
+    // A superseded copy that cannot be removed is only a stale file: no flow line names it now.
+    for (const std::string& path : stale) (void)common::Disk().Unlink(path);
     return Handed::Done;
 }
 
@@ -371,12 +386,14 @@ std::vector<Handoff> ReadQueue() {
     return queue;
 }
 
-std::string WriteQueue(const std::vector<Handoff>& queue) {
+bool WriteQueue(const std::vector<Handoff>& queue, std::string* trouble) {
     if (queue.empty()) {
-        if (::unlink(kQueueFileName) != 0 && errno != ENOENT) {
-            return std::string("The league's queue ") + kQueueFileName + " cannot be removed: " + std::strerror(errno);
+        if (common::Disk().Unlink(kQueueFileName) != 0 && errno != ENOENT) {
+            *trouble =
+                std::string("The league's queue ") + kQueueFileName + " cannot be removed: " + std::strerror(errno);
+            return false;
         }
-        return {};
+        return true;
     }
     std::string text = std::string(kQueueMagic) + "\n";
     for (const Handoff& h : queue) {
@@ -384,9 +401,10 @@ std::string WriteQueue(const std::vector<Handoff>& queue) {
     }
     std::string error;
     if (!common::WriteFileAtomically(kQueueFileName, text, &error)) {
-        return "The league's queue was not written (" + error + "); what it held goes with the next save";
+        *trouble = "The league's queue was not written (" + error + "); what it held goes with the next save";
+        return false;
     }
-    return {};
+    return true;
 }
 
 std::string Where(const Handoff& h) { return h.member.zone == 0 ? std::string("the outbound") : h.member.Text(); }
@@ -410,7 +428,8 @@ std::string StoreWaitingPacket(const Settings& settings, const std::string& name
     if (common::ReadWholeFile(waiting.string(), bytes, nullptr) != common::ReadResult::Ok) return {};
     std::string error;
     if (!StorePacket(settings, name, bytes, &error)) return error;
-    ::unlink(waiting.c_str());
+    // Stored: a copy left waiting is stored again the next time, the same bytes at the same name.
+    (void)common::Disk().Unlink(waiting);
     return {};
 }
 
@@ -466,7 +485,7 @@ std::vector<std::string> QueuePacket(const Settings& settings, const std::string
     std::string error;
     const fs::path waiting = fs::path(kQueueDirName) / name;
     if (StorePacket(settings, name, bytes, &error)) {
-        ::unlink(waiting.c_str());  // an older one that waited is stale now
+        (void)common::Disk().Unlink(waiting);  // an older one that waited is stale now; stored again at worst
     } else {
         // The door keeps it itself, so the queue has it to hand over once the directory is mended.
         std::string why;
@@ -496,14 +515,15 @@ namespace {
 class HandOverLock {
 public:
     HandOverLock() {
-        fd_ = ::open(kHandOverLockName, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd_);
+        common::DiskInterface& disk = common::Disk();
+        fd_ = disk.Open(kHandOverLockName, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd_ >= 0 && disk.Flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            (void)disk.Close(fd_);  // the lock file holds no data
             fd_ = -1;
         }
     }
     ~HandOverLock() {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0) (void)common::Disk().Close(fd_);  // the lock file holds no data
     }
     HandOverLock(const HandOverLock&) = delete;
     HandOverLock& operator=(const HandOverLock&) = delete;
@@ -630,11 +650,13 @@ std::vector<std::string> HandOver(const Settings& settings) {
         }
         TryAll(settings, queue, fresh, notes);
         // The queue holds what is still owed before the marks that stood for it go.
-        if (std::string trouble = WriteQueue(queue); !trouble.empty()) {
+        if (std::string trouble; !WriteQueue(queue, &trouble)) {
             notes.push_back(trouble);
             break;
         }
-        for (const std::string& name : marks) ::unlink((fs::path(kOutgoingDirName) / name).c_str());
+        // A mark that cannot be removed is handed over again: the flow line and the queue take
+        // a packet once.
+        for (const std::string& name : marks) (void)common::Disk().Unlink(fs::path(kOutgoingDirName) / name);
         if (marks.empty()) break;
     }
     AttachDropped(settings, notes);

@@ -35,19 +35,20 @@ inline constexpr const char* kHandOverLockName = "VEXLEAGUE.SND";
 // this board's own packet for its send targets, a relay (`relayFrom` its board) for every other
 // member. Costs one packet and one mark whatever the league's size; call under the door
 // directory's lock, then HandOver() after it. Returns lines for the sysop.
-std::vector<std::string> QueuePacket(const Settings& settings, const std::string& name, const std::string& bytes,
-                                     const std::optional<FtnAddress>& relayFrom = std::nullopt);
+[[nodiscard]] std::vector<std::string> QueuePacket(const Settings& settings, const std::string& name,
+                                                   const std::string& bytes,
+                                                   const std::optional<FtnAddress>& relayFrom = std::nullopt);
 // Hands every marked packet to the mailer for each of its members (bso: a copy of its own and a
 // line in each one's flow file; dir: a copy in the outbound), tries every queued hand-off again
 // and attaches once more what the mailer dropped. What cannot be handed now (a busy flag held, a
 // directory the door may not write) is queued. Never waits for the mailer nor for another
 // process's hand-over (that one takes up the marks); outside the door's lock. Returns lines for
 // the sysop, each naming the real cause.
-std::vector<std::string> HandOver(const Settings& settings);
+[[nodiscard]] std::vector<std::string> HandOver(const Settings& settings);
 // Whether a mark or a queued hand-off waits: a look at two names, for a call start.
 bool HandOverWaits();
 // The same, for callers that only retry.
-std::vector<std::string> RetryQueue(const Settings& settings);
+[[nodiscard]] std::vector<std::string> RetryQueue(const Settings& settings);
 // What the queue holds, for `vexlo check`; nullopt-like empty when there is none.
 std::vector<Handoff> QueuedHandoffs();
 

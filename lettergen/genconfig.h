@@ -17,6 +17,6 @@ std::string FindFileAnyCase(const std::string& dir, const std::string& name);
 enum class ConfigStatus { Ok, Missing, Short };
 // Reads the first 13 lines of VEXLO.CFG in `dir` (CR LF or LF). Missing or Short come with a
 // message naming the file; `lines` then holds what could be read.
-ConfigStatus ReadConfigLines(const std::string& dir, std::vector<std::string>& lines, std::string* error);
+[[nodiscard]] ConfigStatus ReadConfigLines(const std::string& dir, std::vector<std::string>& lines, std::string* error);
 
 }  // namespace lettergen

@@ -31,7 +31,7 @@ void WriteBulletin(const std::string& configured, const std::string& text) {
     // replaces the file it points to, beside which the temporary file is made; a link someone
     // else laid is refused by the write.
     const std::string path = BulletinPath(configured);
-    if (const std::string obstacle = common::WriteObstacle(path, text.size()); !obstacle.empty()) {
+    if (std::string obstacle; !common::CanWriteFile(path, text.size(), &obstacle)) {
         doorkit::DoorLog("bulletin " + configured + " skipped: " + obstacle);
         doorkit::DoorSysopNote("Bulletin " + configured + " skipped: " + obstacle);
         return;
@@ -39,7 +39,7 @@ void WriteBulletin(const std::string& configured, const std::string& text) {
     std::string why;
     // Only a temporary file too old to be a write in progress counts as left behind by a killed
     // writer: a bulletin path may be shared with another door directory, whose lock is not ours.
-    if (const std::string target = common::WriteTarget(path, nullptr); !target.empty()) {
+    if (std::string target; common::WriteTarget(path, &target, nullptr)) {
         common::RemoveLeftoverTemporaries(target, kBulletinTemporaryAge);
     }
     common::WriteOptions options;

@@ -344,11 +344,11 @@ std::string PastJson(const std::vector<WebPastMonth>& past) {
 // `regenerable`: this month's files, written again at every save; a past month's are kept once.
 void WriteWebFile(const std::string& configured, const std::string& bytes, const char* what, bool regenerable) {
     const std::string path = BulletinPath(configured);
-    if (const std::string obstacle = common::WriteObstacle(path, bytes.size()); !obstacle.empty()) {
+    if (std::string obstacle; !common::CanWriteFile(path, bytes.size(), &obstacle)) {
         doorkit::DoorSysopNote(std::string(what) + " " + configured + " skipped: " + obstacle);
         return;
     }
-    if (const std::string target = common::WriteTarget(path, nullptr); !target.empty()) {
+    if (std::string target; common::WriteTarget(path, &target, nullptr)) {
         common::RemoveLeftoverTemporaries(target, kWebTemporaryAge);
     }
     std::string why;

@@ -22,7 +22,7 @@ struct CallMark {
 
 // Marks this process's call on `node` for `name`; false with the reason when it cannot be
 // written (the call goes on: the mark guards the sysop's edits, not the call).
-bool MarkCall(const std::string& node, const std::string& name, std::string* error);
+[[nodiscard]] bool MarkCall(const std::string& node, const std::string& name, std::string* error);
 // Clears this process's mark, if it made one.
 void ClearCallMark();
 // The live marks in the door directory, by node; marks of processes that are gone are left out

@@ -65,14 +65,13 @@ int RunLetterGenerator(const state::World& w) {
 
 // The change of month itself, under the door directory's lock: the marker goes, vexldat draws
 // the new letters, and the new month's file replaces the old one whole (the old one is never
-// deleted first). Gives vexldat's exit status (-1 when it did not run).
-int BeginNewMonth(state::World& w, std::string* error) {
+// deleted first, so a new file that cannot be written leaves the closed month as it was).
+bool BeginNewMonth(state::World& w, int* generatorStatus, std::string* error) {
     DeleteMarkerFile();
-    const int generator = RunLetterGenerator(w);
+    *generatorStatus = RunLetterGenerator(w);
     // The closing month's standings go to the league once more, complete.
     PublishLeagueStandings(w.league, w.playerTable);
-    ResetPlayerFile(w, w.playerTable, w.date.today, error);
-    return generator;
+    return ResetPlayerFile(w, w.playerTable, w.date.today, error);
 }
 
 std::string GeneratorStatusText(int status) {
@@ -142,12 +141,8 @@ bool StartMonthOver(state::World& w, std::string* error) {
     if (!LoadPlayerTable(w, error, &image)) return false;
     // The month's standings end here for everyone: the file as it was stays beside the new one.
     if (!KeepPlayerBackup(image, error)) return false;
-    std::string why;
-    BeginNewMonth(w, &why);
-    if (!why.empty()) {
-        if (error) *error = why;
-        return false;
-    }
+    int generator = -1;
+    if (!BeginNewMonth(w, &generator, error)) return false;
     if (!LoadPlayerTable(w, error)) return false;
     if (!MaintenanceDone(w)) {
         if (error) *error = std::string("the new month's ") + formats::kPlayerFileName + " could not be written";

@@ -33,9 +33,10 @@ std::string GeneratorStatusText(int status);
 // Under the door's lock: the marker goes, vexldat draws the letters, the closing month's
 // standings (`world.playerTable`) go to the league once more, and the new month's file, dated
 // `world.date.today`, replaces the old one with last month's leader as champion. vexldat's exit
-// status (-1 when it did not run). When the new month's file cannot be written, the reason goes
-// to `error` when given, else to the sysop.
-int BeginNewMonth(state::World& world, std::string* error = nullptr);
+// status goes to `generatorStatus` (-1 when it did not run). False when the new month's file
+// cannot be written: the closed month's file stays as it was, and the reason goes to `error`
+// when given, else to the sysop.
+[[nodiscard]] bool BeginNewMonth(state::World& world, int* generatorStatus, std::string* error = nullptr);
 // Last month's champion (slot 1 of `world.playerTable`) into the caller's figures.
 void TakeChampion(state::World& world);
 // The sysop's "start the month over now", without a call: under the lock, last month's leader
@@ -44,6 +45,6 @@ void TakeChampion(state::World& world);
 // ThePlatform(), and leaves `world` as a call would find it after the change. False with the
 // reason when the lock cannot be taken or the player file or its backup cannot be read or
 // written; nothing was started over then.
-bool StartMonthOver(state::World& world, std::string* error);
+[[nodiscard]] bool StartMonthOver(state::World& world, std::string* error);
 
 }  // namespace store

@@ -39,7 +39,9 @@ std::string PlayerFilePath() {
     return path.empty() ? std::string(formats::kPlayerFileName) : path;
 }
 
-std::string PlayerFileSaveObstacle() { return common::WriteObstacle(PlayerFilePath(), formats::kPlayerFileSize); }
+bool CanSavePlayerFile(std::string* obstacle) {
+    return common::CanWriteFile(PlayerFilePath(), formats::kPlayerFileSize, obstacle);
+}
 
 // The one write of the player file. Under the door's lock: whatever temporary file a killed
 // writer left beside the player file is nobody's any more, and goes before it can pile up; then
@@ -73,7 +75,8 @@ bool CommitTableOrTell(state::World& world, const formats::PlayerTable& table, s
 
 // The player file's 50 slots and no more: what follows them is never read (nor kept by a save),
 // so a file of any length, sparse or not, costs the memory of its slots.
-common::ReadResult ReadPlayerImage(const std::string& path, std::string& bytes, std::string* why, size_t* size) {
+[[nodiscard]] common::ReadResult ReadPlayerImage(const std::string& path, std::string& bytes, std::string* why,
+                                                 size_t* size) {
     return common::ReadFileHead(path, bytes, why, formats::kPlayerFileSize, size);
 }
 
@@ -171,7 +174,7 @@ bool LoadPlayerTable(state::World& world, std::string* error, std::string* image
             if (error) *error = "The player file cannot be read (" + why + "); it is left as it is.";
             return false;
     }
-    if (const std::string damage = formats::PlayerFileDamage(bytes); !damage.empty()) {
+    if (std::string damage; !formats::IsPlayerFileImage(bytes, &damage)) {
         if (error) {
             *error =
                 "The player file " + path + " " + damage + "; it is left as it is (remove it to start a fresh month).";
@@ -282,7 +285,7 @@ int RestoreKeptSaves(state::World& world) {
     std::string bytes;
     std::string why;
     if (ReadPlayerImage(path, bytes, &why, nullptr) != common::ReadResult::Ok ||
-        !formats::PlayerFileDamage(bytes).empty()) {
+        !formats::IsPlayerFileImage(bytes, nullptr)) {
         return 0;
     }
     formats::PlayerTable table = formats::DecodePlayerTable(bytes, ThisMonthsFreshMarks(world.date));
@@ -295,7 +298,7 @@ int RestoreKeptSaves(state::World& world) {
             continue;
         }
         done.push_back(name);
-        if (!formats::PlayerFileDamage(image).empty()) continue;
+        if (!formats::IsPlayerFileImage(image, nullptr)) continue;
         const formats::PlayerTable kept = formats::DecodePlayerTable(image);
         if (kept[1].playedDate != table[1].playedDate) {
             // Points of a month that has closed can never enter the new one.

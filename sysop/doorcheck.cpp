@@ -240,9 +240,10 @@ void CheckLetterFile(Report& report, const formats::Config& config, const std::s
 void CheckPlayerFile(Report& report, const std::string& today) {
     const std::string subject = "player file";
     const std::string path = common::ResolveFileName(formats::kPlayerFileName);
-    const std::string obstacle = store::PlayerFileSaveObstacle();
+    std::string obstacle;
+    const bool savable = store::CanSavePlayerFile(&obstacle);
     if (path.empty()) {
-        if (obstacle.empty()) {
+        if (savable) {
             report.Warn(subject, "missing; the next call starts a new month");
         } else {
             report.Error(subject, "cannot be saved here: " + obstacle + "; a call cannot start the month");
@@ -262,15 +263,14 @@ void CheckPlayerFile(Report& report, const std::string& today) {
         report.Warn(subject, path + " belongs to " + was + "; the next save replaces it with a file of " + door +
                                  ", the user a call runs as (chown it to that user to keep them agreeing)");
     }
-    if (!obstacle.empty())
-        report.Error(subject, "cannot be saved here: " + obstacle + "; a call's scores would not be kept");
+    if (!savable) report.Error(subject, "cannot be saved here: " + obstacle + "; a call's scores would not be kept");
     std::string bytes;
     std::string error;
     if (common::ReadWholeFile(path, bytes, &error) != common::ReadResult::Ok) {
         report.Error(subject, "cannot be read: " + error);
         return;
     }
-    if (const std::string damage = formats::PlayerFileDamage(bytes); !damage.empty()) {
+    if (std::string damage; !formats::IsPlayerFileImage(bytes, &damage)) {
         report.Error(subject, path + " " + damage + "; a call refuses it");
         return;
     }
@@ -425,11 +425,11 @@ void CheckBulletin(Report& report, const std::string& which, const std::string& 
         return;
     }
     const std::string path = publish::BulletinPath(configured);
-    if (const std::string obstacle = common::WriteObstacle(path, kCheckedSize); !obstacle.empty()) {
+    if (std::string obstacle; !common::CanWriteFile(path, kCheckedSize, &obstacle)) {
         report.Error(which, Quoted(configured) + ": " + obstacle + "; a save skips it with a note");
         return;
     }
-    if (std::string why; common::WriteTarget(path, &why).empty()) {
+    if (std::string target, why; !common::WriteTarget(path, &target, &why)) {
         report.Error(which, why);
         return;
     }
@@ -554,7 +554,7 @@ void CheckDirectoryAccess(Report& report) {
                                                ") and hold the lock, so that every save waits for them: chmod o-rwx it "
                                                "(the door's next save does)");
     }
-    if (const std::string problem = common::LockProblem("."); !problem.empty()) {
+    if (std::string problem; !common::LockCanBeTaken(".", &problem)) {
         report.Error(common::kLockFileName, problem + "; no save can be made until it is mended");
     }
 }
@@ -630,7 +630,7 @@ void CheckLeague(Report& report, const formats::DoorIni& ini) {
                             (league->transport == league::Transport::Bso ? "bso" : "dir") + ", letter set " +
                             std::to_string(league->letterSet) + ", " + std::to_string(league->gamesPerDay) +
                             " games a day");
-    if (const std::string trouble = league::InboundTrouble(league->inbound); !trouble.empty()) {
+    if (std::string trouble; !league::CanWorkInbound(league->inbound, &trouble)) {
         report.Error("league", trouble);
     }
     CheckLeagueDirectory(report, "the outbound", league->outbound);
@@ -652,7 +652,7 @@ void CheckWebFiles(Report& report, const formats::DoorIni& ini) {
         const std::string configured = ini.Value("web", key);
         if (configured.empty()) continue;
         const std::string path = publish::BulletinPath(configured);
-        if (const std::string obstacle = common::WriteObstacle(path, kCheckedSize); !obstacle.empty()) {
+        if (std::string obstacle; !common::CanWriteFile(path, kCheckedSize, &obstacle)) {
             report.Error("web", std::string(key) + " = " + Quoted(configured) + ": " + obstacle +
                                     "; a save skips it with a note");
         } else {
@@ -701,9 +701,7 @@ void CheckDropFile(Report& report, const doorkit::DoorOptions& options, const st
                                   (hint.empty() ? "" : "; " + hint));
         return;
     }
-    try {
-        doorkit::ReadDropFile(typed, startDir);
-    } catch (const doorkit::DoorExitSignal&) {
+    if (!doorkit::ReadDropFile(typed, startDir)) {
         report.Error(subject, shown(typed) + " not found or of no known kind");
         return;
     }
@@ -773,10 +771,9 @@ void CheckNotes(Report& report, const doorkit::DoorOptions& options) {
     std::string places = console ? "the console " + options.console + ", then " : "";
     bool taken = false;
     if (!options.logFile.empty()) {
-        const std::string obstacle = doorkit::NotesFileObstacle(options.logFile);
-        places +=
-            "the log " + options.logFile + (obstacle.empty() ? " (takes them)" : " (refuses them: " + obstacle + ")");
-        taken = obstacle.empty();
+        std::string obstacle;
+        taken = doorkit::NotesFileTakesNotes(options.logFile, &obstacle);
+        places += "the log " + options.logFile + (taken ? " (takes them)" : " (refuses them: " + obstacle + ")");
     } else {
         places += "no log (no --log, no [door] log)";
     }
@@ -784,9 +781,10 @@ void CheckNotes(Report& report, const doorkit::DoorOptions& options) {
     const bool syslog = doorkit::SyslogListening();
     places += syslog ? ", else syslog (/dev/log listens)" : ", else syslog (nobody listens on /dev/log)";
     const std::string last = doorkit::LastResortNotesPath();
-    const std::string lastObstacle = last.empty() ? "the door's user has no home" : doorkit::NotesFileObstacle(last);
+    std::string lastObstacle = "the door's user has no home";
+    const bool lastTakes = !last.empty() && doorkit::NotesFileTakesNotes(last, &lastObstacle);
     places += ", else " + (last.empty() ? std::string("no file of last resort") : last) +
-              (lastObstacle.empty() ? " (takes them)" : " (refuses them: " + lastObstacle + ")");
+              (lastTakes ? " (takes them)" : " (refuses them: " + lastObstacle + ")");
     // A log the sysop named that refuses notes is a warning; the places after it are named, as
     // whether they are reached depends on what the BBS gives the call as stderr.
     if (!options.logFile.empty() && !taken) {

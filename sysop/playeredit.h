@@ -18,9 +18,9 @@ int FindListedPlayer(const formats::PlayerTable& table, const std::string& name)
 // Reads into `world` what a save publishes by: VEXLO.CFG, VEXLO.INI and, in a league, the
 // league's settings (its games per day and letter set, its packets). False with the reason when
 // VEXLO.CFG cannot be read.
-bool LoadDoorSetup(state::World& world, std::string* error);
+[[nodiscard]] bool LoadDoorSetup(state::World& world, std::string* error);
 
-struct EditResult {
+struct [[nodiscard]] EditResult {
     bool ok = false;
     std::string message;  // what was done, or why nothing was
 };

@@ -126,15 +126,15 @@ int LeagueKeygen(std::ostream& out, std::ostream& err) {
     const std::string path =
         league ? league->keyFile : (std::filesystem::current_path(ec) / league::kKeyFileName).string();
     std::string error;
-    const auto publicKey = league::MakeKeyFile(path, &error);
-    if (!publicKey) {
+    std::string publicKey;
+    if (!league::MakeKeyFile(path, &publicKey, &error)) {
         err << "vexlo: " << error << "\n";
         return 1;
     }
     out << "The key pair of this board is in " << path
         << " (readable by its owner only; keep it, and a copy "
            "of it, safe).\n";
-    const std::string key = std::string(league::kPublicKeyPrefix) + *publicKey;
+    const std::string key = std::string(league::kPublicKeyPrefix) + publicKey;
     if (league) {
         out << "Every member's VEXLO.INI gives this board as\n\n    member = " << league->board.Text() << " " << key
             << " " << league->boardName << "\n\n";

@@ -20,6 +20,6 @@ std::string ShownName(std::string_view cp437);
 // A name the sysop typed, as CP437. Under a UTF-8 locale the text is decoded, and a character
 // code page 437 lacks (or text that is no UTF-8) is refused with `error`; otherwise the bytes are
 // taken as they are.
-bool TypedName(std::string_view typed, std::string& cp437, std::string* error);
+[[nodiscard]] bool TypedName(std::string_view typed, std::string& cp437, std::string* error);
 
 }  // namespace sysop

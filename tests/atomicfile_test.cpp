@@ -77,9 +77,9 @@ TEST(WriteFileAtomically, ReplacesTheFileAndLeavesNoTemporary) {
     EXPECT_EQ(entries, 1);
 }
 
-// What WriteObstacle names is what WriteFileAtomically then meets: where it says nothing the
-// write goes through, and where it names a reason the write fails and leaves nothing behind.
-TEST(WriteObstacle, NamesWhatStopsTheWriteAndOnlyThat) {
+// What CanWriteFile names is what WriteFileAtomically then meets: where it says yes the write
+// goes through, and where it names a reason the write fails and leaves nothing behind.
+TEST(CanWriteFile, NamesWhatStopsTheWriteAndOnlyThat) {
     struct Case {
         const char* what;
         const char* path;
@@ -101,14 +101,16 @@ TEST(WriteObstacle, NamesWhatStopsTheWriteAndOnlyThat) {
         dir.Write("TARGET.TXT", "target");
         fs::create_directory(dir.path() / "adir");
         fs::create_symlink("TARGET.TXT", dir.path() / "LINKED.TXT");
-        const std::string obstacle = common::WriteObstacle(c.path, 10);
+        std::string obstacle;
+        const bool writable = common::CanWriteFile(c.path, 10, &obstacle);
         std::string error;
         const bool written =
             std::string(c.path) != "/dev/null" && common::WriteFileAtomically(c.path, "new text", &error);
         if (*c.reason == '\0') {
-            EXPECT_EQ(obstacle, "") << c.what;
+            EXPECT_TRUE(writable) << c.what << ": " << obstacle;
             EXPECT_TRUE(written) << c.what << ": " << error;
         } else {
+            EXPECT_FALSE(writable) << c.what;
             EXPECT_NE(obstacle.find(c.reason), std::string::npos) << c.what << ": " << obstacle;
             EXPECT_FALSE(written) << c.what;
         }

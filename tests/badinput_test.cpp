@@ -225,7 +225,8 @@ struct BadInputTest : ::testing::Test {
         }
         try {
             const bool ended = callsetup::EndsTheCall([&dropFile] {
-                doorkit::ReadDropFile(dropFile);
+                // A drop file refused ends the call there, as the door's own start does.
+                if (!doorkit::ReadDropFile(dropFile)) throw doorkit::DoorExitSignal{0};
                 game::RunGame();
             });
             doorkit::CloseDoorLog();
@@ -765,10 +766,9 @@ TEST_F(BadInputTest, DecodersTakeRandomMutationsOfGoodInput) {
         const DropKind& kind = kinds[static_cast<size_t>(round) % kinds.size()];
         dir.Write(kind.fileName, Mutated(random, kind.text));
         fake = fakes::InstallFakePlatform(true, true, kToday);
-        try {
-            doorkit::ReadDropFile(kind.fileName);
+        if (doorkit::ReadDropFile(kind.fileName)) {
             EXPECT_FALSE(HasControlBytes(doorkit::callerInfo.userName)) << round;
-        } catch (const doorkit::DoorExitSignal&) {
+        } else {
             EXPECT_FALSE(fake.console->messages.empty()) << round;
         }
         std::filesystem::remove(dir.path() / kind.fileName);
@@ -970,7 +970,7 @@ TEST_F(BadInputTest, JunkDuringAChatStaysInTheChat) {
     fake.console->Press("\x1b", false, 400);  // the sysop ends the chat
     fake.caller->TypeLater(500, keys.substr(5) + "N");
     const bool ended = callsetup::EndsTheCall([] {
-        doorkit::ReadDropFile("DORINFO1.DEF");
+        ASSERT_TRUE(doorkit::ReadDropFile("DORINFO1.DEF"));
         game::RunGame();
     });
     doorkit::CloseDoorLog();

@@ -121,7 +121,7 @@ TEST(Parse, VersionAndHelpGoToStandardOutput) {
         const char* argv[] = {"vexlo", flag};
         DoorOptions options;
         std::ostringstream out, err;
-        doorkit::ParseDoorOptions(2, argv, options, out, err);
+        EXPECT_EQ(doorkit::ParseDoorOptions(2, argv, options, out, err), ParseOutcome::kExitSuccess);
         EXPECT_NE(out.str().find(flag[2] == 'v' ? (std::string("vexlo ") + common::kVersion).c_str() : "--io"),
                   std::string::npos)
             << out.str();

@@ -1,7 +1,8 @@
 // tests/disk_test.cpp — the door's writes and its lock with a disk that fails one step at a
 // time: whatever step fails, the old file stays whole, no temporary is left, and the reason
 // reaches the caller of the write or the sysop's notes; and what a write keeps of the file it
-// replaces (mode, owner, group) and which links it follows.
+// replaces (mode, owner, group) and which links it follows. The door's own writes beside the
+// atomic one (a key file, a busy flag, a move aside) with a full disk.
 #include "common/disk.h"
 
 #include <fcntl.h>
@@ -10,14 +11,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "common/atomicfile.h"
 #include "common/doorlock.h"
+#include "formats/doorini.h"
+#include "game/monthletters.h"
+#include "game/monthstart.h"
+#include "league/league.h"
+#include "league/settings.h"
+#include "state/gamestate.h"
+#include "store/maintenance.h"
+#include "tests/callsetup.h"
 #include "tests/fakes/fakes.h"
 
 namespace {
@@ -152,7 +164,9 @@ TEST(DiskLock, AFailingFlockIsAnErrorNotAnUnlockedSave) {
     common::DoorDirLock lock;
     EXPECT_FALSE(lock.held());
     EXPECT_NE(lock.error().find("cannot lock"), std::string::npos) << lock.error();
-    EXPECT_NE(common::LockProblem("."), "");
+    std::string why;
+    EXPECT_FALSE(common::LockCanBeTaken(".", &why));
+    EXPECT_NE(why, "");
 }
 
 TEST(DiskLock, ALockFileThatIsADirectoryIsAnError) {
@@ -161,16 +175,19 @@ TEST(DiskLock, ALockFileThatIsADirectoryIsAnError) {
     common::DoorDirLock lock;
     EXPECT_FALSE(lock.held());
     EXPECT_NE(lock.error().find("is a directory"), std::string::npos) << lock.error();
-    EXPECT_NE(common::LockProblem(".").find("is a directory"), std::string::npos);
+    std::string why;
+    EXPECT_FALSE(common::LockCanBeTaken(".", &why));
+    EXPECT_NE(why.find("is a directory"), std::string::npos) << why;
 }
 
 TEST(DiskLock, AMissingOrHeldLockIsNoProblemForCheck) {
     fakes::TempDoorDir dir;
-    EXPECT_EQ(common::LockProblem("."), "");
+    std::string why;
+    EXPECT_TRUE(common::LockCanBeTaken(".", &why)) << why;
     EXPECT_FALSE(dir.Exists(common::kLockFileName)) << "check creates nothing";
     common::DoorDirLock lock;
     ASSERT_TRUE(lock.held()) << lock.error();
-    EXPECT_EQ(common::LockProblem("."), "");
+    EXPECT_TRUE(common::LockCanBeTaken(".", &why)) << why;
 }
 
 // The system's disk with a clock of its own that moves only at the lock's pauses, and a lock that
@@ -433,3 +450,165 @@ TEST(DiskFlush, OnlyFilesTheNextSaveCannotMakeAgainAreFlushed) {
         EXPECT_EQ(dir.Read("VEXLOBUL.TXT"), "newer");
     }
 }
+
+namespace {
+
+// The system's disk, full for any file whose name holds `piece`: a write into it, or a rename
+// to or from it, fails with ENOSPC.
+class FullDiskAt : public common::DiskInterface {
+public:
+    explicit FullDiskAt(std::string piece) : piece_(std::move(piece)) {}
+    ssize_t Write(int fd, const void* data, size_t size) override {
+        return Hit(NameOf(fd)) ? Full() : DiskInterface::Write(fd, data, size);
+    }
+    int Rename(const std::string& from, const std::string& to) override {
+        return Hit(from) || Hit(to) ? Full() : DiskInterface::Rename(from, to);
+    }
+    int RenameAt(int fromDir, const std::string& from, int toDir, const std::string& to) override {
+        return Hit(from) || Hit(to) ? Full() : DiskInterface::RenameAt(fromDir, from, toDir, to);
+    }
+    int hits = 0;
+
+private:
+    static std::string NameOf(int fd) {
+        std::error_code ec;
+        return fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec).string();
+    }
+    bool Hit(const std::string& name) const { return name.find(piece_) != std::string::npos; }
+    int Full() {
+        ++hits;
+        errno = ENOSPC;
+        return -1;
+    }
+    std::string piece_;
+};
+
+league::Settings BsoLeague(const std::string& doorDir) {
+    const std::map<std::string, std::vector<std::string>> ini{
+        {"name", {"Northern Lights"}},
+        {"board_id", {"21:1/100"}},
+        {"board_name", {"Alpha BBS"}},
+        {"key", {"6c6561677565206b657920666f722074657374696e672c2033322062797465732e2e"}},
+        {"member", {"21:1/100 Alpha BBS", "21:1/101 Beta BBS"}},
+        {"letter_set", {"2"}},
+        {"games_per_day", {"3"}},
+        {"transport", {"bso"}},
+        {"outbound", {"out"}},
+        {"inbound", {"in"}}};
+    const auto parsed = league::ParseSettings(
+        [&](std::string_view key) {
+            const auto it = ini.find(std::string(key));
+            return it == ini.end() ? std::vector<std::string>{} : it->second;
+        },
+        doorDir);
+    return *parsed.settings;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& line : lines) all += line + "\n";
+    return all;
+}
+
+struct FullDiskCase {
+    const char* what;
+    const char* at;  // a piece of the name of the file whose write finds the disk full
+    std::function<std::string(fakes::TempDoorDir&)> run;  // what the sysop (or keygen's user) is told
+    const char* told;
+    const char* cause;  // the system's reason, in what is told
+};
+
+constexpr const char* kFull = "No space left on device";
+
+const league::Month kJune{2026, 6};
+
+const FullDiskCase kFullDisks[] = {
+    {"the board's signing key", "VEXLEAGUE.KEY",
+     [](fakes::TempDoorDir&) {
+         std::string publicKey, error;
+         EXPECT_FALSE(league::MakeKeyFile("VEXLEAGUE.KEY", &publicKey, &error));
+         return error;
+     },
+     "cannot write VEXLEAGUE.KEY", kFull},
+    {"a member's busy flag", ".bsy",
+     [](fakes::TempDoorDir& dir) {
+         return Joined(
+             league::PublishStandings(BsoLeague(dir.path().string()), kJune, {{"Pat", 10, 1, 10, "06-15-2026"}}));
+     },
+     "cannot create the busy flag", kFull},
+    {"a refused packet moved aside", "vxl_refused.vlp",
+     [](fakes::TempDoorDir& dir) {
+         const league::Settings league = BsoLeague(dir.path().string());
+         fs::create_directories(league.inbound);
+         const fs::path packet = fs::path(league.inbound) / "vxl_refused.vlp";
+         dir.Write(packet.lexically_relative(dir.path()).string(), "not a league packet\n");
+         fs::last_write_time(packet, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+         return Joined(league::ImportInbound(league, kJune).lines);
+     },
+     "could not be moved aside", kFull},
+    {"a damaged letter file kept for the sysop", "VEXLO.DAT.bad-",
+     [](fakes::TempDoorDir& dir) {
+         fakes::FakePlatform fake = callsetup::InstallCall();
+         dir.Write("VEXLO.DAT", "QZJXVQ\r\n");
+         state::World& w = state::TheWorld();
+         w.config.gamesPerDay = 1;
+         w.date = state::DateState{6, 2026, 15, 15, "06-15-2026"};
+         EXPECT_TRUE(callsetup::EndsTheCall([] { game::LoadMonthLetters(); }));
+         EXPECT_EQ(dir.Read("VEXLO.DAT"), "QZJXVQ\r\n") << "the damaged file stays where it was";
+         return Joined(fake.console->messages);
+     },
+     // The call's start says what it could not do; the sysop finds the disk full.
+     "it could not be moved aside, so no new letters were drawn", ""},
+    // Not one of the door's own writes, but the one whose failure the change of month once let
+    // pass: the call played on into the month that had closed.
+    {"the new month's player file", "VEXLO.ply.",
+     [](fakes::TempDoorDir& dir) {
+         fakes::FakePlatform fake = callsetup::InstallCall();
+         callsetup::Slot champion, player;
+         champion.playedDate = champion.lastOnDate = "05-01-2026";
+         player.name = "Pat Player";
+         player.playedDate = player.lastOnDate = "05-20-2026";
+         player.total = player.best = 120;
+         const std::string may = callsetup::PlayerFileBytes({champion, player}, "05-01-2026");
+         dir.Write("VEXLO.ply", may);
+         store::TakeToday(state::TheWorld().date);
+         // Letters that need no drawing: the change of month is what is looked at.
+         state::TheWorld().ini = formats::ParseDoorIni("[files]\nvexldat = /bin/true\n");
+         EXPECT_TRUE(callsetup::EndsTheCall([] { game::RunMonthlyMaintenance(); }));
+         EXPECT_EQ(dir.Read("VEXLO.ply"), may) << "the closed month stays as it was";
+         return Joined(fake.console->messages);
+     },
+     "the new month did not begin", kFull},
+};
+
+class FullDisk : public ::testing::TestWithParam<FullDiskCase> {};
+
+// The door's writes outside WriteFileAtomically, and the change of month's: a full disk at any
+// of them is told with what it stopped, and leaves no half-written file behind.
+TEST_P(FullDisk, AtEachOwnWriteIsToldAndLeavesNoHalfFile) {
+    const FullDiskCase& c = GetParam();
+    fakes::TempDoorDir dir;
+    FullDiskAt disk(c.at);
+    std::string told;
+    {
+        common::ScopedDisk scoped(disk);
+        told = c.run(dir);
+    }
+    EXPECT_GT(disk.hits, 0) << c.what << ": the full disk was never met";
+    EXPECT_NE(told.find(c.told), std::string::npos) << c.what << ": " << told;
+    EXPECT_NE(told.find(c.cause), std::string::npos) << c.what << ": " << told;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+        EXPECT_EQ(entry.path().filename().string().find(c.at), std::string::npos)
+            << c.what << ": " << entry.path() << " was left";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, FullDisk, ::testing::ValuesIn(kFullDisks), [](const auto& test) {
+    std::string name = test.param.what;
+    for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    }
+    return name;
+});
+
+}  // namespace

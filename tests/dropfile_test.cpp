@@ -311,11 +311,11 @@ TEST_P(DropFileKinds, FillsCallerInfo) {
         dir.Write(f.name, f.bytes);
     }
     if (c.kind < 0) {
-        EXPECT_THROW(doorkit::ReadDropFile(c.commandLine), doorkit::DoorExitSignal) << c.what;
+        EXPECT_FALSE(doorkit::ReadDropFile(c.commandLine)) << c.what;
         ASSERT_EQ(fake.console->messages.size(), 1u) << c.what;
         return;
     }
-    ASSERT_NO_THROW(doorkit::ReadDropFile(c.commandLine)) << c.what;
+    ASSERT_TRUE(doorkit::ReadDropFile(c.commandLine)) << c.what;
     const doorkit::CallerInfo& info = doorkit::callerInfo;
     EXPECT_EQ(info.dropFileKind, c.kind) << c.what;
     EXPECT_EQ(info.userName, c.userName) << c.what;
@@ -337,7 +337,7 @@ TEST(DropFileLocal, NoCommandLineGivesLocalDefaults) {
     for (const char* commandLine : {"", "   "}) {
         auto fake = fakes::InstallFakePlatform(false);
         fakes::TempDoorDir dir;
-        doorkit::ReadDropFile(commandLine);
+        ASSERT_TRUE(doorkit::ReadDropFile(commandLine));
         const doorkit::CallerInfo& info = doorkit::callerInfo;
         EXPECT_EQ(info.dropFileKind, 0);
         EXPECT_EQ(info.userName, "Unknown");
@@ -392,13 +392,7 @@ TEST_P(DropFileErrors, TellTheSysopOnTheConsoleAndEnd) {
     auto fake = fakes::InstallFakePlatform(true);
     fakes::TempDoorDir dir;
     MakeFiles(dir);
-    int status = -1;
-    try {
-        doorkit::ReadDropFile(c.commandLine);
-    } catch (const doorkit::DoorExitSignal& exit) {
-        status = exit.status;
-    }
-    EXPECT_EQ(status, 0) << c.what;
+    EXPECT_FALSE(doorkit::ReadDropFile(c.commandLine)) << c.what;
     EXPECT_EQ(fake.console->messages, std::vector<std::string>{c.line}) << c.what;
     EXPECT_TRUE(fake.caller->sent.empty()) << c.what;
 }
@@ -409,7 +403,7 @@ TEST_P(DropFileErrors, TellTheSysopOnStderrWithoutAConsole) {
     fakes::TempDoorDir dir;
     MakeFiles(dir);
     testing::internal::CaptureStderr();
-    EXPECT_THROW(doorkit::ReadDropFile(c.commandLine), doorkit::DoorExitSignal) << c.what;
+    EXPECT_FALSE(doorkit::ReadDropFile(c.commandLine)) << c.what;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line + "\n") << c.what;
     EXPECT_TRUE(fake.caller->sent.empty()) << c.what;
 }
@@ -422,7 +416,7 @@ TEST(DropFileErrors, UnreadableFileTakesTheErrorPath) {
     fakes::TempDoorDir dir;
     dir.Write("DOOR.SYS", kDoorSys);
     std::filesystem::permissions(dir.path() / "DOOR.SYS", std::filesystem::perms::none);
-    EXPECT_THROW(doorkit::ReadDropFile("DOOR.SYS"), doorkit::DoorExitSignal);
+    EXPECT_FALSE(doorkit::ReadDropFile("DOOR.SYS"));
     EXPECT_EQ(fake.console->messages,
               std::vector<std::string>{"ERROR: DOOR.SYS not found or BBS type not recognized."});
     EXPECT_FALSE(doorkit::callerInfo.dropFileRead);
@@ -466,18 +460,18 @@ TEST(DropFileStartDirectory, RelativePathsAreLookedUpFromWhereTheDoorStarted) {
     const std::string startDir = start.string();
     std::ofstream(start / "node2" / "door.sys", std::ios::binary) << DoorSysWithNode("2");
 
-    ASSERT_NO_THROW(doorkit::ReadDropFile("node2/DOOR.SYS", startDir));
+    ASSERT_TRUE(doorkit::ReadDropFile("node2/DOOR.SYS", startDir));
     EXPECT_EQ(doorkit::callerInfo.dropFileKind, 2) << "the start directory's name decides nothing";
     EXPECT_EQ(doorkit::callerInfo.userName, "JOHN PUBLIC");
     EXPECT_EQ(doorkit::callerInfo.nodeNumber, "2");
 
     // An absolute path is used as it is typed, directory names and all: here PCBOARD decides.
-    ASSERT_NO_THROW(doorkit::ReadDropFile(startDir + "/node2/door.sys", "/nonexistent"));
+    ASSERT_TRUE(doorkit::ReadDropFile(startDir + "/node2/door.sys", "/nonexistent"));
     EXPECT_EQ(doorkit::callerInfo.dropFileKind, 7);
 
     // A file in the door directory is not found when the path is relative to the start.
     dir.Write("DORINFO1.DEF", kDorinfo);
-    EXPECT_THROW(doorkit::ReadDropFile("DORINFO1.DEF", startDir), doorkit::DoorExitSignal);
+    EXPECT_FALSE(doorkit::ReadDropFile("DORINFO1.DEF", startDir));
     ASSERT_EQ(fake.console->messages.size(), 1u);
     EXPECT_EQ(fake.console->messages[0], "ERROR: DORINFO1.DEF not found or BBS type not recognized.")
         << "the sysop reads the path as the command line gave it";

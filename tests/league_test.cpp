@@ -543,7 +543,7 @@ TEST_F(LeagueImport, AKillDuringTheImportLeavesTheOldOrTheNewTable) {
         }
         const pid_t child = ::fork();
         if (child == 0) {
-            league::ImportInbound(alpha, june);
+            (void)league::ImportInbound(alpha, june);  // killed on the way: the table tells the rest
             ::_exit(0);
         }
         std::this_thread::sleep_for(std::chrono::microseconds(250 * attempt));
@@ -554,7 +554,7 @@ TEST_F(LeagueImport, AKillDuringTheImportLeavesTheOldOrTheNewTable) {
         ASSERT_TRUE(league::DecodeTable(now, &error)) << "attempt " << attempt << ": " << error;
         seen.insert(now == old ? "old" : "new");
         // What a killed import left is taken up by the next one.
-        league::ImportInbound(alpha, june);
+        (void)league::ImportInbound(alpha, june);  // the next attempt's table is what is checked
         fs::remove_all(fs::path(alpha.inbound) / "bad");
     }
     EXPECT_TRUE(seen.count("new"));
@@ -677,11 +677,14 @@ TEST_F(LeagueImport, AMissingInboundOrOneThatIsNoDirectoryIsTrouble) {
         EXPECT_TRUE(report.trouble) << c.what;
         ASSERT_EQ(report.lines.size(), 1u) << c.what;
         EXPECT_NE(report.lines[0].find(c.reason), std::string::npos) << c.what << ": " << report.lines[0];
-        EXPECT_EQ(league::InboundTrouble(alpha.inbound), report.lines[0]);
+        std::string trouble;
+        EXPECT_FALSE(league::CanWorkInbound(alpha.inbound, &trouble)) << c.what;
+        EXPECT_EQ(trouble, report.lines[0]);
     }
     fs::remove_all(alpha.inbound);
     fs::create_directories(alpha.inbound);
-    EXPECT_EQ(league::InboundTrouble(alpha.inbound), "");
+    std::string trouble;
+    EXPECT_TRUE(league::CanWorkInbound(alpha.inbound, &trouble)) << trouble;
     EXPECT_FALSE(league::ImportInbound(alpha, june).trouble);
 }
 
@@ -707,8 +710,8 @@ TEST_F(LeagueImport, TheClosingMonthTakesPacketsUntilItsGracePeriodEnds) {
     const league::Month july{2026, 7};
     alpha.graceHours = 2;
     // The maintenance: the closing packet, then the new month's first.
-    league::PublishStandings(alpha, june, {{"Pat", 10, 1, 10, "06-30-2026"}});
-    league::PublishStandings(alpha, july, {});
+    EXPECT_TRUE(league::PublishStandings(alpha, june, {{"Pat", 10, 1, 10, "06-30-2026"}}).empty());
+    EXPECT_TRUE(league::PublishStandings(alpha, july, {}).empty());
     auto table = league::LoadLeagueTable(nullptr);
     const std::uint64_t closed = table->ClosedAt(june);
     ASSERT_NE(closed, 0u);
@@ -903,20 +906,22 @@ TEST_F(LeagueImport, ASequenceBeyondTomorrowIsRefusedAndFreezesNothing) {
 // vexlo league-keygen's key file, and what the settings make of it.
 TEST_F(LeagueImport, TheKeyFileSignsOnceThisBoardsMemberLineCarriesItsKey) {
     std::string error;
-    const auto publicKey = league::MakeKeyFile(alpha.keyFile.empty() ? "VEXLEAGUE.KEY" : alpha.keyFile, &error);
-    ASSERT_TRUE(publicKey) << error;
+    std::string publicKey;
+    ASSERT_TRUE(league::MakeKeyFile(alpha.keyFile.empty() ? "VEXLEAGUE.KEY" : alpha.keyFile, &publicKey, &error))
+        << error;
     EXPECT_EQ(fs::status(alpha.keyFile).permissions(), fs::perms(0600));
-    EXPECT_FALSE(league::MakeKeyFile(alpha.keyFile, &error)) << "a second key must not replace the first";
+    std::string second;
+    EXPECT_FALSE(league::MakeKeyFile(alpha.keyFile, &second, &error)) << "a second key must not replace the first";
     EXPECT_NE(error.find("exists already"), std::string::npos);
 
     league::Settings s = alpha;
     auto problems = league::LoadSigningKey(s);
     ASSERT_EQ(problems.size(), 1u);
-    EXPECT_NE(problems[0].find("add ed25519:" + *publicKey), std::string::npos) << problems[0];
+    EXPECT_NE(problems[0].find("add ed25519:" + publicKey), std::string::npos) << problems[0];
     EXPECT_FALSE(s.signingKey);
 
     s.ownPublicKey.emplace();
-    const auto bytes = *league::FromHex(*publicKey);
+    const auto bytes = *league::FromHex(publicKey);
     std::copy(bytes.begin(), bytes.end(), s.ownPublicKey->begin());
     EXPECT_TRUE(league::LoadSigningKey(s).empty());
     ASSERT_TRUE(s.signingKey);
@@ -1037,7 +1042,9 @@ TEST(LeagueTableLimit, WhatIsWrittenReadsBackAndWhatWouldNotIsNeverStored) {
     // A standings block of more rows than a packet carries would not read back either.
     league::LeagueTable wide = TableOf(1);
     wide.standings[0].rows.resize(league::kMaxRows + 1, wide.standings[0].rows[0]);
-    EXPECT_NE(league::TableOverLimit(wide), "");
+    std::string over;
+    EXPECT_FALSE(league::TableFits(wide, &over));
+    EXPECT_NE(over, "");
     EXPECT_FALSE(league::DecodeTable(league::EncodeTable(wide), nullptr));
 }
 
@@ -1300,7 +1307,7 @@ TEST_F(LeagueImport, FlowLinesAreReadAsTheMailerMarksThem) {
         const fs::path copy = OnlyCopy(alpha, "21_1_101");
         ASSERT_FALSE(copy.empty());
         std::ofstream(beta) << "^/spool/outb/mail.su0\n" << c.directive << copy.string() << "\n";
-        league::HandOver(alpha);
+        (void)league::HandOver(alpha);  // the flow file below tells what it did
         const std::string flow = ReadAll(beta);
         size_t lines = 0;
         for (size_t at = flow.find(copy.string()); at != std::string::npos; at = flow.find(copy.string(), at + 1))
@@ -1362,7 +1369,7 @@ TEST_F(LeagueImport, AHubKilledAtAnyStepRelaysEachPacketOnce) {
         if (child == 0) {
             DyingDisk disk(steps);
             common::ScopedDisk scoped(disk);
-            league::ImportInbound(alpha, june);
+            (void)league::ImportInbound(alpha, june);  // it dies on the way: the files tell the rest
             ::_exit(0);
         }
         int status = 0;

@@ -222,7 +222,7 @@ TEST_F(PlayersTest, AMissingPlayerFileFailsToLoadWithAMessage) {
 }
 
 TEST_F(PlayersTest, CreatePlayerFileWritesFiftyEmptySlotsDatedInTheLastOnField) {
-    store::CreatePlayerFile(state::TheWorld(), "06-15-2026");
+    ASSERT_TRUE(store::CreatePlayerFile(state::TheWorld(), "06-15-2026"));
     const std::string image = dir.Read("VEXLO.ply");
     ASSERT_EQ(image.size(), 4200u);
     const std::string expected = Slot("No One Yet", "", kFloat0, kFloat0, "06-15-2026", std::string(31, '0'));
@@ -231,7 +231,7 @@ TEST_F(PlayersTest, CreatePlayerFileWritesFiftyEmptySlotsDatedInTheLastOnField) 
 
 TEST_F(PlayersTest, ResetPlayerFileMakesTheLeaderChampionWithTheFloatsTurned) {
     PlayerTable lastMonth = Table({Player("Ann Ray", 1234, 345, std::string(30, '2') + "1"), Player("Bob", 10, 10)});
-    store::ResetPlayerFile(state::TheWorld(), lastMonth, "07-01-2026");
+    ASSERT_TRUE(store::ResetPlayerFile(state::TheWorld(), lastMonth, "07-01-2026"));
     const std::string image = dir.Read("VEXLO.ply");
     ASSERT_EQ(image.size(), 4200u);
     EXPECT_EQ(image.substr(0, 84),
@@ -246,7 +246,7 @@ TEST_F(PlayersTest, ResetPlayerFileMakesTheLeaderChampionWithTheFloatsTurned) {
 }
 
 TEST_F(PlayersTest, ResetWithoutPlayersMakesNoOneYetTheChampion) {
-    store::ResetPlayerFile(state::TheWorld(), Table({}), "07-01-2026");
+    ASSERT_TRUE(store::ResetPlayerFile(state::TheWorld(), Table({}), "07-01-2026"));
     EXPECT_EQ(dir.Read("VEXLO.ply").substr(0, 84),
               Slot("No One Yet", "07-01-2026", kFloat0, kFloat0, "07-01-2026", std::string(31, '0')));
 }
@@ -508,7 +508,7 @@ TEST_F(SaveTest, ASaveInsideTheDoorLockDoesNotWaitForItself) {
     ASSERT_TRUE(lock.held());
     std::string error;
     EXPECT_TRUE(store::SavePlayerTable(state::TheWorld(), &error)) << error;
-    store::CreatePlayerFile(state::TheWorld(), "06-15-2026");
+    ASSERT_TRUE(store::CreatePlayerFile(state::TheWorld(), "06-15-2026"));
     EXPECT_EQ(dir.Read("VEXLO.ply").size(), 4200u);
 }
 

@@ -58,7 +58,7 @@ struct WholeCallTest : ::testing::Test {
         if (!lastKeys.empty()) fake.caller->TypeLater(2000, lastKeys);
         if (dropWhenDone) fake.caller->DropCarrierWhenScriptEnds();
         return EndsTheCall([] {
-            doorkit::ReadDropFile("DORINFO1.DEF");
+            ASSERT_TRUE(doorkit::ReadDropFile("DORINFO1.DEF"));
             game::RunGame();
         });
     }

@@ -8,6 +8,6 @@ namespace doorkit {
 // Connects to HOST:PORT (a name or a numeric address; every address the name has is tried in
 // turn) within a few seconds and returns the connected socket, close-on-exec. On failure says
 // why in `error` and returns -1.
-int ConnectToBbs(const std::string& host, const std::string& port, std::string* error);
+[[nodiscard]] int ConnectToBbs(const std::string& host, const std::string& port, std::string* error);
 
 }  // namespace doorkit

@@ -105,10 +105,10 @@ enum class LineTelnet { kNone, kPassive, kNegotiating };
 std::unique_ptr<CallerChannel> MakeStreamChannel(int inFd, int outFd, LineTelnet telnet);
 // `telnet` true: negotiating; false: none.
 std::unique_ptr<CallerChannel> MakeStreamChannel(int inFd, int outFd, bool telnet);
-std::unique_ptr<CallerChannel> MakeTtyChannel(const std::string& device, std::string* error);
+[[nodiscard]] std::unique_ptr<CallerChannel> MakeTtyChannel(const std::string& device, std::string* error);
 // On failure `error` says why; on success it may hold a note for the sysop (a terminal type
 // without a description, driven as a plain ANSI terminal instead).
-std::unique_ptr<Console> MakeCursesConsole(const std::string& tty, std::string* error);
+[[nodiscard]] std::unique_ptr<Console> MakeCursesConsole(const std::string& tty, std::string* error);
 
 // Runs a program directly (no shell) and waits for it. With `interactive` it gets the console's
 // terminal (which is suspended meanwhile); otherwise its output goes to /dev/null.

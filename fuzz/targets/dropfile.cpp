@@ -23,11 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // By its name in the current directory, as a BBS names it: the kind rules look at the
     // whole path, which must not be the scratch directory's.
     const fuzzsupport::InScratchDir inScratch;
-    try {
-        doorkit::ReadDropFile(kDropFileName);
-    } catch (const doorkit::DoorExitSignal&) {
-        return 0;  // refused with the error line, as the door ends
-    }
+    if (!doorkit::ReadDropFile(kDropFileName)) return 0;  // refused with the error line, as the door ends
     const doorkit::CallerInfo& caller = doorkit::callerInfo;
     fuzzsupport::Require(caller.dropFileRead, "a drop file that was read says so");
     for (char c : caller.userName)

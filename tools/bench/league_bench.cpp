@@ -234,9 +234,9 @@ private:
     void Save(int n, int version) {
         fs::current_path(root_ / std::to_string(n));
         const league::Settings& s = settings_[static_cast<size_t>(n)];
-        league::ImportInbound(s, month_);
+        (void)league::ImportInbound(s, month_);  // timed, not checked: the league tests check it
         if (version > versions_[n]) versions_[n] = version;
-        league::PublishStandings(
+        (void)league::PublishStandings(  // timed, not checked: the league tests check it
             s, month_, {{"Player " + std::to_string(n), 100 * versions_[n], 1, 100 * versions_[n], "06-14-2026"}});
         Carry(n);
     }
@@ -398,7 +398,7 @@ void BM_LeaguePublish_10000Boards(benchmark::State& state) {
     std::int32_t points = 0;
     for (auto _ : state) {
         ++points;
-        league::PublishStandings(settings, month, {{"Pat", points, 1, points, "06-15-2026"}});
+        (void)league::PublishStandings(settings, month, {{"Pat", points, 1, points, "06-15-2026"}});  // timed only
         const auto table = league::LoadLeagueTable(nullptr);
         publish::WriteLeagueBulletins(world.league, *table);
         const publish::WebLeague web = publish::WebLeagueOf(*table, month, settings);
