@@ -65,7 +65,10 @@ using common::SignedNumText;  // " 120", "-5": the blank-before-number form
 
 // ---- Link ------------------------------------------------------------------------------------
 
-void DoorOpen(const DoorTexts& texts, const DoorSettings& settings, int selector);
+// Which link DoorOpen takes for a call with a port: the one found (a FOSSIL driver, else the
+// UART), the UART, or none (the line stays shut). A local call takes none whatever it is given.
+enum class LinkSelector { Detect, Uart, NoPort };
+void DoorOpen(const DoorTexts& texts, const DoorSettings& settings, LinkSelector selector);
 void DoorFlushInput();
 void DoorHangUp();
 // Finishes the kit's work (colours reset, status text, port closed), runs the before-exit
@@ -84,7 +87,9 @@ int DoorInputReady();
 void DoorWaitInput();
 std::string DoorReadLine(std::string_view prompt, int fg, int bg, int maxLen);
 int DoorMinutesLeft();
-void DoorCheckTime(int mode);
+// How much DoorCheckTime does besides the check of the call's time.
+enum class TimeCheck { Plain, RedrawStatus };
+void DoorCheckTime(TimeCheck check = TimeCheck::Plain);
 void DoorResetIdle();
 [[noreturn]] void DoorCarrierLost();
 void DoorStartClock();

@@ -121,7 +121,7 @@ void DoorPrintNoCheck(std::string_view text) {
 
 void DoorPrint(std::string_view text) {
     DoorPrintNoCheck(text);
-    DoorCheckTime(0);
+    DoorCheckTime();
 }
 
 void DoorPrintLine(std::string_view text) {
@@ -149,7 +149,7 @@ void DoorClearScreen() {
     } else {
         DoorPrintNoCheck(kFormFeed);
     }
-    DoorCheckTime(0);
+    DoorCheckTime();
     DoorRedrawStatus();
 }
 

@@ -157,7 +157,7 @@ void ShowTurnStatus() {
     // The game's number within the day being played, so a further day counts from 1 again.
     const int gameOfDay = g.gamesThisCall - g.gamesBeforeToday;
     doorkit::DoorPrintAt("Playing game #" + doorkit::SignedNumText(gameOfDay) + " of " +
-                             doorkit::SignedNumText(w.config.gamesPerDay) + " games.",
+                             doorkit::SignedNumText(w.game.gamesPerDay) + " games.",
                          22, 40, 13, 0);
 }
 

@@ -56,7 +56,7 @@ store::SaveOutcome SaveCallerRow(state::World& world) {
     store::SaveOutcome outcome = store::SaveOutcome::NotWritten;
     const std::string who = "save: " + common::WithoutPadding(world.caller.callerName) + ", " +
                             std::to_string(world.caller.callerTotal) + " points this month: ";
-    if (store::SavePlayerTable(&why, &outcome)) {
+    if (store::SavePlayerTable(world, &why, &outcome)) {
         doorkit::DoorLog(who + "ok");
         return outcome;
     }
@@ -75,7 +75,7 @@ store::SaveOutcome SaveCallerRow(state::World& world) {
 void ShowTableOnDisk(state::World& world, const formats::PlayerRow& before) {
     const formats::PlayerTable kept = world.playerTable;
     std::string ignored;
-    if (store::LoadPlayerTable(&ignored) && world.playerTable[1].playedDate == kept[1].playedDate) {
+    if (store::LoadPlayerTable(world, &ignored) && world.playerTable[1].playedDate == kept[1].playedDate) {
         const int row = store::FindPlayerRow(world.playerTable, world.caller.callerName);
         world.caller.playerRow = row == 0 ? formats::kPlayerSlots : row;
         return;
@@ -103,7 +103,7 @@ state::Step UpdateScores() {
         doorkit::DoorPrintAt(outcome == store::SaveOutcome::Deferred ? kDeferredLine : kNotKeptLine, kPromptRow,
                              kPromptColumn, 12, 0);
         doorkit::DoorPause(3);
-        if (world.game.endOfGameMode == 3) return state::Step::ChooseDay;
+        if (world.game.endOfGame == state::EndOfGame::FurtherDay) return state::Step::ChooseDay;
         return state::Step::OfferTopScores;
     }
     // SavePlayerTable has followed the caller's row through the ranking; a caller who is not in
@@ -119,7 +119,7 @@ state::Step UpdateScores() {
         doorkit::DoorPause(3);
         return state::Step::OfferTopScores;
     }
-    if (world.game.endOfGameMode == 3) return state::Step::ChooseDay;
+    if (world.game.endOfGame == state::EndOfGame::FurtherDay) return state::Step::ChooseDay;
     ClearPromptLine();
     doorkit::DoorPrintAt(" Writing Bulletins ...   ", kPromptRow, kPromptColumn, 10, 0);
     return state::Step::OfferTopScores;

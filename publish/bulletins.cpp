@@ -116,8 +116,7 @@ std::string ColourBulletin(const formats::PlayerTable& table, const std::string&
     return out;
 }
 
-void WriteBulletins(const formats::PlayerTable& table) {
-    const formats::Config& config = state::TheWorld().config;
+void WriteBulletins(const formats::Config& config, const formats::PlayerTable& table) {
     const std::string& name = table[1].playerName;
     const long points = formats::TableNumber(table[1].bestGame);
     if (!IsNoBulletin(config.bulletinPath1)) WriteBulletin(config.bulletinPath1, PlainBulletin(table, name, points));

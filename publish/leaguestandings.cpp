@@ -218,23 +218,22 @@ std::string ColourLeagueBulletin(const league::LeagueTable& table, const league:
            (last.empty() ? std::string() : "@X0E" + last);
 }
 
-bool LeagueBulletinsWanted() {
-    const state::World& w = state::TheWorld();
-    return w.league && (!w.league->bulletin1.empty() || !w.league->bulletin2.empty());
+bool LeagueBulletinsWanted(const std::optional<league::Settings>& league) {
+    return league && (!league->bulletin1.empty() || !league->bulletin2.empty());
 }
 
-void WriteLeagueBulletins(const league::LeagueTable& table) {
-    if (!LeagueBulletinsWanted()) return;
-    store::NeedLeagueMembers();
-    const league::Settings& s = *state::TheWorld().league;
+void WriteLeagueBulletins(std::optional<league::Settings>& league, const league::LeagueTable& table) {
+    if (!LeagueBulletinsWanted(league)) return;
+    store::NeedLeagueMembers(league);
+    const league::Settings& s = *league;
     const league::Month month = store::CurrentMonth();
     WriteLeagueBulletin(s.bulletin1, PlainLeagueBulletin(table, month, s));
     WriteLeagueBulletin(s.bulletin2, ColourLeagueBulletin(table, month, s));
 }
 
-void WriteLeagueBulletins() {
-    if (!LeagueBulletinsWanted()) return;
-    if (const auto table = LeagueTableOrNote()) WriteLeagueBulletins(*table);
+void WriteLeagueBulletins(std::optional<league::Settings>& league) {
+    if (!LeagueBulletinsWanted(league)) return;
+    if (const auto table = LeagueTableOrNote()) WriteLeagueBulletins(league, *table);
 }
 
 WebLeague WebLeagueOf(const league::LeagueTable& table, const league::Month& month, const league::Settings& s) {

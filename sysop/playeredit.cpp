@@ -49,15 +49,14 @@ std::string PlayingNow(const formats::PlayerRow& row) {
 // Reads the file under the lock, applies `edit`, and when it succeeds keeps the old file as the
 // backup, writes the new one and the bulletins from it. Nothing is written when the edit or the
 // read fails.
-EditResult EditPlayerFile(const Edit& edit) {
+EditResult EditPlayerFile(state::World& world, const Edit& edit) {
     std::string error;
-    if (!LoadDoorSetup(&error)) return {false, error};
-    state::World& world = state::TheWorld();
+    if (!LoadDoorSetup(world, &error)) return {false, error};
 
     common::DoorDirLock lock;
     if (!lock.held()) return {false, lock.error() + "; the player file is unchanged."};
     std::string bytes;
-    if (!store::LoadPlayerTable(&error, &bytes)) return {false, error};
+    if (!store::LoadPlayerTable(world, &error, &bytes)) return {false, error};
 
     formats::PlayerTable table = world.playerTable;
     EditResult result = edit(table);
@@ -65,7 +64,7 @@ EditResult EditPlayerFile(const Edit& edit) {
 
     if (!store::KeepPlayerBackup(bytes, &error))
         return {false, "T" + error.substr(1) + "; the player file is unchanged."};
-    if (!store::CommitTable(table, &error)) {
+    if (!store::CommitTable(world, table, &error)) {
         return {false, "The player file could not be written (" + error + "); it is unchanged."};
     }
     world.playerTable = table;
@@ -82,12 +81,11 @@ bool StoredTypedName(const std::string& typed, std::string& cp437, EditResult& r
 
 }  // namespace
 
-bool LoadDoorSetup(std::string* error) {
-    state::World& world = state::TheWorld();
+bool LoadDoorSetup(state::World& world, std::string* error) {
     if (!formats::ReadConfigFile(".", world.config, error)) return false;
     world.ini = formats::ReadDoorIni(".");
     for (const std::string& note : world.ini.notes) doorkit::DoorSysopNote(note);
-    store::SetUpLeague();
+    store::SetUpLeague(world);
     return true;
 }
 
@@ -100,10 +98,10 @@ int FindListedPlayer(const formats::PlayerTable& table, const std::string& name)
     return 0;
 }
 
-EditResult RemovePlayer(const std::string& typedName, bool force) {
+EditResult RemovePlayer(state::World& world, const std::string& typedName, bool force) {
     std::string name;
     if (EditResult refusal; !StoredTypedName(typedName, name, refusal)) return refusal;
-    return EditPlayerFile([&](formats::PlayerTable& table) -> EditResult {
+    return EditPlayerFile(world, [&](formats::PlayerTable& table) -> EditResult {
         const int row = FindListedPlayer(table, name);
         if (row == 0) return {false, "No player named \"" + ShownName(name) + "\" this month."};
         if (const std::string playing = PlayingNow(table[row]); !force && !playing.empty())
@@ -115,7 +113,7 @@ EditResult RemovePlayer(const std::string& typedName, bool force) {
     });
 }
 
-EditResult RenamePlayer(const std::string& typedOld, const std::string& typedNew, bool force) {
+EditResult RenamePlayer(state::World& world, const std::string& typedOld, const std::string& typedNew, bool force) {
     std::string oldName;
     std::string newName;
     if (EditResult refusal;
@@ -130,7 +128,7 @@ EditResult RenamePlayer(const std::string& typedOld, const std::string& typedNew
     }
     if (formats::IsEmptySlotName(stored))
         return {false, "A player cannot be named \"No One...\": the door keeps empty slots under that name."};
-    return EditPlayerFile([&](formats::PlayerTable& table) -> EditResult {
+    return EditPlayerFile(world, [&](formats::PlayerTable& table) -> EditResult {
         const int row = FindListedPlayer(table, oldName);
         if (row == 0) return {false, "No player named \"" + ShownName(oldName) + "\" this month."};
         if (const int other = FindListedPlayer(table, newName); other != 0 && other != row) {

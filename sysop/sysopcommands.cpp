@@ -106,10 +106,9 @@ bool EnterDirectory(const std::string& dir, std::ostream& err) {
 }
 
 // Reads the configuration and the player table as a call would; false with the reason told.
-bool LoadForSysop(std::ostream& err) {
+bool LoadForSysop(state::World& world, std::ostream& err) {
     std::string error;
-    state::World& world = state::TheWorld();
-    if (!formats::ReadConfigFile(".", world.config, &error) || !store::LoadPlayerTable(&error)) {
+    if (!formats::ReadConfigFile(".", world.config, &error) || !store::LoadPlayerTable(world, &error)) {
         err << "vexlo: " << (error.empty() ? "the door directory cannot be read" : error) << "\n";
         return false;
     }
@@ -177,16 +176,15 @@ int RunCheck(doorkit::DoorOptions options, const std::string& startDir, std::ost
 
 // --- players ------------------------------------------------------------------------------------
 
-int PrintPlayers(bool json, std::ostream& out, std::ostream& err) {
-    if (!LoadForSysop(err)) return 1;
-    state::World& world = state::TheWorld();
+int PrintPlayers(state::World& world, bool json, std::ostream& out, std::ostream& err) {
+    if (!LoadForSysop(world, err)) return 1;
     const formats::PlayerTable& table = world.playerTable;
     if (json) {
         // The names and shape of VEXLO.JSON, so one reader serves both.
         world.ini = formats::ReadDoorIni(".");
         std::vector<std::string> notes;
         world.league = store::LeagueFrom(world.ini, notes);
-        out << publish::StandingsJson(table);
+        out << publish::StandingsJson(world, table);
         return 0;
     }
     const formats::PlayerRow& champion = table[1];
@@ -266,14 +264,13 @@ int Report(const EditResult& result, std::ostream& out, std::ostream& err) {
     return result.ok ? 0 : 1;
 }
 
-int ResetMonth(std::ostream& out, std::ostream& err) {
+int ResetMonth(state::World& world, std::ostream& out, std::ostream& err) {
     std::string error;
-    state::World& world = state::TheWorld();
-    if (!LoadDoorSetup(&error)) {
+    if (!LoadDoorSetup(world, &error)) {
         err << "vexlo: " << error << "\n";
         return 1;
     }
-    if (!store::StartMonthOver(&error)) {
+    if (!store::StartMonthOver(world, &error)) {
         err << "vexlo: the month was not started over: " << error << "\n";
         return 1;
     }
@@ -303,7 +300,7 @@ const char* SysopCommandsHelp() {
            "  vexlo COMMAND --help                 more about one of them\n";
 }
 
-int RunSysopCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+int RunSysopCommand(state::World& world, int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     // A sysop at a shell may wait longer for the lock than a caller, and hears who holds it.
     common::SetLockWaitPolicy(
         {common::kSysopLockWait, nullptr, [&err](const std::string& waiting) { err << "vexlo: " << waiting << "\n"; }});
@@ -376,21 +373,21 @@ int RunSysopCommand(int argc, const char* const* argv, std::ostream& out, std::o
     doorkit::Platform& platform = doorkit::ThePlatform();
     platform.clock = doorkit::MakeSteadyTickClock();
     platform.date = doorkit::MakeSystemDate();
-    store::TakeToday();
+    store::TakeToday(world.date);
 
     if (check->parsed()) return RunCheck(dropOptions, startDir, out);
     if (keygen->parsed()) return LeagueKeygen(out, err);
-    if (players->parsed()) return PrintPlayers(json, out, err);
+    if (players->parsed()) return PrintPlayers(world, json, out, err);
     if (letters->parsed()) return PrintLetters(day, out, err);
     if (who->parsed()) return PrintWho(out, err);
-    if (remove->parsed()) return Report(RemovePlayer(name, force), out, err);
-    if (rename->parsed()) return Report(RenamePlayer(name, newName, force), out, err);
+    if (remove->parsed()) return Report(RemovePlayer(world, name, force), out, err);
+    if (rename->parsed()) return Report(RenamePlayer(world, name, newName, force), out, err);
     if (reset->parsed()) {
         if (!yes) {
             err << "vexlo: reset-month ends this month's standings for everyone; run it with --yes to go ahead\n";
             return 2;
         }
-        return ResetMonth(out, err);
+        return ResetMonth(world, out, err);
     }
     return 2;
 }

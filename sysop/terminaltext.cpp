@@ -15,11 +15,6 @@
 namespace sysop {
 namespace {
 
-std::optional<bool>& Utf8Setting() {
-    static std::optional<bool> setting;
-    return setting;
-}
-
 std::string Escape(unsigned char byte) {
     char text[8];
     std::snprintf(text, sizeof text, "\\x%02X", byte);
@@ -41,15 +36,10 @@ std::string CodePoint(char32_t c) {
 }  // namespace
 
 bool TerminalIsUtf8() {
-    if (!Utf8Setting()) {
-        std::setlocale(LC_CTYPE, "");
-        const char* codeset = ::nl_langinfo(CODESET);
-        Utf8Setting() = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-    }
-    return *Utf8Setting();
+    std::setlocale(LC_CTYPE, "");
+    const char* codeset = ::nl_langinfo(CODESET);
+    return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
-
-void SetTerminalUtf8(bool utf8) { Utf8Setting() = utf8; }
 
 std::string ShownName(std::string_view cp437) {
     const bool utf8 = TerminalIsUtf8();

@@ -859,7 +859,7 @@ TEST_F(PlayerFileCheck, OnlyAFileWithASoundChampionSlotLoads) {
         dir.Write("VEXLO.ply", c.bytes);
         state::TheWorld().playerTable[2].playerName = "Kept In Memory";
         std::string error;
-        EXPECT_EQ(store::LoadPlayerTable(&error), c.loads) << error;
+        EXPECT_EQ(store::LoadPlayerTable(state::TheWorld(), &error), c.loads) << error;
         if (!c.loads) {
             EXPECT_NE(error.find("VEXLO.ply"), std::string::npos) << error;
             EXPECT_NE(error.find("left as it is"), std::string::npos) << error;

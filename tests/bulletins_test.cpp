@@ -231,7 +231,7 @@ TEST_F(BulletinFilesTest, NoneInEitherCaseMeansNoFile) {
         auto& config = TheWorld().config;
         config.bulletinPath1 = c.path1;
         config.bulletinPath2 = c.path2;
-        publish::WriteBulletins(TheWorld().playerTable);
+        publish::WriteBulletins(state::TheWorld().config, TheWorld().playerTable);
         size_t files = 0;
         for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
             files += entry.path().filename() == common::kLockFileName ? 0 : 1;
@@ -245,14 +245,14 @@ TEST_F(BulletinFilesTest, ABulletinReplacesTheOldOne) {
     dir.Write("plain.txt", std::string(10000, 'x'));
     TheWorld().config.bulletinPath1 = "plain.txt";
     TheWorld().config.bulletinPath2 = "NONE";
-    publish::WriteBulletins(TheWorld().playerTable);
+    publish::WriteBulletins(state::TheWorld().config, TheWorld().playerTable);
     EXPECT_EQ(dir.Read("plain.txt"), ExpectedPlain());
 }
 
 TEST_F(BulletinFilesTest, APathThatCannotBeCreatedIsSkippedWithANote) {
     TheWorld().config.bulletinPath1 = "no/such/dir/plain.txt";
     TheWorld().config.bulletinPath2 = (dir.path() / "colour.ans").string();
-    publish::WriteBulletins(TheWorld().playerTable);
+    publish::WriteBulletins(state::TheWorld().config, TheWorld().playerTable);
     EXPECT_EQ(dir.Read("colour.ans"), ExpectedColour());
     ASSERT_EQ(fake.console->messages.size(), 1u);
     EXPECT_NE(fake.console->messages[0].find("no/such/dir/plain.txt"), std::string::npos) << fake.console->messages[0];

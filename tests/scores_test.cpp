@@ -40,7 +40,7 @@ protected:
         for (size_t i = 0; i < others.size(); ++i) table[2 + i] = others[i];
         dir.Write("VEXLO.ply", formats::EncodePlayerTable(table));
         std::string error;
-        ASSERT_TRUE(store::LoadPlayerTable(&error)) << error;
+        ASSERT_TRUE(store::LoadPlayerTable(state::TheWorld(), &error)) << error;
 
         auto& world = TheWorld();
         world.config.bulletinPath1 = "vexlo.txt";
@@ -121,12 +121,12 @@ TEST_F(ScoresTest, ASecondUpdateInTheCallStoresIntoTheCallersNewRow) {
     players.push_back(Player("Climber", 5));
     StartCall(players, "Climber");
     FinishedGame(90);
-    TheWorld().game.endOfGameMode = 3;
+    TheWorld().game.endOfGame = state::EndOfGame::FurtherDay;
     EXPECT_EQ(game::UpdateScores(), Step::ChooseDay);
     ASSERT_EQ(TheWorld().caller.playerRow, 3);
 
     FinishedGame(10);  // 105: now the leader
-    TheWorld().game.endOfGameMode = 0;
+    TheWorld().game.endOfGame = state::EndOfGame::TopScores;
     EXPECT_EQ(game::UpdateScores(), Step::OfferTopScores);
     EXPECT_EQ(TheWorld().caller.playerRow, 2);
     EXPECT_EQ(OnDisk()[2].playerName, Name25("Climber"));
@@ -140,7 +140,7 @@ TEST_F(ScoresTest, ASecondUpdateInTheCallStoresIntoTheCallersNewRow) {
 TEST_F(ScoresTest, BeforeAFurtherDayTheBulletinsShowTheSave) {
     StartCall(EightPlayers(), "Newcomer");
     FinishedGame(40);
-    TheWorld().game.endOfGameMode = 3;
+    TheWorld().game.endOfGame = state::EndOfGame::FurtherDay;
     EXPECT_EQ(game::UpdateScores(), Step::ChooseDay);
     EXPECT_EQ(OnDiskRowOf("Newcomer").monthScore, " 40");
     EXPECT_NE(dir.Read("vexlo.txt").find("Newcomer"), std::string::npos);

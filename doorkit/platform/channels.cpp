@@ -51,7 +51,7 @@ std::chrono::milliseconds stalledLineLimit = std::chrono::minutes(2);
 class ClosedChannel : public CallerChannel {
 public:
     bool IsOpen() const override { return false; }
-    void SetCarrierMode(int) override {}
+    void SetCarrierMode(CarrierMode) override {}
     void Send(std::string_view) override {}
     bool CharsWaiting() override { return false; }
     int ReadChar() override { return 0; }
@@ -92,7 +92,7 @@ public:
     void RememberModes(int fd, const termios& modes) { savedModes_.emplace_back(fd, modes); }
 
     bool IsOpen() const override { return !closed_; }
-    void SetCarrierMode(int mode) override { carrierMode_ = mode; }
+    void SetCarrierMode(CarrierMode mode) override { carrierMode_ = mode; }
 
     void Send(std::string_view bytes) override {
         if (closed_ || bytes.empty()) return;
@@ -107,7 +107,7 @@ public:
         std::string out;
         out.swap(pending_);
         if (closed_) return;
-        if (carrierMode_ == 1 && (Gone() || LineDown())) return;
+        if (carrierMode_ == CarrierMode::Watched && (Gone() || LineDown())) return;
         WriteRaw(out);
     }
 
@@ -250,7 +250,7 @@ private:
             lost_ = true;
             return false;
         }
-        return !(carrierMode_ == 1 && LineDown());
+        return !(carrierMode_ == CarrierMode::Watched && LineDown());
     }
 
     // Waits for room on the line a tick at a time, giving up as MayGoOnWaiting says.
@@ -288,7 +288,7 @@ private:
     bool lost_ = false;
     bool hungUp_ = false;
     bool closed_ = false;
-    int carrierMode_ = 0;
+    CarrierMode carrierMode_ = CarrierMode::Ignored;
     std::vector<std::pair<int, termios>> savedModes_;
 };
 
@@ -324,7 +324,7 @@ public:
     explicit Utf8Channel(std::unique_ptr<CallerChannel> inner) : inner_(std::move(inner)) {}
 
     bool IsOpen() const override { return inner_->IsOpen(); }
-    void SetCarrierMode(int mode) override { inner_->SetCarrierMode(mode); }
+    void SetCarrierMode(CarrierMode mode) override { inner_->SetCarrierMode(mode); }
     void Send(std::string_view bytes) override { inner_->Send(Cp437ToUtf8(bytes)); }
     void Flush() override { inner_->Flush(); }
     bool CharsWaiting() override {
