@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 #include "common/disk.h"
 #include "common/safeopen.h"
@@ -329,29 +330,25 @@ void RemoveLeftoverTemporaries(const std::string& path, std::chrono::seconds min
     }
 }
 
-ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::string* error, size_t limit) {
-    bytes.clear();
-    int fd = -1;
-    struct stat info {};
+namespace {
+
+// Opens `path` to read it, without blocking or following a stranger's link: Ok with `fd` open.
+ReadResult OpenToRead(const std::string& path, int& fd, struct stat& info, std::string* error) {
     switch (OpenFileSafely(path, O_RDONLY, fd, error, &info)) {
-        case SafeOpenResult::Ok: break;
+        case SafeOpenResult::Ok: return ReadResult::Ok;
         case SafeOpenResult::Missing: return ReadResult::Missing;
-        case SafeOpenResult::Refused: return ReadResult::Unreadable;
+        case SafeOpenResult::Refused: break;
     }
-    // The size is judged before anything is read: a sparse file of a stranger's, hundreds of
-    // megabytes long, costs one look at its size and not its length in memory.
-    const auto tooLarge = [&](unsigned long long size) {
-        ::close(fd);
-        bytes.clear();
-        SetError(error, path + " is " + std::to_string(size) + " bytes, more than the " + std::to_string(limit) +
-                            " such a file can have; it was not read");
-        return ReadResult::TooLarge;
-    };
-    if (static_cast<unsigned long long>(info.st_size) > limit)
-        return tooLarge(static_cast<unsigned long long>(info.st_size));
+    return ReadResult::Unreadable;
+}
+
+// Reads `fd` to its end, or until `most` bytes stand in `bytes`, and closes it. A read error
+// leaves `bytes` empty and says why.
+ReadResult ReadUpTo(int fd, const std::string& path, size_t most, std::string& bytes, std::string* error) {
+    bytes.clear();
     char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    while (bytes.size() < most) {
+        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, most - bytes.size()));
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -362,41 +359,45 @@ ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::strin
             return ReadResult::Unreadable;
         }
         bytes.append(buffer, static_cast<size_t>(n));
-        // A file that grows while it is read is cut off at what it may hold.
-        if (bytes.size() > limit) return tooLarge(bytes.size());
     }
     ::close(fd);
     return ReadResult::Ok;
+}
+
+}  // namespace
+
+ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::string* error, size_t limit) {
+    bytes.clear();
+    int fd = -1;
+    struct stat info {};
+    if (const ReadResult opened = OpenToRead(path, fd, info, error); opened != ReadResult::Ok) return opened;
+    const auto tooLarge = [&](unsigned long long size) {
+        bytes.clear();
+        SetError(error, path + " is " + std::to_string(size) + " bytes, more than the " + std::to_string(limit) +
+                            " such a file can have; it was not read");
+        return ReadResult::TooLarge;
+    };
+    // The size is judged before anything is read: a sparse file of a stranger's, hundreds of
+    // megabytes long, costs one look at its size and not its length in memory.
+    if (static_cast<unsigned long long>(info.st_size) > limit) {
+        ::close(fd);
+        return tooLarge(static_cast<unsigned long long>(info.st_size));
+    }
+    // A file that grows while it is read is cut off one byte past what it may hold.
+    const size_t most = limit == std::numeric_limits<size_t>::max() ? limit : limit + 1;
+    const ReadResult read = ReadUpTo(fd, path, most, bytes, error);
+    if (read == ReadResult::Ok && bytes.size() > limit) return tooLarge(bytes.size());
+    return read;
 }
 
 ReadResult ReadFileHead(const std::string& path, std::string& bytes, std::string* error, size_t most, size_t* size) {
     bytes.clear();
     int fd = -1;
     struct stat info {};
-    switch (OpenFileSafely(path, O_RDONLY, fd, error, &info)) {
-        case SafeOpenResult::Ok: break;
-        case SafeOpenResult::Missing: return ReadResult::Missing;
-        case SafeOpenResult::Refused: return ReadResult::Unreadable;
-    }
-    bytes.resize(most);
-    size_t done = 0;
-    while (done < most) {
-        const ssize_t n = ::read(fd, bytes.data() + done, most - done);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            bytes.clear();
-            SetError(error, "cannot read " + path + ": " + Reason(err));
-            return ReadResult::Unreadable;
-        }
-        done += static_cast<size_t>(n);
-    }
-    bytes.resize(done);
-    ::close(fd);
-    if (size) *size = std::max(done, static_cast<size_t>(info.st_size));
-    return ReadResult::Ok;
+    if (const ReadResult opened = OpenToRead(path, fd, info, error); opened != ReadResult::Ok) return opened;
+    const ReadResult read = ReadUpTo(fd, path, most, bytes, error);
+    if (read == ReadResult::Ok && size) *size = std::max(bytes.size(), static_cast<size_t>(info.st_size));
+    return read;
 }
 
 bool CanWriteFile(const std::string& path, size_t size, std::string* obstacle) {

@@ -97,4 +97,10 @@ std::string ResolveFileName(std::string_view name) {
     return split.directoryPart + (exact != matches.end() ? *exact : matches.front());
 }
 
+std::string AddBackslash(std::string_view path) {
+    std::string withSeparator(path);
+    if (withSeparator.empty() || withSeparator.back() != '/') withSeparator.push_back('/');
+    return withSeparator;
+}
+
 }  // namespace common

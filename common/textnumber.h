@@ -1,10 +1,14 @@
 // common/textnumber.h — numbers read from the start of a text, the way drop files, VEXLO.CFG and
-// the player file write them, the mm-dd-yyyy dates of the door's files, and ASCII case. Header only, so that vexldat reads its line of
-// VEXLO.CFG exactly as the game does without linking anything of the door kit.
+// the player file write them, and written back; the mm-dd-yyyy dates of the door's files, and
+// ASCII case. vexldat reads its line of VEXLO.CFG through here exactly as the game does, without
+// linking anything of the door kit.
 #pragma once
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,6 +56,10 @@ inline long RoundedWhole(double value) {
     return std::lround(value);
 }
 
+// A number as the door shows it in its texts, with a blank where a plus sign would stand:
+// " 120", "-5".
+std::string SignedNumText(long n);
+
 // The numeric value with its fraction dropped ("2.7" gives 2), in 32 bits.
 inline long LeadingWhole(std::string_view text) { return RoundedWhole(std::trunc(LeadingNumber(text))); }
 
@@ -81,6 +89,17 @@ inline int LeadingInteger(std::string_view text) {
             value = std::min(kLimit, value * 10 + (text[i] - '0'));
     }
     return static_cast<int>(negative ? -value : value);
+}
+
+// A whole number written in decimal digits and nothing else: no sign, no blank, none out of 64
+// bits. The league table's counters and vexldat's seed and letter set are read so, where a
+// number read leniently would turn damage or a typo into a value nobody wrote.
+inline std::optional<std::uint64_t> DigitsNumber(std::string_view text) {
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, status] = std::from_chars(text.data(), end, value);
+    if (text.empty() || status != std::errc() || stop != end) return std::nullopt;
+    return value;
 }
 
 // The days of a month of the Gregorian calendar (a month outside 1..12 has 31, as the day marks
@@ -143,6 +162,12 @@ inline std::string InertText(std::string_view text) {
 inline int FieldNumber(std::string_view text, size_t pos, size_t len) {
     if (pos >= text.size()) return 0;
     return std::atoi(std::string(text.substr(pos, len)).c_str());
+}
+
+// Whether an mm-dd-yyyy date falls in month `month` of `year`, by the numbers its month and year
+// fields hold: the monthly maintenance, the league's rows and `vexlo check` all ask it so.
+inline bool DateInMonth(std::string_view date, int month, int year) {
+    return FieldNumber(date, 0, 2) == month && FieldNumber(date, 6, 4) == year;
 }
 
 }  // namespace common

@@ -103,7 +103,7 @@ void DoorChat() {
     DoorStartClock();
     kit.settings[kSetClockCounts] = 1;
     DoorResetIdle();
-    DoorCheckTime(0);  // the clock field shows minutes again at once
+    DoorCheckTime();  // the clock field shows minutes again at once
     DoorLog("chat ended");
 }
 

@@ -131,11 +131,6 @@ std::string TakeDoorSetting(const std::string& key, const std::string& value, co
 
 }  // namespace
 
-const std::vector<std::string>& DoorSettingKeys() {
-    static const std::vector<std::string> keys{"log", "node", "io", "telnet", "utf8", "console", "verbose", "local"};
-    return keys;
-}
-
 void ApplyDoorSettings(const std::vector<DoorIniSetting>& settings, const std::string& doorDir, DoorOptions& options,
                        std::vector<std::string>& errors, std::vector<std::string>& notes) {
     for (const auto& [key, value] : settings) {

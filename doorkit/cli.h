@@ -53,9 +53,6 @@ std::string UsageLine();
 // One `key = value` of VEXLO.INI's [door] section, as the file gave it.
 using DoorIniSetting = std::pair<std::string, std::string>;
 
-// The [door] keys, in the order the guide lists them.
-const std::vector<std::string>& DoorSettingKeys();
-
 // Takes VEXLO.INI's [door] settings into `options` where the command line gave none; relative
 // paths (the log) are from `doorDir`, the door directory. A value that is wrong for its key is
 // refused the way the flag would be: the reason goes to `errors` and the key is left as the

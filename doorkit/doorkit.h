@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/filelookup.h"
+#include "common/textnumber.h"
 #include "doorkit/kitstate.h"
 
 namespace doorkit {
@@ -58,13 +59,16 @@ void DoorPrintAt(std::string_view text, int row, int col, int fg, int bg);
 void LocalWrite(std::string_view text);
 
 std::string ProperName(std::string_view name);
-std::string AddBackslash(std::string_view path);  // appends "/" when missing
-std::string NumText(long n);                      // "120", "-5"
-std::string SignedNumText(long n);                // " 120", "-5": the blank-before-number form
+using common::AddBackslash;   // appends "/" when missing
+std::string NumText(long n);  // "120", "-5"
+using common::SignedNumText;  // " 120", "-5": the blank-before-number form
 
 // ---- Link ------------------------------------------------------------------------------------
 
-void DoorOpen(const DoorTexts& texts, const DoorSettings& settings, int selector);
+// Which link DoorOpen takes for a call with a port: the one found (a FOSSIL driver, else the
+// UART), the UART, or none (the line stays shut). A local call takes none whatever it is given.
+enum class LinkSelector { Detect, Uart, NoPort };
+void DoorOpen(const DoorTexts& texts, const DoorSettings& settings, LinkSelector selector);
 void DoorFlushInput();
 void DoorHangUp();
 // Finishes the kit's work (colours reset, status text, port closed), runs the before-exit
@@ -83,7 +87,9 @@ int DoorInputReady();
 void DoorWaitInput();
 std::string DoorReadLine(std::string_view prompt, int fg, int bg, int maxLen);
 int DoorMinutesLeft();
-void DoorCheckTime(int mode);
+// How much DoorCheckTime does besides the check of the call's time.
+enum class TimeCheck { Plain, RedrawStatus };
+void DoorCheckTime(TimeCheck check = TimeCheck::Plain);
 void DoorResetIdle();
 [[noreturn]] void DoorCarrierLost();
 void DoorStartClock();

@@ -21,6 +21,7 @@
 #include "common/falsewarnings.h"
 #include "doorkit/log.h"
 #include "doorkit/platform/platform.h"
+#include "common/plaintext.h"
 #include "common/textnumber.h"
 
 namespace doorkit {
@@ -57,11 +58,6 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
-std::string TrimTrailingBlanks(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
-
 bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
 bool EndsWith(const std::string& text, std::string_view tail) {
@@ -75,16 +71,6 @@ std::string LastCharacter(const std::string& line) {
 // The n-th character (from 1), or empty when the text is shorter.
 std::string CharacterAt(const std::string& line, size_t n) {
     return line.size() >= n ? line.substr(n - 1, 1) : std::string();
-}
-
-// Control bytes in a name would move the cursor or change colours wherever the name is shown.
-std::string WithoutControlBytes(std::string_view text) {
-    std::string clean;
-    for (char c : text) {
-        const auto byte = static_cast<uint8_t>(c);
-        if (byte >= 32 && byte != 127) clean.push_back(c);
-    }
-    return clean;
 }
 
 // A node number as the drop file gives it: the digits of the line, blanks around them dropped;
@@ -316,8 +302,9 @@ bool ReadPcBoardSys(const std::string& path) {
         return from - 1 < record.size() ? record.substr(from - 1, length) : std::string();
     };
     callerInfo.emulation = Flag(field(12, 1) == "Y");
-    callerInfo.connectSpeed = TrimTrailingBlanks(field(19, 5));
-    callerInfo.userName = TrimTrailingBlanks(WithoutControlBytes(field(85, 25)));
+    callerInfo.connectSpeed = common::WithoutPadding(field(19, 5));
+    // Control bytes in a name would move the cursor or change colours wherever the name is shown.
+    callerInfo.userName = common::WithoutPadding(common::WithoutControlBytes(field(85, 25)));
     const std::string minutes = field(110, 2);
     const unsigned value =
         minutes.size() == 2 ? static_cast<uint8_t>(minutes[0]) + 256u * static_cast<uint8_t>(minutes[1]) : 0u;
@@ -457,7 +444,7 @@ bool ReadDropFile(std::string_view commandLine, const std::string& startDir) {
     if (!callerInfo.dropFileRead && openFailure != 0) return DropFileUnreadable(path, openFailure);
     // The real name: a wildcard on the command line names the node of the file it found.
     if (callerInfo.dropFileKind == kDorinfo) callerInfo.nodeNumber = DorinfoNode(UpperCased(realPath));
-    callerInfo.userName = WithoutControlBytes(callerInfo.userName);
+    callerInfo.userName = common::WithoutControlBytes(callerInfo.userName);
     if (callerInfo.dropFileKind == kLocal || !callerInfo.dropFileRead) return DropFileError(path);
     return true;
 }

@@ -163,12 +163,12 @@ void DoorStartClock() {
 }
 
 int DoorMinutesLeft() {
-    DoorCheckTime(0);
+    DoorCheckTime();
     return MinutesAllowed() - ElapsedTicks() / kTicksPerMinute;
 }
 
-void DoorCheckTime(int mode) {
-    if (mode == 1) {
+void DoorCheckTime(TimeCheck check) {
+    if (check == TimeCheck::RedrawStatus) {
         DoorRedrawStatus();  // which ends with the plain check
         return;
     }
@@ -191,7 +191,7 @@ void DoorCheckTime(int mode) {
 void DoorResetIdle() { kit.idleStart = kit.idleNow = Clock().Now() / 18; }
 
 std::string DoorPollKey() {
-    DoorCheckTime(0);
+    DoorCheckTime();
     if (auto key = TakeOrdinaryLocalKey(); key && !key->empty()) return *key;
     return TakeCallerKey();
 }
@@ -217,7 +217,7 @@ void DoorWaitInput() {
         WaitForActivity(IdleWaitTicks(warned), true);
         DoorPoll();
         kit.idleNow = Clock().Now() / 18;
-        DoorCheckTime(0);
+        DoorCheckTime();
         if (kit.idleNow - kit.idleStart < 0) kit.idleNow += kMidnightCorrection / 18;
         const int32_t idle = kit.idleNow - kit.idleStart;
         if (idle > kit.inactivityLimit - 30 && !warned) {
@@ -235,7 +235,7 @@ void DoorWaitInput() {
 }
 
 std::string DoorGetKey() {
-    DoorCheckTime(0);
+    DoorCheckTime();
     for (;;) {
         DoorWaitInput();
         std::string key = DoorPollKey();
@@ -294,7 +294,7 @@ void DoorPause(int seconds) {
         // A local key ends the pause and stays for the next read; the caller's do not.
         if (PeekOrdinaryLocalKey()) return;
         DoorPoll();
-        DoorCheckTime(0);
+        DoorCheckTime();
         if (PeekOrdinaryLocalKey()) return;
         const int32_t passed = TicksBetween(start, Clock().Now());
         if (passed >= ticks) return;

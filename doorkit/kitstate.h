@@ -99,12 +99,15 @@ struct DoorExitSignal {
     int status = 0;
 };
 
+// The link a call's bytes take.
+enum class CommLink { Local, Uart };
+
 struct KitState {
     DoorTexts texts{};
     DoorSettings settings{};
     int16_t Emulation = 0;  // 0 ASCII, 1 ANSI, 2+ AVATAR
     bool LocalMode = true;
-    int16_t CommMode = -1;  // -1 local, 0 UART, 1 FOSSIL
+    CommLink CommMode = CommLink::Local;
     int portNumber = 0;
     int lastWindowRow = 23;
     bool localAvatar = true;

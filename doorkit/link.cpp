@@ -30,7 +30,7 @@ std::string TakeEndReason() {
     return reason;
 }
 
-void DoorOpen(const DoorTexts& texts, const DoorSettings& settings, int selector) {
+void DoorOpen(const DoorTexts& texts, const DoorSettings& settings, LinkSelector selector) {
     LocalScreen().Clear(7);
     kit.texts = texts;
     kit.settings = settings;
@@ -47,18 +47,18 @@ void DoorOpen(const DoorTexts& texts, const DoorSettings& settings, int selector
     kit.localAvatar = kit.settings[kSetLocalAvatar] != 0;
     EmulatorSetAvatar(kit.localAvatar);
     kit.LocalMode = kit.portNumber == 0;
-    if (kit.LocalMode) selector = -1;
-    if (selector == 0) {
+    if (kit.LocalMode) selector = LinkSelector::NoPort;
+    if (selector == LinkSelector::Detect) {
         LocalScreen().Clear(7);
-        if (DetectFossil() != kFossilSignature) selector = 1;
+        if (DetectFossil() != kFossilSignature) selector = LinkSelector::Uart;
     }
     CallerChannel& channel = *ThePlatform().channel;
-    channel.SetCarrierMode(1);
-    if (selector == 1) {
-        kit.CommMode = 0;
+    channel.SetCarrierMode(CarrierMode::Watched);
+    if (selector == LinkSelector::Uart) {
+        kit.CommMode = CommLink::Uart;
     } else {
         // No port: whatever line the platform holds stays shut for this call.
-        kit.CommMode = -1;
+        kit.CommMode = CommLink::Local;
         if (!kit.LocalMode) channel.Close();
     }
     kit.endReason.clear();
@@ -113,7 +113,7 @@ void DoorExit() {
         } else {
             DoorStatusMessage(kit.texts[kTextReturningToBbs]);
         }
-        if (kit.CommMode == 0 || kit.CommMode == 1) ThePlatform().channel->Close();
+        if (kit.CommMode != CommLink::Local) ThePlatform().channel->Close();
         PresentLocalScreen();
         kit.open = false;
     }

@@ -5,10 +5,10 @@
 #include <array>
 #include <string>
 
+#include "doorkit/avatar.h"
 #include "doorkit/cp437.h"
 #include "doorkit/doorkit.h"
 #include "common/textnumber.h"
-#include "common/falsewarnings.h"
 #include "doorkit/emulator.h"
 #include "doorkit/platform/platform.h"
 #include "doorkit/screen.h"
@@ -17,9 +17,9 @@ namespace doorkit {
 namespace {
 
 constexpr char kEsc = 27;
-constexpr char kAvatarPrefix = 22;  // ^V
-constexpr char kAvatarSetAttr = 1;  // ^V ^A attr
-constexpr char kAvatarGoto = 8;     // ^V ^H row col
+constexpr char kAvatarPrefix = static_cast<char>(avatar::kPrefix);    // ^V
+constexpr char kAvatarSetAttr = static_cast<char>(avatar::kSetAttr);  // ^V ^A attr
+constexpr char kAvatarGoto = static_cast<char>(avatar::kGoTo);        // ^V ^H row col
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kBell = "\a";
 constexpr std::string_view kFormFeed = "\f";
@@ -121,7 +121,7 @@ void DoorPrintNoCheck(std::string_view text) {
 
 void DoorPrint(std::string_view text) {
     DoorPrintNoCheck(text);
-    DoorCheckTime(0);
+    DoorCheckTime();
 }
 
 void DoorPrintLine(std::string_view text) {
@@ -149,7 +149,7 @@ void DoorClearScreen() {
     } else {
         DoorPrintNoCheck(kFormFeed);
     }
-    DoorCheckTime(0);
+    DoorCheckTime();
     DoorRedrawStatus();
 }
 
@@ -212,16 +212,6 @@ std::string ProperName(std::string_view name) {
     return proper;
 }
 
-std::string AddBackslash(std::string_view path) {
-    std::string withSeparator(path);
-    if (withSeparator.empty() || withSeparator.back() != '/') withSeparator.push_back('/');
-    return withSeparator;
-}
-
 std::string NumText(long n) { return std::to_string(n); }
-
-VEXLO_FALSE_RESTRICT_BEGIN
-std::string SignedNumText(long n) { return n < 0 ? std::to_string(n) : " " + std::to_string(n); }
-VEXLO_FALSE_RESTRICT_END
 
 }  // namespace doorkit

@@ -85,7 +85,7 @@ void RunDosShell() {
     }
     kit.settings[kSetAfterChatOrShell] = 1;
     DoorRedrawStatus();
-    DoorCheckTime(0);
+    DoorCheckTime();
     MoveLocalCursor(1, 1);
     DoorPrintLine("\r\n" + kit.texts[kTextShellReturned] + "\r\n");
     DoorLog("sysop shell ended");
@@ -146,7 +146,7 @@ void DoorRedrawStatus() {
     ScreenWriteRaw(kScreenRows, kit.settings[kSetSpeedColumn], speed, attr);
     WriteNodeLabel(kit.settings[kSetSpeedColumn], speed.size());
     if (kit.lastWindowRow < 24) ScreenWriteRaw(24, 1, kit.texts[kTextBanner], attr);
-    DoorCheckTime(0);
+    DoorCheckTime();
     PresentLocalScreen();
 }
 

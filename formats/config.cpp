@@ -19,18 +19,14 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "doorkit/doorkit.h"
+#include "common/filelookup.h"
+#include "common/plaintext.h"
 #include "common/atomicfile.h"
 
 namespace formats {
 namespace {
 
 inline constexpr const char* kConfigFileName = "VEXLO.CFG";
-
-std::string WithoutTrailingBlanks(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
 
 std::string UpperCased(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -51,7 +47,7 @@ std::string FromDosPath(std::string line) {
     std::replace(line.begin(), line.end(), '\\', '/');
     const size_t start = line.find_first_not_of('/');
     line = start == std::string::npos ? std::string() : line.substr(start);
-    return line.empty() ? std::string("HOME/") : doorkit::AddBackslash(line);
+    return line.empty() ? std::string("HOME/") : common::AddBackslash(line);
 }
 
 // Blanks a sysop's editor left at the end of the line are no part of a directory's name.
@@ -60,7 +56,7 @@ std::string DictionaryDirFrom(std::string line) {
     if (line == "HOME" || line == "HOME\\" || line == "HOME/") return "HOME/";
     if (IsDosPath(line)) return FromDosPath(line);
     if (!line.empty() && line.back() == '\\') line.back() = '/';
-    return doorkit::AddBackslash(line);
+    return common::AddBackslash(line);
 }
 
 }  // namespace
@@ -71,7 +67,7 @@ Config ParseConfigLines(const std::vector<std::string>& lines) {
     };
     Config config;
     config.bbsName = line(2);
-    config.sysopName = WithoutTrailingBlanks(line(3)) + " " + WithoutTrailingBlanks(line(4));
+    config.sysopName = common::WithoutPadding(line(3)) + " " + common::WithoutPadding(line(4));
     config.gamesPerDay = static_cast<int>(std::clamp(common::RoundedWhole(LeadingNumber(line(6))), 1L, 3L));
     // 1 or less allows no further day; below 0 means the same as 0.
     config.daysPerCall = static_cast<int>(std::clamp(common::RoundedWhole(LeadingNumber(line(7))), 0L, 3L));
@@ -85,7 +81,7 @@ Config ParseConfigLines(const std::vector<std::string>& lines) {
 
 bool ReadConfigFile(const std::string& dir, Config& config, std::string* error) {
     const std::string wanted =
-        dir.empty() || dir == "." ? std::string(kConfigFileName) : doorkit::AddBackslash(dir) + kConfigFileName;
+        dir.empty() || dir == "." ? std::string(kConfigFileName) : common::AddBackslash(dir) + kConfigFileName;
     std::string path = common::ResolveFileName(wanted);
     if (path.empty()) path = wanted;
 

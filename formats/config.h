@@ -8,11 +8,13 @@
 
 namespace formats {
 
+// The file's values as read: a call that plays by other ones (a league's games per day, the days
+// it counts down) keeps those in its own state.
 struct Config {
     std::string bbsName;
     std::string sysopName;
     int gamesPerDay = 1;  // 1..3
-    int daysPerCall = 1;  // counted down during the call
+    int daysPerCall = 1;  // 0..3; a call counts its own copy down, this stays as read
     int letterSet = 1;    // 1..5, as formats::LetterSetFromLine reads line 9
     std::string bulletinPath1;
     std::string bulletinPath2;

@@ -15,12 +15,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <vector>
 
+#include "common/filelookup.h"
 #include "common/safeopen.h"
 #include "common/textnumber.h"
-#include "doorkit/doorkit.h"
 
 namespace formats {
 namespace {
@@ -64,14 +63,6 @@ std::string FindDirectoryAnyCase(const std::string& dir) {
     std::string text = found.string();
     if (!text.empty() && text.back() != '/') text.push_back('/');
     return text;
-}
-
-// The dictionary directory as it stands on the disk; looked for once per run and setting.
-const std::string& DictionaryDirOnDisk(const std::string& dir) {
-    static std::map<std::string, std::string> resolved;
-    auto it = resolved.find(dir);
-    if (it == resolved.end()) it = resolved.emplace(dir, FindDirectoryAnyCase(dir)).first;
-    return it->second;
 }
 
 int CompareBytes(const char* a, size_t aLen, const std::string& b) {
@@ -121,7 +112,9 @@ int OpenDictionaryFile(const std::string& dir, char initial) {
     if (fd >= 0 || errno != ENOENT) return fd;
     std::string path = common::ResolveFileName(wanted);
     if (path.empty() && !dir.empty()) {
-        const std::string& onDisk = DictionaryDirOnDisk(dir);
+        // Looked for at each open: a directory spelt as written needs no look, and one that is
+        // not costs a listing of its parents, next to the listing that found no file.
+        const std::string onDisk = FindDirectoryAnyCase(dir);
         if (onDisk != dir) path = common::ResolveFileName(onDisk + name);
     }
     if (path.empty()) {
@@ -135,7 +128,7 @@ std::string DictionaryFilePath(const std::string& dir, char initial) {
     const std::string name = std::string(1, initial) + "1.dic";
     std::string path = common::ResolveFileName(dir + name);
     if (path.empty() && !dir.empty()) {
-        const std::string& onDisk = DictionaryDirOnDisk(dir);
+        const std::string onDisk = FindDirectoryAnyCase(dir);
         if (onDisk != dir) path = common::ResolveFileName(onDisk + name);
     }
     return path;

@@ -14,9 +14,9 @@
 #include <cstring>
 #include <vector>
 
+#include "common/doorsettingkeys.h"
+#include "common/filelookup.h"
 #include "common/safeopen.h"
-#include "doorkit/cli.h"
-#include "doorkit/doorkit.h"
 
 namespace formats {
 namespace {
@@ -60,7 +60,7 @@ std::string Lower(std::string_view text) {
 const std::vector<IniKey>& AllKeys() {
     static const std::vector<IniKey> keys = [] {
         std::vector<IniKey> all(kKnownKeys.begin(), kKnownKeys.end());
-        for (const std::string& key : doorkit::DoorSettingKeys()) all.push_back(IniKey{"door", key});
+        for (const std::string& key : common::DoorSettingKeys()) all.push_back(IniKey{"door", key});
         return all;
     }();
     return keys;
@@ -160,7 +160,7 @@ DoorIni ParseDoorIni(std::string_view text, const std::string& name) {
 
 DoorIni ReadDoorIni(const std::string& dir) {
     const std::string wanted =
-        dir.empty() || dir == "." ? std::string(kDoorIniName) : doorkit::AddBackslash(dir) + kDoorIniName;
+        dir.empty() || dir == "." ? std::string(kDoorIniName) : common::AddBackslash(dir) + kDoorIniName;
     const std::string path = common::ResolveFileName(wanted);
     if (path.empty()) return {};
 

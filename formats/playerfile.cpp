@@ -20,8 +20,7 @@
 #include <cstring>
 #include <limits>
 
-#include "doorkit/doorkit.h"
-#include "doorkit/log.h"
+#include "common/plaintext.h"
 #include "common/textnumber.h"
 #include "common/atomicfile.h"
 #include "formats/config.h"
@@ -36,11 +35,6 @@ inline constexpr int kBestGameOffset = 35;    // the champion's month total in s
 inline constexpr int kMonthScoreOffset = 39;  // the champion's best game in slot 1
 inline constexpr int kLastOnDateOffset = 43;
 inline constexpr int kDayMarksOffset = 53;
-
-bool IsControlByte(char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return b < 32 || b == 127;
-}
 
 void PutFloat(std::string& slot, int offset, int32_t value) {
     const auto bits = std::bit_cast<uint32_t>(static_cast<float>(value));
@@ -61,18 +55,14 @@ int32_t GetFloat(std::string_view slot, int offset) {
 
 // A name as shown and compared: control bytes dropped, blank-filled to 25.
 std::string CleanName(std::string_view raw) {
-    std::string name;
-    for (char c : raw) {
-        if (!IsControlByte(c)) name.push_back(c);
-    }
-    return FitField(name, kNameWidth);
+    return common::FitField(common::WithoutControlBytes(raw), common::kNameWidth);
 }
 
 // Other texts keep their width; a control byte becomes a blank.
 std::string CleanText(std::string_view raw) {
     std::string text(raw);
     for (char& c : text) {
-        if (IsControlByte(c)) c = ' ';
+        if (common::IsControlByte(static_cast<unsigned char>(c))) c = ' ';
     }
     return text;
 }
@@ -105,11 +95,11 @@ std::string CheckedMarks(std::string_view field, std::string_view newPlayerMarks
 // shown and written back.
 PlayerRow DecodeSlot(std::string_view slot, bool championSlot, std::string_view newPlayerMarks) {
     PlayerRow row;
-    row.playerName = CleanName(slot.substr(kNameOffset, kNameWidth));
+    row.playerName = CleanName(slot.substr(kNameOffset, common::kNameWidth));
     // A slot without a name (zero bytes where a crash or a copy left a hole) belongs to nobody.
     if (row.playerName.find_first_not_of(' ') == std::string::npos) return EmptyPlayerRow();
-    row.bestGame = doorkit::SignedNumText(GetFloat(slot, kBestGameOffset));
-    row.monthScore = doorkit::SignedNumText(GetFloat(slot, kMonthScoreOffset));
+    row.bestGame = common::SignedNumText(GetFloat(slot, kBestGameOffset));
+    row.monthScore = common::SignedNumText(GetFloat(slot, kMonthScoreOffset));
     if (championSlot) {
         row.playedDate = CleanText(slot.substr(kPlayedDateOffset, kDateWidth));
         row.lastOnDate = CleanText(slot.substr(kLastOnDateOffset, kDateWidth));
@@ -124,12 +114,12 @@ PlayerRow DecodeSlot(std::string_view slot, bool championSlot, std::string_view 
 
 std::string EncodeSlot(const PlayerRow& row) {
     std::string slot(kSlotSize, ' ');
-    slot.replace(kNameOffset, kNameWidth, FitField(row.playerName, kNameWidth));
-    slot.replace(kPlayedDateOffset, kDateWidth, FitField(row.playedDate, kDateWidth));
+    slot.replace(kNameOffset, common::kNameWidth, common::FitField(row.playerName, common::kNameWidth));
+    slot.replace(kPlayedDateOffset, kDateWidth, common::FitField(row.playedDate, kDateWidth));
     PutFloat(slot, kBestGameOffset, TableNumber(row.bestGame));
     PutFloat(slot, kMonthScoreOffset, TableNumber(row.monthScore));
-    slot.replace(kLastOnDateOffset, kDateWidth, FitField(row.lastOnDate, kDateWidth));
-    slot.replace(kDayMarksOffset, kMarksWidth, FitField(row.dayMarks, kMarksWidth));
+    slot.replace(kLastOnDateOffset, kDateWidth, common::FitField(row.lastOnDate, kDateWidth));
+    slot.replace(kDayMarksOffset, kMarksWidth, common::FitField(row.dayMarks, kMarksWidth));
     return slot;
 }
 
@@ -146,17 +136,6 @@ std::string PlayerFileSizeNote(size_t size) {
     return {};
 }
 
-std::string FitField(std::string_view text, size_t width) {
-    std::string field(text.substr(0, std::min(text.size(), width)));
-    field.resize(width, ' ');
-    return field;
-}
-
-std::string WithoutPadding(std::string_view field) {
-    const size_t end = field.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string() : std::string(field.substr(0, end + 1));
-}
-
 int32_t TableNumber(const std::string& text) {
     const double value = LeadingNumber(text);
     const double limited = std::clamp(value, static_cast<double>(std::numeric_limits<int32_t>::min()),
@@ -167,10 +146,10 @@ int32_t TableNumber(const std::string& text) {
 PlayerRow EmptyPlayerRow() {
     PlayerRow row;
     row.playedDate = std::string(kDateWidth, ' ');
-    row.monthScore = doorkit::SignedNumText(0);
+    row.monthScore = common::SignedNumText(0);
     row.lastOnDate = std::string(kDateWidth, ' ');
-    row.bestGame = doorkit::SignedNumText(0);
-    row.playerName = FitField(kEmptyName, kNameWidth);
+    row.bestGame = common::SignedNumText(0);
+    row.playerName = common::FitField(kEmptyName, common::kNameWidth);
     row.dayMarks = std::string(kMarksWidth, '0');
     return row;
 }
@@ -218,7 +197,7 @@ std::vector<int> DamagedPlayerSlots(std::string_view image) {
         const size_t offset = static_cast<size_t>(n - 1) * kSlotSize;
         if (offset + kSlotSize > image.size()) break;
         const std::string_view slot = image.substr(offset, kSlotSize);
-        if (IsEmptySlotName(CleanName(slot.substr(kNameOffset, kNameWidth)))) continue;
+        if (IsEmptySlotName(CleanName(slot.substr(kNameOffset, common::kNameWidth)))) continue;
         // What the load would mend is what is damaged.
         const auto dateDamaged = [](std::string_view field) { return CheckedDate(field) != CleanText(field); };
         const std::string_view marks = slot.substr(kDayMarksOffset, kMarksWidth);

@@ -29,15 +29,9 @@ using PlayerTable = std::array<PlayerRow, kPlayerSlots + 1>;
 inline constexpr const char* kPlayerFileName = "VEXLO.ply";
 inline constexpr const char* kEmptyName = "No One Yet";
 
-inline constexpr int kNameWidth = 25;
 inline constexpr int kDateWidth = 10;
 inline constexpr int kMarksWidth = 31;  // day marks, one per day of the longest month
 
-// `text` cut or blank-filled on the right to `width` characters, as the file's text fields are.
-std::string FitField(std::string_view text, size_t width);
-// A field's text without the blanks that fill it on the right ("Ann Ray   " gives "Ann Ray"), as
-// the log and the sysop's notes show names.
-std::string WithoutPadding(std::string_view field);
 // The numeric value of a number held as text in the table (" 120" gives 120), kept in 32 bits.
 int32_t TableNumber(const std::string& text);
 // A row without a player: "No One Yet", blank dates, 0 points, 31 open day marks.

@@ -209,7 +209,7 @@ Turn QuitGame(state::GameState& g) {
     ClearPromptLine();
     Prompt(" No points for incomplete game, Really Quit ? (Y/N)  ", 3, 13);
     if (GetChoiceKey("YN") == 'Y') {
-        g.endOfDayMode = 1;
+        g.endOfDay = state::EndOfDay::GameAbandoned;
         g.gamePoints = 0;
         return Turn::End;
     }

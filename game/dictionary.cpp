@@ -29,12 +29,17 @@ inline constexpr int kLeftListColumn1 = 2;
 inline constexpr int kLeftListColumn2 = 12;
 inline constexpr int kLeftPanelWidth = 21;  // columns 1..21, left of the row numbers
 
+// The dictionary files the sysop has been told of in this run.
+std::set<std::string>& NotedFiles() {
+    static std::set<std::string> noted;
+    return noted;
+}
+
 // Tells the sysop once per file and run that a dictionary file is missing or unreadable.
 void NoteMissingFile(const std::string& path, char initial, const std::string& why) {
-    static std::set<std::string> noted;
     std::error_code ec;
     const std::string key = std::filesystem::absolute(path, ec).string();
-    if (!noted.insert(ec ? path : key).second) return;
+    if (!NotedFiles().insert(ec ? path : key).second) return;
     doorkit::DoorSysopNote("Dictionary file " + path + " " + why + ": no word beginning with " +
                            std::string(1, initial) + " is found.");
 }
@@ -68,12 +73,12 @@ void ListFoundWord(state::GameState& game, const std::string& word, int points) 
 void CheckCandidates(bool show) {
     state::World& world = state::TheWorld();
     state::GameState& game = world.game;
-    std::string& dir = world.config.dictionaryDir;
+    // "HOME/" in VEXLO.CFG is the door directory, where the lookups open their files by name.
+    const std::string dir = formats::DictionaryLookupDir(world.config.dictionaryDir);
     game.wordCount = state::kWordCount;
     for (int i = 1; i <= state::kWordCount; ++i) {
         const std::string word = game.wordList[i];
         if (word.find('.') != std::string::npos) continue;
-        dir = formats::DictionaryLookupDir(dir);
         if (show) doorkit::DoorPrintAt("  Checking : " + word + "     ", 21, 40, 11, 0);
         switch (LookUpWord(dir, word)) {
             case formats::Lookup::Found: {
@@ -95,6 +100,8 @@ void CheckCandidates(bool show) {
 }
 
 }  // namespace
+
+void ForgetDictionaryNotes() { NotedFiles().clear(); }
 
 formats::Lookup LookUpWord(const std::string& dictionaryDir, const std::string& word) {
     // Only a capital letter names a dictionary file; anything else is no word of the grid.

@@ -8,7 +8,11 @@
 namespace game {
 
 // One forward scan of the letter's file, stopping at the first item not sorting before `word`.
+// A missing or unreadable file is told to the sysop once per run.
 [[nodiscard]] formats::Lookup LookUpWord(const std::string& dictionaryDir, const std::string& word);
+// Forgets which files the sysop has been told of, as at the start of a run: for tests, each of
+// which is a run of its own.
+void ForgetDictionaryNotes();
 // Marks and scores the 74 candidates, cancels those inside a found longer word, and lists the
 // found words on the play screen.
 //

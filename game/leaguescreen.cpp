@@ -47,14 +47,14 @@ void ShowLeagueBoards(const league::LeagueTable& table, const league::Month& mon
 }
 
 void OfferLeagueScores(bool scoresShown) {
-    const state::World& w = state::TheWorld();
+    state::World& w = state::TheWorld();
     if (!w.league) return;
     // Below the top-twelve box when it is up, else where the top-twelve question stood.
     const int row = scoresShown ? 21 : kPromptRow;
     doorkit::DoorPrintAt(publish::box::Blanks(74), row, 3, 0, 0);
     doorkit::DoorPrintAt("View The League Scores? ", row, 3, 12, 0);
     if (GetChoiceKey("YN") == 'N') return;
-    store::NeedLeagueMembers();
+    store::NeedLeagueMembers(w.league);
     const auto table = publish::LeagueTableOrNote();
     const league::LeagueTable shown = table.value_or(league::LeagueTable{});
     const league::Month month = store::CurrentMonth();

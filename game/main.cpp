@@ -130,7 +130,8 @@ int main(int argc, char** argv) {
     publish::InstallPublisher();
     // What a write could not keep (a file's owner or group, a directory's sync) reaches the sysop.
     common::SetFileNoteSink([](const std::string& note) { doorkit::DoorSysopNote(note); });
-    if (argc > 1 && sysop::IsSysopCommand(argv[1])) return sysop::RunSysopCommand(argc, argv, std::cout, std::cerr);
+    if (argc > 1 && sysop::IsSysopCommand(argv[1]))
+        return sysop::RunSysopCommand(state::TheWorld(), argc, argv, std::cout, std::cerr);
     const bool leagueImport = TakeLeagueImportFlag(argc, argv);
     doorkit::DoorOptions options;
     std::ostringstream badCommandLine;
@@ -218,7 +219,7 @@ int main(int argc, char** argv) {
     if (leagueImport) {
         int status = 1;
         try {
-            status = store::RunLeagueImport();
+            status = store::RunLeagueImport(state::TheWorld());
         } catch (const std::exception& failure) {
             std::cerr << "vexlo: league import failed: " << failure.what() << "\n";
         }

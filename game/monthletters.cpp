@@ -46,7 +46,7 @@ bool KeepDamagedFile(const std::string& path, std::string* kept) {
         *error = std::string("the letter file ") + formats::kLetterFileName + " is missing";
         return formats::ReadStatus::Missing;
     }
-    const int games = state::TheWorld().config.gamesPerDay;
+    const int games = state::TheWorld().game.gamesPerDay;
     const int needed = formats::kSegmentLength * games;
     const auto status = formats::ReadLetterFile(path, lines, needed, error);
     if (status != formats::ReadStatus::Ok) {
@@ -90,7 +90,7 @@ void LoadMonthLetters() {
                     FailStartup(damage + "; it could not be moved aside, so no new letters were drawn");
                 }
             }
-            const int generator = store::RunLetterGenerator();
+            const int generator = store::RunLetterGenerator(w);
             lines = formats::DayLines{};
             error.clear();
             if (ReadLetters(lines, &error) != formats::ReadStatus::Ok) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/doorlock.h"
+#include "common/plaintext.h"
 #include "doorkit/doorkit.h"
 #include "doorkit/log.h"
 #include "formats/playerfile.h"
@@ -24,11 +25,11 @@ void RunMonthlyMaintenance() {
     if (!lock.held()) FailStartup(lock.error() + "; the monthly maintenance did not run");
     if (doorkit::FileExists(formats::kPlayerFileName)) {
         LoadTableOrFail();
-        if (store::MaintenanceDone()) return;
+        if (store::MaintenanceDone(w)) return;
     } else {
         // A first run: the fresh file's empty slot 1 makes the first champion "No One Yet".
         std::string error;
-        if (!store::CreatePlayerFile(w.date.today, &error)) {
+        if (!store::CreatePlayerFile(w, w.date.today, &error)) {
             FailStartup("The player file was not written: " + error + "; the monthly maintenance did not run");
         }
         LoadTableOrFail();
@@ -40,14 +41,14 @@ void RunMonthlyMaintenance() {
     // The closed month's file stands as it was when the new one cannot be written. A call played
     // on it would put this month's scores into the month that closed: it ends here, and the next
     // call begins the month again.
-    if (std::string error; !store::BeginNewMonth(&generator, &error)) {
+    if (std::string error; !store::BeginNewMonth(w, &generator, &error)) {
         FailStartup("The player file was not written: " + error + "; the new month did not begin");
     }
     LoadTableOrFail();
     const formats::PlayerRow& champion = w.playerTable[1];
-    doorkit::DoorLog("monthly maintenance for " + formats::WithoutPadding(rules::MonthName(w.date.curMonth)) + " " +
+    doorkit::DoorLog("monthly maintenance for " + common::WithoutPadding(rules::MonthName(w.date.curMonth)) + " " +
                      std::to_string(w.date.curYear) + " ran: " + store::GeneratorStatusText(generator) +
-                     "; new champion " + formats::WithoutPadding(champion.playerName) + " with " +
+                     "; new champion " + common::WithoutPadding(champion.playerName) + " with " +
                      std::to_string(formats::TableNumber(champion.bestGame)) + " points");
 }
 

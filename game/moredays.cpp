@@ -115,9 +115,9 @@ int AskAheadDay() {
 
 state::Step EndTheCall() {
     state::World& w = state::TheWorld();
-    w.config.daysPerCall = 0;
-    w.game.endOfDayMode = 2;
-    w.game.endOfGameMode = 0;
+    w.game.daysLeft = 0;
+    w.game.endOfDay = state::EndOfDay::NoFurtherDay;
+    w.game.endOfGame = state::EndOfGame::TopScores;
     return state::Step::UpdateScores;
 }
 
@@ -125,10 +125,10 @@ state::Step EndTheCall() {
 
 state::Step FurtherDays() {
     state::World& w = state::TheWorld();
-    --w.config.daysPerCall;
-    if (w.config.daysPerCall <= 0) {
-        w.game.endOfDayMode = 2;
-        w.game.endOfGameMode = 0;
+    --w.game.daysLeft;
+    if (w.game.daysLeft <= 0) {
+        w.game.endOfDay = state::EndOfDay::NoFurtherDay;
+        w.game.endOfGame = state::EndOfGame::TopScores;
         return state::Step::UpdateScores;
     }
     const int row = w.caller.playerRow;
@@ -138,10 +138,10 @@ state::Step FurtherDays() {
     ClearPromptLine();
     doorkit::DoorPrintAt("Play Another Day ? (Y/N)   ", kPromptRow, kPromptColumn, 13, 0);
     if (GetChoiceKey("YN") == 'N') {
-        w.game.endOfDayMode = 2;
-        w.game.endOfGameMode = 0;
+        w.game.endOfDay = state::EndOfDay::NoFurtherDay;
+        w.game.endOfGame = state::EndOfGame::TopScores;
     } else {
-        w.game.endOfGameMode = 3;
+        w.game.endOfGame = state::EndOfGame::FurtherDay;
     }
     return state::Step::UpdateScores;
 }

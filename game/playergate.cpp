@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/plaintext.h"
 #include "doorkit/doorkit.h"
 #include "doorkit/kitstate.h"
 #include "formats/playerfile.h"
@@ -14,25 +15,14 @@
 #include "store/playerstore.h"
 
 namespace game {
-namespace {
-
-constexpr int kNameField = 25;
-
-std::string Fit(const std::string& text, size_t width) {
-    std::string fitted = text.substr(0, width);
-    fitted.resize(width, ' ');
-    return fitted;
-}
-
-}  // namespace
-
 state::Step PlayerLookupAndGate() {
     state::World& w = state::TheWorld();
     state::CallerState& c = w.caller;
     state::DateState& date = w.date;
     c.callerName = doorkit::callerInfo.userName;
     int row = store::FindPlayerRow(w.playerTable, c.callerName);
-    if (row >= 2 && row <= formats::kPlayerSlots && w.playerTable[row].playerName == Fit(c.callerName, kNameField)) {
+    if (row >= 2 && row <= formats::kPlayerSlots &&
+        w.playerTable[row].playerName == common::FitField(c.callerName, common::kNameWidth)) {
         const formats::PlayerRow& found = w.playerTable[row];
         c.playerRow = row;
         c.callerBest = formats::TableNumber(found.bestGame);
@@ -44,12 +34,12 @@ state::Step PlayerLookupAndGate() {
         if (row < 2 || row > formats::kPlayerSlots) row = formats::kPlayerSlots;
         c.playerRow = row;
         c.callerMarks = rules::FreshDayMarks(date.curMonth, date.curYear);
-        if (c.callerName.size() < kNameField) c.callerName.resize(kNameField, ' ');
+        if (c.callerName.size() < common::kNameWidth) c.callerName.resize(common::kNameWidth, ' ');
         c.callerBest = 0;
         c.callerTotal = 0;
         c.lastOnDate = date.today;
         formats::PlayerRow& fresh = w.playerTable[row];
-        fresh.playerName = Fit(c.callerName, kNameField);
+        fresh.playerName = common::FitField(c.callerName, common::kNameWidth);
         fresh.dayMarks = c.callerMarks;
         fresh.lastOnDate = date.today;
         fresh.playedDate = date.today;

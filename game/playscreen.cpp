@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/plaintext.h"
 #include "doorkit/doorkit.h"
 #include "state/gamestate.h"
 
@@ -124,17 +125,17 @@ void DrawCallerRow(int row, const std::string& name, const std::string& score, c
 void DrawScoreTable() {
     const state::CallerState& caller = state::TheWorld().caller;
     // A name longer than its field is cut so the table's frame stays in place.
-    const std::string name = PadTo(caller.callerName.substr(0, formats::kNameWidth), formats::kNameWidth);
+    const std::string name = PadTo(caller.callerName.substr(0, common::kNameWidth), common::kNameWidth);
     const std::string score = PadTo(doorkit::SignedNumText(caller.callerTotal), kScoreWidth);
     const std::string message = Run(kMessageWidth, ' ');
     const std::string rows[5] = {
-        One(kTopL) + Run(formats::kNameWidth, kH) + One(kDownT) + Run(kScoreWidth, kH) + One(kDownT) +
+        One(kTopL) + Run(common::kNameWidth, kH) + One(kDownT) + Run(kScoreWidth, kH) + One(kDownT) +
             Run(kMessageWidth, kH) + One(kTopR),
         One(kV) + "       Player Name       @X03" + One(kV) + " Score " + One(kV) + message + One(kV),
-        One(kRightT) + Run(formats::kNameWidth, kH) + One(kCross) + Run(kScoreWidth, kH) + One(kLeftT) + message +
+        One(kRightT) + Run(common::kNameWidth, kH) + One(kCross) + Run(kScoreWidth, kH) + One(kLeftT) + message +
             One(kV),
         std::string(),  // the caller's row, below
-        One(kBotL) + Run(formats::kNameWidth, kH) + One(kUpT) + Run(kScoreWidth, kH) + One(kUpT) +
+        One(kBotL) + Run(common::kNameWidth, kH) + One(kUpT) + Run(kScoreWidth, kH) + One(kUpT) +
             Run(kMessageWidth, kH) + One(kBotR),
     };
     for (int i = 0; i < 5; ++i) {
@@ -156,7 +157,7 @@ void ShowTurnStatus() {
     // The game's number within the day being played, so a further day counts from 1 again.
     const int gameOfDay = g.gamesThisCall - g.gamesBeforeToday;
     doorkit::DoorPrintAt("Playing game #" + doorkit::SignedNumText(gameOfDay) + " of " +
-                             doorkit::SignedNumText(w.config.gamesPerDay) + " games.",
+                             doorkit::SignedNumText(w.game.gamesPerDay) + " games.",
                          22, 40, 13, 0);
 }
 

@@ -2,6 +2,7 @@
 // caller's row, the table is ranked and saved, and the call goes on to a further day or to the
 // bulletins and the score screen. Also the save that the door kit runs on the way out, however
 // the call ends.
+#include "common/plaintext.h"
 #include "game/scores.h"
 
 #include "doorkit/doorkit.h"
@@ -39,7 +40,7 @@ void StoreCallerRow(state::World& world) {
     const std::string today = TodayNow();
     // The row may be one the table on disk does not have yet (a save that failed showed the
     // table as it stands there): the caller's name goes with the figures.
-    row.playerName = formats::FitField(caller.callerName, formats::kNameWidth);
+    row.playerName = common::FitField(caller.callerName, common::kNameWidth);
     row.playedDate = today;
     row.lastOnDate = today;
     row.monthScore = doorkit::SignedNumText(caller.callerTotal);
@@ -53,9 +54,9 @@ store::SaveOutcome SaveCallerRow(state::World& world) {
     StoreCallerRow(world);
     std::string why;
     store::SaveOutcome outcome = store::SaveOutcome::NotWritten;
-    const std::string who = "save: " + formats::WithoutPadding(world.caller.callerName) + ", " +
+    const std::string who = "save: " + common::WithoutPadding(world.caller.callerName) + ", " +
                             std::to_string(world.caller.callerTotal) + " points this month: ";
-    if (store::SavePlayerTable(&why, &outcome)) {
+    if (store::SavePlayerTable(world, &why, &outcome)) {
         doorkit::DoorLog(who + "ok");
         return outcome;
     }
@@ -74,7 +75,7 @@ store::SaveOutcome SaveCallerRow(state::World& world) {
 void ShowTableOnDisk(state::World& world, const formats::PlayerRow& before) {
     const formats::PlayerTable kept = world.playerTable;
     std::string ignored;
-    if (store::LoadPlayerTable(&ignored) && world.playerTable[1].playedDate == kept[1].playedDate) {
+    if (store::LoadPlayerTable(world, &ignored) && world.playerTable[1].playedDate == kept[1].playedDate) {
         const int row = store::FindPlayerRow(world.playerTable, world.caller.callerName);
         world.caller.playerRow = row == 0 ? formats::kPlayerSlots : row;
         return;
@@ -102,7 +103,7 @@ state::Step UpdateScores() {
         doorkit::DoorPrintAt(outcome == store::SaveOutcome::Deferred ? kDeferredLine : kNotKeptLine, kPromptRow,
                              kPromptColumn, 12, 0);
         doorkit::DoorPause(3);
-        if (world.game.endOfGameMode == 3) return state::Step::ChooseDay;
+        if (world.game.endOfGame == state::EndOfGame::FurtherDay) return state::Step::ChooseDay;
         return state::Step::OfferTopScores;
     }
     // SavePlayerTable has followed the caller's row through the ranking; a caller who is not in
@@ -118,7 +119,7 @@ state::Step UpdateScores() {
         doorkit::DoorPause(3);
         return state::Step::OfferTopScores;
     }
-    if (world.game.endOfGameMode == 3) return state::Step::ChooseDay;
+    if (world.game.endOfGame == state::EndOfGame::FurtherDay) return state::Step::ChooseDay;
     ClearPromptLine();
     doorkit::DoorPrintAt(" Writing Bulletins ...   ", kPromptRow, kPromptColumn, 10, 0);
     return state::Step::OfferTopScores;

@@ -22,7 +22,7 @@ void FailStartup(const std::string& text) {
 
 void LoadTableOrFail() {
     std::string error;
-    if (!store::LoadPlayerTable(&error)) {
+    if (!store::LoadPlayerTable(state::TheWorld(), &error)) {
         FailStartup(error.empty() ? std::string("the player file ") + formats::kPlayerFileName + " cannot be read"
                                   : error);
     }

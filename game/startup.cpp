@@ -151,7 +151,7 @@ void RunGame() {
     doorkit::CallerInfo& caller = doorkit::callerInfo;
     caller.userName = doorkit::ProperName(caller.userName);
     const int multitasker = doorkit::DetectMultitasker();
-    doorkit::DoorOpen(MakeDoorTexts(caller, multitasker), MakeDoorSettings(), 0);
+    doorkit::DoorOpen(MakeDoorTexts(caller, multitasker), MakeDoorSettings(), doorkit::LinkSelector::Detect);
     ClearLocalScreen();
 
     state::World& w = state::TheWorld();
@@ -181,11 +181,12 @@ void RunGame() {
     MarkThisCall(caller);
     w.ini = formats::ReadDoorIni(".");
     for (const std::string& note : w.ini.notes) doorkit::DoorSysopNote(note);
-    store::SetUpLeague();
+    state::PlayByConfig(w);
+    store::SetUpLeague(w);
     if (!rules::EnoughTimeForTurn(doorkit::DoorMinutesLeft())) NotEnoughTime();
     doorkit::DoorClearScreen();
     AnsiGate(caller.emulation);
-    store::TakeToday();
+    store::TakeToday(w.date);
 
     // A player file that cannot be saved loses every score of the call: without one to start
     // from there is no month to play; with one the call goes on and the sysop hears why now.
@@ -197,16 +198,16 @@ void RunGame() {
     if (!doorkit::FileExists(formats::kPlayerFileName)) RunMonthlyMaintenance();
     // Points an earlier call could not save, because the lock was held past its limit, come back
     // before this call reads the table.
-    store::RestoreKeptSaves();
+    store::RestoreKeptSaves(w);
     LoadTableOrFail();
-    if (!store::MaintenanceDone()) {
+    if (!store::MaintenanceDone(w)) {
         RunMonthlyMaintenance();
-        if (!store::MaintenanceDone())
+        if (!store::MaintenanceDone(w))
             FailStartup(std::string("the new month's ") + formats::kPlayerFileName + " could not be written");
     }
-    store::TakeChampion();
+    store::TakeChampion(w);
     LoadMonthLetters();
-    store::ImportLeaguePackets();
+    store::ImportLeaguePackets(w);
 
     const state::Step first = PlayerLookupAndGate();
     // From here on the call has a row; whatever ends it keeps what it earned.

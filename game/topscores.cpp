@@ -1,5 +1,6 @@
 // game/topscores.cpp — the top-twelve score screen: the bulletin's box drawn on the caller's
 // screen, rows 1..20.
+#include "common/plaintext.h"
 #include "game/topscores.h"
 
 #include "doorkit/doorkit.h"
@@ -17,7 +18,7 @@ void ShowTopScores(const std::string& championName, long championPoints) {
     doorkit::DoorPrintAt("@X4F" + publish::box::Blanks(20) + "V E X L O - Last Month Champ" + publish::box::Blanks(20),
                          2, 6, 14, 6);
     publish::box::PrintAt(14, 4, 6,
-                          publish::box::Blanks(10) + formats::FitField(championName, formats::kNameWidth) + " With " +
+                          publish::box::Blanks(10) + common::FitField(championName, common::kNameWidth) + " With " +
                               doorkit::SignedNumText(championPoints) + "  Points !");
 
     publish::box::PrintAt(7, 6, 6, "  Name ");

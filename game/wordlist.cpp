@@ -39,10 +39,10 @@ state::Step FinishGame() {
                          37, 14, 0);
     rules::RecordGame(world);
 
-    if (game.endOfDayMode == 2) return state::Step::UpdateScores;
+    if (game.endOfDay == state::EndOfDay::NoFurtherDay) return state::Step::UpdateScores;
     // Counted within the day: a makeup or play-ahead day later in the call gets the day's full
     // games, dealt from the same segments every caller gets for that day.
-    if (game.gamesThisCall - game.gamesBeforeToday < world.config.gamesPerDay) {
+    if (game.gamesThisCall - game.gamesBeforeToday < game.gamesPerDay) {
         ClearPromptLine();
         doorkit::DoorPrintAt("Play another Game? Y/N  ", kPromptRow, kPromptColumn, 14, 0);
         if (GetChoiceKey("YN") == 'Y') {
@@ -50,8 +50,8 @@ state::Step FinishGame() {
             return state::Step::StartGame;
         }
     }
-    if (world.config.daysPerCall > 0) return state::Step::FurtherDays;
-    game.endOfGameMode = 0;
+    if (game.daysLeft > 0) return state::Step::FurtherDays;
+    game.endOfGame = state::EndOfGame::TopScores;
     return state::Step::UpdateScores;
 }
 
@@ -94,7 +94,7 @@ void AbandonGameQuietly() {
     state::World& world = state::TheWorld();
     state::GameState& game = world.game;
     if (!game.gameInProgress) return;
-    game.endOfDayMode = 1;
+    game.endOfDay = state::EndOfDay::GameAbandoned;
     game.gamePoints = 0;
     if (FilledCells(game) == kGridCells) {
         rules::BuildWordList(game);

@@ -375,8 +375,7 @@ std::vector<std::string> PublishStandings(const Settings& settings, const Month&
                 clean.total, static_cast<std::int64_t>(clean.days) * settings.gamesPerDay * clean.best));
             // A slot whose date was damaged (or is of another month) reads as no date; the row still
             // counts, dated the 1st of the month, since a packet row without a date would be refused.
-            if (!common::IsDateText(clean.lastOn) || common::FieldNumber(clean.lastOn, 0, 2) != month.month ||
-                common::FieldNumber(clean.lastOn, 6, 4) != month.year) {
+            if (!common::IsDateText(clean.lastOn) || !common::DateInMonth(clean.lastOn, month.month, month.year)) {
                 clean.lastOn = MonthFirstDay(month);
             }
             packet.rows.push_back(clean);

@@ -223,7 +223,7 @@ std::string Implausible(const Standing& row, const Packet& packet, int gamesPerD
                std::to_string(row.best);
     }
     if (row.days > month.Days()) return std::to_string(row.days) + " days in " + month.Text();
-    if (common::FieldNumber(row.lastOn, 0, 2) != month.month || common::FieldNumber(row.lastOn, 6, 4) != month.year) {
+    if (!common::DateInMonth(row.lastOn, month.month, month.year)) {
         return "last on " + row.lastOn + " in " + month.Text();
     }
     if (packet.made == 0) return {};

@@ -14,6 +14,7 @@
 #include <unordered_set>
 
 #include "common/falsewarnings.h"
+#include "common/plaintext.h"
 #include "common/textnumber.h"
 #include "league/crypto.h"
 
@@ -216,12 +217,7 @@ std::string Settings::BoardName(const FtnAddress& id) const {
 }
 
 std::string CleanName(std::string_view raw, size_t width) {
-    std::string name;
-    for (char c : raw) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= 32 && b != 127) name.push_back(c);
-    }
-    name = Trim(name);
+    std::string name = Trim(common::WithoutControlBytes(raw));
     if (name.size() > width) name = Trim(name.substr(0, width));
     return name;
 }

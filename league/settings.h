@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/plaintext.h"
+
 namespace league {
 
 // zone:net/node, or zone:net/node.point.
@@ -45,7 +47,6 @@ enum class Transport { Dir, Bso };
 inline constexpr size_t kMinKeyBytes = 32;
 inline constexpr const char* kKeyFileName = "VEXLEAGUE.KEY";
 inline constexpr std::string_view kPublicKeyPrefix = "ed25519:";
-inline constexpr size_t kNameWidth = 25;  // a player's or a board's name on the screens
 
 struct Settings {
     std::string name;  // the league's name, the same on every member
@@ -116,7 +117,7 @@ inline constexpr std::string_view kMemberListKey = "member_list";
 
 // A name as the league shows it: control bytes dropped, blanks around it trimmed, cut at
 // `width` characters; the same cleaning the drop-file names get.
-std::string CleanName(std::string_view raw, size_t width = kNameWidth);
+std::string CleanName(std::string_view raw, size_t width = common::kNameWidth);
 
 // A name from outside (a packet, a member line) as the door shows it anywhere a BBS or a
 // terminal might read colour codes in it (common::InertText).

@@ -2,21 +2,14 @@
 #include "league/table.h"
 
 #include <algorithm>
-#include <charconv>
 #include <tuple>
+
+#include "common/textnumber.h"
 
 namespace league {
 namespace {
 
 constexpr std::string_view kMagic = "VEXLEAGUE 1";
-
-std::optional<std::uint64_t> Unsigned(std::string_view text) {
-    std::uint64_t value = 0;
-    const char* end = text.data() + text.size();
-    auto [stop, status] = std::from_chars(text.data(), end, value);
-    if (text.empty() || status != std::errc() || stop != end) return std::nullopt;
-    return value;
-}
 
 // The pieces of `text` between the `separator`s; "" gives none.
 std::vector<std::string_view> Split(std::string_view text, char separator) {
@@ -136,7 +129,7 @@ std::optional<LeagueTable> DecodeTable(std::string_view text, std::string* error
     const auto lines = Split(text, '\n');
     if (lines.size() < 2 || lines[0] != kMagic) return fail("it is no league table");
     LeagueTable table;
-    const auto own = lines[1].starts_with("own-sequence ") ? Unsigned(lines[1].substr(13)) : std::nullopt;
+    const auto own = lines[1].starts_with("own-sequence ") ? common::DigitsNumber(lines[1].substr(13)) : std::nullopt;
     if (!own) return fail("line 2 is garbled");
     table.ownSequence = *own;
     size_t i = 2;
@@ -145,7 +138,7 @@ std::optional<LeagueTable> DecodeTable(std::string_view text, std::string* error
         const std::string where = "line " + std::to_string(i + 1);
         if (words.size() == 3 && words[0] == "closed") {
             const auto month = ParseMonth(words[1]);
-            const auto at = Unsigned(words[2]);
+            const auto at = common::DigitsNumber(words[2]);
             if (!month || !at || *at == 0 || table.closed.size() >= kMaxClosedMonths)
                 return fail(where + " is garbled");
             table.closed.push_back({*month, *at});
@@ -154,8 +147,8 @@ std::optional<LeagueTable> DecodeTable(std::string_view text, std::string* error
         }
         if (words.size() == 2 && words[0] == "aside") {
             const auto colon = words[1].find(':');
-            if (colon == std::string_view::npos || !Unsigned(words[1].substr(0, colon)) ||
-                !Unsigned(words[1].substr(colon + 1)) || table.aside.size() >= kMaxAsideEntries) {
+            if (colon == std::string_view::npos || !common::DigitsNumber(words[1].substr(0, colon)) ||
+                !common::DigitsNumber(words[1].substr(colon + 1)) || table.aside.size() >= kMaxAsideEntries) {
                 return fail(where + " is garbled");
             }
             table.aside.emplace_back(words[1]);
@@ -165,13 +158,13 @@ std::optional<LeagueTable> DecodeTable(std::string_view text, std::string* error
         if ((words.size() != 5 && words.size() != 7) || words[0] != "standings") return fail(where + " is garbled");
         const auto board = ParseFtnAddress(words[1]);
         const auto month = ParseMonth(words[2]);
-        const auto sequence = Unsigned(words[3]);
-        const auto count = Unsigned(words[4]);
+        const auto sequence = common::DigitsNumber(words[3]);
+        const auto count = common::DigitsNumber(words[4]);
         if (!board || !month || !sequence || !count || *count > kMaxRows) return fail(where + " is garbled");
         if (table.standings.size() >= kMaxTableStandings) return fail("it holds too many standings");
         BoardMonth entry{*board, *month, *sequence, {}};
         if (words.size() == 7) {
-            const auto made = Unsigned(words[5]);
+            const auto made = common::DigitsNumber(words[5]);
             if (!made || *made == 0 || (words[6] != "closing" && words[6] != "open"))
                 return fail(where + " is garbled");
             entry.made = *made;

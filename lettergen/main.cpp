@@ -11,7 +11,6 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
-#include <charconv>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -25,6 +24,7 @@
 #include "lettergen/generator.h"
 #include "formats/letterfile.h"
 #include "common/dirowner.h"
+#include "common/textnumber.h"
 #include "common/version.h"
 
 namespace {
@@ -61,15 +61,6 @@ public:
 private:
     bool onTerminal_;
 };
-
-// Digits only, in range (the seed's and the letter set's): CLI11 would wrap "-1" and saturate an overlong number silently.
-std::optional<std::uint64_t> ParseWhole(const std::string& text) {
-    std::uint64_t value = 0;
-    const char* end = text.data() + text.size();
-    auto [stop, status] = std::from_chars(text.data(), end, value);
-    if (text.empty() || status != std::errc() || stop != end) return std::nullopt;
-    return value;
-}
 
 int Fail(const std::string& message) {
     std::cerr << "vexldat: " << message << '\n';
@@ -122,6 +113,8 @@ int main(int argc, char** argv) {
     // letter file, instead of killing the program half-way with no word.
     std::signal(SIGXFSZ, SIG_IGN);
     CLI::App app("Draws the month's letters for VEXLO into VEXLO.DAT in the door directory.", "vexldat");
+    // The seed and the letter set are taken as text and read as digits only: CLI11 would wrap
+    // "-1" and saturate an overlong number silently.
     std::string seedText;
     Options options;
     CLI::Option* seedOption =
@@ -145,7 +138,7 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     if (seedOption->count() > 0) {
-        options.seed = ParseWhole(seedText);
+        options.seed = common::DigitsNumber(seedText);
         if (!options.seed) {
             std::cerr << "vexldat: --seed takes a whole number from 0 to " << std::numeric_limits<std::uint64_t>::max()
                       << '\n'
@@ -154,7 +147,7 @@ int main(int argc, char** argv) {
         }
     }
     if (letterSetOption->count() > 0) {
-        const auto set = ParseWhole(letterSetText);
+        const auto set = common::DigitsNumber(letterSetText);
         if (!set || *set < 1 || *set > static_cast<std::uint64_t>(lettergen::kLetterSets)) {
             std::cerr << "vexldat: --letter-set takes a whole number from 1 to " << lettergen::kLetterSets << '\n'
                       << kUsage << '\n';

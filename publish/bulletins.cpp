@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "common/plaintext.h"
 #include "doorkit/doorkit.h"
 #include "doorkit/log.h"
 #include "common/atomicfile.h"
@@ -53,8 +54,8 @@ void WriteBulletin(const std::string& configured, const std::string& text) {
 
 ListedRow Listed(const formats::PlayerRow& row) {
     ListedRow listed;
-    listed.name = formats::FitField(row.playerName, formats::kNameWidth);
-    listed.date = formats::FitField(row.lastOnDate, formats::kDateWidth);
+    listed.name = common::FitField(row.playerName, common::kNameWidth);
+    listed.date = common::FitField(row.lastOnDate, formats::kDateWidth);
     listed.points = formats::TableNumber(row.monthScore);
     listed.days = rules::CountPlayedDays(row.dayMarks);
     listed.average = rules::AverageScore(listed.points, listed.days);
@@ -75,10 +76,10 @@ std::string PlainBulletin(const formats::PlayerTable& table, const std::string& 
     out += Rule(kTopLeft, kTopRight) + kEol;
     out += kMargin + bar + Blanks(19) + " V E X L O  - Last Month Champ" + Blanks(19) + bar + kEol;
     out += Rule(kLeftTee, kRightTee) + kEol;
-    out += kMargin + bar + Blanks(10) + common::InertText(formats::FitField(championName, formats::kNameWidth)) +
+    out += kMargin + bar + Blanks(10) + common::InertText(common::FitField(championName, common::kNameWidth)) +
            " With " + pointsText + "  Points !" + ChampionFill(pointsText) + bar + kEol;
     out += ColumnRule(kLeftTee, kDownTee, kRightTee) + kEol;
-    out += kMargin + bar + formats::FitField("  Player's Name", 27) + bar + "  Last On!  " + bar + " Scores  " + bar +
+    out += kMargin + bar + common::FitField("  Player's Name", 27) + bar + "  Last On!  " + bar + " Scores  " + bar +
            "No.Days " + bar + "Average " + bar + kEol;
     out += ColumnRule(kLeftTee, kCross, kRightTee) + kEol;
     for (int t = kFirstListedRow; t <= kLastListedRow; ++t) {
@@ -99,10 +100,10 @@ std::string ColourBulletin(const formats::PlayerTable& table, const std::string&
     out += "@X0B    " + bar + "@X4F" + Blanks(20) + "V E X L O - Last Month Champ" + Blanks(20) + "@X0B" + bar + kEol;
     out += Rule(kLeftTee, kRightTee) + kEol;
     out += "@X0B    " + bar + " @X0C" + Blanks(9) +
-           common::InertText(formats::FitField(championName, formats::kNameWidth)) + " With " + pointsText +
+           common::InertText(common::FitField(championName, common::kNameWidth)) + " With " + pointsText +
            "  Points !@X0B" + ChampionFill(pointsText) + bar + kEol;
     out += ColumnRule(kLeftTee, kDownTee, kRightTee) + kEol;
-    out += "@X0B    " + bar + "@X0D" + formats::FitField("  Name", 27) + "@X0B" + bar + "@X0D  Last On!  @X0B" + bar +
+    out += "@X0B    " + bar + "@X0D" + common::FitField("  Name", 27) + "@X0B" + bar + "@X0D  Last On!  @X0B" + bar +
            "@X0D Scores  @X0B" + bar + "@X0DNo.Plays@X0B" + bar + "@X0DAverage @X0B" + bar + kEol;
     out += ColumnRule(kLeftTee, kCross, kRightTee) + kEol;
     for (int t = kFirstListedRow; t <= kLastListedRow; ++t) {
@@ -115,8 +116,7 @@ std::string ColourBulletin(const formats::PlayerTable& table, const std::string&
     return out;
 }
 
-void WriteBulletins(const formats::PlayerTable& table) {
-    const formats::Config& config = state::TheWorld().config;
+void WriteBulletins(const formats::Config& config, const formats::PlayerTable& table) {
     const std::string& name = table[1].playerName;
     const long points = formats::TableNumber(table[1].bestGame);
     if (!IsNoBulletin(config.bulletinPath1)) WriteBulletin(config.bulletinPath1, PlainBulletin(table, name, points));

@@ -28,8 +28,9 @@ bool IsNoBulletin(const std::string& path);
 std::string BulletinPath(const std::string& configured);
 std::string PlainBulletin(const formats::PlayerTable& table, const std::string& championName, long championPoints);
 std::string ColourBulletin(const formats::PlayerTable& table, const std::string& championName, long championPoints);
-// Writes the bulletins of the configured paths from `table`; its row 1 is last month's champion.
-// Called by the publisher, under the door's lock, right after the table was saved.
-void WriteBulletins(const formats::PlayerTable& table);
+// Writes the bulletins of `config`'s paths (VEXLO.CFG lines 10 and 11) from `table`; its row 1 is
+// last month's champion. Called by the publisher, under the door's lock, right after the table
+// was saved.
+void WriteBulletins(const formats::Config& config, const formats::PlayerTable& table);
 
 }  // namespace publish

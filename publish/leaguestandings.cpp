@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "common/plaintext.h"
 #include "doorkit/doorkit.h"
 #include "doorkit/log.h"
 #include "common/atomicfile.h"
@@ -28,7 +29,7 @@ constexpr size_t kBoardColumn = 10;
 constexpr std::chrono::seconds kBulletinTemporaryAge{10 * 60};
 
 std::string MonthText(const league::Month& month) {
-    return formats::WithoutPadding(rules::MonthName(month.month)) + " " + std::to_string(month.year);
+    return common::WithoutPadding(rules::MonthName(month.month)) + " " + std::to_string(month.year);
 }
 
 // A name from outside as a bulletin may show it: no BBS reads a colour code in it.
@@ -40,11 +41,11 @@ std::string PlainBox(const Page& page) {
     out += Rule(kTopLeft, kTopRight) + kEol;
     out += kMargin + bar + Centered(page.title, kInside) + bar + kEol;
     out += Rule(kLeftTee, kRightTee) + kEol;
-    out += kMargin + bar + formats::FitField(Inert(page.banner), kInside) + bar + kEol;
+    out += kMargin + bar + common::FitField(Inert(page.banner), kInside) + bar + kEol;
     out += ColumnRule(kLeftTee, kDownTee, kRightTee) + kEol;
-    out += kMargin + bar + formats::FitField(page.plainHeadings[0], 27) + bar +
-           formats::FitField(page.plainHeadings[1], 12) + bar + formats::FitField(page.plainHeadings[2], 9) + bar +
-           formats::FitField(page.plainHeadings[3], 8) + bar + formats::FitField(page.plainHeadings[4], 8) + bar + kEol;
+    out += kMargin + bar + common::FitField(page.plainHeadings[0], 27) + bar +
+           common::FitField(page.plainHeadings[1], 12) + bar + common::FitField(page.plainHeadings[2], 9) + bar +
+           common::FitField(page.plainHeadings[3], 8) + bar + common::FitField(page.plainHeadings[4], 8) + bar + kEol;
     out += ColumnRule(kLeftTee, kCross, kRightTee) + kEol;
     for (const Line& l : page.lines) {
         out += kMargin + bar + " " + Inert(l.name) + " " + bar + " " + Inert(l.second) + " " + bar +
@@ -61,12 +62,12 @@ std::string ColourBox(const Page& page) {
     out += "@X0B    " + (kTopLeft + Dashes(kInside) + kTopRight) + kEol;
     out += "@X0B    " + bar + "@X4F" + Centered(page.title, kInside) + "@X0B" + bar + kEol;
     out += Rule(kLeftTee, kRightTee) + kEol;
-    out += "@X0B    " + bar + "@X0C" + formats::FitField(Inert(page.banner), kInside) + "@X0B" + bar + kEol;
+    out += "@X0B    " + bar + "@X0C" + common::FitField(Inert(page.banner), kInside) + "@X0B" + bar + kEol;
     out += ColumnRule(kLeftTee, kDownTee, kRightTee) + kEol;
-    out += "@X0B    " + bar + "@X0D" + formats::FitField(page.headings[0], 27) + "@X0B" + bar + "@X0D" +
-           formats::FitField(page.headings[1], 12) + "@X0B" + bar + "@X0D" + formats::FitField(page.headings[2], 9) +
-           "@X0B" + bar + "@X0D" + formats::FitField(page.headings[3], 8) + "@X0B" + bar + "@X0D" +
-           formats::FitField(page.headings[4], 8) + "@X0B" + bar + kEol;
+    out += "@X0B    " + bar + "@X0D" + common::FitField(page.headings[0], 27) + "@X0B" + bar + "@X0D" +
+           common::FitField(page.headings[1], 12) + "@X0B" + bar + "@X0D" + common::FitField(page.headings[2], 9) +
+           "@X0B" + bar + "@X0D" + common::FitField(page.headings[3], 8) + "@X0B" + bar + "@X0D" +
+           common::FitField(page.headings[4], 8) + "@X0B" + bar + kEol;
     out += ColumnRule(kLeftTee, kCross, kRightTee) + kEol;
     for (const Line& l : page.lines) {
         out += "    @X0B" + bar + " @X0C" + Inert(l.name) + " @X0B" + bar + " @X0B" + Inert(l.second) + "@X0B " + bar +
@@ -112,10 +113,10 @@ Page PlayersPage(const league::LeagueTable& table, const league::Month& month, c
             const auto& p = players[static_cast<size_t>(i)];
             // The screen's own output reads @X codes too: the names are made inert here, for the
             // screen and the bulletins alike.
-            line = {formats::FitField(Inert(p.name), formats::kNameWidth),
-                    formats::FitField(Inert(s.BoardName(p.board)), kBoardColumn), p.total, p.days, p.average};
+            line = {common::FitField(Inert(p.name), common::kNameWidth),
+                    common::FitField(Inert(s.BoardName(p.board)), kBoardColumn), p.total, p.days, p.average};
         } else {
-            line = {formats::FitField(formats::kEmptyName, formats::kNameWidth), Blanks(kBoardColumn), 0, 0, 0};
+            line = {common::FitField(formats::kEmptyName, common::kNameWidth), Blanks(kBoardColumn), 0, 0, 0};
         }
         page.lines.push_back(line);
     }
@@ -133,8 +134,8 @@ Page BoardsPage(const league::LeagueTable& table, const league::Month& month, co
     const auto boards = league::RankBoards(table, month, s);
     for (int i = 0; i < kListed && i < static_cast<int>(boards.size()); ++i) {
         const auto& b = boards[static_cast<size_t>(i)];
-        page.lines.push_back({formats::FitField(Inert(s.BoardName(b.board)), formats::kNameWidth),
-                              formats::FitField(b.board.Text(), kBoardColumn), static_cast<long>(b.total), b.players,
+        page.lines.push_back({common::FitField(Inert(s.BoardName(b.board)), common::kNameWidth),
+                              common::FitField(b.board.Text(), kBoardColumn), static_cast<long>(b.total), b.players,
                               b.average});
     }
     // In a league of more boards than the page lists, this board still sees where it stands:
@@ -144,8 +145,8 @@ Page BoardsPage(const league::LeagueTable& table, const league::Month& month, co
     const auto place = own - boards.begin();
     if (own != boards.end() && place >= kListed) {
         page.lines.back() = {
-            formats::FitField(std::to_string(place + 1) + ". " + Inert(s.BoardName(own->board)), formats::kNameWidth),
-            formats::FitField(own->board.Text(), kBoardColumn), static_cast<long>(own->total), own->players,
+            common::FitField(std::to_string(place + 1) + ". " + Inert(s.BoardName(own->board)), common::kNameWidth),
+            common::FitField(own->board.Text(), kBoardColumn), static_cast<long>(own->total), own->players,
             own->average};
     }
     return page;
@@ -217,23 +218,22 @@ std::string ColourLeagueBulletin(const league::LeagueTable& table, const league:
            (last.empty() ? std::string() : "@X0E" + last);
 }
 
-bool LeagueBulletinsWanted() {
-    const state::World& w = state::TheWorld();
-    return w.league && (!w.league->bulletin1.empty() || !w.league->bulletin2.empty());
+bool LeagueBulletinsWanted(const std::optional<league::Settings>& league) {
+    return league && (!league->bulletin1.empty() || !league->bulletin2.empty());
 }
 
-void WriteLeagueBulletins(const league::LeagueTable& table) {
-    if (!LeagueBulletinsWanted()) return;
-    store::NeedLeagueMembers();
-    const league::Settings& s = *state::TheWorld().league;
+void WriteLeagueBulletins(std::optional<league::Settings>& league, const league::LeagueTable& table) {
+    if (!LeagueBulletinsWanted(league)) return;
+    store::NeedLeagueMembers(league);
+    const league::Settings& s = *league;
     const league::Month month = store::CurrentMonth();
     WriteLeagueBulletin(s.bulletin1, PlainLeagueBulletin(table, month, s));
     WriteLeagueBulletin(s.bulletin2, ColourLeagueBulletin(table, month, s));
 }
 
-void WriteLeagueBulletins() {
-    if (!LeagueBulletinsWanted()) return;
-    if (const auto table = LeagueTableOrNote()) WriteLeagueBulletins(*table);
+void WriteLeagueBulletins(std::optional<league::Settings>& league) {
+    if (!LeagueBulletinsWanted(league)) return;
+    if (const auto table = LeagueTableOrNote()) WriteLeagueBulletins(league, *table);
 }
 
 WebLeague WebLeagueOf(const league::LeagueTable& table, const league::Month& month, const league::Settings& s) {

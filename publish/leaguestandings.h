@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "publish/web.h"
+#include "league/settings.h"
 #include "league/table.h"
 
 namespace publish {
@@ -58,11 +59,12 @@ std::string ColourLeagueBulletin(const league::LeagueTable& table, const league:
                                  const league::Settings& settings);
 // VEXLEAGUE.DAT; nullopt after a sysop note when it is damaged.
 std::optional<league::LeagueTable> LeagueTableOrNote();
-// Whether [league] names a bulletin to write; false without a league.
-bool LeagueBulletinsWanted();
-// Writes the bulletins [league] names, from `table` or from VEXLEAGUE.DAT; nothing without a league.
-void WriteLeagueBulletins(const league::LeagueTable& table);
-void WriteLeagueBulletins();
+// Whether `league`'s [league] names a bulletin to write; false without a league.
+bool LeagueBulletinsWanted(const std::optional<league::Settings>& league);
+// Writes the bulletins `league`'s [league] names, from `table` or from VEXLEAGUE.DAT (its member
+// list read first if it was not yet); nothing without a league.
+void WriteLeagueBulletins(std::optional<league::Settings>& league, const league::LeagueTable& table);
+void WriteLeagueBulletins(std::optional<league::Settings>& league);
 // The league's block of the web files for `month`: every player of this board and the current
 // members in the league screen's order, and the boards as their screen ranks them (points, players,
 // average), each with the day it was last heard of.

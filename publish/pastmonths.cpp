@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/plaintext.h"
 #include "common/atomicfile.h"
 #include "common/textnumber.h"
 #include "doorkit/doorkit.h"
@@ -47,14 +48,7 @@ bool Newer(const PastChampion& a, const PastChampion& b) {
 }
 
 // The name as one line can hold it: no control byte (a line break would split the entry).
-std::string LineName(std::string_view name) {
-    std::string out;
-    for (char c : formats::WithoutPadding(name)) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= 32 && b != 127) out += c;
-    }
-    return out;
-}
+std::string LineName(std::string_view name) { return common::WithoutControlBytes(common::WithoutPadding(name)); }
 
 // The existing file for `configured` (under any case), or empty.
 bool WebFileThere(const std::string& configured) {

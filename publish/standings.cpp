@@ -16,9 +16,8 @@ namespace {
 
 // The league's block for the web files of `table`'s month; nullopt without a league, without web
 // files, or with a damaged league table (a note).
-std::optional<WebLeague> WebLeagueFor(const formats::PlayerTable& table) {
-    store::NeedLeagueMembers();
-    const state::World& w = state::TheWorld();
+std::optional<WebLeague> WebLeagueFor(state::World& w, const formats::PlayerTable& table) {
+    store::NeedLeagueMembers(w.league);
     if (!w.league || !WebFilesWanted(w)) return std::nullopt;
     const auto leagueTable = LeagueTableOrNote();
     if (!leagueTable) return std::nullopt;
@@ -27,33 +26,30 @@ std::optional<WebLeague> WebLeagueFor(const formats::PlayerTable& table) {
 
 }  // namespace
 
-void PublishStandings(const formats::PlayerTable& table) {
-    const state::World& w = state::TheWorld();
-    WriteBulletins(table);
+void PublishStandings(state::World& w, const formats::PlayerTable& table) {
+    WriteBulletins(w.config, table);
     // In a league: this board's packet follows the player file save by save, and its rows go
     // into the league table before anything shows that table, so the league bulletins and the
     // web files' league block show this board's part at once. One read of the table serves both;
     // a damaged one is a note, and the web files then go out without their league block.
-    store::PublishLeagueStandings(table);
+    store::PublishLeagueStandings(w.league, table);
     std::optional<WebLeague> webLeague;
-    if (w.league && (LeagueBulletinsWanted() || WebFilesWanted(w))) {
+    if (w.league && (LeagueBulletinsWanted(w.league) || WebFilesWanted(w))) {
         if (const auto leagueTable = LeagueTableOrNote()) {
-            WriteLeagueBulletins(*leagueTable);
+            WriteLeagueBulletins(w.league, *leagueTable);
             webLeague = WebLeagueOf(*leagueTable, store::TableMonth(table), *w.league);
         }
     }
     PublishWebFiles(table, w, webLeague ? &*webLeague : nullptr);
 }
 
-void KeepMonthsStandings(const formats::PlayerTable& table) {
-    const state::World& w = state::TheWorld();
+void KeepMonthsStandings(state::World& w, const formats::PlayerTable& table) {
     if (!WebFilesWanted(w)) return;
-    const std::optional<WebLeague> webLeague = WebLeagueFor(table);
+    const std::optional<WebLeague> webLeague = WebLeagueFor(w, table);
     KeepClosingMonth(table, w, webLeague ? &*webLeague : nullptr);
 }
 
-std::string StandingsJson(const formats::PlayerTable& table) {
-    const state::World& w = state::TheWorld();
+std::string StandingsJson(const state::World& w, const formats::PlayerTable& table) {
     std::optional<WebLeague> webLeague;
     if (w.league) {
         if (const auto leagueTable = LeagueTableOrNote())
@@ -71,7 +67,8 @@ std::string StandingsJson(const formats::PlayerTable& table) {
 }
 
 void InstallPublisher() {
-    store::SetPublisher({PublishStandings, [] { WriteLeagueBulletins(); }, KeepMonthsStandings});
+    store::SetPublisher(
+        {PublishStandings, [](state::World& w) { WriteLeagueBulletins(w.league); }, KeepMonthsStandings});
 }
 
 }  // namespace publish

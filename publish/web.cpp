@@ -17,6 +17,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/plaintext.h"
 #include "doorkit/cp437.h"
 #include "doorkit/doorkit.h"
 #include "doorkit/log.h"
@@ -95,8 +96,6 @@ footer { margin-top: 16px; color: #AAAAAA; font-size: 0.85em; }
 }
 )";
 
-bool IsControlByte(unsigned char b) { return b < 32 || b == 127; }
-
 // One player of the month, as both files show it.
 struct WebPlayer {
     std::string name;    // CP437, trailing blanks gone
@@ -114,8 +113,8 @@ std::vector<WebPlayer> PlayersOf(const formats::PlayerTable& table) {
         const formats::PlayerRow& row = table[t];
         if (formats::IsEmptyRow(row)) continue;
         WebPlayer p;
-        p.name = formats::WithoutPadding(row.playerName);
-        p.lastOn = formats::WithoutPadding(row.lastOnDate);
+        p.name = common::WithoutPadding(row.playerName);
+        p.lastOn = common::WithoutPadding(row.lastOnDate);
         p.score = formats::TableNumber(row.monthScore);
         p.best = formats::TableNumber(row.bestGame);
         p.days = rules::CountPlayedDays(row.dayMarks);
@@ -133,13 +132,13 @@ struct Champion {
 
 // Slot 1 holds the champion's total where a player's best game lies, and the other way round.
 Champion ChampionOf(const formats::PlayerTable& table) {
-    return {formats::WithoutPadding(table[1].playerName), formats::TableNumber(table[1].bestGame),
+    return {common::WithoutPadding(table[1].playerName), formats::TableNumber(table[1].bestGame),
             formats::TableNumber(table[1].monthScore)};
 }
 
 std::string MonthTitle(int month, int year) {
     const int m = month >= 1 && month <= 12 ? month : 1;
-    return formats::WithoutPadding(rules::MonthName(m)) + " " + std::to_string(year);
+    return common::WithoutPadding(rules::MonthName(m)) + " " + std::to_string(year);
 }
 
 std::string MonthTitle(const WebFacts& facts) { return MonthTitle(facts.month, facts.year); }
@@ -230,7 +229,7 @@ std::string LeagueHtml(const WebLeague& league, const WebFacts& facts) {
         const WebLeagueRow& r = league.rows[i];
         if (!Listed(i, r.own)) continue;
         out += "<tr class=\"row\">" + NumberCell("rank", static_cast<int64_t>(i + 1)) +
-               Cell("name", HtmlEscape(formats::WithoutPadding(r.name))) + Cell("board", HtmlEscape(r.board)) +
+               Cell("name", HtmlEscape(common::WithoutPadding(r.name))) + Cell("board", HtmlEscape(r.board)) +
                NumberCell("points", r.total) + NumberCell("days", r.days) + NumberCell("average", r.average) +
                "</tr>\n";
     }
@@ -277,7 +276,7 @@ std::string PastHtml(const WebFacts& facts) {
             std::string month =
                 "<time datetime=\"" + IsoMonth(m.month, m.year) + "\">" + MonthTitle(m.month, m.year) + "</time>";
             if (!m.page.empty()) month = "<a href=\"" + LinkTo(m.page) + "\">" + month + "</a>";
-            out += "<li>" + month + ": <span class=\"past-name\">" + HtmlEscape(formats::WithoutPadding(m.champion)) +
+            out += "<li>" + month + ": <span class=\"past-name\">" + HtmlEscape(common::WithoutPadding(m.champion)) +
                    "</span> With <span class=\"past-points\">" + std::to_string(m.points) + "</span>  Points</li>\n";
         }
         out += "</ul>\n";
@@ -301,7 +300,7 @@ std::string LeagueJson(const WebLeague& league) {
         const WebLeagueRow& r = league.rows[i];
         out += i ? ",\n" : "\n";
         out += "      {\"rank\": " + std::to_string(i + 1) +
-               ", \"name\": " + JsonString(formats::WithoutPadding(r.name)) + ", \"board\": " + JsonString(r.board) +
+               ", \"name\": " + JsonString(common::WithoutPadding(r.name)) + ", \"board\": " + JsonString(r.board) +
                ", \"total\": " + std::to_string(r.total) + ", \"days\": " + std::to_string(r.days) +
                ", \"average\": " + std::to_string(r.average) + "}";
     }
@@ -334,7 +333,7 @@ std::string PastJson(const std::vector<WebPastMonth>& past) {
         const WebPastMonth& m = past[i];
         out += i ? ",\n" : "\n";
         out += "    {\"month\": \"" + IsoMonth(m.month, m.year) +
-               "\", \"champion\": {\"name\": " + JsonString(formats::WithoutPadding(m.champion)) +
+               "\", \"champion\": {\"name\": " + JsonString(common::WithoutPadding(m.champion)) +
                ", \"points\": " + std::to_string(m.points) + "}, \"page\": " + JsonString(m.page) +
                ", \"json\": " + JsonString(m.json) + "}";
     }
@@ -410,13 +409,8 @@ const WebLeagueBoard* LeadingBoard(const WebLeague& league) {
 }
 
 std::string WebText(std::string_view cp437) {
-    std::string printable;
-    printable.reserve(cp437.size());
-    for (char c : cp437) {
-        if (!IsControlByte(static_cast<unsigned char>(c))) printable += c;
-    }
     // Without control bytes there is no control sequence left either, so every byte converts.
-    return doorkit::Cp437ToUtf8(printable);
+    return doorkit::Cp437ToUtf8(common::WithoutControlBytes(cp437));
 }
 
 std::string HtmlEscape(std::string_view cp437) {
@@ -478,7 +472,7 @@ std::string IsoDate(std::string_view d) {
 std::string WebPage(const formats::PlayerTable& table, const WebFacts& facts) {
     const Champion champion = ChampionOf(table);
     const std::vector<WebPlayer> players = PlayersOf(table);
-    const std::string bbs = HtmlEscape(formats::WithoutPadding(facts.bbsName));
+    const std::string bbs = HtmlEscape(common::WithoutPadding(facts.bbsName));
     const std::string month = MonthTitle(facts);
 
     std::string out;
@@ -524,7 +518,7 @@ std::string WebJson(const formats::PlayerTable& table, const WebFacts& facts) {
     std::string out = "{\n";
     out += "  \"version\": " + std::to_string(kWebJsonVersion) + ",\n";
     out += "  \"game\": \"VEXLO\",\n";
-    out += "  \"bbs\": " + JsonString(formats::WithoutPadding(facts.bbsName)) + ",\n";
+    out += "  \"bbs\": " + JsonString(common::WithoutPadding(facts.bbsName)) + ",\n";
     out += "  \"month\": \"" + IsoMonth(facts.month, facts.year) + "\",\n";
     out += "  \"written\": " + JsonString(facts.written) + ",\n";
     out += "  \"champion\": {\"name\": " + JsonString(champion.name) +

@@ -1,6 +1,7 @@
-// state/gamestate.h — the word game's program-wide state: configuration, date, the month's
-// letters, the player table with the caller's figures, and the game in progress. Plain structs,
-// reachable from one place, each with a reset for tests.
+// state/gamestate.h — the word game's state: configuration, date, the month's letters, the player
+// table with the caller's figures, and the game in progress. Plain structs in one World, which
+// the top of the program (game/) owns and hands to the rooms below as a parameter; a reset for
+// tests.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -44,6 +45,18 @@ struct CallerState {
 
 inline constexpr int kWordCount = 74;
 
+// How the day's play stands once a game is over.
+enum class EndOfDay {
+    PlayGoesOn,
+    GameAbandoned,  // the caller left the game before it was scored
+    NoFurtherDay,   // the call plays no other day: on to the score update
+};
+// What follows the score update.
+enum class EndOfGame {
+    TopScores,   // the offer of the top scores, then the farewell
+    FurtherDay,  // the calendar, for another day of this call
+};
+
 struct GameState {
     std::array<std::string, kLettersPerGame + 1> gameLetters{};  // 1..38, one character each
     std::array<std::string, 40> cells{};                         // 1..36 grid, 37/38 discards, 39 holding; "" = free
@@ -55,18 +68,22 @@ struct GameState {
     int listColumn = 60;
 
     // Call state shared by the menu, the game, the further days and the score update.
+    // VEXLO.CFG's values as the call plays them: the league's games per day replace the file's,
+    // and the days are counted down as the call goes on; `World::config` keeps what was read.
+    int gamesPerDay = 1;
+    int daysLeft = 1;  // further days this call may still play
     int gamesThisCall = 0;
     int gamesBeforeToday = 0;  // games of earlier days in this call: the day's game number is
                                // gamesThisCall - gamesBeforeToday
     int32_t gamePoints = 0;
-    int endOfDayMode = 0;   // 0 play goes on, 1 game abandoned, 2 no further day
-    int endOfGameMode = 0;  // 0, or 3 when a further day follows the score update
+    EndOfDay endOfDay = EndOfDay::PlayGoesOn;
+    EndOfGame endOfGame = EndOfGame::TopScores;
     bool gameInProgress = false;
 };
 
 // The whole of the game's state.
 struct World {
-    formats::Config config;
+    formats::Config config;  // VEXLO.CFG as read
     DateState date;
     MonthLetters monthLetters;
     formats::PlayerTable playerTable;
@@ -76,10 +93,14 @@ struct World {
     std::optional<league::Settings> league;  // set when the board plays in a league
 };
 
+// The one World of a call, which the top of the program hands down to whatever needs it.
 World& TheWorld();
 void ResetWorld();
-// Empties the grid, the word list, the points and both modes before another game of the call
-// (as before "Play another Game?"); what the call has counted so far stays.
+// Takes VEXLO.CFG's games per day and days per call as the call's own, before anything
+// (a league) changes them for the call or counts them down.
+void PlayByConfig(World& world);
+// Empties the grid, the word list, the points and how the day and the game ended before another
+// game of the call (as before "Play another Game?"); what the call has counted so far stays.
 void EmptyGameState(GameState& game);
 
 // The steps of a call after the daily-turn gate. Each step returns the next one; RunCall loops,

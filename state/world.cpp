@@ -16,8 +16,13 @@ void EmptyGameState(GameState& game) {
     game.wordPoints.fill(0);
     game.wordCount = 0;
     game.gamePoints = 0;
-    game.endOfDayMode = 0;
-    game.endOfGameMode = 0;
+    game.endOfDay = EndOfDay::PlayGoesOn;
+    game.endOfGame = EndOfGame::TopScores;
+}
+
+void PlayByConfig(World& world) {
+    world.game.gamesPerDay = world.config.gamesPerDay;
+    world.game.daysLeft = world.config.daysPerCall;
 }
 
 }  // namespace state

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string_view>
 
+#include "common/plaintext.h"
 #include "common/atomicfile.h"
 #include "common/safeopen.h"
 #include "formats/playerfile.h"
@@ -238,7 +239,7 @@ bool MarkCall(const std::string& node, const std::string& name, std::string* err
     const pid_t self = ::getpid();
     const std::string path = kCallMarkPrefix + NodeName(node);
     const std::string text = std::to_string(self) + " " + std::to_string(StartTimeOf(self)) + "\n" + NodeName(node) +
-                             "\n" + formats::WithoutPadding(name) + "\n";
+                             "\n" + common::WithoutPadding(name) + "\n";
     // A mark is a hint that outlives a killed call anyway (its start time tells it stale), so it
     // is not flushed to the disk: the caller's first screen never waits on a sync.
     common::WriteOptions options;
@@ -306,7 +307,7 @@ std::vector<CallMark> CallsInProgress(std::vector<std::string>* notes) {
 }
 
 const CallMark* CallOf(const std::vector<CallMark>& calls, const std::string& name) {
-    const std::string wanted = formats::WithoutPadding(name);
+    const std::string wanted = common::WithoutPadding(name);
     for (const CallMark& call : calls) {
         if (call.name == wanted) return &call;
     }

@@ -60,9 +60,9 @@ bool BulletinsOlderThanIni(const state::World& w) {
     return false;
 }
 
-void ReportImport(const league::ImportReport& report) {
+void ReportImport(state::World& w, const league::ImportReport& report) {
     for (const std::string& line : report.lines) LeagueNote(line);
-    if (report.imported > 0 || BulletinsOlderThanIni(state::TheWorld())) PublishLeagueMerge();
+    if (report.imported > 0 || BulletinsOlderThanIni(w)) PublishLeagueMerge(w);
 }
 
 }  // namespace
@@ -95,11 +95,10 @@ void TakeMemberList(league::Settings& settings, std::vector<std::string>& notes)
     for (const std::string& problem : league::LoadSigningKey(settings)) notes.push_back("[league] " + problem);
 }
 
-void NeedLeagueMembers() {
-    state::World& w = state::TheWorld();
-    if (!w.league || !w.league->memberListPending) return;
+void NeedLeagueMembers(std::optional<league::Settings>& league) {
+    if (!league || !league->memberListPending) return;
     std::vector<std::string> notes;
-    TakeMemberList(*w.league, notes);
+    TakeMemberList(*league, notes);
     for (const std::string& note : notes) LeagueNote(note);
 }
 
@@ -117,8 +116,7 @@ league::Month TableMonth(const formats::PlayerTable& table) {
     return CurrentMonth();
 }
 
-void SetUpLeague() {
-    state::World& w = state::TheWorld();
+void SetUpLeague(state::World& w) {
     std::vector<std::string> notes;
     // The call shows no member until the league screen or a save: a league of thousands keeps
     // its members in a list of their own, read then.
@@ -132,39 +130,34 @@ void SetUpLeague() {
                    std::to_string(s.gamesPerDay) + " games a day with letter set " + std::to_string(s.letterSet) +
                    ", and so does this board.");
     }
-    w.config.gamesPerDay = s.gamesPerDay;
-    w.config.letterSet = s.letterSet;
+    w.game.gamesPerDay = s.gamesPerDay;
 }
 
-std::vector<std::string> LetterGeneratorArguments() {
-    const state::World& w = state::TheWorld();
+std::vector<std::string> LetterGeneratorArguments(const state::World& w) {
     if (!w.league) return {};
     const league::Month month{w.date.curYear, w.date.curMonth};
     return {"--seed", std::to_string(league::MonthSeed(*w.league, month)), "--letter-set",
             std::to_string(w.league->letterSet)};
 }
 
-void ImportLeaguePackets() {
-    const state::World& w = state::TheWorld();
+void ImportLeaguePackets(state::World& w) {
     if (!w.league) return;
     if (!league::ImportHasWork(*w.league)) return;
-    NeedLeagueMembers();
-    ReportImport(league::ImportInbound(*w.league, {w.date.curYear, w.date.curMonth}));
+    NeedLeagueMembers(w.league);
+    ReportImport(w, league::ImportInbound(*w.league, {w.date.curYear, w.date.curMonth}));
 }
 
-void PublishLeagueStandings(const formats::PlayerTable& table) {
-    const state::World& w = state::TheWorld();
-    if (!w.league) return;
-    NeedLeagueMembers();
+void PublishLeagueStandings(std::optional<league::Settings>& league, const formats::PlayerTable& table) {
+    if (!league) return;
+    NeedLeagueMembers(league);
     // A table just created has no month yet and no players: nothing to tell the league.
     if (FieldNumber(table[1].playedDate, 0, 2) == 0) return;
-    for (const std::string& note : league::PublishStandings(*w.league, TableMonth(table), StandingsOf(table))) {
+    for (const std::string& note : league::PublishStandings(*league, TableMonth(table), StandingsOf(table))) {
         LeagueNote(note);
     }
 }
 
-int RunLeagueImport() {
-    state::World& w = state::TheWorld();
+int RunLeagueImport(state::World& w) {
     w.ini = formats::ReadDoorIni(".");
     std::vector<std::string> notes = w.ini.notes;
     w.league = LeagueFrom(w.ini, notes);
@@ -184,7 +177,7 @@ int RunLeagueImport() {
         std::cout << "vexlo: " << line << "\n";
         doorkit::DoorLog("league: " + line);
     }
-    if (report.imported > 0 || BulletinsOlderThanIni(w)) PublishLeagueMerge();
+    if (report.imported > 0 || BulletinsOlderThanIni(w)) PublishLeagueMerge(w);
     std::cout << "vexlo: league import: " << report.imported << " imported, " << report.refused << " refused";
     if (report.kept > 0) std::cout << ", " << report.kept << " kept for next month";
     if (report.waiting > 0) std::cout << ", " << report.waiting << " left for the next import";

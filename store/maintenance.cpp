@@ -45,19 +45,19 @@ void DeleteMarkerFile() {
 // maintenance message. Returns vexldat's exit status for the log, or -1 when it did not run.
 // Called under the door's lock, so any temporary file of a vexldat that was killed mid-write is
 // nobody's any more and goes first.
-int RunLetterGenerator() {
+int RunLetterGenerator(const state::World& w) {
     const std::string letters = common::ResolveFileName(formats::kLetterFileName);
     for (const std::string& name : {std::string(formats::kLetterFileName), letters}) {
         if (!name.empty()) common::RemoveLeftoverTemporaries(name, std::chrono::seconds(0), formats::kTemporaryInfix);
     }
-    const LetterGenerator generator = FindLetterGenerator(state::TheWorld().ini);
+    const LetterGenerator generator = FindLetterGenerator(w.ini);
     if (generator.path.empty()) {
         doorkit::DoorSysopNote(generator.problem);
         return -1;
     }
     const std::string& path = generator.path;
     std::vector<std::string> argv{path};
-    for (std::string& argument : LetterGeneratorArguments()) argv.push_back(std::move(argument));
+    for (std::string& argument : LetterGeneratorArguments(w)) argv.push_back(std::move(argument));
     const int status = doorkit::RunShownProgram(argv);
     if (status < 0) doorkit::DoorSysopNote("cannot start " + path);
     return status;
@@ -66,13 +66,12 @@ int RunLetterGenerator() {
 // The change of month itself, under the door directory's lock: the marker goes, vexldat draws
 // the new letters, and the new month's file replaces the old one whole (the old one is never
 // deleted first, so a new file that cannot be written leaves the closed month as it was).
-bool BeginNewMonth(int* generatorStatus, std::string* error) {
-    state::World& w = state::TheWorld();
+bool BeginNewMonth(state::World& w, int* generatorStatus, std::string* error) {
     DeleteMarkerFile();
-    *generatorStatus = RunLetterGenerator();
+    *generatorStatus = RunLetterGenerator(w);
     // The closing month's standings go to the league once more, complete.
-    PublishLeagueStandings(w.playerTable);
-    return ResetPlayerFile(w.playerTable, w.date.today, error);
+    PublishLeagueStandings(w.league, w.playerTable);
+    return ResetPlayerFile(w, w.playerTable, w.date.today, error);
 }
 
 std::string GeneratorStatusText(int status) {
@@ -111,15 +110,13 @@ LetterGenerator FindLetterGenerator(const formats::DoorIni& ini) {
                 formats::kDoorIniName + " [files] " + kGeneratorIniKey + "; no new letters can be drawn"};
 }
 
-bool MaintenanceDone() {
+bool MaintenanceDone(const state::World& w) {
     // The month and the year: a door left unused for exactly a year must still start afresh.
-    const state::World& w = state::TheWorld();
     const std::string& stamp = w.playerTable[1].playedDate;
-    return FieldNumber(stamp, 0, 2) == w.date.curMonth && FieldNumber(stamp, 6, 4) == w.date.curYear;
+    return common::DateInMonth(stamp, w.date.curMonth, w.date.curYear);
 }
 
-void TakeToday() {
-    state::DateState& date = state::TheWorld().date;
+void TakeToday(state::DateState& date) {
     date.today = doorkit::ThePlatform().date->Today();
     date.curMonth = FieldNumber(date.today, 0, 2);
     date.playDay = FieldNumber(date.today, 3, 2);
@@ -127,33 +124,31 @@ void TakeToday() {
     date.curYear = FieldNumber(date.today, 6, 4);
 }
 
-void TakeChampion() {
-    state::World& w = state::TheWorld();
+void TakeChampion(state::World& w) {
     w.caller.championName = w.playerTable[1].playerName;
     w.caller.championPoints = formats::TableNumber(w.playerTable[1].bestGame);
 }
 
-bool StartMonthOver(std::string* error) {
-    state::World& w = state::TheWorld();
-    TakeToday();
+bool StartMonthOver(state::World& w, std::string* error) {
+    TakeToday(w.date);
     common::DoorDirLock lock(".");
     if (!lock.held()) {
         if (error) *error = lock.error();
         return false;
     }
-    if (!doorkit::FileExists(formats::kPlayerFileName) && !CreatePlayerFile(w.date.today, error)) return false;
+    if (!doorkit::FileExists(formats::kPlayerFileName) && !CreatePlayerFile(w, w.date.today, error)) return false;
     std::string image;
-    if (!LoadPlayerTable(error, &image)) return false;
+    if (!LoadPlayerTable(w, error, &image)) return false;
     // The month's standings end here for everyone: the file as it was stays beside the new one.
     if (!KeepPlayerBackup(image, error)) return false;
     int generator = -1;
-    if (!BeginNewMonth(&generator, error)) return false;
-    if (!LoadPlayerTable(error)) return false;
-    if (!MaintenanceDone()) {
+    if (!BeginNewMonth(w, &generator, error)) return false;
+    if (!LoadPlayerTable(w, error)) return false;
+    if (!MaintenanceDone(w)) {
         if (error) *error = std::string("the new month's ") + formats::kPlayerFileName + " could not be written";
         return false;
     }
-    TakeChampion();
+    TakeChampion(w);
     return true;
 }
 

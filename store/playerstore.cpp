@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/plaintext.h"
 #include "common/atomicfile.h"
 #include "common/doorlock.h"
 #include "doorkit/doorkit.h"
@@ -27,8 +28,7 @@ namespace store {
 namespace {
 
 // A new player's marks for the month being played, for the marks a damaged slot lost.
-std::string ThisMonthsFreshMarks() {
-    const state::DateState& date = state::TheWorld().date;
+std::string ThisMonthsFreshMarks(const state::DateState& date) {
     return rules::FreshDayMarks(date.curMonth, date.curYear);
 }
 
@@ -47,7 +47,7 @@ bool CanSavePlayerFile(std::string* obstacle) {
 // The one write of the player file. Under the door's lock: whatever temporary file a killed
 // writer left beside the player file is nobody's any more, and goes before it can pile up; then
 // the table is written whole and, once it is on the disk, published from.
-bool CommitTable(const formats::PlayerTable& table, std::string* error) {
+bool CommitTable(state::World& world, const formats::PlayerTable& table, std::string* error) {
     common::DoorDirLock lock;
     if (!lock.held()) {
         // Unlocked, this write could undo a save of another node's made at the same moment.
@@ -57,15 +57,15 @@ bool CommitTable(const formats::PlayerTable& table, std::string* error) {
     const std::string path = PlayerFilePath();
     common::RemoveLeftoverTemporaries(path, std::chrono::seconds(0));
     if (!common::WriteFileAtomically(path, formats::EncodePlayerTable(table), error)) return false;
-    PublishTable(table);
+    PublishTable(world, table);
     return true;
 }
 
 namespace {
 
-bool CommitTableOrTell(const formats::PlayerTable& table, std::string* error) {
+bool CommitTableOrTell(state::World& world, const formats::PlayerTable& table, std::string* error) {
     std::string why;
-    if (CommitTable(table, &why)) return true;
+    if (CommitTable(world, table, &why)) return true;
     if (error) {
         *error = why;
     } else {
@@ -116,16 +116,17 @@ bool KeepSaveForLater(const state::World& world, const std::string& callerKey, s
 
 }  // namespace
 
-bool CreatePlayerFile(const std::string& today, std::string* error) {
+bool CreatePlayerFile(state::World& world, const std::string& today, std::string* error) {
     formats::PlayerTable table;
     for (int n = 1; n <= formats::kPlayerSlots; ++n) {
         table[n] = formats::EmptyPlayerRow();
         table[n].lastOnDate = today;
     }
-    return CommitTableOrTell(table, error);
+    return CommitTableOrTell(world, table, error);
 }
 
-bool ResetPlayerFile(const formats::PlayerTable& lastMonth, const std::string& today, std::string* error) {
+bool ResetPlayerFile(state::World& world, const formats::PlayerTable& lastMonth, const std::string& today,
+                     std::string* error) {
     formats::PlayerTable table;
     const formats::PlayerRow& leader = lastMonth[2];
     formats::PlayerRow& champion = table[1];
@@ -141,8 +142,8 @@ bool ResetPlayerFile(const formats::PlayerTable& lastMonth, const std::string& t
         table[n].playedDate = today;
     }
     // The closing month is kept first, so the new month's standings can already point to it.
-    PublishMonthClosing(lastMonth);
-    return CommitTableOrTell(table, error);
+    PublishMonthClosing(world, lastMonth);
+    return CommitTableOrTell(world, table, error);
 }
 
 bool KeepPlayerBackup(const std::string& image, std::string* error) {
@@ -159,7 +160,7 @@ bool KeepPlayerBackup(const std::string& image, std::string* error) {
     return false;
 }
 
-bool LoadPlayerTable(std::string* error, std::string* image) {
+bool LoadPlayerTable(state::World& world, std::string* error, std::string* image) {
     const std::string path = PlayerFilePath();
     std::string bytes;
     std::string why;
@@ -184,13 +185,13 @@ bool LoadPlayerTable(std::string* error, std::string* image) {
     if (const std::string size = formats::PlayerFileSizeNote(fileSize); !size.empty()) {
         doorkit::DoorSysopNote("The player file " + path + " " + size + ".");
     }
-    state::TheWorld().playerTable = formats::DecodePlayerTable(bytes, ThisMonthsFreshMarks());
+    world.playerTable = formats::DecodePlayerTable(bytes, ThisMonthsFreshMarks(world.date));
     if (image) *image = std::move(bytes);
     return true;
 }
 
 int FindPlayerRow(const formats::PlayerTable& table, const std::string& callerName) {
-    const std::string wanted = formats::FitField(callerName, formats::kNameWidth);
+    const std::string wanted = common::FitField(callerName, common::kNameWidth);
     for (int row = 2; row <= formats::kPlayerSlots; ++row) {
         const std::string& name = table[row].playerName;
         if (name == wanted) return row;
@@ -199,17 +200,16 @@ int FindPlayerRow(const formats::PlayerTable& table, const std::string& callerNa
     return 0;
 }
 
-bool SavePlayerTable(std::string* error, SaveOutcome* outcome) {
+bool SavePlayerTable(state::World& world, std::string* error, SaveOutcome* outcome) {
     SaveOutcome result = SaveOutcome::NotWritten;
     const bool saved = [&] {
         common::DoorDirLock lock;
-        state::World& world = state::TheWorld();
         if (!lock.held()) {
             std::string told = lock.error() + "; nothing was written, so no other node's save is undone";
             const int row = world.caller.playerRow;
             if (lock.busy() && row >= 2 && row <= formats::kPlayerSlots) {
                 std::string kept;
-                if (KeepSaveForLater(world, formats::FitField(world.playerTable[row].playerName, formats::kNameWidth),
+                if (KeepSaveForLater(world, common::FitField(world.playerTable[row].playerName, common::kNameWidth),
                                      kept))
                     result = SaveOutcome::Deferred;
                 told += kept;
@@ -224,7 +224,7 @@ bool SavePlayerTable(std::string* error, SaveOutcome* outcome) {
         formats::PlayerTable table;
         switch (ReadPlayerImage(path, bytes, &why, nullptr)) {
             case common::ReadResult::Ok:
-                table = formats::DecodePlayerTable(bytes, ThisMonthsFreshMarks());
+                table = formats::DecodePlayerTable(bytes, ThisMonthsFreshMarks(world.date));
                 if (table[1].playedDate != world.playerTable[1].playedDate) {
                     // Another node began a new month since this call loaded the file: this call's
                     // figures belong to the month before and must not enter the new one.
@@ -247,12 +247,12 @@ bool SavePlayerTable(std::string* error, SaveOutcome* outcome) {
         std::string callerKey;
         if (callerRow >= 2 && callerRow <= formats::kPlayerSlots) {
             formats::PlayerRow mine = world.playerTable[callerRow];
-            mine.playerName = formats::FitField(mine.playerName, formats::kNameWidth);
+            mine.playerName = common::FitField(mine.playerName, common::kNameWidth);
             callerKey = mine.playerName;
             table[RowOrLast(FindPlayerRow(table, callerKey))] = mine;
         }
         rules::SortPlayerTable(table);
-        if (!CommitTable(table, error)) return false;
+        if (!CommitTable(world, table, error)) return false;
 
         world.playerTable = table;
         if (!callerKey.empty()) world.caller.playerRow = RowOrLast(FindPlayerRow(table, callerKey));
@@ -269,7 +269,7 @@ bool SavePlayerTable(std::string* error, SaveOutcome* outcome) {
     return saved;
 }
 
-int RestoreKeptSaves() {
+int RestoreKeptSaves(state::World& world) {
     namespace fs = std::filesystem;
     std::vector<std::string> names;
     std::error_code ec;
@@ -289,7 +289,7 @@ int RestoreKeptSaves() {
         !formats::IsPlayerFileImage(bytes, nullptr)) {
         return 0;
     }
-    formats::PlayerTable table = formats::DecodePlayerTable(bytes, ThisMonthsFreshMarks());
+    formats::PlayerTable table = formats::DecodePlayerTable(bytes, ThisMonthsFreshMarks(world.date));
     std::vector<std::string> done;
     std::string restored;
     for (const std::string& name : names) {
@@ -303,17 +303,17 @@ int RestoreKeptSaves() {
         const formats::PlayerTable kept = formats::DecodePlayerTable(image);
         if (kept[1].playedDate != table[1].playedDate) {
             // Points of a month that has closed can never enter the new one.
-            doorkit::DoorLog("kept save " + name + " of " + formats::WithoutPadding(kept[2].playerName) +
+            doorkit::DoorLog("kept save " + name + " of " + common::WithoutPadding(kept[2].playerName) +
                              " belongs to the month before; dropped");
             continue;
         }
-        const std::string key = formats::FitField(kept[2].playerName, formats::kNameWidth);
+        const std::string key = common::FitField(kept[2].playerName, common::kNameWidth);
         table[RowOrLast(FindPlayerRow(table, key))] = kept[2];
-        restored += (restored.empty() ? "" : ", ") + formats::WithoutPadding(key);
+        restored += (restored.empty() ? "" : ", ") + common::WithoutPadding(key);
     }
     if (done.empty()) return 0;
     rules::SortPlayerTable(table);
-    if (!restored.empty() && !CommitTable(table, &why)) {
+    if (!restored.empty() && !CommitTable(world, table, &why)) {
         doorkit::DoorSysopNote("The kept saves of " + restored + " could not be written yet (" + why + ").");
         return 0;
     }

@@ -15,16 +15,16 @@ Publisher& Installed() {
 
 void SetPublisher(Publisher publisher) { Installed() = std::move(publisher); }
 
-void PublishTable(const formats::PlayerTable& table) {
-    if (Installed().tableWritten) Installed().tableWritten(table);
+void PublishTable(state::World& world, const formats::PlayerTable& table) {
+    if (Installed().tableWritten) Installed().tableWritten(world, table);
 }
 
-void PublishMonthClosing(const formats::PlayerTable& table) {
-    if (Installed().monthClosing) Installed().monthClosing(table);
+void PublishMonthClosing(state::World& world, const formats::PlayerTable& table) {
+    if (Installed().monthClosing) Installed().monthClosing(world, table);
 }
 
-void PublishLeagueMerge() {
-    if (Installed().leagueMerged) Installed().leagueMerged();
+void PublishLeagueMerge(state::World& world) {
+    if (Installed().leagueMerged) Installed().leagueMerged(world);
 }
 
 }  // namespace store

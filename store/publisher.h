@@ -7,23 +7,27 @@
 #include <functional>
 
 #include "formats/playerfile.h"
+#include "state/gamestate.h"
 
 namespace store {
 
+// Each is handed the state of the program that wrote: what it publishes by (VEXLO.CFG's
+// bulletins, VEXLO.INI's web files, the league) is read there. The league's member list may be
+// read on the way, so the state is not const.
 struct Publisher {
-    std::function<void(const formats::PlayerTable&)> tableWritten;
-    std::function<void()> leagueMerged;
-    std::function<void(const formats::PlayerTable&)> monthClosing;
+    std::function<void(state::World&, const formats::PlayerTable&)> tableWritten;
+    std::function<void(state::World&)> leagueMerged;
+    std::function<void(state::World&, const formats::PlayerTable&)> monthClosing;
 };
 
 void SetPublisher(Publisher publisher);
 // Hands `table`, the table the player file has just been given, to the publisher.
-void PublishTable(const formats::PlayerTable& table);
+void PublishTable(state::World& world, const formats::PlayerTable& table);
 // Hands `table`, the closing month's table, to the publisher before the monthly maintenance
 // writes the new month's over it (under the door's lock), so what it keeps of the month is kept
 // before the new month's standings are published.
-void PublishMonthClosing(const formats::PlayerTable& table);
+void PublishMonthClosing(state::World& world, const formats::PlayerTable& table);
 // Tells the publisher that the league table changed.
-void PublishLeagueMerge();
+void PublishLeagueMerge(state::World& world);
 
 }  // namespace store

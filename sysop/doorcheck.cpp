@@ -23,6 +23,7 @@
 #include "common/atomicfile.h"
 #include "common/doorlock.h"
 #include "common/safeopen.h"
+#include "common/textnumber.h"
 #include "publish/bulletins.h"
 #include "formats/config.h"
 #include "formats/dictionaryfile.h"
@@ -189,8 +190,10 @@ std::string ChangedOn(const std::string& path) {
     return text;
 }
 
-bool SameMonth(const std::string& a, const std::string& b) {
-    return a.size() >= 10 && b.size() >= 10 && a.substr(0, 2) == b.substr(0, 2) && a.substr(6, 4) == b.substr(6, 4);
+// Whether `date` falls in the month of `today` by the rule the call's monthly maintenance
+// follows, so what the check says of a month is what the next call does.
+bool SameMonth(const std::string& date, const std::string& today) {
+    return common::DateInMonth(date, common::FieldNumber(today, 0, 2), common::FieldNumber(today, 6, 4));
 }
 
 void CheckLetterFile(Report& report, const formats::Config& config, const std::string& today) {

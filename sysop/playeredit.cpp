@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "common/plaintext.h"
 #include "doorkit/doorkit.h"
 #include "doorkit/log.h"
 #include "common/atomicfile.h"
@@ -21,12 +22,7 @@ namespace {
 // A name as a call would store it: control bytes out, capitalised as the door shows callers,
 // blank-filled to the field.
 std::string StoredName(const std::string& name) {
-    std::string clean;
-    for (char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 32 && byte != 127) clean += c;
-    }
-    return formats::FitField(doorkit::ProperName(clean), formats::kNameWidth);
+    return common::FitField(doorkit::ProperName(common::WithoutControlBytes(name)), common::kNameWidth);
 }
 
 // Takes a row out and closes the gap, so the empty slots stay behind every player: a call looks
@@ -46,22 +42,21 @@ std::string PlayingNow(const formats::PlayerRow& row) {
     const std::vector<store::CallMark> calls = store::CallsInProgress();
     const store::CallMark* call = CallOf(calls, row.playerName);
     if (!call) return {};
-    return ShownName(formats::WithoutPadding(row.playerName)) + " is playing on node " + call->node +
+    return ShownName(common::WithoutPadding(row.playerName)) + " is playing on node " + call->node +
            " now; try again after the call (or give --force)";
 }
 
 // Reads the file under the lock, applies `edit`, and when it succeeds keeps the old file as the
 // backup, writes the new one and the bulletins from it. Nothing is written when the edit or the
 // read fails.
-EditResult EditPlayerFile(const Edit& edit) {
+EditResult EditPlayerFile(state::World& world, const Edit& edit) {
     std::string error;
-    if (!LoadDoorSetup(&error)) return {false, error};
-    state::World& world = state::TheWorld();
+    if (!LoadDoorSetup(world, &error)) return {false, error};
 
     common::DoorDirLock lock;
     if (!lock.held()) return {false, lock.error() + "; the player file is unchanged."};
     std::string bytes;
-    if (!store::LoadPlayerTable(&error, &bytes)) return {false, error};
+    if (!store::LoadPlayerTable(world, &error, &bytes)) return {false, error};
 
     formats::PlayerTable table = world.playerTable;
     EditResult result = edit(table);
@@ -69,7 +64,7 @@ EditResult EditPlayerFile(const Edit& edit) {
 
     if (!store::KeepPlayerBackup(bytes, &error))
         return {false, "T" + error.substr(1) + "; the player file is unchanged."};
-    if (!store::CommitTable(table, &error)) {
+    if (!store::CommitTable(world, table, &error)) {
         return {false, "The player file could not be written (" + error + "); it is unchanged."};
     }
     world.playerTable = table;
@@ -86,12 +81,11 @@ bool StoredTypedName(const std::string& typed, std::string& cp437, EditResult& r
 
 }  // namespace
 
-bool LoadDoorSetup(std::string* error) {
-    state::World& world = state::TheWorld();
+bool LoadDoorSetup(state::World& world, std::string* error) {
     if (!formats::ReadConfigFile(".", world.config, error)) return false;
     world.ini = formats::ReadDoorIni(".");
     for (const std::string& note : world.ini.notes) doorkit::DoorSysopNote(note);
-    store::SetUpLeague();
+    store::SetUpLeague(world);
     return true;
 }
 
@@ -104,22 +98,22 @@ int FindListedPlayer(const formats::PlayerTable& table, const std::string& name)
     return 0;
 }
 
-EditResult RemovePlayer(const std::string& typedName, bool force) {
+EditResult RemovePlayer(state::World& world, const std::string& typedName, bool force) {
     std::string name;
     if (EditResult refusal; !StoredTypedName(typedName, name, refusal)) return refusal;
-    return EditPlayerFile([&](formats::PlayerTable& table) -> EditResult {
+    return EditPlayerFile(world, [&](formats::PlayerTable& table) -> EditResult {
         const int row = FindListedPlayer(table, name);
         if (row == 0) return {false, "No player named \"" + ShownName(name) + "\" this month."};
         if (const std::string playing = PlayingNow(table[row]); !force && !playing.empty())
             return {false, playing + "."};
-        const std::string shown = ShownName(formats::WithoutPadding(table[row].playerName));
+        const std::string shown = ShownName(common::WithoutPadding(table[row].playerName));
         const std::string total = doorkit::NumText(formats::TableNumber(table[row].monthScore));
         RemoveRow(table, row);
         return {true, "Removed " + shown + " (" + total + " points) from this month's table."};
     });
 }
 
-EditResult RenamePlayer(const std::string& typedOld, const std::string& typedNew, bool force) {
+EditResult RenamePlayer(state::World& world, const std::string& typedOld, const std::string& typedNew, bool force) {
     std::string oldName;
     std::string newName;
     if (EditResult refusal;
@@ -129,23 +123,23 @@ EditResult RenamePlayer(const std::string& typedOld, const std::string& typedNew
     const std::string stored = StoredName(newName);
     if (stored.find_first_not_of(' ') == std::string::npos) return {false, "The new name is empty."};
     // CP437 holds one byte a character, so this counts what the sysop typed in characters.
-    if (newName.size() > static_cast<size_t>(formats::kNameWidth)) {
-        return {false, "The new name is longer than " + std::to_string(formats::kNameWidth) + " characters."};
+    if (newName.size() > static_cast<size_t>(common::kNameWidth)) {
+        return {false, "The new name is longer than " + std::to_string(common::kNameWidth) + " characters."};
     }
     if (formats::IsEmptySlotName(stored))
         return {false, "A player cannot be named \"No One...\": the door keeps empty slots under that name."};
-    return EditPlayerFile([&](formats::PlayerTable& table) -> EditResult {
+    return EditPlayerFile(world, [&](formats::PlayerTable& table) -> EditResult {
         const int row = FindListedPlayer(table, oldName);
         if (row == 0) return {false, "No player named \"" + ShownName(oldName) + "\" this month."};
         if (const int other = FindListedPlayer(table, newName); other != 0 && other != row) {
-            return {false, "There already is a player named \"" + ShownName(formats::WithoutPadding(stored)) +
+            return {false, "There already is a player named \"" + ShownName(common::WithoutPadding(stored)) +
                                "\" this month."};
         }
         if (const std::string playing = PlayingNow(table[row]); !force && !playing.empty())
             return {false, playing + "."};
-        const std::string before = ShownName(formats::WithoutPadding(table[row].playerName));
+        const std::string before = ShownName(common::WithoutPadding(table[row].playerName));
         table[row].playerName = stored;
-        return {true, "Renamed \"" + before + "\" to \"" + ShownName(formats::WithoutPadding(stored)) + "\"."};
+        return {true, "Renamed \"" + before + "\" to \"" + ShownName(common::WithoutPadding(stored)) + "\"."};
     });
 }
 

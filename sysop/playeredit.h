@@ -15,17 +15,20 @@ namespace sysop {
 // call shows it, cut or filled to 25 characters), or 0.
 int FindListedPlayer(const formats::PlayerTable& table, const std::string& name);
 
-// Reads what a save publishes by: VEXLO.CFG, VEXLO.INI and, in a league, the league's settings
-// (its games per day and letter set, its packets). False with the reason when VEXLO.CFG cannot
-// be read.
-[[nodiscard]] bool LoadDoorSetup(std::string* error);
+// Reads into `world` what a save publishes by: VEXLO.CFG, VEXLO.INI and, in a league, the
+// league's settings (its games per day and letter set, its packets). False with the reason when
+// VEXLO.CFG cannot be read.
+[[nodiscard]] bool LoadDoorSetup(state::World& world, std::string* error);
 
 struct [[nodiscard]] EditResult {
     bool ok = false;
     std::string message;  // what was done, or why nothing was
 };
 
-EditResult RemovePlayer(const std::string& name, bool force = false);
-EditResult RenamePlayer(const std::string& oldName, const std::string& newName, bool force = false);
+// Each edit reads the door's setup and the table into `world`, which holds the table written
+// after a successful edit.
+EditResult RemovePlayer(state::World& world, const std::string& name, bool force = false);
+EditResult RenamePlayer(state::World& world, const std::string& oldName, const std::string& newName,
+                        bool force = false);
 
 }  // namespace sysop

@@ -12,6 +12,7 @@
 #include <iomanip>
 #include <ostream>
 
+#include "common/plaintext.h"
 #include "common/doorlock.h"
 #include "doorkit/cli.h"
 #include "doorkit/doorkit.h"
@@ -105,10 +106,9 @@ bool EnterDirectory(const std::string& dir, std::ostream& err) {
 }
 
 // Reads the configuration and the player table as a call would; false with the reason told.
-bool LoadForSysop(std::ostream& err) {
+bool LoadForSysop(state::World& world, std::ostream& err) {
     std::string error;
-    state::World& world = state::TheWorld();
-    if (!formats::ReadConfigFile(".", world.config, &error) || !store::LoadPlayerTable(&error)) {
+    if (!formats::ReadConfigFile(".", world.config, &error) || !store::LoadPlayerTable(world, &error)) {
         err << "vexlo: " << (error.empty() ? "the door directory cannot be read" : error) << "\n";
         return false;
     }
@@ -176,20 +176,19 @@ int RunCheck(doorkit::DoorOptions options, const std::string& startDir, std::ost
 
 // --- players ------------------------------------------------------------------------------------
 
-int PrintPlayers(bool json, std::ostream& out, std::ostream& err) {
-    if (!LoadForSysop(err)) return 1;
-    state::World& world = state::TheWorld();
+int PrintPlayers(state::World& world, bool json, std::ostream& out, std::ostream& err) {
+    if (!LoadForSysop(world, err)) return 1;
     const formats::PlayerTable& table = world.playerTable;
     if (json) {
         // The names and shape of VEXLO.JSON, so one reader serves both.
         world.ini = formats::ReadDoorIni(".");
         std::vector<std::string> notes;
         world.league = store::LeagueFrom(world.ini, notes);
-        out << publish::StandingsJson(table);
+        out << publish::StandingsJson(world, table);
         return 0;
     }
     const formats::PlayerRow& champion = table[1];
-    out << "Last month's champion: " << ShownName(formats::WithoutPadding(champion.playerName)) << " with "
+    out << "Last month's champion: " << ShownName(common::WithoutPadding(champion.playerName)) << " with "
         << formats::TableNumber(champion.bestGame) << " points\n";
     out << "Rank  Name                         Total  Plays   Best  Last on     Day marks\n";
     int rank = 0;
@@ -198,9 +197,9 @@ int PrintPlayers(bool json, std::ostream& out, std::ostream& err) {
         if (formats::IsEmptyRow(r)) break;
         ++rank;
         // Padded by the stored name's characters: one byte each in CP437, not in UTF-8.
-        const std::string name = formats::WithoutPadding(r.playerName);
+        const std::string name = common::WithoutPadding(r.playerName);
         out << std::right << std::setw(4) << rank << "  " << ShownName(name)
-            << std::string(name.size() < formats::kNameWidth ? formats::kNameWidth - name.size() : 0, ' ') << std::right
+            << std::string(name.size() < common::kNameWidth ? common::kNameWidth - name.size() : 0, ' ') << std::right
             << std::setw(9) << formats::TableNumber(r.monthScore) << std::setw(7) << rules::CountPlayedDays(r.dayMarks)
             << std::setw(7) << formats::TableNumber(r.bestGame) << "  " << r.lastOnDate << "  " << r.dayMarks << "\n";
     }
@@ -222,7 +221,7 @@ int PrintWho(std::ostream& out, std::ostream& err) {
     for (const store::CallMark& call : calls) {
         const std::string name = call.name;
         out << std::right << std::setw(4) << call.node << "  " << ShownName(name)
-            << std::string(name.size() < formats::kNameWidth ? formats::kNameWidth - name.size() : 0, ' ') << "  "
+            << std::string(name.size() < common::kNameWidth ? common::kNameWidth - name.size() : 0, ' ') << "  "
             << call.pid << "\n";
     }
     return 0;
@@ -265,19 +264,18 @@ int Report(const EditResult& result, std::ostream& out, std::ostream& err) {
     return result.ok ? 0 : 1;
 }
 
-int ResetMonth(std::ostream& out, std::ostream& err) {
+int ResetMonth(state::World& world, std::ostream& out, std::ostream& err) {
     std::string error;
-    state::World& world = state::TheWorld();
-    if (!LoadDoorSetup(&error)) {
+    if (!LoadDoorSetup(world, &error)) {
         err << "vexlo: " << error << "\n";
         return 1;
     }
-    if (!store::StartMonthOver(&error)) {
+    if (!store::StartMonthOver(world, &error)) {
         err << "vexlo: the month was not started over: " << error << "\n";
         return 1;
     }
     out << "A new month has begun; last month's champion: "
-        << ShownName(formats::WithoutPadding(world.caller.championName)) << " with " << world.caller.championPoints
+        << ShownName(common::WithoutPadding(world.caller.championName)) << " with " << world.caller.championPoints
         << " points.\n";
     return 0;
 }
@@ -302,7 +300,7 @@ const char* SysopCommandsHelp() {
            "  vexlo COMMAND --help                 more about one of them\n";
 }
 
-int RunSysopCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+int RunSysopCommand(state::World& world, int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     // A sysop at a shell may wait longer for the lock than a caller, and hears who holds it.
     common::SetLockWaitPolicy(
         {common::kSysopLockWait, nullptr, [&err](const std::string& waiting) { err << "vexlo: " << waiting << "\n"; }});
@@ -375,21 +373,21 @@ int RunSysopCommand(int argc, const char* const* argv, std::ostream& out, std::o
     doorkit::Platform& platform = doorkit::ThePlatform();
     platform.clock = doorkit::MakeSteadyTickClock();
     platform.date = doorkit::MakeSystemDate();
-    store::TakeToday();
+    store::TakeToday(world.date);
 
     if (check->parsed()) return RunCheck(dropOptions, startDir, out);
     if (keygen->parsed()) return LeagueKeygen(out, err);
-    if (players->parsed()) return PrintPlayers(json, out, err);
+    if (players->parsed()) return PrintPlayers(world, json, out, err);
     if (letters->parsed()) return PrintLetters(day, out, err);
     if (who->parsed()) return PrintWho(out, err);
-    if (remove->parsed()) return Report(RemovePlayer(name, force), out, err);
-    if (rename->parsed()) return Report(RenamePlayer(name, newName, force), out, err);
+    if (remove->parsed()) return Report(RemovePlayer(world, name, force), out, err);
+    if (rename->parsed()) return Report(RenamePlayer(world, name, newName, force), out, err);
     if (reset->parsed()) {
         if (!yes) {
             err << "vexlo: reset-month ends this month's standings for everyone; run it with --yes to go ahead\n";
             return 2;
         }
-        return ResetMonth(out, err);
+        return ResetMonth(world, out, err);
     }
     return 2;
 }

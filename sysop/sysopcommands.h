@@ -9,13 +9,16 @@
 #include <iosfwd>
 #include <string_view>
 
+#include "state/gamestate.h"
+
 namespace sysop {
 
 // True when the first argument names one of the subcommands.
 bool IsSysopCommand(std::string_view firstArgument);
-// Runs the subcommand of argv[1]. Exit status: 0 done, 1 the work failed (an error of check, an
-// unknown player), 2 a bad command line.
-int RunSysopCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+// Runs the subcommand of argv[1], reading what it needs (VEXLO.CFG, VEXLO.INI, the table, today)
+// into `world`. Exit status: 0 done, 1 the work failed (an error of check, an unknown player), 2
+// a bad command line.
+int RunSysopCommand(state::World& world, int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 // The lines `vexlo --help` adds about the subcommands.
 const char* SysopCommandsHelp();
 

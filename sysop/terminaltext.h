@@ -9,10 +9,9 @@
 
 namespace sysop {
 
-// Whether the terminal's locale (LC_ALL / LC_CTYPE / LANG) speaks UTF-8.
+// Whether the terminal's locale (LC_ALL / LC_CTYPE / LANG) speaks UTF-8, as the environment
+// says now.
 bool TerminalIsUtf8();
-// Sets whether it does, for tests; RunSysopCommand asks the locale.
-void SetTerminalUtf8(bool utf8);
 
 // A CP437 name for the sysop's terminal: UTF-8 under a UTF-8 locale, else ASCII with the other
 // bytes as \xNN; control bytes always as \xNN.

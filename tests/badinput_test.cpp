@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/plaintext.h"
 #include "common/falsewarnings.h"
 #include "doorkit/doorkit.h"
 #include "doorkit/emulator.h"
@@ -858,7 +859,7 @@ TEST_F(PlayerFileCheck, OnlyAFileWithASoundChampionSlotLoads) {
         dir.Write("VEXLO.ply", c.bytes);
         state::TheWorld().playerTable[2].playerName = "Kept In Memory";
         std::string error;
-        EXPECT_EQ(store::LoadPlayerTable(&error), c.loads) << error;
+        EXPECT_EQ(store::LoadPlayerTable(state::TheWorld(), &error), c.loads) << error;
         if (!c.loads) {
             EXPECT_NE(error.find("VEXLO.ply"), std::string::npos) << error;
             EXPECT_NE(error.find("left as it is"), std::string::npos) << error;
@@ -922,7 +923,7 @@ std::string FullGameKeys() {
 int PatsTotal(const std::string& ply) {
     const formats::PlayerTable table = formats::DecodePlayerTable(ply);
     const int row = store::FindPlayerRow(table, "Pat Player");
-    return row == 0 || table[row].playerName != formats::FitField("Pat Player", 25)
+    return row == 0 || table[row].playerName != common::FitField("Pat Player", 25)
                ? -1
                : formats::TableNumber(table[row].monthScore);
 }
@@ -1039,9 +1040,9 @@ TEST(NamesOnScreen, AnAtSignInTheCallersNameIsShownAndKeepsTheFrame) {
     for (const std::string name : {"@Xtreme Gamer", "Ann@X4FRay", "Bob@", "Zed @X", "@X0F@X0F@X0F@X0F@X0F@X0F@X0F"}) {
         SCOPED_TRACE(name);
         callsetup::InstallCall();
-        state::TheWorld().caller.callerName = formats::FitField(name, 25);
+        state::TheWorld().caller.callerName = common::FitField(name, 25);
         game::DrawScoreTable();
-        EXPECT_EQ(callsetup::At(22, 2, 25), formats::FitField(name, 25));
+        EXPECT_EQ(callsetup::At(22, 2, 25), common::FitField(name, 25));
         EXPECT_EQ(callsetup::Ch(22, 1), '\xB3');
         EXPECT_EQ(callsetup::Ch(22, 27), '\xB3');
         EXPECT_EQ(callsetup::Ch(22, 35), '\xB3');

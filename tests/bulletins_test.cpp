@@ -1,5 +1,6 @@
 // tests/bulletins_test.cpp — the plain and the colour-coded bulletin byte for byte, which of
 // them are written, and the top-twelve score screen.
+#include "common/plaintext.h"
 #include "publish/bulletins.h"
 
 #include "common/doorlock.h"
@@ -18,7 +19,7 @@ using state::TheWorld;
 
 PlayerRow Player(const std::string& name, long total, const std::string& lastOn, int daysPlayed) {
     PlayerRow row;
-    row.playerName = formats::FitField(name, 25);
+    row.playerName = common::FitField(name, 25);
     row.playedDate = lastOn;
     row.lastOnDate = lastOn;
     row.monthScore = doorkit::SignedNumText(total);
@@ -136,7 +137,7 @@ TEST(CountPlayedDays, CountsThePlayedMarks) {
 }
 
 TEST(PlainBulletin, MatchesByteForByte) {
-    const std::string text = publish::PlainBulletin(ThreePlayers(), formats::FitField("Champ Ion", 25), 500);
+    const std::string text = publish::PlainBulletin(ThreePlayers(), common::FitField("Champ Ion", 25), 500);
     EXPECT_EQ(text, ExpectedPlain());
     const auto lines = Lines(text);
     ASSERT_EQ(lines.size(), 20u);
@@ -145,7 +146,7 @@ TEST(PlainBulletin, MatchesByteForByte) {
 }
 
 TEST(ColourBulletin, MatchesByteForByte) {
-    const std::string text = publish::ColourBulletin(ThreePlayers(), formats::FitField("Champ Ion", 25), 500);
+    const std::string text = publish::ColourBulletin(ThreePlayers(), common::FitField("Champ Ion", 25), 500);
     EXPECT_EQ(text, ExpectedColour());
 }
 
@@ -171,8 +172,8 @@ TEST(PlainBulletin, TheFirstTwelvePlayersAreListed) {
     PlayerTable table = ThreePlayers();
     for (int n = 2; n <= 50; ++n) table[n] = Player("Player " + std::to_string(n), 1000 - n, "06-14-2026", 1);
     const auto lines = Lines(publish::PlainBulletin(table, "Champ Ion", 500));
-    EXPECT_EQ(lines[7].substr(6, 25), formats::FitField("Player 2", 25));
-    EXPECT_EQ(lines[18].substr(6, 25), formats::FitField("Player 13", 25));
+    EXPECT_EQ(lines[7].substr(6, 25), common::FitField("Player 2", 25));
+    EXPECT_EQ(lines[18].substr(6, 25), common::FitField("Player 13", 25));
     EXPECT_EQ(lines.size(), 20u);
 }
 
@@ -224,7 +225,7 @@ protected:
         RulesTest::SetUp();
         auto& world = TheWorld();
         world.playerTable = ThreePlayers();
-        world.caller.championName = formats::FitField("Champ Ion", 25);
+        world.caller.championName = common::FitField("Champ Ion", 25);
         world.caller.championPoints = 500;
     }
 };
@@ -249,7 +250,7 @@ TEST_F(BulletinFilesTest, NoneInEitherCaseMeansNoFile) {
         auto& config = TheWorld().config;
         config.bulletinPath1 = c.path1;
         config.bulletinPath2 = c.path2;
-        publish::WriteBulletins(TheWorld().playerTable);
+        publish::WriteBulletins(state::TheWorld().config, TheWorld().playerTable);
         size_t files = 0;
         for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
             files += entry.path().filename() == common::kLockFileName ? 0 : 1;
@@ -263,14 +264,14 @@ TEST_F(BulletinFilesTest, ABulletinReplacesTheOldOne) {
     dir.Write("plain.txt", std::string(10000, 'x'));
     TheWorld().config.bulletinPath1 = "plain.txt";
     TheWorld().config.bulletinPath2 = "NONE";
-    publish::WriteBulletins(TheWorld().playerTable);
+    publish::WriteBulletins(state::TheWorld().config, TheWorld().playerTable);
     EXPECT_EQ(dir.Read("plain.txt"), ExpectedPlain());
 }
 
 TEST_F(BulletinFilesTest, APathThatCannotBeCreatedIsSkippedWithANote) {
     TheWorld().config.bulletinPath1 = "no/such/dir/plain.txt";
     TheWorld().config.bulletinPath2 = (dir.path() / "colour.ans").string();
-    publish::WriteBulletins(TheWorld().playerTable);
+    publish::WriteBulletins(state::TheWorld().config, TheWorld().playerTable);
     EXPECT_EQ(dir.Read("colour.ans"), ExpectedColour());
     ASSERT_EQ(fake.console->messages.size(), 1u);
     EXPECT_NE(fake.console->messages[0].find("no/such/dir/plain.txt"), std::string::npos) << fake.console->messages[0];
@@ -280,7 +281,7 @@ class ScoreScreenTest : public BulletinFilesTest {};
 
 TEST_F(ScoreScreenTest, ShowTopScoresDrawsTheBoxChampionAndTwelveRows) {
     SKIP_WITHOUT_SCREEN_EMULATOR();
-    game::ShowTopScores(formats::FitField("Champ Ion", 25), 500);
+    game::ShowTopScores(common::FitField("Champ Ion", 25), 500);
     EXPECT_TRUE(ShowsAt(1, 1, "    \xDA" + Times(68, "\xC4") + "\xBF"));
     EXPECT_TRUE(ShowsAt(2, 6, std::string(20, ' ') + "V E X L O - Last Month Champ" + std::string(20, ' ')));
     EXPECT_TRUE(ShowsAt(3, 1, "    \xC3" + Times(68, "\xC4") + "\xB4"));
@@ -292,13 +293,13 @@ TEST_F(ScoreScreenTest, ShowTopScoresDrawsTheBoxChampionAndTwelveRows) {
     EXPECT_TRUE(ShowsAt(6, 57, "No.Plays"));
     EXPECT_TRUE(ShowsAt(6, 66, "Average"));
     EXPECT_TRUE(ShowsAt(7, 1, ColumnRule("\xC3", "\xC5", "\xB4").substr(0, 74)));
-    EXPECT_TRUE(ShowsAt(8, 6, formats::FitField("Ann Ray", 25)));
+    EXPECT_TRUE(ShowsAt(8, 6, common::FitField("Ann Ray", 25)));
     EXPECT_TRUE(ShowsAt(8, 35, "06-14-2026"));
     EXPECT_TRUE(ShowsAt(8, 47, "    1234"));
     EXPECT_TRUE(ShowsAt(8, 57, "      7"));
     EXPECT_TRUE(ShowsAt(8, 66, "    176"));
     EXPECT_TRUE(ShowsAt(9, 66, "     35"));  // 35 points over no day
-    EXPECT_TRUE(ShowsAt(19, 6, formats::FitField("No One Yet", 25)));
+    EXPECT_TRUE(ShowsAt(19, 6, common::FitField("No One Yet", 25)));
     EXPECT_TRUE(ShowsAt(19, 47, "       0"));
     EXPECT_TRUE(ShowsAt(20, 1, ColumnRule("\xC0", "\xC1", "\xD9").substr(0, 74)));
     // The column lines meet the rules at columns 33, 46, 56 and 65, inside the edges 5 and 74.
@@ -312,7 +313,7 @@ TEST_F(ScoreScreenTest, OfferTopScoresShowsThemOnYesAndWaitsForAKey) {
     fake.caller->Type("qYx");
     EXPECT_EQ(game::OfferTopScores(), Step::Farewell);
     EXPECT_TRUE(Sent("View The Top 12 Scores? "));
-    EXPECT_TRUE(Sent(formats::FitField("Ann Ray", 25)));
+    EXPECT_TRUE(Sent(common::FitField("Ann Ray", 25)));
     EXPECT_TRUE(Sent("Press Any Key "));
     EXPECT_FALSE(fake.caller->CharsWaiting());  // the key after "Y" was taken
 }

@@ -9,6 +9,7 @@
 #include "common/falsewarnings.h"
 #include "doorkit/doorkit.h"
 #include "doorkit/screen.h"
+#include "game/dictionary.h"
 #include "state/gamestate.h"
 #include "game/doortexts.h"
 #include "tests/fakes/fakes.h"
@@ -25,6 +26,7 @@ inline fakes::FakePlatform InstallCall(bool remote = true, bool console = true, 
                                        bool open = true) {
     fakes::FakePlatform fake = fakes::InstallFakePlatform(remote, console, today);
     state::ResetWorld();
+    game::ForgetDictionaryNotes();
     auto& caller = doorkit::callerInfo;
     caller.dropFileKind = 1;
     caller.userName = "Pat Player";
@@ -39,7 +41,8 @@ inline fakes::FakePlatform InstallCall(bool remote = true, bool console = true, 
     clock->onAdvance = [clock] {
         if (clock->totalWaited > kRunawayTicks) throw std::runtime_error("the call waited for ever");
     };
-    if (open) doorkit::DoorOpen(game::MakeDoorTexts(caller, 0), game::MakeDoorSettings(), 0);
+    if (open)
+        doorkit::DoorOpen(game::MakeDoorTexts(caller, 0), game::MakeDoorSettings(), doorkit::LinkSelector::Detect);
     return fake;
 }
 

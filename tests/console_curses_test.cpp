@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/cp437.h"
 #include "doorkit/cp437.h"
 #include "doorkit/platform/platform.h"
 #include "doorkit/screen.h"
@@ -370,7 +371,7 @@ std::string Compare(const ScreenBuffer& screen, const Rendered& shown, int rows,
             const RenderedCell& got = shown.at(r, c);
             const int fg = cell.attr & 0x0F;
             const int bg = (cell.attr >> 4) & 7;
-            const bool same = got.ch == doorkit::Cp437ToUnicode(cell.ch) && got.fg == kPcToAnsi[fg & 7] &&
+            const bool same = got.ch == common::Cp437ToUnicode(cell.ch) && got.fg == kPcToAnsi[fg & 7] &&
                               (bright == Bright::NotCompared || got.bold == ((fg & 8) != 0)) &&
                               got.bg == kPcToAnsi[bg] && (got.blink < 0 || got.blink == ((cell.attr & 0x80) != 0));
             if (!same && ++count <= 8) {

@@ -3,14 +3,16 @@
 
 #include <iconv.h>
 
+#include <optional>
 #include <set>
 #include <string>
 
+#include "common/cp437.h"
 #include "doorkit/cp437.h"
 
 namespace {
 
-using doorkit::Cp437ToUnicode;
+using common::Cp437ToUnicode;
 using doorkit::Cp437ToUtf8;
 using namespace std::string_literals;
 
@@ -87,3 +89,14 @@ TEST_P(Cp437ToUtf8Table, Converts) { EXPECT_EQ(Cp437ToUtf8(GetParam().in), GetPa
 INSTANTIATE_TEST_SUITE_P(Cases, Cp437ToUtf8Table, ::testing::ValuesIn(kUtf8Cases));
 
 }  // namespace
+
+// Every glyph of the upper half finds its byte again; a character the code page lacks finds
+// none, and each reader chooses what stands in for it.
+TEST(UnicodeToCp437, FindsTheByteOfEveryGlyphAndNoneForOthers) {
+    for (int b = 0; b < 256; ++b) {
+        const char32_t glyph = b < 128 ? char32_t(b) : Cp437ToUnicode(static_cast<uint8_t>(b));
+        EXPECT_EQ(common::UnicodeToCp437(glyph), std::optional<uint8_t>(static_cast<uint8_t>(b))) << "byte " << b;
+    }
+    for (char32_t missing : {U'€', U'\u0080', U'\u2302', U'\U0001F600'})
+        EXPECT_EQ(common::UnicodeToCp437(missing), std::nullopt);
+}

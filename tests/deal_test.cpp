@@ -35,7 +35,7 @@ struct DealTest : ::testing::Test {
         fake.caller->DropCarrierWhenScriptEnds();
         dir.Write("VEXLO.DAT", callsetup::LetterFileText(15, 1, letters));
         state::World& w = state::TheWorld();
-        w.config.gamesPerDay = gamesPerDay;
+        w.game.gamesPerDay = gamesPerDay;
         w.date = state::DateState{6, 2026, 15, 15, "06-15-2026"};
         w.caller.callerName = "Pat Player";
         game::LoadMonthLetters();
@@ -107,7 +107,7 @@ TEST_F(DealTest, QuitAtTheChoiceAbandonsTheGame) {
     // Q, not sure; then Q, sure, then not really; then Q, sure, really.
     fake.caller->Type(Put(1) + "QN" + "QYN" + "QYY");
     EXPECT_EQ(game::StartGame(), state::Step::EndGame);
-    EXPECT_EQ(G().endOfDayMode, 1);
+    EXPECT_EQ(G().endOfDay, state::EndOfDay::GameAbandoned);
     EXPECT_EQ(G().gamePoints, 0);
     EXPECT_EQ(G().letterIndex, 2);
     EXPECT_EQ(Count(fake.caller->sent, " No points for incomplete game, Really Quit ? (Y/N)  "), 2u);
@@ -126,7 +126,7 @@ TEST_F(DealTest, QuitAtTheColumnOrRowPromptEndsAtOnce) {
         SetUpGame(callsetup::PatternLetters(15, 1));
         fake.caller->Type(c.keys);
         EXPECT_EQ(game::StartGame(), state::Step::EndGame) << c.name;
-        EXPECT_EQ(G().endOfDayMode, 0) << c.name;
+        EXPECT_EQ(G().endOfDay, state::EndOfDay::PlayGoesOn) << c.name;
         EXPECT_EQ(G().letterIndex, 2) << c.name;
         EXPECT_EQ(G().cells[7], "") << c.name;
         EXPECT_EQ(Ch(5, 34), ' ') << c.name;  // nothing drawn at B1

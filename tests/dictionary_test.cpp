@@ -88,7 +88,7 @@ TEST_F(DictionaryTest, HomeMeansTheDoorDirectoryFromTheFirstCheckOn) {
     TheWorld().config.dictionaryDir = "HOME/";
     EXPECT_EQ(game::LookUpWord("HOME/", "TEAMS"), Lookup::Found);
     Check({"TEAMSQ", "QQQQQQ", "QQQQQQ", "QQQQQQ", "QQQQQQ", "QQQQQQ"});
-    EXPECT_EQ(TheWorld().config.dictionaryDir, "");
+    EXPECT_EQ(TheWorld().config.dictionaryDir, "HOME/");  // VEXLO.CFG's value stays as read
     EXPECT_EQ(TheWorld().game.wordPoints[27], 25);
     EXPECT_TRUE(fake.console->messages.empty());
 }

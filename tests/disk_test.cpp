@@ -594,7 +594,7 @@ const FullDiskCase kFullDisks[] = {
          player.total = player.best = 120;
          const std::string may = callsetup::PlayerFileBytes({champion, player}, "05-01-2026");
          dir.Write("VEXLO.ply", may);
-         store::TakeToday();
+         store::TakeToday(state::TheWorld().date);
          // Letters that need no drawing: the change of month is what is looked at.
          state::TheWorld().ini = formats::ParseDoorIni("[files]\nvexldat = /bin/true\n");
          EXPECT_TRUE(callsetup::EndsTheCall([] { game::RunMonthlyMaintenance(); }));

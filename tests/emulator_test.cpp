@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "common/cp437.h"
 #include "doorkit/cp437.h"
 #include "doorkit/emulator.h"
 #include "doorkit/screen.h"
@@ -523,7 +524,7 @@ std::string CompareWithPyte(const PyteScreen& pyte) {
         for (int c = 1; c <= 80; ++c) {
             const Cell& ours = LocalScreen().at(r, c);
             const PyteCell& theirs = pyte.cells[static_cast<size_t>((r - 1) * 80 + (c - 1))];
-            const char32_t glyph = doorkit::Cp437ToUnicode(ours.ch);
+            const char32_t glyph = common::Cp437ToUnicode(ours.ch);
             if (glyph != theirs.ch) {
                 char text[64];
                 std::snprintf(text, sizeof text, "character U+%04X here, U+%04X in pyte", static_cast<unsigned>(glyph),

@@ -29,7 +29,7 @@ TEST_P(ClockFieldTest, ShowsMinutesLeftPlusOne) {
     const ClockCase& c = GetParam();
     auto fake = OpenCall({.minutes = c.minutes});
     fake.clock->Advance(c.elapsed);
-    doorkit::DoorCheckTime(0);
+    doorkit::DoorCheckTime();
     EXPECT_EQ(ClockField(), c.field);
     EXPECT_EQ(doorkit::LocalScreen().at(25, 72).attr, 31);
 }
@@ -52,7 +52,7 @@ TEST(ClockField, NotWrittenWithoutStatusLine) {
     auto settings = kitfixture::GameSettings();
     settings[doorkit::kSetLastWindowRow] = 25;  // no status line
     OpenCall({}, settings);
-    doorkit::DoorCheckTime(0);
+    doorkit::DoorCheckTime();
     EXPECT_EQ(doorkit::LocalScreen().at(25, 72).attr, 7);
 }
 
@@ -68,7 +68,7 @@ class TimeLimitTest : public testing::TestWithParam<LimitCase> {};
 TEST_P(TimeLimitTest, EndsTwoSecondsPastTheLimit) {
     auto fake = OpenCall({.minutes = "1"});
     fake.clock->Advance(GetParam().elapsed);
-    EXPECT_EQ(EndsCall([] { doorkit::DoorCheckTime(0); }), GetParam().ends);
+    EXPECT_EQ(EndsCall([] { doorkit::DoorCheckTime(); }), GetParam().ends);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TimeLimitTest,
@@ -109,19 +109,19 @@ TEST(TimeWarning, GivenOnceBelowSetting13Seconds) {
     settings[doorkit::kSetTimeWarningSeconds] = 120;
     auto fake = OpenCall({.minutes = "3"}, settings);  // 3258 ticks, 179 s
     fake.clock->Advance(1000);                         // 124 s left
-    doorkit::DoorCheckTime(0);
+    doorkit::DoorCheckTime();
     EXPECT_EQ(Count(fake.caller->sent, "Less than 2 minutes"), 0u);
     fake.clock->Advance(100);  // 118 s left
-    doorkit::DoorCheckTime(0);
+    doorkit::DoorCheckTime();
     fake.clock->Advance(100);
-    doorkit::DoorCheckTime(0);
+    doorkit::DoorCheckTime();
     EXPECT_EQ(Count(fake.caller->sent, "**** Warning: Less than 2 minutes remaining this call."), 1u);
 }
 
 TEST(TimeWarning, NeverWithSetting13Zero) {
     auto fake = OpenCall({.minutes = "3"});
     fake.clock->Advance(3000);
-    doorkit::DoorCheckTime(0);
+    doorkit::DoorCheckTime();
     EXPECT_EQ(Count(fake.caller->sent, "Less than 2 minutes"), 0u);
 }
 
@@ -140,11 +140,11 @@ TEST(Midnight, CallAcrossMidnightKeepsItsTimeAndCorrectsOncePerMidnight) {
 TEST(Midnight, TwoMidnightsTwoCorrections) {
     auto fake = OpenCall({.minutes = "3000", .startTick = doorkit::kTicksPerDay - 10});
     fake.clock->Advance(20);
-    doorkit::DoorCheckTime(0);
+    doorkit::DoorCheckTime();
     fake.clock->Advance(doorkit::kTicksPerDay - 100);
-    doorkit::DoorCheckTime(0);
+    doorkit::DoorCheckTime();
     fake.clock->Advance(200);
-    doorkit::DoorCheckTime(0);
+    doorkit::DoorCheckTime();
     EXPECT_EQ(kit.midnightCorrection, 2 * 1573032);
 }
 

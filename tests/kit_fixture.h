@@ -64,7 +64,7 @@ struct Call {
     std::string emulation = "1";
     std::string name = "Jane Caller";
     std::string speed = "38400 BAUD,N,8,1";
-    int selector = 0;
+    doorkit::LinkSelector selector = doorkit::LinkSelector::Detect;
     bool console = true;
     int32_t startTick = 0;
 };

@@ -23,9 +23,12 @@
 #include "common/atomicfile.h"
 #include "common/disk.h"
 #include "common/doorlock.h"
+#include "formats/doorini.h"
 #include "league/crypto.h"
 #include "league/league.h"
 #include "league/transport.h"
+#include "state/gamestate.h"
+#include "store/leaguelink.h"
 #include "tests/fakes/fakes.h"
 
 namespace {
@@ -147,6 +150,40 @@ TEST(LeagueSettings, EveryMissingOrWrongValueIsAProblemAndNeverShowsTheKey) {
         for (const auto& p : result.problems) all += p + "\n";
         EXPECT_NE(all.find(c.problem), std::string::npos) << c.key << ": " << all;
         EXPECT_EQ(all.find(kKeyHex.substr(0, 16)), std::string::npos) << "the key shows in: " << all;
+    }
+}
+
+// In a league the call plays the league's games per day; VEXLO.CFG's values stay as the file
+// gave them, and a board outside the league plays by them.
+TEST(LeagueSetUp, TheCallPlaysTheLeaguesGamesAndTheConfigurationStaysAsRead) {
+    struct Case {
+        const char* what;
+        bool league;
+        int gamesPlayed;
+    };
+    for (const Case& c : {Case{"in the league", true, 3}, Case{"outside", false, 2}}) {
+        fakes::TempDoorDir dir;
+        fakes::InstallFakePlatform(true, true);
+        if (c.league) {
+            std::string text = "[league]\n";
+            for (const auto& [key, values] : GoodIni()) {
+                for (const std::string& value : values) text += key + " = " + value + "\n";
+            }
+            dir.Write("VEXLO.INI", text);
+            fs::permissions(dir.path() / "VEXLO.INI", fs::perms(0600));
+        }
+        state::World world;
+        world.config.gamesPerDay = 2;
+        world.config.letterSet = 1;
+        world.config.daysPerCall = 3;
+        world.ini = formats::ReadDoorIni(".");
+        state::PlayByConfig(world);
+        store::SetUpLeague(world);
+        EXPECT_EQ(world.league.has_value(), c.league) << c.what;
+        EXPECT_EQ(world.game.gamesPerDay, c.gamesPlayed) << c.what;
+        EXPECT_EQ(world.game.daysLeft, 3) << c.what;
+        EXPECT_EQ(world.config.gamesPerDay, 2) << c.what;
+        EXPECT_EQ(world.config.letterSet, 1) << c.what;
     }
 }
 

@@ -22,9 +22,9 @@ using kitfixture::Row;
 struct OpenCase {
     std::string name;
     bool remote;
-    int selector;
+    doorkit::LinkSelector selector;
     bool localMode;
-    int commMode;
+    doorkit::CommLink commMode;
     bool channelClosed;
 };
 
@@ -35,24 +35,27 @@ TEST_P(OpenTest, ChoosesTheLink) {
     auto fake = OpenCall({.remote = c.remote, .selector = c.selector});
     EXPECT_EQ(kit.LocalMode, c.localMode);
     EXPECT_EQ(kit.CommMode, c.commMode);
-    EXPECT_EQ(fake.caller->carrierMode, 1);
+    EXPECT_EQ(fake.caller->carrierMode, doorkit::CarrierMode::Watched);
     EXPECT_EQ(fake.caller->closed, c.channelClosed);
     EXPECT_TRUE(kit.open);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, OpenTest,
-                         testing::Values(OpenCase{"Local", false, 0, true, -1, false},
-                                         OpenCase{"RemoteFindsNoFossilTakesUart", true, 0, false, 0, false},
-                                         OpenCase{"RemoteUart", true, 1, false, 0, false},
-                                         OpenCase{"RemoteNoPort", true, 2, false, -1, true},
-                                         OpenCase{"LocalWithUartSelector", false, 1, true, -1, false}),
-                         [](const testing::TestParamInfo<OpenCase>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Table, OpenTest,
+    testing::Values(
+        OpenCase{"Local", false, doorkit::LinkSelector::Detect, true, doorkit::CommLink::Local, false},
+        OpenCase{"RemoteFindsNoFossilTakesUart", true, doorkit::LinkSelector::Detect, false, doorkit::CommLink::Uart,
+                 false},
+        OpenCase{"RemoteUart", true, doorkit::LinkSelector::Uart, false, doorkit::CommLink::Uart, false},
+        OpenCase{"RemoteNoPort", true, doorkit::LinkSelector::NoPort, false, doorkit::CommLink::Local, true},
+        OpenCase{"LocalWithUartSelector", false, doorkit::LinkSelector::Uart, true, doorkit::CommLink::Local, false}),
+    [](const testing::TestParamInfo<OpenCase>& p) { return p.param.name; });
 
 TEST(Open, CopiesTheTablesAndSetsTheWindow) {
     fakes::InstallFakePlatform(true);
     auto texts = kitfixture::GameTexts("Jane", "2400 BAUD", "2", "2", "45");
     auto settings = kitfixture::GameSettings();
-    doorkit::DoorOpen(texts, settings, 0);
+    doorkit::DoorOpen(texts, settings, doorkit::LinkSelector::Detect);
     texts[doorkit::kTextUserName] = "Changed";
     settings[doorkit::kSetInactivitySeconds] = 1;
     EXPECT_EQ(kit.texts[doorkit::kTextUserName], "Jane");

@@ -33,8 +33,8 @@ struct MoreDaysTest : ::testing::Test {
         fake.caller->DropCarrierWhenScriptEnds();
         state::World& w = state::TheWorld();
         w.date = state::DateState{6, 2026, 10, 10, "06-10-2026"};
-        w.config.daysPerCall = 3;
-        w.config.gamesPerDay = 2;
+        w.game.daysLeft = 3;
+        w.game.gamesPerDay = 2;
         w.caller.playerRow = 4;
         w.game.gamesThisCall = 2;
         VEXLO_FALSE_RESTRICT_BEGIN
@@ -43,7 +43,7 @@ struct MoreDaysTest : ::testing::Test {
         w.game.wordList[3] = "SHORTS";
         w.game.wordPoints[3] = 50;
         w.game.wordCount = 74;
-        w.game.endOfGameMode = 3;
+        w.game.endOfGame = state::EndOfGame::FurtherDay;
     }
     // Calendar cell k: row 7 + (k-1)/6, column 10 + 10 * ((k-1) % 6).
     static std::string Cell(int k, int length) { return At(7 + (k - 1) / 6, 10 + 10 * ((k - 1) % 6), length); }
@@ -63,7 +63,7 @@ TEST_F(MoreDaysTest, MakeupCalendarAndAnswers) {
     EXPECT_EQ(w.game.wordList[3], "");
     EXPECT_EQ(w.game.wordPoints[3], 0);
     EXPECT_EQ(w.game.wordCount, 0);
-    EXPECT_EQ(w.game.endOfGameMode, 0);
+    EXPECT_EQ(w.game.endOfGame, state::EndOfGame::TopScores);
 
     EXPECT_EQ(At(5, 30, 27), "Monthly Playing Records    ");
     EXPECT_EQ(Cell(3, 7), " 3=Open");
@@ -109,9 +109,9 @@ TEST_F(MoreDaysTest, QuitAtEitherQuestionEndsTheCall) {
         state::TheWorld().caller.callerMarks = c.marks;
         fake.caller->Type(c.answer);
         EXPECT_EQ(game::ChooseDay(), state::Step::UpdateScores) << c.answer;
-        EXPECT_EQ(state::TheWorld().config.daysPerCall, 0);
-        EXPECT_EQ(state::TheWorld().game.endOfDayMode, 2);
-        EXPECT_EQ(state::TheWorld().game.endOfGameMode, 0);
+        EXPECT_EQ(state::TheWorld().game.daysLeft, 0);
+        EXPECT_EQ(state::TheWorld().game.endOfDay, state::EndOfDay::NoFurtherDay);
+        EXPECT_EQ(state::TheWorld().game.endOfGame, state::EndOfGame::TopScores);
         EXPECT_EQ(state::TheWorld().date.playDay, 10);
     }
 }
@@ -122,7 +122,7 @@ TEST_F(MoreDaysTest, AllDaysPlayed) {
     EXPECT_EQ(game::ChooseDay(), state::Step::UpdateScores);
     EXPECT_EQ(Count(fake.caller->sent, "   All days Played . . ."), 1u);
     EXPECT_EQ(Count(fake.caller->sent, "Monthly Playing Records"), 0u);
-    EXPECT_EQ(state::TheWorld().game.endOfDayMode, 2);
+    EXPECT_EQ(state::TheWorld().game.endOfDay, state::EndOfDay::NoFurtherDay);
     EXPECT_GE(fake.clock->totalWaited, 3 * 18);
 }
 
@@ -138,32 +138,34 @@ TEST_F(MoreDaysTest, ChooseDayStartsFromTheRealDay) {
 
 TEST_F(MoreDaysTest, FurtherDaysCountsTheCallsDays) {
     struct Case {
-        int daysPerCall;
+        int daysLeft;
         std::string key;
         bool asked;
-        int endOfDay;
-        int endOfGame;
+        state::EndOfDay endOfDay;
+        state::EndOfGame endOfGame;
     };
+    using state::EndOfDay;
+    using state::EndOfGame;
     const Case cases[] = {
-        {1, "", false, 2, 0},
-        {3, "N", true, 2, 0},
-        {3, "Y", true, 0, 3},
-        {2, "xY", true, 0, 3},
+        {1, "", false, EndOfDay::NoFurtherDay, EndOfGame::TopScores},
+        {3, "N", true, EndOfDay::NoFurtherDay, EndOfGame::TopScores},
+        {3, "Y", true, EndOfDay::PlayGoesOn, EndOfGame::FurtherDay},
+        {2, "xY", true, EndOfDay::PlayGoesOn, EndOfGame::FurtherDay},
     };
     for (const Case& c : cases) {
         SetUp();
         state::World& w = state::TheWorld();
-        w.config.daysPerCall = c.daysPerCall;
-        w.game.endOfDayMode = 0;
+        w.game.daysLeft = c.daysLeft;
+        w.game.endOfDay = state::EndOfDay::PlayGoesOn;
         w.date.playDay = 3;  // a makeup day was played
         w.caller.callerMarks = Marks(10, {7});
         const size_t before = fake.caller->sent.size();
         fake.caller->Type(c.key);
         EXPECT_EQ(game::FurtherDays(), state::Step::UpdateScores);
-        EXPECT_EQ(w.config.daysPerCall, c.daysPerCall - 1);
+        EXPECT_EQ(w.game.daysLeft, c.daysLeft - 1);
         EXPECT_EQ(fake.caller->sent.find("Play Another Day ? (Y/N)   ", before) != std::string::npos, c.asked);
-        EXPECT_EQ(w.game.endOfDayMode, c.endOfDay) << c.daysPerCall << c.key;
-        EXPECT_EQ(w.game.endOfGameMode, c.endOfGame) << c.daysPerCall << c.key;
+        EXPECT_EQ(w.game.endOfDay, c.endOfDay) << c.daysLeft << c.key;
+        EXPECT_EQ(w.game.endOfGame, c.endOfGame) << c.daysLeft << c.key;
         if (c.asked) {
             EXPECT_EQ(w.date.playDay, 10);
             EXPECT_EQ(w.playerTable[4].dayMarks, w.caller.callerMarks);

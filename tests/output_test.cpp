@@ -67,7 +67,7 @@ protected:
         caller = recorder.get();
         doorkit::ThePlatform().channel = std::move(recorder);
         console = fake_.console;
-        doorkit::DoorOpen(CallTexts(emulation, local), GameSettings(), 1);
+        doorkit::DoorOpen(CallTexts(emulation, local), GameSettings(), doorkit::LinkSelector::Uart);
         ASSERT_EQ(kit.Emulation, emulation);
         ASSERT_EQ(kit.LocalMode, local);
         doorkit::EmulatorReset(1, 1, 80, 23);

@@ -15,6 +15,7 @@
 #include <regex>
 #include <thread>
 
+#include "common/cp437.h"
 #include "doorkit/cp437.h"
 #include "doorkit/platform/host.h"
 #include "doorkit/platform/platform.h"
@@ -103,7 +104,7 @@ struct SocketPair {
 TEST(StreamChannel, CarriesBytesBothWays) {
     SocketPair pair;
     auto channel = doorkit::MakeStreamChannel(dup(pair.door()), dup(pair.door()), false);
-    channel->SetCarrierMode(1);
+    channel->SetCarrierMode(doorkit::CarrierMode::Watched);
     EXPECT_TRUE(channel->IsOpen());
     EXPECT_FALSE(channel->CharsWaiting());
     EXPECT_EQ(channel->ReadChar(), 0);
@@ -123,7 +124,7 @@ TEST(StreamChannel, CarriesBytesBothWays) {
 TEST(StreamChannel, GathersSendsIntoOneWrite) {
     SocketPair pair;
     auto channel = doorkit::MakeStreamChannel(dup(pair.door()), dup(pair.door()), false);
-    channel->SetCarrierMode(1);
+    channel->SetCarrierMode(doorkit::CarrierMode::Watched);
     channel->Send("\x1b[35m");
     channel->Send("\x1b[18;25H");
     channel->Send("A");
@@ -150,7 +151,7 @@ TEST(StreamChannel, CloseSendsWhatIsGathered) {
 TEST(StreamChannel, ClosedFarEndIsCarrierLoss) {
     SocketPair pair;
     auto channel = doorkit::MakeStreamChannel(dup(pair.door()), dup(pair.door()), false);
-    channel->SetCarrierMode(1);
+    channel->SetCarrierMode(doorkit::CarrierMode::Watched);
     WriteAll(pair.caller(), "ab");
     pair.HangUpCaller();
     EXPECT_TRUE(channel->CarrierLost());
@@ -176,7 +177,7 @@ TEST(StreamChannel, PipesWork) {
     ASSERT_EQ(pipe(toDoor), 0);
     ASSERT_EQ(pipe(fromDoor), 0);
     auto channel = doorkit::MakeStreamChannel(toDoor[0], fromDoor[1], false);
-    channel->SetCarrierMode(1);
+    channel->SetCarrierMode(doorkit::CarrierMode::Watched);
     WriteAll(toDoor[1], "key");
     EXPECT_EQ(ReadKeys(*channel, 3), "key");
     channel->Send("echo");
@@ -195,7 +196,7 @@ TEST(StreamChannel, LargeSendOnANonBlockingSocketArrivesWhole) {
     const int door = dup(pair.door());
     fcntl(door, F_SETFL, fcntl(door, F_GETFL) | O_NONBLOCK);
     auto channel = doorkit::MakeStreamChannel(door, door, false);
-    channel->SetCarrierMode(1);
+    channel->SetCarrierMode(doorkit::CarrierMode::Watched);
     std::string big(4 * 1024 * 1024, '\0');
     for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 4096);
     std::string received;
@@ -226,7 +227,7 @@ public:
 TEST(StreamChannel, ALineThatTakesNothingForTheLimitIsLost) {
     SocketPair pair;
     auto channel = doorkit::MakeStreamChannel(dup(pair.door()), dup(pair.door()), false);
-    channel->SetCarrierMode(1);
+    channel->SetCarrierMode(doorkit::CarrierMode::Watched);
     StalledLineLimit limit(std::chrono::milliseconds(200));
     const auto start = std::chrono::steady_clock::now();
     channel->Send(std::string(8 * 1024 * 1024, 'x'));  // far more than the socket holds
@@ -239,7 +240,7 @@ TEST(StreamChannel, ALineThatTakesNothingForTheLimitIsLost) {
 TEST(StreamChannel, ASlowReaderWithinTheLimitGetsEverything) {
     SocketPair pair;
     auto channel = doorkit::MakeStreamChannel(dup(pair.door()), dup(pair.door()), false);
-    channel->SetCarrierMode(1);
+    channel->SetCarrierMode(doorkit::CarrierMode::Watched);
     StalledLineLimit limit(std::chrono::milliseconds(400));
     const std::string big(2 * 1024 * 1024, 'y');
     size_t received = 0;
@@ -279,7 +280,7 @@ TEST(StreamChannel, FlushDropsWaitingInput) {
 TEST(StreamChannel, TelnetNegotiatesStripsAndEscapes) {
     SocketPair pair;
     auto channel = doorkit::MakeStreamChannel(dup(pair.door()), dup(pair.door()), true);
-    channel->SetCarrierMode(1);
+    channel->SetCarrierMode(doorkit::CarrierMode::Watched);
     const std::string offer = ReadAvailable(pair.caller());
     EXPECT_NE(offer.find("\xFF\xFB\x01"), std::string::npos);  // WILL ECHO
     EXPECT_NE(offer.find("\xFF\xFD\x03"), std::string::npos);  // DO SGA
@@ -303,7 +304,7 @@ TEST(StreamChannel, TelnetNegotiatesStripsAndEscapes) {
 TEST(StreamChannel, PassiveTelnetSendsNoCommandAndEscapesOnlyOnceTheCallerSpeaksIt) {
     SocketPair pair;
     auto channel = doorkit::MakeStreamChannel(dup(pair.door()), dup(pair.door()), doorkit::LineTelnet::kPassive);
-    channel->SetCarrierMode(1);
+    channel->SetCarrierMode(doorkit::CarrierMode::Watched);
     channel->Send(
         "\xFF"
         "first");
@@ -331,7 +332,7 @@ TEST(StreamChannel, APtyNobodyReadsIsLostAfterTheLimit) {
     int master = -1, slave = -1;
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     auto channel = doorkit::MakeStreamChannel(dup(slave), dup(slave), false);
-    channel->SetCarrierMode(1);
+    channel->SetCarrierMode(doorkit::CarrierMode::Watched);
     StalledLineLimit limit(std::chrono::milliseconds(300));
     const auto start = std::chrono::steady_clock::now();
     channel->Send(std::string(4 * 1024 * 1024, 'x'));
@@ -349,7 +350,7 @@ TEST(StreamChannel, AnEndSignalStopsAWriteThePtyDoesNotTake) {
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     doorkit::InstallSignalHandlers();
     auto channel = doorkit::MakeStreamChannel(dup(slave), dup(slave), false);
-    channel->SetCarrierMode(1);
+    channel->SetCarrierMode(doorkit::CarrierMode::Watched);
     std::thread signaller([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         kill(getpid(), SIGTERM);
@@ -392,7 +393,7 @@ TEST(TtyChannel, RawWithHardwareFlowControlAndRestoredOnClose) {
     std::string error;
     auto channel = doorkit::MakeTtyChannel(pty.name, &error);
     ASSERT_TRUE(channel) << error;
-    channel->SetCarrierMode(1);
+    channel->SetCarrierMode(doorkit::CarrierMode::Watched);
     termios modes{};
     ASSERT_EQ(tcgetattr(pty.slave, &modes), 0);
     EXPECT_EQ(modes.c_lflag & (ICANON | ECHO | ISIG), 0u);
@@ -467,7 +468,7 @@ TEST(Utf8Channel, CallersUtf8BecomesCp437) {
     // é is the CP437 byte whose glyph it is.
     char e = '?';
     for (int b = 128; b < 256; ++b)
-        if (doorkit::Cp437ToUnicode(static_cast<uint8_t>(b)) == U'\u00E9') e = static_cast<char>(b);
+        if (common::Cp437ToUnicode(static_cast<uint8_t>(b)) == U'\u00E9') e = static_cast<char>(b);
     EXPECT_EQ(keys, std::string("a") + e + "b?c?d?");
     channel->Send("plain");
     EXPECT_EQ(caller->sent, "plain");

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <random>
 
+#include "common/plaintext.h"
 #include "common/disk.h"
 #include "common/doorlock.h"
 #include "tests/rules_fixture.h"
@@ -23,7 +24,7 @@ using formats::PlayerRow;
 using formats::PlayerTable;
 using state::TheWorld;
 
-std::string Name25(const std::string& name) { return formats::FitField(name, 25); }
+std::string Name25(const std::string& name) { return common::FitField(name, 25); }
 
 PlayerRow Player(const std::string& name, long total, long best = 0, const std::string& marks = std::string(31, '0')) {
     PlayerRow row;
@@ -57,8 +58,8 @@ std::string Floats(uint32_t first, uint32_t second) {
 // marks.
 std::string Slot(const std::string& name, const std::string& date1, uint32_t float35, uint32_t float39,
                  const std::string& date2, const std::string& marks) {
-    std::string slot = Name25(name) + formats::FitField(date1, 10) + Floats(float35, float39) +
-                       formats::FitField(date2, 10) + formats::FitField(marks, 31);
+    std::string slot = Name25(name) + common::FitField(date1, 10) + Floats(float35, float39) +
+                       common::FitField(date2, 10) + common::FitField(marks, 31);
     EXPECT_EQ(slot.size(), 84u);
     return slot;
 }
@@ -124,7 +125,7 @@ TEST_F(PlayersTest, AShortFileReadsItsMissingSlotsAsEmpty) {
     // Two whole slots and a broken third.
     dir.Write("VEXLO.ply", champion + player + player.substr(0, 40));
     std::string error;
-    ASSERT_TRUE(store::LoadPlayerTable(&error)) << error;
+    ASSERT_TRUE(store::LoadPlayerTable(state::TheWorld(), &error)) << error;
     const PlayerTable& table = TheWorld().playerTable;
     EXPECT_EQ(table[2].playerName, Name25("Ann Ray"));
     EXPECT_EQ(table[2].monthScore, " 345");
@@ -204,25 +205,25 @@ TEST_F(PlayersTest, AnUnreadablePlayerFileIsNeitherLoadedNorOverwritten) {
     std::filesystem::create_directory(dir.path() / "VEXLO.ply");
     TheWorld().playerTable = Table({Player("Ann Ray", 10)});
     std::string error;
-    EXPECT_FALSE(store::LoadPlayerTable(&error));
+    EXPECT_FALSE(store::LoadPlayerTable(state::TheWorld(), &error));
     EXPECT_NE(error.find("VEXLO.ply"), std::string::npos) << error;
     EXPECT_EQ(TheWorld().playerTable[2].playerName, Name25("Ann Ray"));
 
     TheWorld().caller.playerRow = 2;
     error.clear();
-    EXPECT_FALSE(store::SavePlayerTable(&error));
+    EXPECT_FALSE(store::SavePlayerTable(state::TheWorld(), &error));
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "VEXLO.ply"));
 }
 
 TEST_F(PlayersTest, AMissingPlayerFileFailsToLoadWithAMessage) {
     std::string error;
-    EXPECT_FALSE(store::LoadPlayerTable(&error));
+    EXPECT_FALSE(store::LoadPlayerTable(state::TheWorld(), &error));
     EXPECT_NE(error.find("missing"), std::string::npos) << error;
 }
 
 TEST_F(PlayersTest, CreatePlayerFileWritesFiftyEmptySlotsDatedInTheLastOnField) {
-    ASSERT_TRUE(store::CreatePlayerFile("06-15-2026"));
+    ASSERT_TRUE(store::CreatePlayerFile(state::TheWorld(), "06-15-2026"));
     const std::string image = dir.Read("VEXLO.ply");
     ASSERT_EQ(image.size(), 4200u);
     const std::string expected = Slot("No One Yet", "", kFloat0, kFloat0, "06-15-2026", std::string(31, '0'));
@@ -231,7 +232,7 @@ TEST_F(PlayersTest, CreatePlayerFileWritesFiftyEmptySlotsDatedInTheLastOnField) 
 
 TEST_F(PlayersTest, ResetPlayerFileMakesTheLeaderChampionWithTheFloatsTurned) {
     PlayerTable lastMonth = Table({Player("Ann Ray", 1234, 345, std::string(30, '2') + "1"), Player("Bob", 10, 10)});
-    ASSERT_TRUE(store::ResetPlayerFile(lastMonth, "07-01-2026"));
+    ASSERT_TRUE(store::ResetPlayerFile(state::TheWorld(), lastMonth, "07-01-2026"));
     const std::string image = dir.Read("VEXLO.ply");
     ASSERT_EQ(image.size(), 4200u);
     EXPECT_EQ(image.substr(0, 84),
@@ -241,12 +242,12 @@ TEST_F(PlayersTest, ResetPlayerFileMakesTheLeaderChampionWithTheFloatsTurned) {
 
     // Loaded again, the champion's total is where the score screens read it.
     std::string error;
-    ASSERT_TRUE(store::LoadPlayerTable(&error)) << error;
+    ASSERT_TRUE(store::LoadPlayerTable(state::TheWorld(), &error)) << error;
     EXPECT_EQ(TheWorld().playerTable[1].bestGame, " 1234");
 }
 
 TEST_F(PlayersTest, ResetWithoutPlayersMakesNoOneYetTheChampion) {
-    ASSERT_TRUE(store::ResetPlayerFile(Table({}), "07-01-2026"));
+    ASSERT_TRUE(store::ResetPlayerFile(state::TheWorld(), Table({}), "07-01-2026"));
     EXPECT_EQ(dir.Read("VEXLO.ply").substr(0, 84),
               Slot("No One Yet", "07-01-2026", kFloat0, kFloat0, "07-01-2026", std::string(31, '0')));
 }
@@ -388,7 +389,7 @@ protected:
     void StartCall(const PlayerTable& table, const std::string& name, int row) {
         dir.Write("VEXLO.ply", formats::EncodePlayerTable(table));
         std::string error;
-        ASSERT_TRUE(store::LoadPlayerTable(&error)) << error;
+        ASSERT_TRUE(store::LoadPlayerTable(state::TheWorld(), &error)) << error;
         auto& caller = TheWorld().caller;
         caller.callerName = name;
         caller.playerRow = row;
@@ -413,7 +414,7 @@ TEST_F(SaveTest, TheCallerClimbsAndIsFollowedToTheNewRow) {
     StartCall(Table(players), "Climber", 10);
     Score(95, 60);  // passes P1 (90) and below: row 3
     std::string error;
-    ASSERT_TRUE(store::SavePlayerTable(&error)) << error;
+    ASSERT_TRUE(store::SavePlayerTable(state::TheWorld(), &error)) << error;
     EXPECT_EQ(TheWorld().caller.playerRow, 3);
     EXPECT_FALSE(TheWorld().caller.scoresUnsaved);
     EXPECT_EQ(NamesInOrder(OnDisk(), 3), (std::vector<std::string>{"P0", "Climber", "P1"}));
@@ -421,7 +422,7 @@ TEST_F(SaveTest, TheCallerClimbsAndIsFollowedToTheNewRow) {
 
     // A second save in the same call stores into row 3.
     Score(150, 60);
-    ASSERT_TRUE(store::SavePlayerTable(&error)) << error;
+    ASSERT_TRUE(store::SavePlayerTable(state::TheWorld(), &error)) << error;
     EXPECT_EQ(TheWorld().caller.playerRow, 2);
     EXPECT_EQ(OnDisk()[2].monthScore, " 150");
     EXPECT_EQ(OnDisk()[3].playerName, Name25("P0"));
@@ -432,7 +433,7 @@ TEST_F(SaveTest, TheFileStaysFortyTwoHundredBytesWithSlotOneUnchanged) {
     const std::string before = dir.Read("VEXLO.ply");
     Score(50, 50);
     std::string error;
-    ASSERT_TRUE(store::SavePlayerTable(&error)) << error;
+    ASSERT_TRUE(store::SavePlayerTable(state::TheWorld(), &error)) << error;
     const std::string after = dir.Read("VEXLO.ply");
     ASSERT_EQ(after.size(), 4200u);
     EXPECT_EQ(after.substr(0, 84), before.substr(0, 84));
@@ -454,7 +455,7 @@ TEST_F(SaveTest, AnotherNodesSaveSinceTheLoadIsKept) {
               formats::EncodePlayerTable(Table({Player("Ann", 70), Player("Zed", 40), Player("Yan", 35)})));
     Score(50, 50);
     std::string error;
-    ASSERT_TRUE(store::SavePlayerTable(&error)) << error;
+    ASSERT_TRUE(store::SavePlayerTable(state::TheWorld(), &error)) << error;
     EXPECT_EQ(NamesInOrder(OnDisk(), 4), (std::vector<std::string>{"Ann", "Newcomer", "Zed", "Yan"}));
     EXPECT_EQ(OnDisk()[2].monthScore, " 70");
     EXPECT_EQ(TheWorld().caller.playerRow, 3);
@@ -466,7 +467,7 @@ TEST_F(SaveTest, ACallerWhoseRowAnotherNodeTookGetsTheNextFreeRow) {
     dir.Write("VEXLO.ply", formats::EncodePlayerTable(Table({Player("Ann", 30), Player("Zed", 40)})));
     Score(10, 10);
     std::string error;
-    ASSERT_TRUE(store::SavePlayerTable(&error)) << error;
+    ASSERT_TRUE(store::SavePlayerTable(state::TheWorld(), &error)) << error;
     EXPECT_EQ(NamesInOrder(OnDisk(), 3), (std::vector<std::string>{"Zed", "Ann", "Newcomer"}));
 }
 
@@ -478,7 +479,7 @@ TEST_F(SaveTest, The50thCallerReplacesTheLastRow) {
     StartCall(Table(players), "Newcomer", 50);
     Score(160, 80);
     std::string error;
-    ASSERT_TRUE(store::SavePlayerTable(&error)) << error;
+    ASSERT_TRUE(store::SavePlayerTable(state::TheWorld(), &error)) << error;
     const PlayerTable disk = OnDisk();
     EXPECT_EQ(store::FindPlayerRow(disk, "P48"), 0);  // the lowest is gone
     EXPECT_EQ(disk[store::FindPlayerRow(disk, "Newcomer")].monthScore, " 160");
@@ -495,7 +496,7 @@ TEST_F(SaveTest, AMonthBegunByAnotherNodeIsNotMixedWithThisCallsScores) {
     const std::string before = dir.Read("VEXLO.ply");
     Score(80, 50);
     std::string error;
-    EXPECT_FALSE(store::SavePlayerTable(&error));
+    EXPECT_FALSE(store::SavePlayerTable(state::TheWorld(), &error));
     EXPECT_NE(error.find("month"), std::string::npos) << error;
     EXPECT_EQ(dir.Read("VEXLO.ply"), before);
     EXPECT_TRUE(TheWorld().caller.scoresUnsaved);
@@ -507,8 +508,8 @@ TEST_F(SaveTest, ASaveInsideTheDoorLockDoesNotWaitForItself) {
     common::DoorDirLock lock;
     ASSERT_TRUE(lock.held());
     std::string error;
-    EXPECT_TRUE(store::SavePlayerTable(&error)) << error;
-    ASSERT_TRUE(store::CreatePlayerFile("06-15-2026"));
+    EXPECT_TRUE(store::SavePlayerTable(state::TheWorld(), &error)) << error;
+    ASSERT_TRUE(store::CreatePlayerFile(state::TheWorld(), "06-15-2026"));
     EXPECT_EQ(dir.Read("VEXLO.ply").size(), 4200u);
 }
 
@@ -521,7 +522,7 @@ TEST_F(SaveTest, TemporariesLeftByKilledSavesAreClearedByTheNextSave) {
     dir.Write("VEXLO.ply.old", "the sysop's copy");
     Score(40, 40);
     std::string error;
-    ASSERT_TRUE(store::SavePlayerTable(&error)) << error;
+    ASSERT_TRUE(store::SavePlayerTable(state::TheWorld(), &error)) << error;
     EXPECT_FALSE(dir.Exists("VEXLO.ply.Kx3b9Q"));
     EXPECT_FALSE(dir.Exists("VEXLO.ply.7hHa0z"));
     EXPECT_TRUE(dir.Exists("VEXLO.ply.old"));
@@ -533,7 +534,7 @@ TEST_F(SaveTest, AnExistingFilesPermissionsAreKept) {
     std::filesystem::permissions(dir.path() / "VEXLO.ply", std::filesystem::perms(0640));
     Score(40, 40);
     std::string error;
-    ASSERT_TRUE(store::SavePlayerTable(&error)) << error;
+    ASSERT_TRUE(store::SavePlayerTable(state::TheWorld(), &error)) << error;
     EXPECT_EQ(std::filesystem::status(dir.path() / "VEXLO.ply").permissions(), std::filesystem::perms(0640));
 }
 
@@ -556,7 +557,7 @@ TEST_F(SaveTest, TwoNodesSavingAtOnceKeepBothCallers) {
             int status = 0;
             for (int i = 1; i <= kSaves && status == 0; ++i) {
                 std::string error;
-                if (!store::LoadPlayerTable(&error)) status = 2;
+                if (!store::LoadPlayerTable(state::TheWorld(), &error)) status = 2;
                 auto& world = TheWorld();
                 world.caller.callerName = names[c];
                 int row = store::FindPlayerRow(world.playerTable, names[c]);
@@ -566,7 +567,7 @@ TEST_F(SaveTest, TwoNodesSavingAtOnceKeepBothCallers) {
                 world.playerTable[row].monthScore = doorkit::SignedNumText(10 * i + c);
                 char byte = 'r';
                 if (write(ready[c][1], &byte, 1) != 1 || read(go[c][0], &byte, 1) != 1) status = 3;
-                if (status == 0 && !store::SavePlayerTable(&error)) status = 4;
+                if (status == 0 && !store::SavePlayerTable(state::TheWorld(), &error)) status = 4;
             }
             _exit(status);
         }
@@ -634,13 +635,13 @@ TEST_F(SaveTest, AFailingStepOfTheDiskLosesNothingAndSaysWhy) {
         std::string error;
         {
             common::ScopedDisk scoped(disk);
-            EXPECT_FALSE(store::SavePlayerTable(&error));
+            EXPECT_FALSE(store::SavePlayerTable(state::TheWorld(), &error));
         }
         EXPECT_NE(error.find(c.told), std::string::npos) << error;
         EXPECT_EQ(dir.Read("VEXLO.ply"), before);
         EXPECT_TRUE(TheWorld().caller.scoresUnsaved);
         // The disk mended, the same points are saved once.
-        ASSERT_TRUE(store::SavePlayerTable(&error)) << error;
+        ASSERT_TRUE(store::SavePlayerTable(state::TheWorld(), &error)) << error;
         EXPECT_EQ(NamesInOrder(OnDisk(), 2), (std::vector<std::string>{"Bob", "Ann"}));
     }
 }

@@ -21,7 +21,7 @@ struct PlayScreenTest : ::testing::Test {
         state::World& w = state::TheWorld();
         w.caller.callerName = "Pat Player";
         w.caller.callerTotal = 0;
-        w.config.gamesPerDay = 3;
+        w.game.gamesPerDay = 3;
         w.date = state::DateState{6, 2026, 15, 15, "06-15-2026"};
     }
 };

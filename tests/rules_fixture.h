@@ -10,6 +10,7 @@
 #include "doorkit/doorkit.h"
 #include "doorkit/emulator.h"
 #include "doorkit/screen.h"
+#include "game/dictionary.h"
 #include "state/gamestate.h"
 #include "tests/fakes/fakes.h"
 
@@ -45,7 +46,7 @@ inline void OpenTestDoor() {
     settings[doorkit::kSetLastWindowRow] = 23;
     settings[doorkit::kSetWatchCarrier] = 1;
     settings[doorkit::kSetGiveIdleTime] = 1;
-    doorkit::DoorOpen(texts, settings, 0);
+    doorkit::DoorOpen(texts, settings, doorkit::LinkSelector::Detect);
 }
 
 // A door directory of its own, a remote caller on a scripted line, a sysop console, today
@@ -55,6 +56,7 @@ protected:
     void SetUp() override {
         fake = fakes::InstallFakePlatform(true, true, "06-15-2026");
         state::ResetWorld();
+        game::ForgetDictionaryNotes();
         state::TheWorld().date = state::DateState{6, 2026, 15, 15, "06-15-2026"};
         OpenTestDoor();
     }

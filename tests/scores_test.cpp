@@ -1,5 +1,6 @@
 // tests/scores_test.cpp — the score update after a day's games and the save that runs on the
 // way out of a call, however it ends.
+#include "common/plaintext.h"
 #include "game/scores.h"
 
 #include "formats/playerfile.h"
@@ -15,7 +16,7 @@ using rules_test::SetGrid;
 using state::Step;
 using state::TheWorld;
 
-std::string Name25(const std::string& name) { return formats::FitField(name, 25); }
+std::string Name25(const std::string& name) { return common::FitField(name, 25); }
 
 PlayerRow Player(const std::string& name, long total) {
     PlayerRow row;
@@ -39,7 +40,7 @@ protected:
         for (size_t i = 0; i < others.size(); ++i) table[2 + i] = others[i];
         dir.Write("VEXLO.ply", formats::EncodePlayerTable(table));
         std::string error;
-        ASSERT_TRUE(store::LoadPlayerTable(&error)) << error;
+        ASSERT_TRUE(store::LoadPlayerTable(state::TheWorld(), &error)) << error;
 
         auto& world = TheWorld();
         world.config.bulletinPath1 = "vexlo.txt";
@@ -120,12 +121,12 @@ TEST_F(ScoresTest, ASecondUpdateInTheCallStoresIntoTheCallersNewRow) {
     players.push_back(Player("Climber", 5));
     StartCall(players, "Climber");
     FinishedGame(90);
-    TheWorld().game.endOfGameMode = 3;
+    TheWorld().game.endOfGame = state::EndOfGame::FurtherDay;
     EXPECT_EQ(game::UpdateScores(), Step::ChooseDay);
     ASSERT_EQ(TheWorld().caller.playerRow, 3);
 
     FinishedGame(10);  // 105: now the leader
-    TheWorld().game.endOfGameMode = 0;
+    TheWorld().game.endOfGame = state::EndOfGame::TopScores;
     EXPECT_EQ(game::UpdateScores(), Step::OfferTopScores);
     EXPECT_EQ(TheWorld().caller.playerRow, 2);
     EXPECT_EQ(OnDisk()[2].playerName, Name25("Climber"));
@@ -139,7 +140,7 @@ TEST_F(ScoresTest, ASecondUpdateInTheCallStoresIntoTheCallersNewRow) {
 TEST_F(ScoresTest, BeforeAFurtherDayTheBulletinsShowTheSave) {
     StartCall(EightPlayers(), "Newcomer");
     FinishedGame(40);
-    TheWorld().game.endOfGameMode = 3;
+    TheWorld().game.endOfGame = state::EndOfGame::FurtherDay;
     EXPECT_EQ(game::UpdateScores(), Step::ChooseDay);
     EXPECT_EQ(OnDiskRowOf("Newcomer").monthScore, " 40");
     EXPECT_NE(dir.Read("vexlo.txt").find("Newcomer"), std::string::npos);

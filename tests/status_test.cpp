@@ -35,7 +35,7 @@ TEST_P(StatusLayoutTest, NameSpeedNodeAndClock) {
     fakes::InstallFakePlatform(c.remote);
     doorkit::callerInfo.nodeNumber = c.node;
     doorkit::DoorOpen(kitfixture::GameTexts("Jane Caller", "38400 BAUD,N,8,1", c.remote ? "1" : "0", "1", "30"),
-                      kitfixture::GameSettings(), 0);
+                      kitfixture::GameSettings(), doorkit::LinkSelector::Detect);
     EXPECT_EQ(Row(25), c.row25);
     EXPECT_EQ(Row(24), kitfixture::GameTexts("", "", "", "", "")[24]);
     for (int col = 1; col <= 80; ++col) {
@@ -58,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StatusLine, NodeLabelGivesWayToALongSpeedText) {
     fakes::InstallFakePlatform(true);
     doorkit::callerInfo.nodeNumber = "7";
-    doorkit::DoorOpen(kitfixture::GameTexts("A", "115200 BAUD,N,8,1 T", "1", "1", "30"), kitfixture::GameSettings(), 0);
+    doorkit::DoorOpen(kitfixture::GameTexts("A", "115200 BAUD,N,8,1 T", "1", "1", "30"), kitfixture::GameSettings(),
+                      doorkit::LinkSelector::Detect);
     EXPECT_EQ(Row(25).substr(41, 30), "115200 BAUD,N,8,1 T Node 7    ");
     doorkit::callerInfo.nodeNumber = "99999";
     doorkit::DoorRedrawStatus();
@@ -110,7 +111,7 @@ TEST(StatusLine, ConsoleSeesTheStatusRows) {
 TEST(StatusLine, ClockFieldShowsAtTheNextWait) {
     auto fake = OpenCall({.minutes = "30"});
     fake.clock->Advance(1092);
-    doorkit::DoorCheckTime(0);
+    doorkit::DoorCheckTime();
     fake.caller->TypeLater(1, "k");
     doorkit::DoorGetKey();
     EXPECT_EQ(std::string(fake.console->presented.RowText(25)).substr(71, 9), " 29 min. ");

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "common/plaintext.h"
 #include "doorkit/platform/platform.h"
 #include "publish/pastmonths.h"
 
@@ -22,7 +23,7 @@ using state::TheWorld;
 
 PlayerRow Player(const std::string& name, long total, long best, const std::string& lastOn, int daysPlayed) {
     PlayerRow row;
-    row.playerName = formats::FitField(name, 25);
+    row.playerName = common::FitField(name, 25);
     row.playedDate = lastOn;
     row.lastOnDate = lastOn;
     row.monthScore = doorkit::SignedNumText(total);
@@ -311,7 +312,7 @@ protected:
         table[2] = Player("Ann Ray", 120, 60, "06-10-2026", 2);
         dir.Write("VEXLO.ply", formats::EncodePlayerTable(table));
         std::string error;
-        ASSERT_TRUE(store::LoadPlayerTable(&error)) << error;
+        ASSERT_TRUE(store::LoadPlayerTable(state::TheWorld(), &error)) << error;
         auto& world = TheWorld();
         world.config.bbsName = "Test BBS";
         world.config.bulletinPath1 = world.config.bulletinPath2 = "NONE";
@@ -625,7 +626,7 @@ TEST(IsoDateTime, GivesTheOffsetInTheExtendedForm) {
 
 TEST(WebPage, NamesKeepTheirBlanks) {
     PlayerTable table = ThreePlayers();
-    table[2].playerName = formats::FitField("  Two  Blanks", 25);
+    table[2].playerName = common::FitField("  Two  Blanks", 25);
     const std::string page = publish::WebPage(table, June());
     EXPECT_NE(page.find("<td class=\"name\">  Two  Blanks</td>"), std::string::npos);
     EXPECT_NE(page.find(".name, .champion-name { white-space: pre; }"), std::string::npos);
@@ -763,9 +764,9 @@ TEST_F(WebFilesTest, TheFirstMaintenanceOfAFreshFileKeepsNoMonth) {
     TheWorld().config.bulletinPath1 = TheWorld().config.bulletinPath2 = "NONE";
     TheWorld().date = state::DateState{6, 2026, 15, 15, "06-15-2026"};
     fake.date->today = "06-15-2026";
-    ASSERT_TRUE(store::CreatePlayerFile("06-15-2026"));
-    ASSERT_TRUE(store::LoadPlayerTable(nullptr));
-    ASSERT_TRUE(store::ResetPlayerFile(TheWorld().playerTable, "06-15-2026"));
+    ASSERT_TRUE(store::CreatePlayerFile(state::TheWorld(), "06-15-2026"));
+    ASSERT_TRUE(store::LoadPlayerTable(state::TheWorld(), nullptr));
+    ASSERT_TRUE(store::ResetPlayerFile(state::TheWorld(), TheWorld().playerTable, "06-15-2026"));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "www" / "VEXLO-2026-06.HTM"));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "www" / "VEXLO-2026-06.JSON"));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "VEXLO.PAST"));
@@ -782,7 +783,7 @@ TEST_F(WebFilesTest, TheMaintenanceKeepsTheClosingMonthAndTheNewPageLinksIt) {
     // The new month begins: the maintenance replaces June's table with July's.
     TheWorld().date = state::DateState{7, 2026, 1, 1, "07-01-2026"};
     fake.date->today = "07-01-2026";
-    ASSERT_TRUE(store::ResetPlayerFile(june, "07-01-2026"));
+    ASSERT_TRUE(store::ResetPlayerFile(state::TheWorld(), june, "07-01-2026"));
 
     const std::string keptPage = dir.Read("www/VEXLO-2026-06.HTM");
     const std::string keptJson = dir.Read("www/VEXLO-2026-06.JSON");
@@ -817,7 +818,7 @@ TEST_F(WebFilesTest, TheMaintenanceKeepsTheClosingMonthAndTheNewPageLinksIt) {
 TEST_F(WebFilesTest, WithoutWebTheMaintenanceKeepsNothing) {
     SetWeb("");
     TheWorld().date = state::DateState{7, 2026, 1, 1, "07-01-2026"};
-    ASSERT_TRUE(store::ResetPlayerFile(ThreePlayers(), "07-01-2026"));
+    ASSERT_TRUE(store::ResetPlayerFile(state::TheWorld(), ThreePlayers(), "07-01-2026"));
     EXPECT_FALSE(dir.Exists("VEXLO.PAST"));
     EXPECT_FALSE(dir.Exists("VEXLO-2026-06.HTM"));
 }

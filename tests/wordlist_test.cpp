@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/plaintext.h"
 #include "formats/playerfile.h"
 #include "rules/scoring.h"
 #include "tests/rules_fixture.h"
@@ -116,15 +117,15 @@ protected:
     void SetUp() override {
         RulesTest::SetUp();
         auto& world = TheWorld();
-        world.config.gamesPerDay = 1;
-        world.config.daysPerCall = 0;
+        world.game.gamesPerDay = 1;
+        world.game.daysLeft = 0;
         world.config.dictionaryDir = "";
         world.game.gamesThisCall = 1;
         world.game.gameInProgress = true;
         world.caller.callerName = "Test Caller";
         world.caller.playerRow = 2;
         world.caller.callerMarks = std::string(30, '0') + "1";
-        world.playerTable[2].playerName = formats::FitField("Test Caller", 25);
+        world.playerTable[2].playerName = common::FitField("Test Caller", 25);
     }
     int PlayGrid(const std::vector<std::string>& rows, const std::vector<std::string>& words) {
         WriteAllDictionaries(words);
@@ -275,8 +276,8 @@ struct NextCase {
     int gamesPerDay;
     int gamesThisCall;
     int gamesBeforeToday;
-    int daysPerCall;
-    int endOfDayMode;
+    int daysLeft;
+    state::EndOfDay endOfDay;
     std::string key;
     Step next;
     bool asked;
@@ -284,25 +285,27 @@ struct NextCase {
 
 TEST_F(EndGameTest, WhatFollowsAGame) {
     const NextCase cases[] = {
-        {"one game a day, no further day", 1, 1, 0, 0, 0, "", Step::UpdateScores, false},
-        {"another game wanted", 2, 1, 0, 0, 0, "y", Step::StartGame, true},
-        {"no other game, no further day", 2, 1, 0, 0, 0, "N", Step::UpdateScores, true},
-        {"no other game, further days allowed", 2, 1, 0, 2, 0, "N", Step::FurtherDays, true},
-        {"the day's games all played", 3, 3, 0, 2, 0, "", Step::FurtherDays, false},
-        {"no further day is final", 3, 1, 0, 2, 2, "", Step::UpdateScores, false},
-        {"an abandoned game still offers the next", 2, 1, 0, 1, 1, "xN", Step::FurtherDays, true},
-        {"a further day's first game offers the next", 3, 4, 3, 1, 0, "Y", Step::StartGame, true},
-        {"a further day's games all played", 3, 6, 3, 1, 0, "", Step::FurtherDays, false},
+        {"one game a day, no further day", 1, 1, 0, 0, state::EndOfDay::PlayGoesOn, "", Step::UpdateScores, false},
+        {"another game wanted", 2, 1, 0, 0, state::EndOfDay::PlayGoesOn, "y", Step::StartGame, true},
+        {"no other game, no further day", 2, 1, 0, 0, state::EndOfDay::PlayGoesOn, "N", Step::UpdateScores, true},
+        {"no other game, further days allowed", 2, 1, 0, 2, state::EndOfDay::PlayGoesOn, "N", Step::FurtherDays, true},
+        {"the day's games all played", 3, 3, 0, 2, state::EndOfDay::PlayGoesOn, "", Step::FurtherDays, false},
+        {"no further day is final", 3, 1, 0, 2, state::EndOfDay::NoFurtherDay, "", Step::UpdateScores, false},
+        {"an abandoned game still offers the next", 2, 1, 0, 1, state::EndOfDay::GameAbandoned, "xN", Step::FurtherDays,
+         true},
+        {"a further day's first game offers the next", 3, 4, 3, 1, state::EndOfDay::PlayGoesOn, "Y", Step::StartGame,
+         true},
+        {"a further day's games all played", 3, 6, 3, 1, state::EndOfDay::PlayGoesOn, "", Step::FurtherDays, false},
     };
     for (const auto& c : cases) {
         auto& world = TheWorld();
-        world.config.gamesPerDay = c.gamesPerDay;
-        world.config.daysPerCall = c.daysPerCall;
         world.game = state::GameState{};
+        world.game.gamesPerDay = c.gamesPerDay;
+        world.game.daysLeft = c.daysLeft;
         world.game.gamesThisCall = c.gamesThisCall;
         world.game.gamesBeforeToday = c.gamesBeforeToday;
-        world.game.endOfDayMode = c.endOfDayMode;
-        world.game.endOfGameMode = 3;
+        world.game.endOfDay = c.endOfDay;
+        world.game.endOfGame = state::EndOfGame::FurtherDay;
         world.game.cells[1] = "A";
         world.game.gameInProgress = true;
         fake.caller->sent.clear();
@@ -312,12 +315,12 @@ TEST_F(EndGameTest, WhatFollowsAGame) {
         EXPECT_FALSE(fake.caller->CharsWaiting()) << c.what;
         if (c.next == Step::StartGame) {
             EXPECT_TRUE(world.game.cells[1].empty()) << c.what;
-            EXPECT_EQ(world.game.endOfGameMode, 0) << c.what;
+            EXPECT_EQ(world.game.endOfGame, state::EndOfGame::TopScores) << c.what;
             EXPECT_EQ(world.game.wordCount, 0) << c.what;
         }
-        if (c.next == Step::UpdateScores && c.endOfDayMode != 2) {
-            EXPECT_EQ(world.game.endOfGameMode, 0) << c.what;
-            EXPECT_EQ(world.game.endOfDayMode, c.endOfDayMode) << c.what;
+        if (c.next == Step::UpdateScores && c.endOfDay != state::EndOfDay::NoFurtherDay) {
+            EXPECT_EQ(world.game.endOfGame, state::EndOfGame::TopScores) << c.what;
+            EXPECT_EQ(world.game.endOfDay, c.endOfDay) << c.what;
         }
     }
 }

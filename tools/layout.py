@@ -17,9 +17,10 @@ from collections import defaultdict
 
 ORDER = ["common", "doorkit", "formats", "lettergen", "league", "state", "rules", "store", "publish",
          "sysop", "game"]
-# The letter generator (vexldat and the letter sets the door checks against) stands apart from the
-# door kit: it may use only these.
-ALLOWED = {"lettergen": {"common", "formats"}}
+# The file formats and the letter generator (vexldat and the letter sets the door checks against)
+# stand apart from the door kit: a reader hands its problems to its caller, which decides what the
+# sysop is told, so the formats need nothing above common, and vexldat needs only the formats.
+ALLOWED = {"formats": {"common"}, "lettergen": {"common", "formats"}}
 INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 # A namespace opened (not an alias such as `namespace fs = std::filesystem;`).
 NAMESPACE = re.compile(r'^\s*(?:inline\s+)?namespace\s+([A-Za-z_][\w:]*)\s*\{')

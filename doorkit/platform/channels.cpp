@@ -21,9 +21,10 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 
+#include "common/cp437.h"
+#include "common/plaintext.h"
 #include "doorkit/cp437.h"
 #include "doorkit/platform/host.h"
 #include "doorkit/platform/platform.h"
@@ -50,7 +51,7 @@ std::chrono::milliseconds stalledLineLimit = std::chrono::minutes(2);
 class ClosedChannel : public CallerChannel {
 public:
     bool IsOpen() const override { return false; }
-    void SetCarrierMode(int) override {}
+    void SetCarrierMode(CarrierMode) override {}
     void Send(std::string_view) override {}
     bool CharsWaiting() override { return false; }
     int ReadChar() override { return 0; }
@@ -91,7 +92,7 @@ public:
     void RememberModes(int fd, const termios& modes) { savedModes_.emplace_back(fd, modes); }
 
     bool IsOpen() const override { return !closed_; }
-    void SetCarrierMode(int mode) override { carrierMode_ = mode; }
+    void SetCarrierMode(CarrierMode mode) override { carrierMode_ = mode; }
 
     void Send(std::string_view bytes) override {
         if (closed_ || bytes.empty()) return;
@@ -106,7 +107,7 @@ public:
         std::string out;
         out.swap(pending_);
         if (closed_) return;
-        if (carrierMode_ == 1 && (Gone() || LineDown())) return;
+        if (carrierMode_ == CarrierMode::Watched && (Gone() || LineDown())) return;
         WriteRaw(out);
     }
 
@@ -249,7 +250,7 @@ private:
             lost_ = true;
             return false;
         }
-        return !(carrierMode_ == 1 && LineDown());
+        return !(carrierMode_ == CarrierMode::Watched && LineDown());
     }
 
     // Waits for room on the line a tick at a time, giving up as MayGoOnWaiting says.
@@ -287,7 +288,7 @@ private:
     bool lost_ = false;
     bool hungUp_ = false;
     bool closed_ = false;
-    int carrierMode_ = 0;
+    CarrierMode carrierMode_ = CarrierMode::Ignored;
     std::vector<std::pair<int, termios>> savedModes_;
 };
 
@@ -323,7 +324,7 @@ public:
     explicit Utf8Channel(std::unique_ptr<CallerChannel> inner) : inner_(std::move(inner)) {}
 
     bool IsOpen() const override { return inner_->IsOpen(); }
-    void SetCarrierMode(int mode) override { inner_->SetCarrierMode(mode); }
+    void SetCarrierMode(CarrierMode mode) override { inner_->SetCarrierMode(mode); }
     void Send(std::string_view bytes) override { inner_->Send(Cp437ToUtf8(bytes)); }
     void Flush() override { inner_->Flush(); }
     bool CharsWaiting() override {
@@ -345,47 +346,28 @@ public:
         inner_->FlushInput();
         decoded_.clear();
         head_ = 0;
-        pending_ = 0;
+        utf8_.Reset();
     }
     void Close() override { inner_->Close(); }
     int PollFd() const override { return inner_->PollFd(); }
 
 private:
+    // A byte that is no character, or a character the code page lacks, reaches the kit as "?".
     void Decode(uint8_t byte) {
-        if (byte >= 0x80 && byte <= 0xBF) {
-            if (pending_ == 0) {
+        switch (utf8_.Take(byte)) {
+            case common::Utf8Decoder::Step::More: return;
+            case common::Utf8Decoder::Step::Broken: decoded_.push_back('?'); return;
+            case common::Utf8Decoder::Step::CutShort:
                 decoded_.push_back('?');
+                Decode(byte);
                 return;
-            }
-            code_ = (code_ << 6) | (byte & 0x3Fu);
-            if (--pending_ != 0) return;
-            // An overlong form (E0 80 B3 for "3") or a surrogate is no character: a caller's
-            // terminal never sends one, and taking it would let a filter-dodging byte string
-            // through as a plain key.
-            if (code_ < least_ || (code_ >= 0xD800 && code_ <= 0xDFFF) || code_ > 0x10FFFF) {
-                decoded_.push_back('?');
-                return;
-            }
-            if (code_ >= 0x80 && code_ <= 0x9F)
-                AppendC1Control(code_);
-            else
-                decoded_.push_back(static_cast<char>(FromUnicode(code_)));
-            return;
+            case common::Utf8Decoder::Step::Character: break;
         }
-        if (pending_ != 0) {  // a sequence cut short
-            decoded_.push_back('?');
-            pending_ = 0;
-        }
-        if (byte < 0x80)
-            decoded_.push_back(static_cast<char>(byte));
-        else if (byte >= 0xC2 && byte <= 0xDF)
-            Begin(byte & 0x1Fu, 1, 0x80);
-        else if (byte >= 0xE0 && byte <= 0xEF)
-            Begin(byte & 0x0Fu, 2, 0x800);
-        else if (byte >= 0xF0 && byte <= 0xF4)
-            Begin(byte & 0x07u, 3, 0x10000);
+        const char32_t code = utf8_.Character();
+        if (code >= 0x80 && code <= 0x9F)
+            AppendC1Control(code);
         else
-            decoded_.push_back('?');
+            decoded_.push_back(static_cast<char>(common::UnicodeToCp437(code).value_or('?')));
     }
     // A C1 control (U+0080..U+009F) is no character a caller types: the ones that open a
     // sequence or a string, or end a string, reach the key decoder in their 7-bit form (ESC
@@ -408,31 +390,11 @@ private:
             default: break;
         }
     }
-    // `least`: the smallest code point that needs this many bytes.
-    void Begin(uint32_t bits, int more, uint32_t least) {
-        code_ = bits;
-        pending_ = more;
-        least_ = least;
-    }
-    static uint8_t FromUnicode(uint32_t code) {
-        static const std::unordered_map<uint32_t, uint8_t> table = [] {
-            std::unordered_map<uint32_t, uint8_t> map;
-            for (int byte = 128; byte < 256; ++byte)
-                map.emplace(static_cast<uint32_t>(Cp437ToUnicode(static_cast<uint8_t>(byte))),
-                            static_cast<uint8_t>(byte));
-            return map;
-        }();
-        if (code < 0x80) return static_cast<uint8_t>(code);
-        const auto it = table.find(code);
-        return it == table.end() ? static_cast<uint8_t>('?') : it->second;
-    }
 
     std::unique_ptr<CallerChannel> inner_;
     std::string decoded_;
     size_t head_ = 0;
-    uint32_t code_ = 0;
-    uint32_t least_ = 0;
-    int pending_ = 0;
+    common::Utf8Decoder utf8_;
 };
 
 void SetCloseOnExec(int fd) {

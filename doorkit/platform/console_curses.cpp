@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "doorkit/cp437.h"
+#include "common/cp437.h"
 #include "doorkit/platform/platform.h"
 #include "doorkit/screen.h"
 
@@ -136,13 +136,7 @@ LocalKey Extended(uint8_t scanCode, bool alt) {
 }
 
 // The byte a typed character stands for in CP437; 0 when it has none.
-uint8_t UnicodeToCp437(wint_t wc) {
-    if (wc < 0x80) return static_cast<uint8_t>(wc);
-    for (int b = 0x80; b < 0x100; ++b) {
-        if (Cp437ToUnicode(static_cast<uint8_t>(b)) == static_cast<char32_t>(wc)) return static_cast<uint8_t>(b);
-    }
-    return 0;
-}
+uint8_t TypedCp437(wint_t wc) { return common::UnicodeToCp437(static_cast<char32_t>(wc)).value_or(0); }
 
 // ---------------------------------------------------------------------------------------------
 // Colours
@@ -466,7 +460,7 @@ private:
         short pair = 0;
         CellStyle(cell.attr, &attrs, &pair);
         wchar_t text[2] = {L' ', L'\0'};
-        text[0] = utf8_ ? static_cast<wchar_t>(Cp437ToUnicode(cell.ch))
+        text[0] = utf8_ ? static_cast<wchar_t>(common::Cp437ToUnicode(cell.ch))
                         : static_cast<wchar_t>(static_cast<unsigned char>(AsciiFallback(cell.ch)));
         cchar_t glyph{};
         ::setcchar(&glyph, text, attrs, pair, nullptr);
@@ -616,7 +610,7 @@ private:
             keys_.push_back(LocalKey{"\r", alt});
         } else if (wc == 127 || wc == 8) {
             keys_.push_back(LocalKey{"\b", alt});
-        } else if (const uint8_t byte = UnicodeToCp437(wc); byte != 0) {
+        } else if (const uint8_t byte = TypedCp437(wc); byte != 0) {
             keys_.push_back(LocalKey{std::string(1, static_cast<char>(byte)), alt});
         }
     }

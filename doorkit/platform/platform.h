@@ -27,12 +27,15 @@ public:
     virtual void WaitTicks(int ticks, const std::vector<int>& fds) = 0;
 };
 
+// Whether the line's sends watch the carrier: once it is down, nothing more is sent.
+enum class CarrierMode { Ignored, Watched };
+
 // The line to the caller: the serial-port kit's operations.
 class CallerChannel {
 public:
     virtual ~CallerChannel() = default;
     virtual bool IsOpen() const = 0;  // false for a local call
-    virtual void SetCarrierMode(int mode) = 0;
+    virtual void SetCarrierMode(CarrierMode mode) = 0;
     virtual void Send(std::string_view bytes) = 0;  // drops what it cannot send
     // Sends what Send() has gathered. The kit calls it before every wait and before the line
     // changes hands; a channel that sends at once has nothing to do.

@@ -21,7 +21,7 @@ class BufferChannel : public doorkit::CallerChannel {
 public:
     explicit BufferChannel(std::string* bytes) : bytes_(bytes) {}
     bool IsOpen() const override { return true; }
-    void SetCarrierMode(int) override {}
+    void SetCarrierMode(doorkit::CarrierMode) override {}
     void Send(std::string_view) override {}
     bool CharsWaiting() override { return head_ < bytes_->size(); }
     int ReadChar() override { return CharsWaiting() ? static_cast<unsigned char>((*bytes_)[head_++]) : 0; }

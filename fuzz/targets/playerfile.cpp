@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzzsupport::InScratchDir inScratch;  // the player file is the door directory's
     state::ResetWorld();
     std::string error;
-    if (!store::LoadPlayerTable(&error)) return 0;
+    if (!store::LoadPlayerTable(state::TheWorld(), &error)) return 0;
     formats::PlayerTable table = state::TheWorld().playerTable;
     rules::SortPlayerTable(table);
     const int row = store::FindPlayerRow(table, "Pat Player");

@@ -117,6 +117,22 @@ class Spool:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
+class DoorSpool:
+    """A mailer's directories inside a door directory (inb, outb and the mailer's own beside
+    them), owned by whoever runs the test: for a league whose binkd runs as the test's own user.
+    The door's removal removes them."""
+
+    def __init__(self, door):
+        self.ftn = door
+        for sub in ("inb", "outb", "inb-unknown", "tmp", "log"):
+            os.makedirs(os.path.join(door, sub), exist_ok=True)
+        self.inb = os.path.join(door, "inb")
+        self.outb = os.path.join(door, "outb")
+
+    def remove(self):
+        pass
+
+
 def binkd_config(spool, board, port, peers, extra=()):
     lines = [f"domain vexlo {spool.outb} {board.split(':')[0]}",
              f"address {board}@vexlo",
@@ -135,13 +151,16 @@ def binkd_config(spool, board, port, peers, extra=()):
 
 
 def as_user(user, command):
-    """`command` run as `user` with that user's groups, as a service or a BBS starts it."""
+    """`command` run as `user` with that user's groups, as a service or a BBS starts it; as the
+    test's own user when `user` is None."""
+    if user is None:
+        return list(command)
     return ["setpriv", f"--reuid={user}", f"--regid={user}", "--init-groups", "--", *command]
 
 
-def spawn_server(config):
-    """binkd -s as the mailer's user, not yet listening."""
-    return subprocess.Popen(as_user(MAILER_USER, [BINKD, "-s", "-q", config]), stdout=subprocess.DEVNULL,
+def spawn_server(config, user=MAILER_USER):
+    """binkd -s as the mailer's user (or `user`), not yet listening."""
+    return subprocess.Popen(as_user(user, [BINKD, "-s", "-q", config]), stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL, start_new_session=True, preexec_fn=lambda: os.umask(0o022))
 
 
@@ -157,8 +176,9 @@ def wait_listening(ports, limit=20):
                 time.sleep(0.02)
 
 
-def start_server(config, port):
-    server = spawn_server(config)
+def start_server(config, port, user=MAILER_USER):
+    """binkd's server for `config`, as `user`; returned once its port answers (20 s at most)."""
+    server = spawn_server(config, user)
     wait_listening([port])
     return server
 
@@ -172,9 +192,9 @@ def stop_server(server):
         server.wait()
 
 
-def poll(config):
-    """binkd -p as the mailer's user: calls every node that has something and ends."""
-    return subprocess.run(as_user(MAILER_USER, [BINKD, "-p", "-q", config]), capture_output=True, timeout=90,
+def poll(config, user=MAILER_USER):
+    """binkd -p as the mailer's user (or `user`): calls every node that has something and ends."""
+    return subprocess.run(as_user(user, [BINKD, "-p", "-q", config]), capture_output=True, timeout=90,
                           preexec_fn=lambda: os.umask(0o022))
 
 

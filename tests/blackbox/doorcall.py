@@ -6,6 +6,7 @@ with pyte from the bytes the caller receives, and the sysop console mirrored on 
 Nothing here sleeps for the game's own time limits: the tests that need them run vexlo under
 faketime."""
 import codecs
+import contextlib
 import fcntl
 import hashlib
 import os
@@ -103,6 +104,16 @@ def make_door(games=3, days=3, letters_seed=1234, **config):
 
 def remove_door(door):
     shutil.rmtree(door, ignore_errors=True)
+
+
+@contextlib.contextmanager
+def removed_after(door):
+    """The door directory `door` for one block (a row of a table of cases), removed when the
+    block ends, whatever happens in it."""
+    try:
+        yield door
+    finally:
+        remove_door(door)
 
 
 def write_lines(path, lines, end="\r\n"):

@@ -6,8 +6,9 @@ import hashlib
 import hmac
 import os
 import subprocess
+import time
 
-from doorcall import VEXLO, faketime_env, make_door, play_full_game, write_lines
+from doorcall import VEXLO, Call, faketime_env, make_door, play_full_game, write_dropfile, write_lines
 
 KEY = "6c6561677565206b657920666f722074657374696e672c2033322062797465732e2e"
 LEAGUE = "Northern Lights"
@@ -71,6 +72,22 @@ def write_flood(inbound, board, month, count, first_made, laston):
             f.write(packet(board, month, made, [(410, 2, 210, laston, f"Ann {n}")], made=made))
 
 
+def drop_into(folder, name, data, age=120):
+    """A packet file in `folder` that arrived `age` seconds ago (two minutes unless told), so a
+    garbled one is no transfer still going on; its path."""
+    path = os.path.join(folder, name)
+    with open(path, "wb") as f:
+        f.write(data)
+    when = time.time() - age
+    os.utime(path, (when, when))
+    return path
+
+
+def drop(door, name, data):
+    """A packet file that arrived two minutes ago in the door's inbound `in`."""
+    return drop_into(os.path.join(door, "in"), name, data)
+
+
 def league_import(door, timestamp, extra=()):
     """`vexlo --league-import` in `door` under faketime; the finished process."""
     env = dict(os.environ)
@@ -106,7 +123,7 @@ def packet_key(name):
 
 
 __all__ = ["packet_key", "KEY", "LEAGUE", "ini_text", "make_league_door", "make_bso_hub_door", "packet", "write_flood",
-           "league_import", "table_standings", "write_lines"]
+           "drop_into", "drop", "league_import", "table_standings", "league_screens", "write_lines"]
 
 
 def play_league_game(call, door, scores_timeout=30):
@@ -122,3 +139,32 @@ def play_league_game(call, door, scores_timeout=30):
     call.expect("View The League Scores? ", 10)
     call.send("N")
     call.expect("Returning you to", 10)
+
+
+def league_screens(door, caller, timestamp):
+    """A caller who already played today asks for the league's two screens, the players' and the
+    boards': their texts, and the bytes the door sent for both."""
+    dropfile = write_dropfile(door, "DORINFO", name=caller)
+    call = Call(door, dropfile, mode="fd", console=False, faketime=timestamp)
+    try:
+        call.expect("ALREADY PLAYED", 30)
+        call.expect("MAKEUP A MISSED DAY?", 10)
+        call.send("N")
+        call.expect("View The Top 12 Scores? ", 10)
+        call.send("N")
+        call.expect("View The League Scores? ", 10)
+        before = len(call.caller.raw)
+        call.send("Y")
+        call.expect("Press Any Key", 10)
+        players = call.caller.text()
+        call.send(" ")
+        call.expect("Address", 10)
+        call.expect("Press Any Key", 10)
+        boards = call.caller.text()
+        sent = call.caller.raw[before:]
+        call.send(" ")
+        call.expect("Returning you to", 10)
+        call.wait_exit(15)
+        return players, boards, sent
+    finally:
+        call.close()

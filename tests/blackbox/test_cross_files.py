@@ -143,21 +143,21 @@ def case_bad_drop_file(checks):
         seen = {}
         for side in SIDES:
             use(side)
-            door = dc.make_door(games=1, days=1)
-            dc.seed_player_file(door, TODAY)
-            players = read(os.path.join(door, "VEXLO.ply"))
-            with open(os.path.join(door, "DORINFO1.DEF"), "wb") as f:
-                f.write(data)
-            call = dc.Call(door, os.path.join(door, "DORINFO1.DEF"), faketime=RUNNING)
-            try:
-                status = call.wait_exit(60)
-                call.settle(0.3)
-                text = call.caller.text()
-            finally:
-                call.close()
-            seen[side] = (status, text)
-            checks.check(read(os.path.join(door, "VEXLO.ply")) == players, f"{label} ({side}): player file untouched")
-            dc.remove_door(door)
+            with dc.removed_after(dc.make_door(games=1, days=1)) as door:
+                dc.seed_player_file(door, TODAY)
+                players = read(os.path.join(door, "VEXLO.ply"))
+                with open(os.path.join(door, "DORINFO1.DEF"), "wb") as f:
+                    f.write(data)
+                call = dc.Call(door, os.path.join(door, "DORINFO1.DEF"), faketime=RUNNING)
+                try:
+                    status = call.wait_exit(60)
+                    call.settle(0.3)
+                    text = call.caller.text()
+                finally:
+                    call.close()
+                seen[side] = (status, text)
+                checks.check(read(os.path.join(door, "VEXLO.ply")) == players,
+                             f"{label} ({side}): player file untouched")
         checks.check(seen["native"] == seen[ARCH] and seen["native"][0] is not None,
                      f"{label}: the same end and the same screen on {ARCH} as here ({seen})")
 
@@ -220,18 +220,17 @@ def case_league_both_ways(checks):
             alpha = league_board(ALPHA, keys, to_beta, to_alpha, people[ALPHA])
             beta = league_board(BETA, keys, to_alpha, to_beta, people[BETA])
             doors += [alpha, beta]
-            packets[(BETA, beta_side)] = save_and_carry(beta_side, beta, "Bea Beta", "Bea Signed", to_alpha)
-            imported = vexlo(alpha_side, alpha, "--league-import", timestamp=RUNNING)
-            out = imported.stdout.decode("latin-1")
-            checks.check(imported.returncode == 0 and "1 imported, 0 refused" in out and
-                         table_standings(alpha).get((BETA[0], "2026-06")) == ["Bea Signed"],
-                         f"Alpha on {alpha_side} imports what Beta signed on {beta_side} ({out.strip()!r})")
-            packets[(ALPHA, alpha_side)] = save_and_carry(alpha_side, alpha, "Al Alpha", "Al Signed", to_beta)
-            back = vexlo(beta_side, beta, "--league-import", timestamp=RUNNING)
-            out = back.stdout.decode("latin-1")
-            checks.check(back.returncode == 0 and "1 imported, 0 refused" in out and
-                         table_standings(beta).get((ALPHA[0], "2026-06")) == ["Al Signed"],
-                         f"Beta on {beta_side} imports what Alpha signed on {alpha_side} ({out.strip()!r})")
+            # Beta renames its player and Alpha imports the packet, then the other way round.
+            legs = [(BETA, beta_side, beta, "Bea Beta", "Bea Signed", to_alpha, ALPHA, alpha_side, alpha),
+                    (ALPHA, alpha_side, alpha, "Al Alpha", "Al Signed", to_beta, BETA, beta_side, beta)]
+            for sender, sent_on, sender_door, old, new, carried_to, taker, taken_on, taker_door in legs:
+                packets[(sender, sent_on)] = save_and_carry(sent_on, sender_door, old, new, carried_to)
+                imported = vexlo(taken_on, taker_door, "--league-import", timestamp=RUNNING)
+                out = imported.stdout.decode("latin-1")
+                checks.check(imported.returncode == 0 and "1 imported, 0 refused" in out and
+                             table_standings(taker_door).get((sender[0], "2026-06")) == [new],
+                             f"{taker[1].split()[0]} on {taken_on} imports what {sender[1].split()[0]} signed on "
+                             f"{sent_on} ({out.strip()!r})")
             for board, door, side in ((ALPHA, alpha, alpha_side), (BETA, beta, beta_side)):
                 tables[(board, side)] = {"VEXLEAGUE.DAT": read(os.path.join(door, "VEXLEAGUE.DAT"))}
         for board in (ALPHA, BETA):

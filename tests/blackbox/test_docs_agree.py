@@ -83,7 +83,7 @@ def code_ini_keys():
     kit's settings of [door]."""
     source = open(os.path.join(dc.SOURCE, "formats", "doorini.cpp"), encoding="utf-8").read()
     keys = re.findall(r'IniKey\{"([a-z]+)", "([a-z_0-9]+)"', source)
-    kit = open(os.path.join(dc.SOURCE, "doorkit", "cli.cpp"), encoding="utf-8").read()
+    kit = open(os.path.join(dc.SOURCE, "common", "doorsettingkeys.h"), encoding="utf-8").read()
     listed = re.search(r"DoorSettingKeys\(\) \{.*?\{([^}]*)\}", kit, re.S)
     keys += [("door", key) for key in re.findall(r'"([a-z_0-9]+)"', listed.group(1))] if listed else []
     return keys

@@ -78,6 +78,12 @@ def bbs_door(web=False, bulletins=None, own_dictionary=False):
     return door
 
 
+def hand_to_other(path, mode):
+    """`path` made the other user's, with `mode`: a file he laid where the door looks."""
+    os.chown(path, OTHER.pw_uid, OTHER.pw_gid)
+    os.chmod(path, mode)
+
+
 def start_call(door, name, faketime=None):
     dropfile = dc.write_dropfile(door, "DORINFO", name=name)
     os.chown(os.path.join(door, dropfile), BBS.pw_uid, BBS.pw_gid)
@@ -259,14 +265,12 @@ FIFO_ROWS = [
 def case_fifo_at_each_name(rec):
     """No call and no sysop command waits on a FIFO: each ends in time and names it."""
     for name, who in FIFO_ROWS:
-        door = bbs_door(own_dictionary=True)
-        try:
+        with dc.removed_after(bbs_door(own_dictionary=True)) as door:
             path = os.path.join(door, name)
             if os.path.exists(path):
                 os.remove(path)
             os.mkfifo(path, 0o666)
-            os.chown(path, OTHER.pw_uid, OTHER.pw_gid)
-            os.chmod(path, 0o666)
+            hand_to_other(path, 0o666)
             if who == "call":
                 call = start_call(door, "Jane Caller")
                 try:
@@ -284,8 +288,6 @@ def case_fifo_at_each_name(rec):
                     said = ""
                     rec.check(False, f"a FIFO at {name}: {who} hangs")
             rec.check("FIFO" in said, f"a FIFO at {name}: {who} names it: {said[-600:]!r}")
-        finally:
-            dc.remove_door(door)
 
 
 def case_fifo_read_while_saving(rec):
@@ -295,8 +297,7 @@ def case_fifo_read_while_saving(rec):
     try:
         path = os.path.join(door, "VEXLO.PAST")
         os.mkfifo(path, 0o666)
-        os.chown(path, OTHER.pw_uid, OTHER.pw_gid)
-        os.chmod(path, 0o666)
+        hand_to_other(path, 0o666)
         play_one_game(door, "Jane Caller", rec)
         rec.check(dc.player(door, "Jane Caller") is not None, "a FIFO at VEXLO.PAST: the save lands")
         rec.check("FIFO" in log_of(door), f"a FIFO at VEXLO.PAST: the sysop reads it: {log_of(door)[-600:]!r}")
@@ -347,13 +348,11 @@ STRANGER_ROWS = [
 def case_strangers_6777_file(rec):
     """The file the door writes in its place is the door's own, mode 0644, and a note says so."""
     for name, who in STRANGER_ROWS:
-        door = bbs_door(web=True)
-        try:
+        with dc.removed_after(bbs_door(web=True)) as door:
             path = os.path.join(door, name)
             with open(path, "w") as f:
                 f.write("his\n")
-            os.chown(path, OTHER.pw_uid, OTHER.pw_gid)
-            os.chmod(path, 0o6777)
+            hand_to_other(path, 0o6777)
             if who == "call":
                 play_one_game(door, "Jane Caller", rec)
                 said = log_of(door)
@@ -365,8 +364,6 @@ def case_strangers_6777_file(rec):
             rec.check((st.st_uid, stat.S_IMODE(st.st_mode)) == (BBS.pw_uid, 0o644),
                       f"{name}: written as the door's 0644 file: {st.st_uid} {oct(stat.S_IMODE(st.st_mode))}")
             rec.check("vexlo-other" in said and "0644" in said, f"{name}: a note says why: {said[-600:]!r}")
-        finally:
-            dc.remove_door(door)
 
 
 # ---- Sizes -------------------------------------------------------------------------------------

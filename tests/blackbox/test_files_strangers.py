@@ -3,6 +3,7 @@ local user: call marks another user laid (a made-up call of pid 1, a malformed l
 sequences) list no one, stop no edit, print nothing raw and abort nothing; a vexldat laid in the
 door directory is never run, by a new month's call as bbs or as root nor by `check`; and root's
 `vexldat --dir` and root's call write nothing of root's through a link of the BBS's user."""
+import contextlib
 import os
 import shutil
 import stat
@@ -99,8 +100,7 @@ def case_strangers_marks(rec):
     """Each mark another user laid: `who` exits 0 listing no one and printing no ESC or BEL, and
     renaming Ann Archer (whom the marks name) goes through."""
     for what, marks in mark_rows():
-        door = bbs_door(mode=0o777)
-        try:
+        with dc.removed_after(bbs_door(mode=0o777)) as door:
             for name, text in marks:
                 laid_by(OTHER, os.path.join(door, name), text)
             who = vexlo("who", door=door)
@@ -114,8 +114,6 @@ def case_strangers_marks(rec):
             rec.check(dc.player(door, "Ann Bowman") is not None, f"{what}: the row is renamed")
             removed = vexlo("remove-player", "Jo Smith", door=door)
             rec.check(removed.returncode == 0, f"{what}: remove-player works ({removed.returncode}, {removed.stderr!r})")
-        finally:
-            dc.remove_door(door)
 
 
 # ---- A vexldat laid in the door directory ------------------------------------------------------
@@ -168,22 +166,28 @@ def case_planted_vexldat(rec):
 
 # ---- Root through the BBS user's links ---------------------------------------------------------
 
-def roots_file(place, name):
-    path = os.path.join(place, name)
-    with open(path, "w") as f:
-        f.write("root's own file\n")
-    os.chmod(path, 0o644)
-    return path
+@contextlib.contextmanager
+def door_and_roots_file(name):
+    """A door directory of the BBS user's, a place of root's and in it a file of root's named
+    `name`; both removed when the block ends."""
+    door = bbs_door()
+    place = tempfile.mkdtemp(prefix="vexlo-root-")
+    try:
+        os.chmod(place, 0o755)
+        target = os.path.join(place, name)
+        with open(target, "w") as f:
+            f.write("root's own file\n")
+        os.chmod(target, 0o644)
+        yield door, place, target
+    finally:
+        dc.remove_door(door)
+        shutil.rmtree(place, ignore_errors=True)
 
 
 def case_root_vexldat_dir(rec):
     """Root runs vexldat --dir on a door directory where bbs made VEXLO.DAT a link to a file of
     root's: root's file stays as it was."""
-    door = bbs_door()
-    place = tempfile.mkdtemp(prefix="vexlo-root-")
-    try:
-        os.chmod(place, 0o755)
-        target = roots_file(place, "letters")
+    with door_and_roots_file("letters") as (door, place, target):
         letters = os.path.join(door, "VEXLO.DAT")
         os.remove(letters)
         os.symlink(target, letters)
@@ -193,19 +197,12 @@ def case_root_vexldat_dir(rec):
                   f"root's file is untouched ({run.returncode}, {run.stderr!r})")
         rec.check(b"working as bbs:" in run.stderr, f"vexldat says whose it works as: {run.stderr!r}")
         rec.check(not [n for n in os.listdir(place) if n != "letters"], f"nothing left beside it: {os.listdir(place)}")
-    finally:
-        dc.remove_door(door)
-        shutil.rmtree(place, ignore_errors=True)
 
 
 def case_root_call(rec):
     """A call root started in a door directory where bbs made a bulletin a link to a file of
     root's: the call plays and saves, root's file stays, and the door's files stay bbs's."""
-    door = bbs_door()
-    place = tempfile.mkdtemp(prefix="vexlo-root-")
-    try:
-        os.chmod(place, 0o755)
-        target = roots_file(place, "bulletin")
+    with door_and_roots_file("bulletin") as (door, _, target):
         bulletin = os.path.join(door, "BULLET1.TXT")
         if os.path.lexists(bulletin):
             os.remove(bulletin)
@@ -219,9 +216,6 @@ def case_root_call(rec):
         rec.check(all(uid == BBS.pw_uid for uid in owners.values()),
                   f"every file in the door directory is bbs's: {owners}")
         rec.check("working as bbs:" in log_of(door), f"the log says whose the call works as: {log_of(door)[:400]!r}")
-    finally:
-        dc.remove_door(door)
-        shutil.rmtree(place, ignore_errors=True)
 
 
 try:

@@ -7,19 +7,14 @@ block: after the import, the next save on every board shows all three boards' pl
 (read back from Chromium's DOM where Chromium is installed, else from the page's own text)."""
 import json
 import os
-import shutil
-import signal
-import socket
-import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from binkdcall import free_ports
 from doorcall import Call, Checks, remove_door, write_dropfile
 from calltools import run_parallel
-from leaguecall import KEY, league_import, make_league_door, play_league_game, table_standings
+from leaguecall import KEY, league_import, league_screens, make_league_door, play_league_game, table_standings
+import binkdcall as bc
 import webtools as wt
 
 FAKETIME = "@2026-06-15 12:00:00"
@@ -27,27 +22,8 @@ BOARDS = [("21:1/100", "Alpha BBS", "Joe Smith"), ("21:1/101", "Beta BBS", "Joe 
           ("21:1/102", "Gamma BBS", "Greta Gamma")]
 NEWCOMERS = ["Nina Alpha", "Nils Beta", "Nora Gamma"]
 WEB = ("[web]", "html = VEXLO.HTM", "json = VEXLO.JSON")
-PASSWORD = "league-link"
-BINKD = shutil.which("binkd") or "/usr/sbin/binkd"
 
 checks = Checks("league: three boards over binkd")
-
-
-def binkd_config(door, board, port, peers):
-    for sub in ("outb", "inb", "inb-unknown", "tmp"):
-        os.makedirs(os.path.join(door, sub), exist_ok=True)
-    lines = [f"domain vexlo {door}/outb {board.split(':')[0]}",
-             f"address {board}@vexlo",
-             'sysname "VEXLO test"', 'sysop "Sysop"', 'location "Test"', "nodeinfo 115200,TCP,BINKP",
-             f"iport {port}", "bindaddr 127.0.0.1", "call-delay 1", "rescan-delay 1", "try 3", "hold 1",
-             f"inbound {door}/inb", f"inbound-nonsecure {door}/inb-unknown", f"temp-inbound {door}/tmp",
-             f"log {door}/binkd.log", "loglevel 6", "conlog 0", "percents",
-             f"pid-file {door}/binkd.pid", "kill-dup-partial-files"]
-    lines += [f"node {peer}@vexlo 127.0.0.1:{peer_port} {PASSWORD}" for peer, peer_port in peers]
-    path = os.path.join(door, "binkd.conf")
-    with open(path, "w") as f:
-        f.write("\n".join(lines) + "\n")
-    return path
 
 
 def play(door, caller, cfg_differs):
@@ -88,43 +64,18 @@ def web_league(door):
     return block, rows, boards
 
 
-def league_screen(door, caller):
-    """A caller who already played today asks for the league's screens; their text."""
-    dropfile = write_dropfile(door, "DORINFO", name=caller)
-    call = Call(door, dropfile, mode="fd", console=False, faketime=FAKETIME)
-    try:
-        call.expect("ALREADY PLAYED", 30)
-        call.expect("MAKEUP A MISSED DAY?", 10)
-        call.send("N")
-        call.expect("View The Top 12 Scores? ", 10)
-        call.send("N")
-        call.expect("View The League Scores? ", 10)
-        call.send("Y")
-        call.expect("Press Any Key", 10)
-        players = call.caller.text()
-        call.send(" ")
-        call.expect("Address", 10)
-        call.expect("Press Any Key", 10)
-        boards = call.caller.text()
-        call.send(" ")
-        call.expect("Returning you to", 10)
-        call.wait_exit(15)
-        return players, boards
-    finally:
-        call.close()
-
-
 doors = [make_league_door(b[:2], [(o[0], o[1]) for o in BOARDS], transport="bso", outbound="outb",
                           inbound="inb", games=3 if i == 2 else 1, extra=WEB)
          for i, b in enumerate(BOARDS)]
-ports = free_ports(len(BOARDS))
+spools = [bc.DoorSpool(d) for d in doors]
+ports = bc.free_ports(len(BOARDS))
 servers = []
 try:
-    if not os.path.exists(BINKD):
+    if not os.path.exists(bc.BINKD):
         checks.check(False, "binkd is installed (tools/install-deps.sh adds it)")
         checks.finish()
-    configs = [binkd_config(d, b[0], p, [(o[0], op) for o, op in zip(BOARDS, ports) if o[0] != b[0]])
-               for d, b, p in zip(doors, BOARDS, ports)]
+    configs = [bc.binkd_config(s, b[0], p, [(o[0], op) for o, op in zip(BOARDS, ports) if o[0] != b[0]])
+               for s, b, p in zip(spools, BOARDS, ports)]
 
     run_parallel(checks, [(b[1], play(d, b[2], i == 2)) for i, (d, b) in enumerate(zip(doors, BOARDS))])
 
@@ -137,20 +88,11 @@ try:
                       for o in BOARDS if o != b)
         checks.check(flows == want, f"{b[1]}: a file attach for each other member ({flows})")
 
-    for config in configs:
-        servers.append(subprocess.Popen([BINKD, "-s", "-q", config], stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL, start_new_session=True))
-    # The servers listen once their ports answer.
-    deadline = time.monotonic() + 20
-    for port in ports:
-        while time.monotonic() < deadline:
-            try:
-                socket.create_connection(("127.0.0.1", port), timeout=1).close()
-                break
-            except OSError:
-                time.sleep(0.1)
+    # binkd runs as the test's own user here, the owner of the doors' directories.
+    servers += [bc.spawn_server(config, user=None) for config in configs]
+    bc.wait_listening(ports)
     for d, config, b in zip(doors, configs, BOARDS):
-        polled = subprocess.run([BINKD, "-p", "-q", config], capture_output=True, timeout=90)
+        polled = bc.poll(config, user=None)
         checks.check(polled.returncode == 0, f"{b[1]}: binkd -p polled its links and ended")
 
     for d, b in zip(doors, BOARDS):
@@ -199,7 +141,7 @@ try:
         checks.check(sorted(board_ids) == sorted(o[0] for o in BOARDS), f"{b[1]}: the page lists the boards ({board_ids})")
 
     for d, b in zip(doors, BOARDS):
-        players, boards = league_screen(d, b[2])
+        players, boards, _ = league_screens(d, b[2], FAKETIME)
         if os.environ.get("LEAGUE_SHOW"):
             print(players + "\n" + boards)
         rows = players.splitlines()
@@ -211,18 +153,5 @@ try:
 except AssertionError as e:
     checks.check(False, f"stopped: {e}")
 finally:
-    for server in servers:
-        try:
-            os.killpg(server.pid, signal.SIGTERM)
-            server.wait(10)
-        except (ProcessLookupError, subprocess.TimeoutExpired):
-            server.kill()
-            server.wait()
-    if checks.failures:
-        for d in doors:
-            log = os.path.join(d, "binkd.log")
-            if os.path.exists(log):
-                print(f"---- {log}\n" + open(log, errors="replace").read()[-3000:])
-    for d in doors:
-        remove_door(d)
+    bc.tear_down(checks, servers, spools, doors, remove_door, tail=3000)
 checks.finish()

@@ -5,12 +5,11 @@ and the import that meets the table names it."""
 import os
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from doorcall import VEXLO, Checks, remove_door
-from leaguecall import league_import, make_league_door, packet
+from leaguecall import drop, league_import, make_league_door, packet
 
 FAKETIME = "@2026-06-15 12:00:00"
 ALPHA = ("21:1/100", "Alpha BBS")
@@ -18,14 +17,6 @@ MEMBERS = [ALPHA, ("21:1/101", "Beta BBS"), ("21:1/102", "Gamma BBS")]
 ROWS = [(1234, 7, 300, "06-14-2026", "Joe Smith")]
 
 checks = Checks("league: FIFOs at the league's files")
-
-
-def drop(door, name, data):
-    path = os.path.join(door, "in", name)
-    with open(path, "wb") as f:
-        f.write(data)
-    when = time.time() - 120
-    os.utime(path, (when, when))
 
 
 for name in ("VEXLEAGUE.DAT", "VEXLEAGUE.QUE"):

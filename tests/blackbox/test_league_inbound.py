@@ -17,7 +17,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from doorcall import Checks, remove_door
-from leaguecall import make_league_door, packet, table_standings
+from leaguecall import drop_into, make_league_door, packet, table_standings
 import binkdcall as bc
 
 CLOCK = "+0"  # the real clock: a file's age is the kernel's own
@@ -33,12 +33,7 @@ if os.geteuid() != 0 or not bc.have_binkd():
 
 
 def drop(inbound, name, data, age=120):
-    path = os.path.join(inbound, name)
-    with open(path, "wb") as f:
-        f.write(data)
-    when = time.time() - age
-    os.utime(path, (when, when))
-    bc.chown_tree(path, bc.MAILER_USER)
+    bc.chown_tree(drop_into(inbound, name, data, age), bc.MAILER_USER)
 
 
 def run_import(door):

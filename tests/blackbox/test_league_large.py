@@ -8,12 +8,11 @@
 - a VEXLO.INI larger than 256 KB (10,000 member lines) is read whole."""
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from doorcall import VEXLO, Checks, faketime_env, remove_door, run_cases
-from leaguecall import league_import, make_league_door, packet, table_standings
+from leaguecall import drop, league_import, make_league_door, packet, table_standings
 
 import subprocess
 
@@ -31,15 +30,6 @@ def board(n):
 
 def members(count):
     return [ALPHA] + [(board(n), f"Board {n}") for n in range(count)]
-
-
-def drop(door, name, data):
-    """A file that arrived two minutes ago, so a garbled one is no transfer still going on."""
-    path = os.path.join(door, "in", name)
-    with open(path, "wb") as f:
-        f.write(data)
-    when = time.time() - 120
-    os.utime(path, (when, when))
 
 
 def drop_packets(door, count, sequence):

@@ -35,8 +35,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cases import run_cases
 from calltools import day_marks, write_player_file
 from doorcall import Call, Checks, remove_door, write_dropfile
-from leaguecall import (KEY, league_import, make_bso_hub_door, make_league_door, packet, packet_key, table_standings,
-                        write_flood)
+from leaguecall import (KEY, league_import, league_screens, make_bso_hub_door, make_league_door, packet, packet_key,
+                        table_standings, write_flood)
 import binkdcall as bc
 
 STRACE = "/usr/bin/strace"
@@ -388,7 +388,7 @@ def case_codes_in_names(checks):
         html = html[html.find(b'<section class="league">'):]
         found = [c for c in codes[:5] if c in html]
         checks.check(b"Red" in html and not found, f"VEXLO.HTM's league: the names without their codes ({found})")
-        screen = league_screen_bytes(door, "Joe |14Local")
+        _, _, screen = league_screens(door, "Joe |14Local", JUNE_15)
         found = [c for c in codes if c in screen]
         checks.check(b"Red" in screen and not found, f"the league screen: the names without their codes ({found})")
     finally:
@@ -423,30 +423,6 @@ def case_member_removed(checks):
                          f"{name}: Beta is gone from it at once")
     finally:
         remove_door(door)
-
-
-def league_screen_bytes(door, caller):
-    """What a caller who already played today is sent of the league's two screens."""
-    dropfile = write_dropfile(door, "DORINFO", name=caller)
-    call = Call(door, dropfile, mode="fd", console=False, faketime=JUNE_15)
-    try:
-        call.expect("ALREADY PLAYED", 30)
-        call.expect("MAKEUP A MISSED DAY?", 10)
-        call.send("N")
-        call.expect("View The Top 12 Scores? ", 10)
-        call.send("N")
-        call.expect("View The League Scores? ", 10)
-        before = len(call.caller.raw)
-        call.send("Y")
-        call.expect("Press Any Key", 10)
-        call.send(" ")
-        call.expect("Press Any Key", 10)
-        shown = call.caller.raw[before:]
-        call.send(" ")
-        call.wait_exit(15)
-        return shown
-    finally:
-        call.close()
 
 
 run_cases(Checks("league: the mailer's rules and one table everywhere"), globals())

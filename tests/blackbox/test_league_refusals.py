@@ -8,12 +8,11 @@ VEXLO.INI that others may read while it holds the key is refused without a word 
 import os
 import random
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from doorcall import Checks, remove_door
-from leaguecall import KEY, league_import, make_league_door, packet
+from leaguecall import KEY, drop, league_import, make_league_door, packet
 
 FAKETIME = "@2026-06-15 12:00:00"
 ALPHA = ("21:1/100", "Alpha BBS")
@@ -21,15 +20,6 @@ MEMBERS = [ALPHA, ("21:1/101", "Beta BBS"), ("21:1/102", "Gamma BBS")]
 ROWS = [(1234, 7, 300, "06-14-2026", "Joe Smith"), (800, 3, 410, "06-15-2026", "Ann Ray")]
 
 checks = Checks("league: refused packets")
-
-
-def drop(door, name, data):
-    """A file that arrived two minutes ago, so a garbled one is no transfer still going on."""
-    path = os.path.join(door, "in", name)
-    with open(path, "wb") as f:
-        f.write(data)
-    when = time.time() - 120
-    os.utime(path, (when, when))
 
 
 door = make_league_door(ALPHA, MEMBERS)

@@ -93,7 +93,7 @@ void ScriptedCaller::Release() {
 
 void ScriptedCaller::Send(std::string_view bytes) {
     if (!open_ || closed) return;
-    if (carrierMode == 1 && CarrierLost()) return;
+    if (carrierMode == doorkit::CarrierMode::Watched && CarrierLost()) return;
     sent.append(bytes);
 }
 

@@ -61,7 +61,7 @@ public:
     void DropCarrierWhenScriptEnds(bool on = true) { dropWhenEmpty_ = on; }
 
     bool IsOpen() const override { return open_; }
-    void SetCarrierMode(int mode) override { carrierMode = mode; }
+    void SetCarrierMode(doorkit::CarrierMode mode) override { carrierMode = mode; }
     void Send(std::string_view bytes) override;
     bool CharsWaiting() override;
     int ReadChar() override;
@@ -73,7 +73,7 @@ public:
 
     std::string sent;  // everything the door sent
     std::vector<bool> dtrChanges;
-    int carrierMode = 0;
+    doorkit::CarrierMode carrierMode = doorkit::CarrierMode::Ignored;
     bool closed = false;
     int64_t reads = 0;
 

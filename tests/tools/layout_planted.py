@@ -31,11 +31,22 @@ CASES = [
     ("a library's, to declare what is used of it", "namespace CLI {", False),
 ]
 
+# (what, the file planted in, its line, whether it points back): the rooms that stand apart from
+# the door kit although it comes before them.
+APART = [
+    ("the formats use the door kit", "formats/planted.cpp", '#include "doorkit/doorkit.h"', True),
+    ("the formats use common", "formats/planted.cpp", '#include "common/textnumber.h"', False),
+    ("vexldat uses the door kit", "lettergen/planted.cpp", '#include "doorkit/doorkit.h"', True),
+    ("vexldat uses the formats", "lettergen/planted.cpp", '#include "formats/letterfile.h"', False),
+]
 
-def plant(top, planted):
+
+def plant(top, planted, where="common/planted.cpp"):
     files = {
         "common/textnumber.h": "",
-        "common/planted.cpp": planted + "\n",
+        "doorkit/doorkit.h": "",
+        "formats/letterfile.h": "",
+        where: planted + "\n",
         "game/flow.h": '#include "common/textnumber.h"\n',
         "store/save.h": "",
         "sysop/doorcheck.h": "",
@@ -48,15 +59,16 @@ def plant(top, planted):
 
 def main():
     failed = 0
-    for what, planted, back in CASES:
+    cases = [(what, "common/planted.cpp", planted, back) for what, planted, back in CASES] + APART
+    for what, where, planted, back in cases:
         with tempfile.TemporaryDirectory(prefix="layout-") as top:
-            plant(top, planted)
+            plant(top, planted, where)
             run = subprocess.run([sys.executable, LAYOUT, "--top", top], capture_output=True, text=True)
-        found = "common/planted.cpp:1:" in run.stdout
+        found = f"{where}:1:" in run.stdout
         if found != back or (run.returncode == 1) != back:
             failed += 1
-            print(f"FAIL {what}: {planted!r} gave status {run.returncode}, output {run.stdout!r}")
-    print(f"{len(CASES) - failed} passed, {failed} failed")
+            print(f"FAIL {what}: {planted!r} in {where} gave status {run.returncode}, output {run.stdout!r}")
+    print(f"{len(cases) - failed} passed, {failed} failed")
     return 1 if failed else 0
 
 

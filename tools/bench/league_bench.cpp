@@ -313,8 +313,8 @@ void CallStart(benchmark::State& state, DoorKind kind) {
     world.date = {6, 2026, 15, 15, "06-15-2026"};
     for (auto _ : state) {
         world.ini = formats::ReadDoorIni(".");
-        store::SetUpLeague();
-        store::ImportLeaguePackets();
+        store::SetUpLeague(world);
+        store::ImportLeaguePackets(world);
         benchmark::DoNotOptimize(world.league);
     }
 }
@@ -400,7 +400,7 @@ void BM_LeaguePublish_10000Boards(benchmark::State& state) {
         ++points;
         (void)league::PublishStandings(settings, month, {{"Pat", points, 1, points, "06-15-2026"}});  // timed only
         const auto table = league::LoadLeagueTable(nullptr);
-        publish::WriteLeagueBulletins(*table);
+        publish::WriteLeagueBulletins(world.league, *table);
         const publish::WebLeague web = publish::WebLeagueOf(*table, month, settings);
         publish::WebFacts facts;
         facts.month = 6;
