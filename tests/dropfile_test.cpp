@@ -417,8 +417,10 @@ TEST(DropFileErrors, UnreadableFileTakesTheErrorPath) {
     dir.Write("DOOR.SYS", kDoorSys);
     std::filesystem::permissions(dir.path() / "DOOR.SYS", std::filesystem::perms::none);
     EXPECT_FALSE(doorkit::ReadDropFile("DOOR.SYS"));
+    // The error path, naming the real cause: the file is there, so "not found" would send the
+    // sysop looking for the wrong fault.
     EXPECT_EQ(fake.console->messages,
-              std::vector<std::string>{"ERROR: DOOR.SYS not found or BBS type not recognized."});
+              std::vector<std::string>{"ERROR: cannot read the drop file DOOR.SYS: Permission denied"});
     EXPECT_FALSE(doorkit::callerInfo.dropFileRead);
 }
 
