@@ -17,10 +17,6 @@
 namespace game {
 namespace {
 
-constexpr int kHolding = 39;
-constexpr int kDiscard1 = 37;
-constexpr int kDiscard2 = 38;
-constexpr int kGridCells = 36;
 constexpr int kPromptRow = 18;
 
 enum class Turn {
@@ -48,7 +44,7 @@ void PutInCell(int cell, const std::string& letter, int colour) {
 }
 
 void PutInSlot(int slot, const std::string& letter) {
-    if (slot == kDiscard1)
+    if (slot == state::kDiscard1)
         PutAt(letter, 10, 71, 12);
     else
         PutAt(letter, 5, 71, 12);
@@ -61,8 +57,10 @@ void Prompt(const std::string& text, int col, int colour) { doorkit::DoorPrintAt
 
 void Echo(char key, int col, int colour) { PutAt(std::string(1, key), kPromptRow, col, colour); }
 
-bool Held(const state::GameState& g) { return !g.cells[kHolding].empty(); }
-bool SlotFree(const state::GameState& g) { return g.cells[kDiscard1].empty() || g.cells[kDiscard2].empty(); }
+bool Held(const state::GameState& g) { return !g.cells[state::kHolding].empty(); }
+bool SlotFree(const state::GameState& g) {
+    return g.cells[state::kDiscard1].empty() || g.cells[state::kDiscard2].empty();
+}
 const std::string& Dealt(const state::GameState& g) { return g.gameLetters[static_cast<size_t>(g.letterIndex)]; }
 
 Turn NextTurn(const state::GameState& g) {
@@ -129,7 +127,7 @@ char AskSure(int col) {
 }
 
 Turn PlaceLetter(state::GameState& g, bool held) {
-    const std::string letter = held ? g.cells[kHolding] : Dealt(g);
+    const std::string letter = held ? g.cells[state::kHolding] : Dealt(g);
     for (;;) {
         ClearPromptLine();
         Prompt("@X0BGrid Column (A-F)  ?  ", 3, 15);
@@ -158,7 +156,7 @@ Turn PlaceLetter(state::GameState& g, bool held) {
             target = letter;
             PutInCell(cell, letter, 13);
             if (held) {
-                g.cells[kHolding].clear();
+                g.cells[state::kHolding].clear();
                 ShowHolding(" ");
             } else {
                 ++g.letterIndex;
@@ -177,8 +175,8 @@ Turn PlaceLetter(state::GameState& g, bool held) {
 }
 
 Turn HoldLetter(state::GameState& g) {
-    g.cells[kHolding] = Dealt(g);
-    ShowHolding(g.cells[kHolding]);
+    g.cells[state::kHolding] = Dealt(g);
+    ShowHolding(g.cells[state::kHolding]);
     ++g.letterIndex;
     return Turn::Next;
 }
@@ -190,12 +188,12 @@ Turn DiscardLetter(state::GameState& g) {
         Prompt("Discard Saved letter or New letter  (S or N) ? ", 3, 12);
         discardHeld = GetChoiceKey("SN") == 'S';
     }
-    const int slot = g.cells[kDiscard1].empty() ? kDiscard1 : kDiscard2;
+    const int slot = g.cells[state::kDiscard1].empty() ? state::kDiscard1 : state::kDiscard2;
     if (ConfirmYesNo() == 'N') return Turn::Next;
     if (discardHeld) {
-        g.cells[static_cast<size_t>(slot)] = g.cells[kHolding];
-        PutInSlot(slot, g.cells[kHolding]);
-        g.cells[kHolding].clear();
+        g.cells[static_cast<size_t>(slot)] = g.cells[state::kHolding];
+        PutInSlot(slot, g.cells[state::kHolding]);
+        g.cells[state::kHolding].clear();
         ShowHolding(" ");
     } else {
         g.cells[static_cast<size_t>(slot)] = Dealt(g);
@@ -219,17 +217,17 @@ Turn QuitGame(state::GameState& g) {
 
 Turn AutoPlaceHeld(state::GameState& g) {
     int empty = 0;
-    for (int cell = 1; cell <= kGridCells && empty == 0; ++cell) {
+    for (int cell = 1; cell <= state::kGridCells && empty == 0; ++cell) {
         if (g.cells[static_cast<size_t>(cell)].empty()) empty = cell;
     }
     // A full grid with one letter held (only one discard used): the letter stays in the holding
     // space and the game ends as it stands.
     if (empty == 0) return Turn::End;
-    g.cells[static_cast<size_t>(empty)] = g.cells[kHolding];
-    PutInCell(empty, g.cells[kHolding], 13);
+    g.cells[static_cast<size_t>(empty)] = g.cells[state::kHolding];
+    PutInCell(empty, g.cells[state::kHolding], 13);
     ShowHolding(" ");
     ShowWorking(" ");
-    g.cells[kHolding].clear();
+    g.cells[state::kHolding].clear();
     return Turn::Next;
 }
 

@@ -11,11 +11,9 @@
 namespace game {
 namespace {
 
-inline constexpr int kGridCells = 36;
-
 int FilledCells(const state::GameState& game) {
     int filled = 0;
-    for (int cell = 1; cell <= kGridCells; ++cell) filled += game.cells[cell].empty() ? 0 : 1;
+    for (int cell = 1; cell <= state::kGridCells; ++cell) filled += game.cells[cell].empty() ? 0 : 1;
     return filled;
 }
 
@@ -59,7 +57,7 @@ state::Step FinishGame() {
 
 state::Step EndGame() {
     state::GameState& game = state::TheWorld().game;
-    if (FilledCells(game) < kGridCells) {
+    if (FilledCells(game) < state::kGridCells) {
         ClearPromptLine();
         doorkit::DoorPrintAt("@X0A Grid not completed .. skipping checking routine.", kPromptRow, kPromptColumn, 15, 0);
         doorkit::DoorPause(5);
@@ -96,7 +94,7 @@ void AbandonGameQuietly() {
     if (!game.gameInProgress) return;
     game.endOfDay = state::EndOfDay::GameAbandoned;
     game.gamePoints = 0;
-    if (FilledCells(game) == kGridCells) {
+    if (FilledCells(game) == state::kGridCells) {
         rules::BuildWordList(game);
         ClearWordScores(game);
         ValidateWordsQuietly();

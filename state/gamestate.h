@@ -57,9 +57,16 @@ enum class EndOfGame {
     FurtherDay,  // the calendar, for another day of this call
 };
 
+// The cells of a game, numbered from 1: the grid row by row, then the two discards and the
+// letter being held.
+inline constexpr int kGridCells = 36;
+inline constexpr int kDiscard1 = 37;
+inline constexpr int kDiscard2 = 38;
+inline constexpr int kHolding = 39;
+
 struct GameState {
     std::array<std::string, kLettersPerGame + 1> gameLetters{};  // 1..38, one character each
-    std::array<std::string, 40> cells{};                         // 1..36 grid, 37/38 discards, 39 holding; "" = free
+    std::array<std::string, kHolding + 1> cells{};               // the cells above; "" = free
     int letterIndex = 1;
     std::array<std::string, kWordCount + 1> wordList{};
     std::array<int, kWordCount + 1> wordPoints{};
