@@ -32,6 +32,9 @@ VEXLO = os.path.abspath(os.environ.get("VEXLO_BIN", "build/vexlo"))
 VEXLDAT = os.path.abspath(os.environ.get("VEXLDAT_BIN", "build/vexldat"))
 SOURCE = os.path.abspath(os.environ.get("VEXLO_SOURCE_DIR", "."))
 DICT = os.path.join(SOURCE, "data", "dict") + "/"
+# The build directory itself (its CPack configuration, its other programs): VEXLO may become a
+# copy elsewhere below.
+BUILD_DIR = os.path.dirname(VEXLO)
 
 
 def others_can_reach(path):

@@ -264,7 +264,7 @@ def case_package(checks):
     """The cross build's Debian package: the target's architecture, its programs built for it,
     the same files as this machine's package otherwise, and lintian-clean to the same standard."""
     import tempfile
-    build = os.path.dirname(os.path.dirname(dc.VEXLO))  # build-ARCH/emulated/vexlo
+    build = os.path.dirname(dc.BUILD_DIR)  # build-ARCH/emulated/vexlo
     work = tempfile.mkdtemp(prefix="vexlo-cross-deb-")
     try:
         made = subprocess.run(["cpack", "-G", "DEB", "-B", work, "--config", os.path.join(build, "CPackConfig.cmake")],

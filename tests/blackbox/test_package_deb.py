@@ -13,7 +13,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import doorcall as dc  # noqa: E402
 import faultcall as fc  # noqa: E402
 
-BUILD = os.path.dirname(dc.VEXLO)
+BUILD = dc.BUILD_DIR
 DICT_LINE = "/usr/share/vexlo/dict/"
 
 
