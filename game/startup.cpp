@@ -67,7 +67,7 @@ std::string Fit(const std::string& text, size_t width) {
     return fitted;
 }
 
-int32_t WholeNumber(const std::string& text) { return static_cast<int32_t>(std::lround(LeadingNumber(text))); }
+int32_t WholeNumber(const std::string& text) { return static_cast<int32_t>(doorkit::NearestWhole(LeadingNumber(text))); }
 
 void LoadTableOrFail() {
     std::string error;

@@ -1,9 +1,12 @@
 // tests/link_test.cpp — opening the kit, hanging up and leaving: what the caller and the local
 // screen see, the port closed, the before-exit save run exactly once, and the reason logged.
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
+#include "common/textnumber.h"
 #include "doorkit/kitinternal.h"
 #include "doorkit/log.h"
 #include "doorkit/platform/host.h"
@@ -95,6 +98,21 @@ INSTANTIATE_TEST_SUITE_P(Table, LeadingIntegerTest,
                                          IntegerCase{"0", 0}, IntegerCase{"COM1", 0},
                                          IntegerCase{"99999999999999", 999999999},
                                          IntegerCase{"-99999999999", -999999999}));
+
+// The kit's rounding stands in for std::lround (libm's): the same whole number for ties, both
+// signs, the last fractions below a half, values where a double has no fraction left, and
+// glibc's LONG_MIN beyond a long's range.
+class NearestWholeTest : public testing::TestWithParam<double> {};
+
+TEST_P(NearestWholeTest, RoundsAsLround) { EXPECT_EQ(doorkit::NearestWhole(GetParam()), std::lround(GetParam())); }
+
+INSTANTIATE_TEST_SUITE_P(Table, NearestWholeTest,
+                         testing::Values(0.0, -0.0, 0.5, -0.5, 1.5, 2.5, -2.5, 0.49999999999999994,
+                                         -0.49999999999999994, 2.4999999999999996, 1e-300, 7.0 / 18.2 * 10,
+                                         4503599627370495.5, 4503599627370497.0, -4503599627370495.5,
+                                         9223372036854774784.0, -9223372036854775808.0, 1e300, -1e300,
+                                         std::numeric_limits<double>::infinity(),
+                                         std::numeric_limits<double>::quiet_NaN()));
 
 // ---- Flushing and hanging up -----------------------------------------------------------------
 
