@@ -208,6 +208,7 @@ int DoorInputReady() {
 void DoorWaitInput() {
     // What answers the last key (its echo, the next prompt) leaves before anything else is done.
     ThePlatform().channel->Flush();
+    RunFirstWaitTask();
     kit.idleStart = Clock().Now() / 18;
     bool warned = false;
     for (;;) {

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <sstream>
 
 #include "common/textnumber.h"
@@ -223,6 +225,72 @@ TEST(Exit, AFailingSaveDoesNotStopTheExit) {
     EXPECT_TRUE(EndsCall([] { doorkit::DoorExit(); }));
     EXPECT_TRUE(fake.caller->closed);
 }
+
+// ---- Work after the first screen -------------------------------------------------------------
+
+// A caller's line that keeps what had been handed on at its last flush.
+class FlushedCaller : public fakes::ScriptedCaller {
+public:
+    using ScriptedCaller::ScriptedCaller;
+    void Flush() override { flushed = sent; }
+    std::string flushed;
+};
+
+struct FirstWaitCase {
+    std::string name;
+    std::function<void(FlushedCaller&)> waits;  // what the door does after writing its screen
+    int runs;                                   // times the task ran
+};
+
+class FirstWaitTest : public testing::TestWithParam<FirstWaitCase> {};
+
+// The task runs once, at the first wait, when the screen written before it has gone out.
+TEST_P(FirstWaitTest, RunsOnceAfterTheScreenLeft) {
+    auto fake = OpenCall({});
+    auto line = std::make_unique<FlushedCaller>(fake.clock);
+    FlushedCaller& caller = *line;
+    doorkit::ThePlatform().channel = std::move(line);
+    int runs = 0;
+    std::string outWhenRun;
+    doorkit::SetFirstWaitTask([&] {
+        ++runs;
+        outWhenRun = caller.flushed;
+    });
+    doorkit::DoorPrint("TITLE SCREEN");
+    EXPECT_EQ(runs, 0);  // writing alone does not run it
+    EndsCall([&] { GetParam().waits(caller); });
+    EXPECT_EQ(runs, GetParam().runs);
+    if (runs > 0) {
+        EXPECT_NE(outWhenRun.find("TITLE SCREEN"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FirstWaitTest,
+    testing::Values(FirstWaitCase{"KeyWait",
+                                  [](FlushedCaller& c) {
+                                      c.TypeLater(5, "x");
+                                      doorkit::DoorGetKey();
+                                  },
+                                  1},
+                    FirstWaitCase{"KeyTypedAhead",
+                                  [](FlushedCaller& c) {
+                                      c.Type("x");
+                                      doorkit::DoorGetKey();
+                                  },
+                                  1},
+                    FirstWaitCase{"Pause", [](FlushedCaller&) { doorkit::DoorPause(1); }, 1},
+                    FirstWaitCase{"TwoWaits",
+                                  [](FlushedCaller& c) {
+                                      c.Type("xy");
+                                      doorkit::DoorGetKey();
+                                      doorkit::DoorPause(1);
+                                      doorkit::DoorGetKey();
+                                  },
+                                  1},
+                    // The call ends before it ever waited: the exit's own waits do not run it.
+                    FirstWaitCase{"EndsFirst", [](FlushedCaller&) { doorkit::DoorExit(); }, 0}),
+    [](const testing::TestParamInfo<FirstWaitCase>& p) { return p.param.name; });
 
 // ---- Why the call ended ----------------------------------------------------------------------
 
