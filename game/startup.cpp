@@ -455,7 +455,7 @@ void NotEnoughTime() {
     ShortFarewell();
 }
 
-void RunGame() {
+void RunGame(std::optional<DoorIni> ini) {
     doorkit::CallerInfo& caller = doorkit::callerInfo;
     caller.userName = doorkit::ProperName(caller.userName);
     const int multitasker = doorkit::DetectMultitasker();
@@ -487,7 +487,7 @@ void RunGame() {
         ~CallMarkGuard() { ClearCallMark(); }
     } callMark;
     MarkThisCall(caller);
-    w.ini = ReadDoorIni(".");
+    w.ini = ini ? std::move(*ini) : ReadDoorIni(".");
     for (const std::string& note : w.ini.notes) doorkit::DoorSysopNote(note);
     SetUpLeague();
     if (!EnoughTimeForTurn(doorkit::DoorMinutesLeft())) NotEnoughTime();

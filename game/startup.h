@@ -2,7 +2,10 @@
 // tables, DoorOpen, configuration, time gate, ANSI warning, date, monthly maintenance, player
 // table, month letters, player lookup and the daily-turn gate.
 #pragma once
+#include <optional>
 #include <string>
+
+#include "formats/doorini.h"
 
 #include "doorkit/kitstate.h"
 #include "state/gamestate.h"
@@ -12,8 +15,9 @@ namespace game {
 
 // Everything after ReadDropFile: tables, DoorOpen, configuration, time gate, ANSI warning, date,
 // maintenance, player table, letters, player lookup and daily-turn gate; then the call runs to
-// its end. Ends through DoorExit (DoorExitSignal).
-[[noreturn]] void RunGame();
+// its end. Ends through DoorExit (DoorExitSignal). `ini` is VEXLO.INI when the start has read it
+// from this directory already; otherwise it is read here.
+[[noreturn]] void RunGame(std::optional<DoorIni> ini = std::nullopt);
 // Starts the new month when it is due: under the door directory's lock (so two nodes do it
 // once), creates the player file when there is none, deletes VEXLMAKE.DAT, runs vexldat and
 // writes the new month's player file with last month's leader as champion. Leaves the new
