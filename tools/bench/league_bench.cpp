@@ -7,23 +7,31 @@
 // their own: the list taken up (under 50 ms), a call start (under 1 ms more than without a
 // league: the list is not read), an import of every board's signed packet (under 1 s), and this
 // board's save published: its packet, the table, the league bulletins and the web files (under
-// 500 ms).
+// 500 ms). And how long a caller's save holds the door directory's lock in a league of 10 boards
+// and in one of 10,000 (the same, within a little).
 #include <benchmark/benchmark.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <map>
 #include <string>
 
+#include "common/disk.h"
+#include "common/doorlock.h"
+#include "doorkit/platform/platform.h"
 #include "formats/doorini.h"
 #include "formats/playerfile.h"
 #include "publish/leaguestandings.h"
 #include "publish/web.h"
+#include "publish/standings.h"
 #include "state/gamestate.h"
 #include "store/leaguelink.h"
+#include "store/playerstore.h"
 #include "league/crypto.h"
 #include "league/league.h"
 
@@ -415,5 +423,118 @@ void BM_LeaguePublish_10000Boards(benchmark::State& state) {
     state.counters["json_kb"] = static_cast<double>(json) / 1024;
 }
 BENCHMARK(BM_LeaguePublish_10000Boards)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// ---- The door lock a caller's save holds -----------------------------------------------------
+
+// The door's disk, with the time its lock (VEXLO.LCK) is held between the flock that takes it
+// and the one that lets it go.
+class LockTimer : public game::DiskInterface {
+public:
+    int Open(const std::string& path, int flags, mode_t mode) override {
+        const int fd = DiskInterface::Open(path, flags, mode);
+        if (fd >= 0 && fs::path(path).filename() == game::kLockFileName) lockFd_ = fd;
+        return fd;
+    }
+    int Flock(int fd, int operation) override {
+        const int result = DiskInterface::Flock(fd, operation);
+        if (fd == lockFd_ && result == 0) {
+            const auto now = std::chrono::steady_clock::now();
+            if ((operation & LOCK_EX) != 0) taken_ = now;
+            if ((operation & LOCK_UN) != 0) held += now - taken_;
+        }
+        return result;
+    }
+    std::chrono::steady_clock::duration held{};
+
+private:
+    int lockFd_ = -1;
+    std::chrono::steady_clock::time_point taken_;
+};
+
+// The middle of June 2026, the bench's month, whatever the machine's clock says.
+class JuneDate : public doorkit::DateSource {
+public:
+    std::string Today() override { return "06-15-2026"; }
+    std::string NowIso() override { return "2026-06-15T12:00:00+00:00"; }
+};
+
+// A league of `members` boards besides this one, every board's standings in the table, the
+// league bulletins and the web files on; the members on lines of VEXLO.INI for a small league,
+// in a member list of their own for a large one, as a coordinator hands them out.
+std::string LockBenchIni(int members) {
+    std::string ini = std::string("[league]\nname = Bench League\nboard_id = 21:1/100\nboard_name = Alpha\nkey = ") +
+                      kKeyHex +
+                      "\nletter_set = 1\ngames_per_day = 1\ntransport = dir\noutbound = out\ninbound = in\n"
+                      "bulletin1 = LEAGUE1.TXT\nbulletin2 = LEAGUE2.TXT\n";
+    if (members > 100) {
+        ini += "member_list = MEMBERS.LST\n";
+    } else {
+        const std::string key = league::ToHex(league::PublicKeyOf(BoardKey()));
+        for (int n = 0; n < members; ++n)
+            ini += "member = " + LargeMember(n).Text() + " ed25519:" + key + " Board Number " + std::to_string(n) + "\n";
+    }
+    return ini + "[web]\nhtml = VEXLO.HTM\njson = VEXLO.JSON\n";
+}
+
+// A caller's save as the call makes it, its first of the call (the member list not read yet),
+// in that league: the player file merged and written, the bulletins, this board's packet, the
+// league table, the league bulletins and the web files. Counted: how long the door's lock was
+// held, a save's mean (counter lock_ms); the time is the whole save's.
+void SaveLockHeld(benchmark::State& state, int members) {
+    BenchDoor door(DoorKind::None);
+    std::ofstream("VEXLO.INI") << LockBenchIni(members);
+    fs::permissions("VEXLO.INI", fs::perms::owner_read | fs::perms::owner_write);
+    if (members > 100) std::ofstream("MEMBERS.LST") << MemberListText();
+    game::ResetWorld();
+    game::InstallPublisher();
+    game::World& world = game::TheWorld();
+    world.ini = game::ReadDoorIni(".");
+    std::vector<std::string> notes;
+    const league::Settings everyone = *game::LeagueFrom(world.ini, notes);
+    if (static_cast<int>(everyone.members.size()) != members) std::abort();
+    WriteLargeInbound(everyone, 2);
+    if (league::ImportInbound(everyone, {2026, 6}).imported != members) std::abort();
+    world.config.gamesPerDay = 1;
+    world.config.letterSet = 1;
+    world.config.bulletinPath1 = "NONE";
+    world.config.bulletinPath2 = "NONE";
+    world.date = {6, 2026, 15, 15, "06-15-2026"};
+    game::PlayerTable table;
+    for (int n = 1; n <= game::kPlayerSlots; ++n) table[n] = game::EmptyPlayerRow();
+    table[1].playedDate = "06-01-2026";
+    table[2].playerName = game::FitField("Pat Player", game::kNameWidth);
+    table[2].lastOnDate = "06-15-2026";
+    table[2].dayMarks = std::string(14, '2') + std::string(16, '0') + "1";
+    std::ofstream("VEXLO.ply", std::ios::binary) << game::EncodePlayerTable(table);
+    doorkit::ThePlatform().date = std::make_unique<JuneDate>();
+    LockTimer timer;
+    game::ScopedDisk disk(timer);
+    std::int32_t points = 0;
+    int saves = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A call's first save: the league as the call start took it up, its members not read.
+        world.league = game::LeagueFrom(world.ini, notes, game::MemberListRead::Later);
+        points += 10;
+        table[2].monthScore = std::to_string(points);
+        table[2].bestGame = "10";
+        world.playerTable = table;
+        world.caller.playerRow = 2;
+        world.caller.scoresUnsaved = true;
+        state.ResumeTiming();
+        std::string error;
+        if (!game::SavePlayerTable(&error)) {
+            std::fprintf(stderr, "the bench's save failed: %s\n", error.c_str());
+            std::abort();
+        }
+        ++saves;
+    }
+    state.counters["lock_ms"] = std::chrono::duration<double, std::milli>(timer.held).count() / std::max(saves, 1);
+    doorkit::ThePlatform().date.reset();
+}
+void BM_SaveLockHeld_League10Members(benchmark::State& state) { SaveLockHeld(state, 10); }
+void BM_SaveLockHeld_League10000Members(benchmark::State& state) { SaveLockHeld(state, kLargeLeague); }
+BENCHMARK(BM_SaveLockHeld_League10Members)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SaveLockHeld_League10000Members)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
