@@ -19,11 +19,18 @@ namespace league {
 // without the key can tell them in advance.
 std::uint64_t MonthSeed(const Settings& settings, const Month& month);
 
-// Writes this board's standings for `month` as its packet (replacing the earlier one) and hands
-// it to the transport, and puts them into the league table. Takes the door directory's lock
-// (the player-file save already holds it). Returns lines for the sysop; empty when all went well.
+// Writes this board's standings for `month` as its packet (replacing the earlier one) and its
+// own record, under the door directory's lock (the player-file save already holds it): a packet,
+// a mark and a few lines, whatever the league's size. After that lock, the league table takes
+// the record in (MergeOwnRecord) and the packet is handed to the transport. Returns lines for the
+// sysop; empty when all went well (what comes after a save's lock tells the sysop itself).
 std::vector<std::string> PublishStandings(const Settings& settings, const Month& month,
                                           const std::vector<Standing>& rows);
+// Takes this board's own record into VEXLEAGUE.DAT under the table's lock: its sequence, and its
+// standings that the table does not hold as new already (a month whose first standings these
+// are closes the month before, as of their packet). Writes the table only when it changed.
+// Returns lines for the sysop.
+std::vector<std::string> MergeOwnRecord();
 
 struct ImportReport {
     int imported = 0;
@@ -75,10 +82,11 @@ std::vector<std::string> LoadSigningKey(Settings& settings);
 // public key as hex digits, or nullopt with the reason.
 std::optional<std::string> MakeKeyFile(const std::string& path, std::string* error);
 
-// VEXLEAGUE.DAT; an empty table when there is none, nullopt with a reason when it is damaged.
+// VEXLEAGUE.DAT with this board's own record read over it; an empty table when there is none,
+// nullopt with a reason when it is damaged.
 std::optional<LeagueTable> LoadLeagueTable(std::string* error);
-// Writes VEXLEAGUE.DAT (the caller holds the door directory's lock). A table over the limits
-// its reader keeps (TableOverLimit) is refused with the reason and never stored.
+// Writes VEXLEAGUE.DAT (the caller holds the table's lock, kTableLockFileName). A table over the
+// limits its reader keeps (TableOverLimit) is refused with the reason and never stored.
 bool SaveLeagueTable(const LeagueTable& table, std::string* error);
 
 // The packet's file name for a board and month: vxl_<zone>_<net>_<node>[_<point>]_<yyyymm>.vlp.

@@ -21,6 +21,7 @@
 #include "doorkit/log.h"
 #include "rules/days.h"
 #include "rules/ranking.h"
+#include "store/leaguelink.h"
 #include "store/publisher.h"
 
 namespace game {
@@ -198,6 +199,9 @@ int FindPlayerRow(const PlayerTable& table, const std::string& callerName) {
 
 bool SavePlayerTable(std::string* error, SaveOutcome* outcome) {
     SaveOutcome result = SaveOutcome::NotWritten;
+    // A league's member list (this board's own key stands in it) is read before the lock, not
+    // under it: a list of thousands of boards would hold up every other node's save.
+    NeedLeagueMembers();
     const bool saved = [&] {
         DoorDirLock lock;
         World& world = TheWorld();
@@ -263,6 +267,12 @@ bool SavePlayerTable(std::string* error, SaveOutcome* outcome) {
     }();
     if (outcome) *outcome = result;
     return saved;
+}
+
+std::optional<PlayerTable> CurrentPlayerTable(std::string* why) {
+    std::string bytes;
+    if (ReadPlayerImage(PlayerFilePath(), bytes, why, nullptr) != ReadResult::Ok) return std::nullopt;
+    return DecodePlayerTable(bytes, ThisMonthsFreshMarks());
 }
 
 int RestoreKeptSaves() {

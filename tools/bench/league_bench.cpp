@@ -435,6 +435,10 @@ public:
         if (fd >= 0 && fs::path(path).filename() == game::kLockFileName) lockFd_ = fd;
         return fd;
     }
+    int Close(int fd) override {
+        if (fd == lockFd_) lockFd_ = -1;  // its number may come back for another file
+        return DiskInterface::Close(fd);
+    }
     int Flock(int fd, int operation) override {
         const int result = DiskInterface::Flock(fd, operation);
         if (fd == lockFd_ && result == 0) {
