@@ -373,30 +373,6 @@ std::vector<FtnAddress> MissingClosing(const LeagueTable& table, const Settings&
 
 namespace {
 
-// The hand-over to the mailer, after the door's lock: at once when this process holds none,
-// else when the save that holds it lets go (its notes then go straight to the sysop).
-void HandOverAfterLock(const Settings& settings, std::vector<std::string>& notes) {
-    if (!game::DoorDirLockHeld(".")) {
-        for (std::string& note : HandOver(settings)) notes.push_back(std::move(note));
-        return;
-    }
-    game::AfterDoorUnlock([settings] {
-        for (const std::string& note : HandOver(settings)) doorkit::DoorSysopNote("league: " + note);
-    });
-}
-
-// The merge of this board's record into the league table, after the door's lock: at once when
-// this process holds none, else when the save that holds it lets go (its notes then go straight
-// to the sysop). It runs before the hand-over that is asked for after it.
-void MergeAfterLock(std::vector<std::string>& notes) {
-    if (!game::DoorDirLockHeld(".")) {
-        for (std::string& note : MergeOwnRecord()) notes.push_back(std::move(note));
-        return;
-    }
-    game::AfterDoorUnlock([] {
-        for (const std::string& note : MergeOwnRecord()) doorkit::DoorSysopNote("league: " + note);
-    });
-}
 
 // The last sequence this board used as VEXLEAGUE.DAT's second line says it: a look at the file's
 // head, however large the table; 0 when it says none.
@@ -424,8 +400,8 @@ Month MonthOfClock(std::uint64_t seconds) {
 
 }  // namespace
 
-std::vector<std::string> PublishStandings(const Settings& settings, const Month& month,
-                                          const std::vector<Standing>& rows) {
+std::vector<std::string> WriteStandings(const Settings& settings, const Month& month,
+                                        const std::vector<Standing>& rows) {
     std::vector<std::string> notes;
     {
         game::DoorDirLock lock(".");
@@ -483,8 +459,27 @@ std::vector<std::string> PublishStandings(const Settings& settings, const Month&
         if (!game::WriteFileAtomically(OwnRecordPath(), EncodeTable(own), &error))
             notes.push_back("This board's league record was not written: " + error);
     }
-    MergeAfterLock(notes);
-    HandOverAfterLock(settings, notes);
+    return notes;
+}
+
+std::vector<std::string> AfterPublishing(const Settings& settings) {
+    std::vector<std::string> notes = MergeOwnRecord();
+    for (std::string& note : HandOver(settings)) notes.push_back(std::move(note));
+    return notes;
+}
+
+std::vector<std::string> PublishStandings(const Settings& settings, const Month& month,
+                                          const std::vector<Standing>& rows) {
+    std::vector<std::string> notes = WriteStandings(settings, month, rows);
+    if (!game::DoorDirLockHeld(".")) {
+        for (std::string& note : AfterPublishing(settings)) notes.push_back(std::move(note));
+        return notes;
+    }
+    // When the one that holds the lock lets go, with settings of its own: the caller's may be
+    // gone by then. The notes then go straight to the sysop.
+    game::AfterDoorUnlock([settings] {
+        for (const std::string& note : AfterPublishing(settings)) doorkit::DoorSysopNote("league: " + note);
+    });
     return notes;
 }
 

@@ -21,9 +21,16 @@ std::uint64_t MonthSeed(const Settings& settings, const Month& month);
 
 // Writes this board's standings for `month` as its packet (replacing the earlier one) and its
 // own record, under the door directory's lock (the player-file save already holds it): a packet,
-// a mark and a few lines, whatever the league's size. After that lock, the league table takes
-// the record in (MergeOwnRecord) and the packet is handed to the transport. Returns lines for the
-// sysop; empty when all went well (what comes after a save's lock tells the sysop itself).
+// a mark and a few lines, whatever the league's size. Returns lines for the sysop.
+std::vector<std::string> WriteStandings(const Settings& settings, const Month& month,
+                                        const std::vector<Standing>& rows);
+// What follows WriteStandings once the door's lock is let go: the league table takes this
+// board's record in (MergeOwnRecord) and the packet is handed to the transport. Returns lines
+// for the sysop.
+std::vector<std::string> AfterPublishing(const Settings& settings);
+// WriteStandings, then AfterPublishing at once when this process holds no door lock, else when
+// the lock it holds is let go (its lines then go straight to the sysop). Returns lines for the
+// sysop; empty when all went well.
 std::vector<std::string> PublishStandings(const Settings& settings, const Month& month,
                                           const std::vector<Standing>& rows);
 // Takes this board's own record into VEXLEAGUE.DAT under the table's lock: its sequence, and its

@@ -11,6 +11,7 @@
 #include "doorkit/doorkit.h"
 #include "doorkit/log.h"
 #include "doorkit/platform/platform.h"
+#include "common/doorlock.h"
 #include "common/textnumber.h"
 #include "formats/doorini.h"
 #include "rules/days.h"
@@ -157,9 +158,16 @@ void PublishLeagueStandings(const PlayerTable& table) {
     NeedLeagueMembers();
     // A table just created has no month yet and no players: nothing to tell the league.
     if (FieldNumber(table[1].playedDate, 0, 2) == 0) return;
-    for (const std::string& note : league::PublishStandings(*w.league, TableMonth(table), StandingsOf(table))) {
+    for (const std::string& note : league::WriteStandings(*w.league, TableMonth(table), StandingsOf(table))) {
         LeagueNote(note);
     }
+    // The table's merge and the hand-over to the mailer grow with the league: they wait for the
+    // save's lock to be let go, and take the board's league as it then is.
+    AfterDoorUnlock([] {
+        const World& now = TheWorld();
+        if (!now.league) return;
+        for (const std::string& note : league::AfterPublishing(*now.league)) LeagueNote(note);
+    });
 }
 
 int RunLeagueImport() {

@@ -11,12 +11,14 @@
 // and in one of 10,000 (the same, within a little).
 #include <benchmark/benchmark.h>
 #include <sys/file.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <string>
@@ -427,7 +429,8 @@ BENCHMARK(BM_LeaguePublish_10000Boards)->Unit(benchmark::kMillisecond)->Iteratio
 // ---- The door lock a caller's save holds -----------------------------------------------------
 
 // The door's disk, with the time its lock (VEXLO.LCK) is held between the flock that takes it
-// and the one that lets it go.
+// and the one that lets it go, each time, and how much of that went on syncs (the player file's,
+// the packet's: what the disk makes of them varies from one sync to the next).
 class LockTimer : public game::DiskInterface {
 public:
     int Open(const std::string& path, int flags, mode_t mode) override {
@@ -439,21 +442,61 @@ public:
         if (fd == lockFd_) lockFd_ = -1;  // its number may come back for another file
         return DiskInterface::Close(fd);
     }
+    int Fsync(int fd) override { return Timed([&] { return DiskInterface::Fsync(fd); }); }
+    int SyncDirectory(const std::string& dir) override {
+        return Timed([&] { return DiskInterface::SyncDirectory(dir); });
+    }
     int Flock(int fd, int operation) override {
         const int result = DiskInterface::Flock(fd, operation);
         if (fd == lockFd_ && result == 0) {
             const auto now = std::chrono::steady_clock::now();
-            if ((operation & LOCK_EX) != 0) taken_ = now;
-            if ((operation & LOCK_UN) != 0) held += now - taken_;
+            if ((operation & LOCK_EX) != 0) {
+                taken_ = now;
+                takenCpu_ = ThreadCpu();
+                syncs_ = {};
+                held_ = true;
+            }
+            if ((operation & LOCK_UN) != 0 && held_) {
+                holds.push_back(Millis(now - taken_));
+                withoutSyncs.push_back(Millis(now - taken_ - syncs_));
+                cpu.push_back(Millis(ThreadCpu() - takenCpu_));
+                held_ = false;
+            }
         }
         return result;
     }
-    std::chrono::steady_clock::duration held{};
+    std::vector<double> holds;         // ms, one a hold
+    std::vector<double> withoutSyncs;  // ms, the same less its syncs
+    std::vector<double> cpu;           // ms of this thread's processor time under the lock
 
 private:
+    template <typename Call>
+    int Timed(Call call) {
+        const auto start = std::chrono::steady_clock::now();
+        const int result = call();
+        if (held_) syncs_ += std::chrono::steady_clock::now() - start;
+        return result;
+    }
+    static std::chrono::nanoseconds ThreadCpu() {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    }
+    static double Millis(std::chrono::steady_clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count();
+    }
     int lockFd_ = -1;
+    bool held_ = false;
     std::chrono::steady_clock::time_point taken_;
+    std::chrono::nanoseconds takenCpu_{};
+    std::chrono::steady_clock::duration syncs_{};
 };
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 // The middle of June 2026, the bench's month, whatever the machine's clock says.
 class JuneDate : public doorkit::DateSource {
@@ -480,65 +523,115 @@ std::string LockBenchIni(int members) {
     return ini + "[web]\nhtml = VEXLO.HTM\njson = VEXLO.JSON\n";
 }
 
-// A caller's save as the call makes it, its first of the call (the member list not read yet),
-// in that league: the player file merged and written, the bulletins, this board's packet, the
-// league table, the league bulletins and the web files. Counted: how long the door's lock was
-// held, a save's mean (counter lock_ms); the time is the whole save's.
-void SaveLockHeld(benchmark::State& state, int members) {
-    BenchDoor door(DoorKind::None);
-    std::ofstream("VEXLO.INI") << LockBenchIni(members);
-    fs::permissions("VEXLO.INI", fs::perms::owner_read | fs::perms::owner_write);
-    if (members > 100) std::ofstream("MEMBERS.LST") << MemberListText();
-    game::ResetWorld();
-    game::InstallPublisher();
-    game::World& world = game::TheWorld();
-    world.ini = game::ReadDoorIni(".");
-    std::vector<std::string> notes;
-    const league::Settings everyone = *game::LeagueFrom(world.ini, notes);
-    if (static_cast<int>(everyone.members.size()) != members) std::abort();
-    WriteLargeInbound(everyone, 2);
-    if (league::ImportInbound(everyone, {2026, 6}).imported != members) std::abort();
-    world.config.gamesPerDay = 1;
-    world.config.letterSet = 1;
-    world.config.bulletinPath1 = "NONE";
-    world.config.bulletinPath2 = "NONE";
-    world.date = {6, 2026, 15, 15, "06-15-2026"};
-    game::PlayerTable table;
-    for (int n = 1; n <= game::kPlayerSlots; ++n) table[n] = game::EmptyPlayerRow();
-    table[1].playedDate = "06-01-2026";
-    table[2].playerName = game::FitField("Pat Player", game::kNameWidth);
-    table[2].lastOnDate = "06-15-2026";
-    table[2].dayMarks = std::string(14, '2') + std::string(16, '0') + "1";
-    std::ofstream("VEXLO.ply", std::ios::binary) << game::EncodePlayerTable(table);
-    doorkit::ThePlatform().date = std::make_unique<JuneDate>();
-    LockTimer timer;
-    game::ScopedDisk disk(timer);
-    std::int32_t points = 0;
-    int saves = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        // A call's first save: the league as the call start took it up, its members not read.
+// A door directory of a league of `members` boards besides this one, its table holding every
+// board's standings, and one player; a scratch directory of its own, entered for each save.
+class LeagueSaveDoor {
+public:
+    explicit LeagueSaveDoor(int members) {
+        char pattern[] = "/tmp/vexlo-lock-bench-XXXXXX";
+        dir_ = ::mkdtemp(pattern);
+        const Inside inside(dir_);
+        fs::create_directories("in");
+        fs::create_directories("out");
+        std::ofstream("VEXLO.INI") << LockBenchIni(members);
+        fs::permissions("VEXLO.INI", fs::perms::owner_read | fs::perms::owner_write);
+        if (members > 100) std::ofstream("MEMBERS.LST") << MemberListText();
+        ini_ = game::ReadDoorIni(".");
+        std::vector<std::string> notes;
+        const league::Settings everyone = *game::LeagueFrom(ini_, notes);
+        if (static_cast<int>(everyone.members.size()) != members) std::abort();
+        WriteLargeInbound(everyone, 2);
+        if (league::ImportInbound(everyone, {2026, 6}).imported != members) std::abort();
+        for (int n = 1; n <= game::kPlayerSlots; ++n) table_[n] = game::EmptyPlayerRow();
+        table_[1].playedDate = "06-01-2026";
+        table_[2].playerName = game::FitField("Pat Player", game::kNameWidth);
+        table_[2].lastOnDate = "06-15-2026";
+        table_[2].dayMarks = std::string(14, '2') + std::string(16, '0') + "1";
+        std::ofstream("VEXLO.ply", std::ios::binary) << game::EncodePlayerTable(table_);
+    }
+    ~LeagueSaveDoor() { fs::remove_all(dir_); }
+    LeagueSaveDoor(const LeagueSaveDoor&) = delete;
+    LeagueSaveDoor& operator=(const LeagueSaveDoor&) = delete;
+
+    // A caller's save as the call makes it, its first of the call (the league as the call start
+    // took it up, the member list not read yet): the player file merged and written, the
+    // bulletins, this board's packet, the league table, the league bulletins and the web files.
+    void Save() {
+        const Inside inside(dir_);
+        game::World& world = game::TheWorld();
+        world.ini = ini_;
+        std::vector<std::string> notes;
         world.league = game::LeagueFrom(world.ini, notes, game::MemberListRead::Later);
-        points += 10;
-        table[2].monthScore = std::to_string(points);
-        table[2].bestGame = "10";
-        world.playerTable = table;
+        world.config.gamesPerDay = 1;
+        world.config.letterSet = 1;
+        world.config.bulletinPath1 = "NONE";
+        world.config.bulletinPath2 = "NONE";
+        world.date = {6, 2026, 15, 15, "06-15-2026"};
+        points_ += 10;
+        table_[2].monthScore = std::to_string(points_);
+        table_[2].bestGame = "10";
+        world.playerTable = table_;
         world.caller.playerRow = 2;
         world.caller.scoresUnsaved = true;
-        state.ResumeTiming();
         std::string error;
         if (!game::SavePlayerTable(&error)) {
             std::fprintf(stderr, "the bench's save failed: %s\n", error.c_str());
             std::abort();
         }
-        ++saves;
     }
-    state.counters["lock_ms"] = std::chrono::duration<double, std::milli>(timer.held).count() / std::max(saves, 1);
+
+private:
+    // The door directory as the current one, for one scope.
+    class Inside {
+    public:
+        explicit Inside(const fs::path& dir) : previous_(fs::current_path()) { fs::current_path(dir); }
+        ~Inside() { fs::current_path(previous_); }
+        Inside(const Inside&) = delete;
+        Inside& operator=(const Inside&) = delete;
+
+    private:
+        fs::path previous_;
+    };
+
+    fs::path dir_;
+    game::DoorIni ini_;
+    game::PlayerTable table_;
+    std::int32_t points_ = 0;
+};
+
+// How long a caller's save holds the door directory's lock in a league of 10 members and in one
+// of 10,000, the saves taking turns so that both meet the same disk. Counted for each: the median
+// hold (small_lock_ms, large_lock_ms), the same less the syncs made under it (..._work_ms), and
+// the processor time spent under it (..._cpu_ms); the time is a pair of whole saves'.
+void BM_SaveLockHeld_League10And10000Members(benchmark::State& state) {
+    game::ResetWorld();
+    game::InstallPublisher();
+    doorkit::ThePlatform().date = std::make_unique<JuneDate>();
+    LeagueSaveDoor small(10);
+    LeagueSaveDoor large(kLargeLeague);
+    LockTimer smallTimer;
+    LockTimer largeTimer;
+    for (auto _ : state) {
+        for (auto [door, timer] : {std::pair{&small, &smallTimer}, std::pair{&large, &largeTimer}}) {
+            // What the last save left for the disk (a table of megabytes) is written out first: its
+            // writing would otherwise fall into this save's syncs, whatever this save holds.
+            state.PauseTiming();
+            ::sync();
+            state.ResumeTiming();
+            const game::ScopedDisk disk(*timer);
+            door->Save();
+        }
+    }
+    // One hold a save, or the timer did not see the lock.
+    const auto saves = static_cast<size_t>(state.iterations());
+    if (smallTimer.holds.size() != saves || largeTimer.holds.size() != saves) std::abort();
+    for (auto [name, timer] : {std::pair{"small", &smallTimer}, std::pair{"large", &largeTimer}}) {
+        state.counters[std::string(name) + "_lock_ms"] = Median(timer->holds);
+        state.counters[std::string(name) + "_work_ms"] = Median(timer->withoutSyncs);
+        state.counters[std::string(name) + "_cpu_ms"] = Median(timer->cpu);
+    }
     doorkit::ThePlatform().date.reset();
 }
-void BM_SaveLockHeld_League10Members(benchmark::State& state) { SaveLockHeld(state, 10); }
-void BM_SaveLockHeld_League10000Members(benchmark::State& state) { SaveLockHeld(state, kLargeLeague); }
-BENCHMARK(BM_SaveLockHeld_League10Members)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_SaveLockHeld_League10000Members)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SaveLockHeld_League10And10000Members)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 }  // namespace
