@@ -86,8 +86,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# libcrypto is loaded only when a league runs (league/crypto.cpp), so shlibdeps cannot see it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libssl3")
+# Libraries loaded when first needed, which shlibdeps cannot see: libcrypto when a league runs
+# (league/crypto.cpp), ncursesw when a console opens (doorkit/platform/curseslib.cpp) and zlib
+# when a telnet caller asks for compression (doorkit/platform/zlibondemand.cpp).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libssl3, libncursesw6, zlib1g")
 # Installed as the package installs, under /usr, whatever prefix `make install` uses; DESTDIR
 # staging keeps CMAKE_INSTALL_PREFIX the real one, so the sample VEXLO.CFG names /usr/share/....
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

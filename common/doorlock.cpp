@@ -31,6 +31,7 @@ namespace {
 
 struct HeldLock {
     std::string dir;  // absolute, so "." and the full path meet
+    std::string name;  // the lock file's
     int fd = -1;
     int depth = 0;
 };
@@ -97,8 +98,8 @@ bool FellowNode(const std::string& dir, uid_t uid) {
 // plain file is refused. A lock file or link that a stranger laid (neither a trusted owner nor a
 // fellow node of the directory's group) is his to hold for ever: it is removed and the door
 // makes its own.
-int OpenLockTarget(const std::string& dir, int create, std::string* error) {
-    const std::string path = (std::filesystem::path(dir) / kLockFileName).string();
+int OpenLockTarget(const std::string& dir, const std::string& name, int create, std::string* error) {
+    const std::string path = (std::filesystem::path(dir) / name).string();
     DiskInterface& disk = Disk();
     const mode_t mode = LockFileMode(dir);
     if (create != 0) {
@@ -146,8 +147,8 @@ std::string Seconds(std::chrono::milliseconds length) {
     return text + " seconds";
 }
 
-int OpenAndLock(const std::string& dir, std::string* error, bool* busy) {
-    const int fd = OpenLockTarget(dir, O_CREAT, error);
+int OpenAndLock(const std::string& dir, const std::string& name, std::string* error, bool* busy) {
+    const int fd = OpenLockTarget(dir, name, O_CREAT, error);
     if (fd < 0) return -1;
     DiskInterface& disk = Disk();
     const LockWaitPolicy& policy = Policy();
@@ -158,7 +159,7 @@ int OpenAndLock(const std::string& dir, std::string* error, bool* busy) {
         if (disk.Flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
         if (errno == EINTR) continue;
         if (errno != EWOULDBLOCK) {
-            *error = std::string("cannot lock ") + kLockFileName + ": " + std::strerror(errno);
+            *error = "cannot lock " + name + ": " + std::strerror(errno);
             (void)disk.Close(fd);  // the lock file holds no data to lose
             return -1;
         }
@@ -166,13 +167,13 @@ int OpenAndLock(const std::string& dir, std::string* error, bool* busy) {
         const bool abandoned = policy.abandon && policy.abandon();
         const bool overdue = waited >= policy.limit;
         const auto holder = [fd] {
-            const std::string name = LockHolder(fd);
-            return name.empty() ? std::string("another process") : name;
+            const std::string holderName = LockHolder(fd);
+            return holderName.empty() ? std::string("another process") : holderName;
         };
         if (abandoned || overdue) {
             *busy = true;
             *error =
-                std::string("the lock ") + kLockFileName + " is held by " + holder() +
+                "the lock " + name + " is held by " + holder() +
                 (abandoned ? ", and the wait for it was ended by a signal" : " for more than " + Seconds(policy.limit));
             (void)disk.Close(fd);  // the lock file holds no data to lose
             return -1;
@@ -180,7 +181,7 @@ int OpenAndLock(const std::string& dir, std::string* error, bool* busy) {
         // The system's lock table, which names the holder, is read only for someone to tell: a
         // caller's save that waits a moment pays for no look at it.
         if (!told && policy.waiting) {
-            policy.waiting("waiting for " + std::string(kLockFileName) + ", held by " + holder());
+            policy.waiting("waiting for " + name + ", held by " + holder());
             told = true;
         }
         // The last pause ends at the limit, not past it.
@@ -200,17 +201,17 @@ std::string FirstLine(const std::string& text) {
 
 }  // namespace
 
-DoorDirLock::DoorDirLock(const std::string& dir) {
+DoorDirLock::DoorDirLock(const std::string& dir, const char* lockFileName) {
     const std::string key = AbsoluteDir(dir);
     for (auto& held : HeldLocks()) {
-        if (held.dir == key) {
+        if (held.dir == key && held.name == lockFileName) {
             ++held.depth;
             fd_ = held.fd;
             return;
         }
     }
-    fd_ = OpenAndLock(key, &error_, &busy_);
-    if (fd_ >= 0) HeldLocks().push_back(HeldLock{key, fd_, 1});
+    fd_ = OpenAndLock(key, lockFileName, &error_, &busy_);
+    if (fd_ >= 0) HeldLocks().push_back(HeldLock{key, lockFileName, fd_, 1});
 }
 
 DoorDirLock::~DoorDirLock() {
@@ -232,13 +233,13 @@ DoorDirLock::~DoorDirLock() {
 bool LockCanBeTaken(const std::string& dir, std::string* why) {
     const std::string key = AbsoluteDir(dir);
     for (const auto& held : HeldLocks()) {
-        if (held.dir == key) return true;
+        if (held.dir == key && held.name == kLockFileName) return true;
     }
     const std::string path = (std::filesystem::path(key) / kLockFileName).string();
     struct stat st {};
     // No lock file yet: the first save makes it, where the directory takes new files.
     if (::lstat(path.c_str(), &st) != 0) return true;
-    const int fd = OpenLockTarget(key, 0, why);
+    const int fd = OpenLockTarget(key, kLockFileName, 0, why);
     if (fd < 0) return false;
     bool lockable = true;
     if (Disk().Flock(fd, LOCK_SH | LOCK_NB) != 0 && errno != EWOULDBLOCK) {
@@ -288,7 +289,7 @@ namespace common {
 bool DoorDirLockHeld(const std::string& dir) {
     const std::string key = AbsoluteDir(dir);
     for (const auto& held : HeldLocks()) {
-        if (held.dir == key) return true;
+        if (held.dir == key && held.name == kLockFileName) return true;
     }
     return false;
 }

@@ -38,8 +38,10 @@ std::string LockHolder(int fd);
 
 class DoorDirLock {
 public:
-    // Waits, as the policy says, until the lock is held.
-    explicit DoorDirLock(const std::string& dir = ".");
+    // Waits, as the policy says, until the lock is held. Another lock file of the directory
+    // (`lockFileName`) is a lock of its own, taken with the same care: the league table's, which
+    // its writers hold whether or not they hold the door's.
+    explicit DoorDirLock(const std::string& dir = ".", const char* lockFileName = kLockFileName);
     ~DoorDirLock();
     DoorDirLock(const DoorDirLock&) = delete;
     DoorDirLock& operator=(const DoorDirLock&) = delete;
@@ -59,8 +61,8 @@ private:
 
 // Whether this process holds the lock of `dir` now.
 bool DoorDirLockHeld(const std::string& dir = ".");
-// Runs `work` once this process no longer holds any door directory's lock: at once when it
-// holds none, else when its outermost lock is released. Work that may take long (handing
+// Runs `work` once this process no longer holds any door directory's lock (of any name): at once
+// when it holds none, else when its outermost lock is released. Work that may take long (handing
 // packets to a mailer) goes here, so another node's save never waits for it.
 void AfterDoorUnlock(std::function<void()> work);
 

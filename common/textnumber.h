@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,12 +49,26 @@ inline double LeadingNumber(std::string_view text) {
     return std::isfinite(value) ? value : 0;
 }
 
+// std::lround's nearest whole number, halves away from zero, worked out here: std::lround is
+// libm's, and a call start that loads libm for a rounding loses more time than it rounds. Out of
+// the range of a long (and for NaN) it gives LONG_MIN, as glibc's does.
+inline long NearestWhole(double value) {
+    constexpr double kLongLimit = 9223372036854775808.0;  // 2^63
+    if (!(value > -kLongLimit && value < kLongLimit)) return std::numeric_limits<long>::min();
+    long whole = static_cast<long>(value);  // towards zero
+    // Exact: below 2^52 a double's fraction part is itself a double, above it there is none.
+    const double fraction = value - static_cast<double>(whole);
+    if (fraction >= 0.5) ++whole;
+    if (fraction <= -0.5) --whole;
+    return whole;
+}
+
 // The nearest whole number, held within 32 bits so a garbled line cannot overflow what it feeds.
 inline long RoundedWhole(double value) {
     constexpr double kLimit = 2147483647.0;
     if (!(value > -kLimit)) return -2147483647L;
     if (!(value < kLimit)) return 2147483647L;
-    return std::lround(value);
+    return NearestWhole(value);
 }
 
 // A number as the door shows it in its texts, with a blank where a plus sign would stand:

@@ -77,6 +77,10 @@ void DoorHangUp();
 // Called once, first thing in DoorExit, whatever ends the call (the game's own farewell, a
 // dropped line, the time limit, inactivity, the sysop). The game saves what the call earned.
 void SetBeforeExit(std::function<void()> callback);
+// Work the caller need not wait for before the first screen: run once, the first time the door
+// waits (for a key, a pause, the line), after what it has written so far has gone out. A call
+// that ends before it ever waits, or that is already ending, does not run it.
+void SetFirstWaitTask(std::function<void()> task);
 
 // ---- Input -----------------------------------------------------------------------------------
 

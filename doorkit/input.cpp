@@ -8,6 +8,7 @@
 
 #include "doorkit/doorkit.h"
 #include "common/falsewarnings.h"
+#include "common/textnumber.h"
 #include "doorkit/emulator.h"
 #include "doorkit/kitinternal.h"
 #include "doorkit/log.h"
@@ -82,7 +83,7 @@ void WriteClockField(long secondsLeft) {
 int32_t TicksUntilClockFieldChanges(int32_t elapsed) {
     if (kit.settings[kSetClockCounts] != 1) return 0;
     const int64_t left = kit.timeLimit - elapsed;
-    const long seconds = std::lround(static_cast<double>(left) * 10.0 / 182.0);
+    const long seconds = common::NearestWhole(static_cast<double>(left) * 10.0 / 182.0);
     if (seconds < 0) return 0;
     // The first tick at which the seconds round to the last one of the next lower minute.
     const int64_t target = seconds / 60 * 60 - 1;
@@ -174,7 +175,7 @@ void DoorCheckTime(TimeCheck check) {
     }
     if (!kit.open) return;
     const int32_t elapsed = ElapsedTicks();
-    const long secondsLeft = std::lround((kit.timeLimit - elapsed) * 10.0 / 182.0);
+    const long secondsLeft = common::NearestWhole((kit.timeLimit - elapsed) * 10.0 / 182.0);
     if (kit.settings[kSetStatusShown] != 0) WriteClockField(secondsLeft);
     // Once the call is ending (or ending because of the clock), the save and the farewell run
     // without being cut short again.
@@ -209,6 +210,7 @@ int DoorInputReady() {
 void DoorWaitInput() {
     // What answers the last key (its echo, the next prompt) leaves before anything else is done.
     ThePlatform().channel->Flush();
+    RunFirstWaitTask();
     kit.idleStart = Clock().Now() / 18;
     bool warned = false;
     for (;;) {
@@ -288,7 +290,7 @@ void DoorCarrierLost() {
 
 void DoorPause(int seconds) {
     if (seconds <= 0) return;
-    const int ticks = static_cast<int>(std::lround(seconds * 18.2));
+    const int ticks = static_cast<int>(common::NearestWhole(seconds * 18.2));
     const int32_t start = Clock().Now();
     for (;;) {
         // A local key ends the pause and stays for the next read; the caller's do not.

@@ -28,6 +28,10 @@ void WaitTickChanges(int ticks);
 // the caller's bytes are (a wait that ignores them, like a pause, sleeps on).
 void WaitForActivity(int ticks, bool callerBytesEnd);
 
+// The task SetFirstWaitTask left, run and dropped; nothing once it has run or the call is ending.
+// Called by every wait once the caller's line has been flushed.
+void RunFirstWaitTask();
+
 // The longest an idle wait for input sleeps when nothing falls due sooner: the clock field and a
 // carrier detect that poll() cannot see are looked at this often.
 inline constexpr int kIdleWaitTicks = 18;

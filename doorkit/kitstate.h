@@ -133,6 +133,7 @@ struct KitState {
     bool inShell = false;
     bool exiting = false;
     std::function<void()> beforeExit;
+    std::function<void()> firstWaitTask;
     std::string endReason;  // why the call ended, for the log; empty: a normal end
 
     // The local screen's generation last handed to the console, so an unchanged one is not.

@@ -92,6 +92,15 @@ void DoorHangUp() {
 
 void SetBeforeExit(std::function<void()> callback) { kit.beforeExit = std::move(callback); }
 
+void SetFirstWaitTask(std::function<void()> task) { kit.firstWaitTask = std::move(task); }
+
+void RunFirstWaitTask() {
+    if (!kit.firstWaitTask || kit.exiting) return;
+    const std::function<void()> task = std::move(kit.firstWaitTask);
+    kit.firstWaitTask = nullptr;
+    task();
+}
+
 void DoorExit() {
     // A DoorExit from inside the before-exit callback (the save met a dropped line, say) only
     // unwinds the callback; the outer DoorExit finishes the work.

@@ -62,6 +62,7 @@ void WaitForActivity(int ticks, bool callerBytesEnd) {
     if (const int fd = SignalWakeFd(); fd >= 0) fds.push_back(fd);
     PresentLocalScreen();
     if (platform.channel) platform.channel->Flush();
+    RunFirstWaitTask();
     if (!pending) platform.clock->WaitTicks(ticks, fds);
 }
 
@@ -69,6 +70,7 @@ void WaitTickChanges(int ticks) {
     if (ticks <= 0) return;
     PresentLocalScreen();
     if (ThePlatform().channel) ThePlatform().channel->Flush();
+    RunFirstWaitTask();
     TickClock& clock = *ThePlatform().clock;
     const int32_t start = clock.Now();
     for (;;) {

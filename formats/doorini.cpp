@@ -184,7 +184,9 @@ DoorIni ReadDoorIni(const std::string& dir) {
         tooLarge = true;
     } else if (statted && S_ISREG(info.st_mode)) {
         bytes.reserve(static_cast<size_t>(info.st_size));
-        char buffer[65536];
+        // Small: the whole frame is touched when the function is entered (the stack-clash
+        // probes), INI or no INI, and every page of it is a fault at each call start.
+        char buffer[4096];
         for (;;) {
             const ssize_t got = ::read(fd, buffer, sizeof buffer);
             if (got < 0 && errno == EINTR) continue;

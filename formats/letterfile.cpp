@@ -151,7 +151,8 @@ int LetterSetFromLine(const std::string& line9) {
     const double toSkip = std::clamp(common::LeadingNumber(line9), 1.0, kLastSet) - 1;
     const double whole = std::floor(toSkip);
     const double rest = toSkip - whole;
-    const bool up = rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0.0);
+    // A tie goes to the even set (whole is 0 to 4 here), as BASIC's rounding does.
+    const bool up = rest > 0.5 || (rest == 0.5 && static_cast<int>(whole) % 2 != 0);
     return static_cast<int>(whole) + (up ? 1 : 0) + 1;
 }
 

@@ -50,7 +50,7 @@ int32_t GetFloat(std::string_view slot, int offset) {
     const double value = std::bit_cast<float>(bits);
     if (!std::isfinite(value) || value < 0) return 0;
     const double limited = std::min(value, static_cast<double>(std::numeric_limits<int32_t>::max()));
-    return static_cast<int32_t>(std::lround(limited));
+    return static_cast<int32_t>(common::NearestWhole(limited));
 }
 
 // A name as shown and compared: control bytes dropped, blank-filled to 25.
@@ -140,7 +140,7 @@ int32_t TableNumber(const std::string& text) {
     const double value = LeadingNumber(text);
     const double limited = std::clamp(value, static_cast<double>(std::numeric_limits<int32_t>::min()),
                                       static_cast<double>(std::numeric_limits<int32_t>::max()));
-    return static_cast<int32_t>(std::lround(limited));
+    return static_cast<int32_t>(common::NearestWhole(limited));
 }
 
 PlayerRow EmptyPlayerRow() {

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <vector>
@@ -43,8 +44,9 @@ std::string CurrentDirectory() {
     return getcwd(buffer.data(), buffer.size()) ? std::string(buffer.data()) : std::string();
 }
 
-// `startDir` is where vexlo was started when --dir moved it elsewhere, else empty.
-int RunCall(const doorkit::DoorOptions& options, const std::string& startDir) {
+// `startDir` is where vexlo was started when --dir moved it elsewhere, else empty. `ini` is
+// VEXLO.INI as the start read it here, when it did.
+int RunCall(const doorkit::DoorOptions& options, const std::string& startDir, std::optional<formats::DoorIni> ini) {
     const std::string dropFilePath = doorkit::FromStartDirectory(options.dropFile, startDir);
     if (!doorkit::ReadDropFile(options.dropFile, startDir)) {
         doorkit::DoorLogDropFile(dropFilePath);
@@ -70,18 +72,22 @@ int RunCall(const doorkit::DoorOptions& options, const std::string& startDir) {
         doorkit::PlanLink(options, doorkit::callerInfo, doorkit::IsSocketFd, doorkit::StdioIsOneTerminal());
     if (!doorkit::ThePlatform().console) plan.console = doorkit::LinkPlan::ConsoleAt::kNone;
     doorkit::DoorLog(doorkit::DescribeCall(doorkit::callerInfo, plan));
-    game::RunGame();
+    game::RunGame(std::move(ini));
 }
 
 // VEXLO.INI's [door] section fills in what the command line left out, so a BBS's line can stay
 // short. It is read from the door directory (--dir, else where vexlo started) before anything
-// else, because the log it may name is opened first.
-void TakeDoorSection(doorkit::DoorOptions& options, std::vector<std::string>& errors, std::vector<std::string>& notes) {
+// else, because the log it may name is opened first. Read where the call will play (no --dir),
+// it is given back for the game, which then need not look for it again.
+std::optional<formats::DoorIni> TakeDoorSection(doorkit::DoorOptions& options, std::vector<std::string>& errors,
+                                             std::vector<std::string>& notes) {
     const std::string here = CurrentDirectory();
-    const std::string doorDir = options.dir.empty() ? here : doorkit::FromStartDirectory(options.dir, here);
-    const formats::DoorIni ini = formats::ReadDoorIni(doorDir);
-    if (!ini.present) return;
-    doorkit::ApplyDoorSettings(formats::DoorSectionSettings(ini), doorDir, options, errors, notes);
+    const bool playsHere = options.dir.empty();
+    const std::string doorDir = playsHere ? here : doorkit::FromStartDirectory(options.dir, here);
+    formats::DoorIni ini = formats::ReadDoorIni(playsHere ? "." : doorDir);
+    if (ini.present) doorkit::ApplyDoorSettings(formats::DoorSectionSettings(ini), doorDir, options, errors, notes);
+    if (!playsHere) return std::nullopt;
+    return ini;
 }
 
 // A word where the drop file goes that cannot be one: no file of that name, no directory in it,
@@ -174,7 +180,7 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string> iniErrors;
     std::vector<std::string> iniNotes;
-    TakeDoorSection(options, iniErrors, iniNotes);
+    std::optional<formats::DoorIni> doorIni = TakeDoorSection(options, iniErrors, iniNotes);
     doorkit::InstallSignalHandlers();
     // A save waits a few seconds for a lock someone else holds, and not at all once the BBS or
     // the system has asked the call to end: its points are kept for the next call either way.
@@ -228,7 +234,7 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     try {
-        status = RunCall(options, startDir);
+        status = RunCall(options, startDir, std::move(doorIni));
     } catch (const doorkit::DoorExitSignal& exit) {
         status = exit.status;
     } catch (const std::exception& failure) {

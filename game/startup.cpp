@@ -75,16 +75,21 @@ bool HasCallerName(const std::string& name) {
 // BBS's environment gave one.
 constexpr const char* kNodeOfNone = "0";
 
-// Marks the call's node for `vexlo who` and the sysop's edits. A call without a node plays as
-// node 0; a second such call while one plays would share that node's mark, and the sysop's
-// edits would see one of the two players only, so it is refused. The look and the mark are
-// made under the door directory's lock, so two such calls starting together cannot both find
-// node 0 free.
+// Marks the call's node for `vexlo who` and the sysop's edits. A node the BBS gave is marked
+// once the first screen has gone out: writing a file into the directory is the dearest thing a
+// call start does, and the caller need not wait for it. A call without a node plays as node 0;
+// a second such call while one plays would share that node's mark, and the sysop's edits would
+// see one of the two players only, so it is refused, before anything is shown. The look and the
+// mark are made under the door directory's lock, so two such calls starting together cannot both
+// find node 0 free.
 void MarkThisCall(doorkit::CallerInfo& caller) {
     std::string why;
     if (!caller.nodeNumber.empty()) {
-        if (!store::MarkCall(caller.nodeNumber, caller.userName, &why))
-            doorkit::DoorLog("the call could not mark its node in the door directory: " + why);
+        doorkit::SetFirstWaitTask([node = caller.nodeNumber, name = caller.userName] {
+            std::string failure;
+            if (!store::MarkCall(node, name, &failure))
+                doorkit::DoorLog("the call could not mark its node in the door directory: " + failure);
+        });
         return;
     }
     pid_t holder = 0;
@@ -147,7 +152,7 @@ void NotEnoughTime() {
     ShortFarewell();
 }
 
-void RunGame() {
+void RunGame(std::optional<formats::DoorIni> ini) {
     doorkit::CallerInfo& caller = doorkit::callerInfo;
     caller.userName = doorkit::ProperName(caller.userName);
     const int multitasker = doorkit::DetectMultitasker();
@@ -179,7 +184,7 @@ void RunGame() {
         ~CallMarkGuard() { store::ClearCallMark(); }
     } callMark;
     MarkThisCall(caller);
-    w.ini = formats::ReadDoorIni(".");
+    w.ini = ini ? std::move(*ini) : formats::ReadDoorIni(".");
     for (const std::string& note : w.ini.notes) doorkit::DoorSysopNote(note);
     state::PlayByConfig(w);
     store::SetUpLeague(w);

@@ -1,12 +1,14 @@
 // league/league.cpp — the month's seed, publishing this board's standings, and importing the
 // other boards' packets into the league table.
 //
-// The table and the packets are written under the door directory's lock, each through a
-// temporary file and a rename, so a reader (another node, a killed import) finds the old file or
-// the new one. An import reads and checks the inbound's packets first, without the lock (that is
-// the slow part: a thousand packets, each signature checked); under the lock it looks again at
-// each file before it merges, moves or removes it, so two nodes importing at once merge every
-// packet once: the second finds the file gone and passes over it.
+// The table is written under its own lock (VEXLEAGUE.LCK), through a temporary file and a rename,
+// so a reader (another node, a killed import) finds the old file or the new one. A save writes
+// under the door directory's lock only what does not grow with the league: its packet and this
+// board's own record (VEXLEAGUE.OWN); the table takes the record in after that lock. An import
+// reads and checks the inbound's packets first, without a lock (that is the slow part: a thousand
+// packets, each signature checked); under the door's lock and the table's it looks again at each
+// file before it merges, moves or removes it, so two nodes importing at once merge every packet
+// once: the second finds the file gone and passes over it.
 #include "league/league.h"
 
 #include <dirent.h>
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -42,10 +45,13 @@ constexpr std::string_view kPacketPrefix = "vxl_";
 constexpr std::uint64_t kSecondsPerDay = 24 * 60 * 60;
 constexpr const char* kBadDirName = "bad";
 
-std::string TablePath() {
-    const std::string found = common::ResolveFileName(kTableFileName);
-    return found.empty() ? std::string(kTableFileName) : found;
+// A league file of the door directory, found under any case of its name.
+std::string LeagueFilePath(const char* name) {
+    const std::string found = common::ResolveFileName(name);
+    return found.empty() ? std::string(name) : found;
 }
+
+std::string TablePath() { return LeagueFilePath(kTableFileName); }
 
 bool LooksLikePacketName(const char* name) {
     if (std::strlen(name) <= kPacketPrefix.size()) return false;
@@ -267,21 +273,84 @@ std::uint64_t MonthSeed(const Settings& settings, const Month& month) {
     return seed;
 }
 
-std::optional<LeagueTable> LoadLeagueTable(std::string* error) {
+namespace {
+
+// A file in the table's form: empty when there is none, nullopt with a reason when it cannot be
+// read or is damaged. `what` names it in the reason.
+std::optional<LeagueTable> ReadTableFile(const std::string& path, const std::string& what, std::string* error) {
     std::string bytes;
     std::string why;
-    const std::string path = TablePath();
     switch (common::ReadWholeFile(path, bytes, &why)) {
         case common::ReadResult::Missing: return LeagueTable{};
         case common::ReadResult::Unreadable:
         case common::ReadResult::TooLarge:
-            if (error) *error = "The league table " + path + " cannot be read (" + why + ")";
+            if (error) *error = what + " " + path + " cannot be read (" + why + ")";
             return std::nullopt;
         case common::ReadResult::Ok: break;
     }
     auto table = DecodeTable(bytes, &why);
-    if (!table && error) *error = "The league table " + path + " is damaged (" + why + "); it is left as it is";
+    if (!table && error) *error = what + " " + path + " is damaged (" + why + "); it is left as it is";
     return table;
+}
+
+std::optional<LeagueTable> LoadTableFile(std::string* error) {
+    return ReadTableFile(TablePath(), "The league table", error);
+}
+
+std::string OwnRecordPath() { return LeagueFilePath(kOwnRecordFileName); }
+
+// This board's own record; an empty one when there is none or it is damaged (`error` then says
+// why: the next save writes a whole one again).
+LeagueTable LoadOwnRecord(std::string* error) {
+    return ReadTableFile(OwnRecordPath(), "This board's league record", error).value_or(LeagueTable{});
+}
+
+Month NewestMonth(const LeagueTable& table) {
+    Month newest{0, 0};
+    for (const BoardMonth& e : table.standings) newest = std::max(newest, e.month);
+    return newest;
+}
+
+// The record's standings and sequence taken into `table`; true when it changed. The record of an
+// earlier save never undoes a later one: standings go in only over older ones of their own.
+bool TakeOwnRecord(LeagueTable& table, const LeagueTable& own) {
+    bool changed = false;
+    if (own.ownSequence > table.ownSequence) {
+        table.ownSequence = own.ownSequence;
+        changed = true;
+    }
+    for (const BoardMonth& entry : own.standings) {
+        const BoardMonth* known = table.Find(entry.board, entry.month);
+        if (known && known->sequence >= entry.sequence) continue;
+        table.Put(entry);
+        changed = true;
+        // The first standings of a newer month are the maintenance's: the month before it
+        // closed when their packet was made.
+        const Month newest = NewestMonth(table);
+        if (entry.month == newest && entry.made != 0) table.Close(entry.month.Previous(), entry.made);
+        table.KeepFrom(newest);
+    }
+    return changed;
+}
+
+}  // namespace
+
+std::optional<LeagueTable> LoadLeagueTable(std::string* error) {
+    auto table = LoadTableFile(error);
+    if (table) TakeOwnRecord(*table, LoadOwnRecord(nullptr));
+    return table;
+}
+
+std::vector<std::string> MergeOwnRecord() {
+    common::DoorDirLock lock(".", kTableLockFileName);
+    if (!lock.held()) return {lock.error() + "; this board's standings go into the league table later."};
+    std::string error;
+    auto table = LoadTableFile(&error);
+    if (!table) return {error};
+    const LeagueTable own = LoadOwnRecord(nullptr);
+    if (!TakeOwnRecord(*table, own)) return {};
+    if (!SaveLeagueTable(*table, &error)) return {"The league table was not written: " + error};
+    return {};
 }
 
 namespace {
@@ -318,16 +387,22 @@ std::vector<FtnAddress> MissingClosing(const LeagueTable& table, const Settings&
 
 namespace {
 
-// The hand-over to the mailer, after the door's lock: at once when this process holds none,
-// else when the save that holds it lets go (its notes then go straight to the sysop).
-void HandOverAfterLock(const Settings& settings, std::vector<std::string>& notes) {
-    if (!common::DoorDirLockHeld(".")) {
-        for (std::string& note : HandOver(settings)) notes.push_back(std::move(note));
-        return;
-    }
-    common::AfterDoorUnlock([settings] {
-        for (const std::string& note : HandOver(settings)) doorkit::DoorSysopNote("league: " + note);
-    });
+
+// The last sequence this board used as VEXLEAGUE.DAT's second line says it: a look at the file's
+// head, however large the table; 0 when it says none.
+std::uint64_t TableOwnSequence() {
+    std::string head;
+    std::size_t size = 0;
+    if (common::ReadFileHead(TablePath(), head, nullptr, 256, &size) != common::ReadResult::Ok) return 0;
+    constexpr std::string_view kLine = "\nown-sequence ";
+    const size_t at = head.find(kLine);
+    if (at == std::string::npos) return 0;
+    const size_t start = at + kLine.size();
+    const size_t end = head.find('\n', start);
+    if (end == std::string::npos) return 0;
+    std::uint64_t sequence = 0;
+    const auto [stop, status] = std::from_chars(head.data() + start, head.data() + end, sequence);
+    return status == std::errc() && stop == head.data() + end ? sequence : 0;
 }
 
 Month MonthOfClock(std::uint64_t seconds) {
@@ -339,15 +414,19 @@ Month MonthOfClock(std::uint64_t seconds) {
 
 }  // namespace
 
-std::vector<std::string> PublishStandings(const Settings& settings, const Month& month,
-                                          const std::vector<Standing>& rows) {
+std::vector<std::string> WriteStandings(const Settings& settings, const Month& month,
+                                        const std::vector<Standing>& rows) {
     std::vector<std::string> notes;
     {
         common::DoorDirLock lock(".");
         if (!lock.held()) return {lock.error() + "; no league packet written."};
+        // This board's own record, not the league table: what the door's lock covers here does not
+        // grow with the league.
         std::string error;
-        auto table = LoadLeagueTable(&error);
-        if (!table) return {error + "; no league packet written."};
+        LeagueTable own = LoadOwnRecord(&error);
+        if (!error.empty()) notes.push_back(error + "; a new one is written");
+        // The table's word counts too: a door of before the record, or a record the sysop removed.
+        const std::uint64_t lastSequence = std::max(own.ownSequence, TableOwnSequence());
 
         Packet packet;
         packet.league = settings.name;
@@ -358,7 +437,7 @@ std::vector<std::string> PublishStandings(const Settings& settings, const Month&
         packet.closing = month < MonthOfClock(packet.made);
         // A sequence never falls back, not even when the sysop removes the table: the clock in
         // seconds is its floor.
-        packet.sequence = std::max(table->ownSequence + 1, packet.made);
+        packet.sequence = std::max(lastSequence + 1, packet.made);
         const int mostDays = MostDaysPlayed(month, packet.made);
         for (const Standing& row : rows) {
             if (packet.rows.size() >= kMaxBoardPlayers) break;
@@ -382,17 +461,38 @@ std::vector<std::string> PublishStandings(const Settings& settings, const Month&
         }
 
         // The packet and its one mark first: a kill after them still hands it over next time.
-        notes = QueuePacket(settings, PacketFileName(settings.board, month), EncodePacket(packet, settings));
-        table->ownSequence = packet.sequence;
-        table->Put({settings.board, month, packet.sequence, packet.rows, packet.made, packet.closing});
-        Month newest = month;
-        for (const BoardMonth& e : table->standings) newest = std::max(newest, e.month);
-        // The first packet of a newer month is the maintenance's: the month before it closes now.
-        if (month == newest) table->Close(month.Previous(), NowSeconds());
-        table->KeepFrom(newest);
-        if (!SaveTable(*table, &error)) notes.push_back("The league table was not written: " + error);
+        for (std::string& note :
+             QueuePacket(settings, PacketFileName(settings.board, month), EncodePacket(packet, settings))) {
+            notes.push_back(std::move(note));
+        }
+        own.ownSequence = packet.sequence;
+        own.Put({settings.board, month, packet.sequence, packet.rows, packet.made, packet.closing});
+        own.KeepFrom(NewestMonth(own));
+        common::RemoveLeftoverTemporaries(OwnRecordPath(), std::chrono::seconds(0));
+        if (!common::WriteFileAtomically(OwnRecordPath(), EncodeTable(own), &error))
+            notes.push_back("This board's league record was not written: " + error);
     }
-    HandOverAfterLock(settings, notes);
+    return notes;
+}
+
+std::vector<std::string> AfterPublishing(const Settings& settings) {
+    std::vector<std::string> notes = MergeOwnRecord();
+    for (std::string& note : HandOver(settings)) notes.push_back(std::move(note));
+    return notes;
+}
+
+std::vector<std::string> PublishStandings(const Settings& settings, const Month& month,
+                                          const std::vector<Standing>& rows) {
+    std::vector<std::string> notes = WriteStandings(settings, month, rows);
+    if (!common::DoorDirLockHeld(".")) {
+        for (std::string& note : AfterPublishing(settings)) notes.push_back(std::move(note));
+        return notes;
+    }
+    // When the one that holds the lock lets go, with settings of its own: the caller's may be
+    // gone by then. The notes then go straight to the sysop.
+    common::AfterDoorUnlock([settings] {
+        for (const std::string& note : AfterPublishing(settings)) doorkit::DoorSysopNote("league: " + note);
+    });
     return notes;
 }
 
@@ -614,6 +714,12 @@ ImportReport ImportInbound(const Settings& settings, const Month& today) {
             // Nothing is merged or moved without the lock: another node may be writing the table.
             report.trouble = true;
             report.lines.push_back(lock.error() + "; the inbound's packets wait.");
+            return report;
+        }
+        // The table's own lock as well: a save's merge of this board's record takes only that one.
+        common::DoorDirLock tableLock(".", kTableLockFileName);
+        if (!tableLock.held()) {
+            report.lines.push_back(tableLock.error() + "; the inbound's packets wait.");
             return report;
         }
         std::string error;

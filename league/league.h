@@ -19,11 +19,25 @@ namespace league {
 // without the key can tell them in advance.
 std::uint64_t MonthSeed(const Settings& settings, const Month& month);
 
-// Writes this board's standings for `month` as its packet (replacing the earlier one) and hands
-// it to the transport, and puts them into the league table. Takes the door directory's lock
-// (the player-file save already holds it). Returns lines for the sysop; empty when all went well.
+// Writes this board's standings for `month` as its packet (replacing the earlier one) and its
+// own record, under the door directory's lock (the player-file save already holds it): a packet,
+// a mark and a few lines, whatever the league's size. Returns lines for the sysop.
+[[nodiscard]] std::vector<std::string> WriteStandings(const Settings& settings, const Month& month,
+                                                      const std::vector<Standing>& rows);
+// What follows WriteStandings once the door's lock is let go: the league table takes this
+// board's record in (MergeOwnRecord) and the packet is handed to the transport. Returns lines
+// for the sysop.
+[[nodiscard]] std::vector<std::string> AfterPublishing(const Settings& settings);
+// WriteStandings, then AfterPublishing at once when this process holds no door lock, else when
+// the lock it holds is let go (its lines then go straight to the sysop). Returns lines for the
+// sysop; empty when all went well.
 [[nodiscard]] std::vector<std::string> PublishStandings(const Settings& settings, const Month& month,
                                                         const std::vector<Standing>& rows);
+// Takes this board's own record into VEXLEAGUE.DAT under the table's lock: its sequence, and its
+// standings that the table does not hold as new already (a month whose first standings these
+// are closes the month before, as of their packet). Writes the table only when it changed.
+// Returns lines for the sysop.
+[[nodiscard]] std::vector<std::string> MergeOwnRecord();
 
 struct ImportReport {
     int imported = 0;
@@ -76,10 +90,11 @@ std::vector<FtnAddress> MissingClosing(const LeagueTable& table, const Settings&
 // removed again).
 [[nodiscard]] bool MakeKeyFile(const std::string& path, std::string* publicKey, std::string* error);
 
-// VEXLEAGUE.DAT; an empty table when there is none, nullopt with a reason when it is damaged.
+// VEXLEAGUE.DAT with this board's own record read over it; an empty table when there is none,
+// nullopt with a reason when it is damaged.
 [[nodiscard]] std::optional<LeagueTable> LoadLeagueTable(std::string* error);
-// Writes VEXLEAGUE.DAT (the caller holds the door directory's lock). A table over the limits
-// its reader keeps (TableFits) is refused with the reason and never stored.
+// Writes VEXLEAGUE.DAT (the caller holds the table's lock, kTableLockFileName). A table over the
+// limits its reader keeps (TableFits) is refused with the reason and never stored.
 [[nodiscard]] bool SaveLeagueTable(const LeagueTable& table, std::string* error);
 
 // The packet's file name for a board and month: vxl_<zone>_<net>_<node>[_<point>]_<yyyymm>.vlp.

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "common/disk.h"
 #include "common/falsewarnings.h"
 #include "common/plaintext.h"
 #include "common/textnumber.h"
@@ -111,9 +112,10 @@ void CheckMembers(const Settings& s, const Problem& problem) {
 constexpr size_t kMaxMemberListBytes = 256 * 1024 * 1024;
 
 // Reads a file the sysop names without following a link to it and without waiting on a FIFO
-// or a device: only a plain file is read. Returns the reason when it cannot be.
+// or a device: only a plain file is read. Returns the reason when it cannot be. Opened through
+// the door's disk, so a test sees when the member list is read.
 std::string ReadPlainFile(const std::string& path, std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = common::Disk().Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
     if (fd < 0) {
         return errno == ELOOP ? std::string("it is a symbolic link, which the door does not follow")
                               : std::string(std::strerror(errno));

@@ -23,6 +23,14 @@
 namespace league {
 
 inline constexpr const char* kTableFileName = "VEXLEAGUE.DAT";
+// This board's own record, in the table's form: its last sequence and its standings of this month
+// and last. A save writes it under the door's lock, a few lines whatever the league's size; the
+// table takes it in after that lock, and every reader of the table reads it over the table, so a
+// save that could not merge it yet (killed, the table busy) is still shown.
+inline constexpr const char* kOwnRecordFileName = "VEXLEAGUE.OWN";
+// The league table's own lock: whoever writes VEXLEAGUE.DAT holds it (an import, inside the
+// door's lock; a save's merge, after it), so a save never waits for the table.
+inline constexpr const char* kTableLockFileName = "VEXLEAGUE.LCK";
 
 // The table's limits, one set for its reader and its writer, so that a table is written only
 // when it reads back. They stand far above any league played: 25,000 boards, each this month

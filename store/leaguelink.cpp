@@ -11,6 +11,7 @@
 #include "doorkit/doorkit.h"
 #include "doorkit/log.h"
 #include "doorkit/platform/platform.h"
+#include "common/doorlock.h"
 #include "common/textnumber.h"
 #include "formats/doorini.h"
 #include "rules/days.h"
@@ -152,9 +153,16 @@ void PublishLeagueStandings(std::optional<league::Settings>& league, const forma
     NeedLeagueMembers(league);
     // A table just created has no month yet and no players: nothing to tell the league.
     if (FieldNumber(table[1].playedDate, 0, 2) == 0) return;
-    for (const std::string& note : league::PublishStandings(*league, TableMonth(table), StandingsOf(table))) {
+    for (const std::string& note : league::WriteStandings(*league, TableMonth(table), StandingsOf(table))) {
         LeagueNote(note);
     }
+    // The table's merge and the hand-over to the mailer grow with the league: they wait for the
+    // save's lock to be let go, and take the board's league as it then is (`league` is the
+    // program's own, which outlives the lock).
+    common::AfterDoorUnlock([&league] {
+        if (!league) return;
+        for (const std::string& note : league::AfterPublishing(*league)) LeagueNote(note);
+    });
 }
 
 int RunLeagueImport(state::World& w) {

@@ -22,6 +22,7 @@
 #include "doorkit/log.h"
 #include "rules/days.h"
 #include "rules/ranking.h"
+#include "store/leaguelink.h"
 #include "store/publisher.h"
 
 namespace store {
@@ -202,6 +203,9 @@ int FindPlayerRow(const formats::PlayerTable& table, const std::string& callerNa
 
 bool SavePlayerTable(state::World& world, std::string* error, SaveOutcome* outcome) {
     SaveOutcome result = SaveOutcome::NotWritten;
+    // A league's member list (this board's own key stands in it) is read before the lock, not
+    // under it: a list of thousands of boards would hold up every other node's save.
+    NeedLeagueMembers(world.league);
     const bool saved = [&] {
         common::DoorDirLock lock;
         if (!lock.held()) {
@@ -267,6 +271,12 @@ bool SavePlayerTable(state::World& world, std::string* error, SaveOutcome* outco
     }();
     if (outcome) *outcome = result;
     return saved;
+}
+
+std::optional<formats::PlayerTable> CurrentPlayerTable(const state::World& world, std::string* why) {
+    std::string bytes;
+    if (ReadPlayerImage(PlayerFilePath(), bytes, why, nullptr) != common::ReadResult::Ok) return std::nullopt;
+    return formats::DecodePlayerTable(bytes, ThisMonthsFreshMarks(world.date));
 }
 
 int RestoreKeptSaves(state::World& world) {

@@ -1,6 +1,7 @@
 // store/playerstore.h — the month's player table on disk: created, loaded, and saved under the
 // door directory's lock, with everything published from it following each write.
 #pragma once
+#include <optional>
 #include <string>
 
 #include "formats/playerfile.h"
@@ -68,5 +69,9 @@ enum class SaveOutcome {
 // Writes into the player file, under the lock, the rows that saves kept for later (those of the
 // month before are dropped), and removes their files. The number of kept files dealt with.
 int RestoreKeptSaves(state::World& world);
+// The player file as it stands now, read without the lock (every save replaces it whole), for
+// what is published from it once a save's lock is let go; nullopt with `why` when it cannot be
+// read. `world` gives the month its fresh day marks belong to.
+[[nodiscard]] std::optional<formats::PlayerTable> CurrentPlayerTable(const state::World& world, std::string* why);
 
 }  // namespace store

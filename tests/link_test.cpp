@@ -1,9 +1,14 @@
 // tests/link_test.cpp — opening the kit, hanging up and leaving: what the caller and the local
 // screen see, the port closed, the before-exit save run exactly once, and the reason logged.
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
+#include <memory>
 #include <sstream>
 
+#include "common/textnumber.h"
 #include "doorkit/kitinternal.h"
 #include "doorkit/log.h"
 #include "doorkit/platform/host.h"
@@ -98,6 +103,21 @@ INSTANTIATE_TEST_SUITE_P(Table, LeadingIntegerTest,
                                          IntegerCase{"0", 0}, IntegerCase{"COM1", 0},
                                          IntegerCase{"99999999999999", 999999999},
                                          IntegerCase{"-99999999999", -999999999}));
+
+// The kit's rounding stands in for std::lround (libm's): the same whole number for ties, both
+// signs, the last fractions below a half, values where a double has no fraction left, and
+// glibc's LONG_MIN beyond a long's range.
+class NearestWholeTest : public testing::TestWithParam<double> {};
+
+TEST_P(NearestWholeTest, RoundsAsLround) { EXPECT_EQ(common::NearestWhole(GetParam()), std::lround(GetParam())); }
+
+INSTANTIATE_TEST_SUITE_P(Table, NearestWholeTest,
+                         testing::Values(0.0, -0.0, 0.5, -0.5, 1.5, 2.5, -2.5, 0.49999999999999994,
+                                         -0.49999999999999994, 2.4999999999999996, 1e-300, 7.0 / 18.2 * 10,
+                                         4503599627370495.5, 4503599627370497.0, -4503599627370495.5,
+                                         9223372036854774784.0, -9223372036854775808.0, 1e300, -1e300,
+                                         std::numeric_limits<double>::infinity(),
+                                         std::numeric_limits<double>::quiet_NaN()));
 
 // ---- Flushing and hanging up -----------------------------------------------------------------
 
@@ -208,6 +228,72 @@ TEST(Exit, AFailingSaveDoesNotStopTheExit) {
     EXPECT_TRUE(EndsCall([] { doorkit::DoorExit(); }));
     EXPECT_TRUE(fake.caller->closed);
 }
+
+// ---- Work after the first screen -------------------------------------------------------------
+
+// A caller's line that keeps what had been handed on at its last flush.
+class FlushedCaller : public fakes::ScriptedCaller {
+public:
+    using ScriptedCaller::ScriptedCaller;
+    void Flush() override { flushed = sent; }
+    std::string flushed;
+};
+
+struct FirstWaitCase {
+    std::string name;
+    std::function<void(FlushedCaller&)> waits;  // what the door does after writing its screen
+    int runs;                                   // times the task ran
+};
+
+class FirstWaitTest : public testing::TestWithParam<FirstWaitCase> {};
+
+// The task runs once, at the first wait, when the screen written before it has gone out.
+TEST_P(FirstWaitTest, RunsOnceAfterTheScreenLeft) {
+    auto fake = OpenCall({});
+    auto line = std::make_unique<FlushedCaller>(fake.clock);
+    FlushedCaller& caller = *line;
+    doorkit::ThePlatform().channel = std::move(line);
+    int runs = 0;
+    std::string outWhenRun;
+    doorkit::SetFirstWaitTask([&] {
+        ++runs;
+        outWhenRun = caller.flushed;
+    });
+    doorkit::DoorPrint("TITLE SCREEN");
+    EXPECT_EQ(runs, 0);  // writing alone does not run it
+    EndsCall([&] { GetParam().waits(caller); });
+    EXPECT_EQ(runs, GetParam().runs);
+    if (runs > 0) {
+        EXPECT_NE(outWhenRun.find("TITLE SCREEN"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FirstWaitTest,
+    testing::Values(FirstWaitCase{"KeyWait",
+                                  [](FlushedCaller& c) {
+                                      c.TypeLater(5, "x");
+                                      doorkit::DoorGetKey();
+                                  },
+                                  1},
+                    FirstWaitCase{"KeyTypedAhead",
+                                  [](FlushedCaller& c) {
+                                      c.Type("x");
+                                      doorkit::DoorGetKey();
+                                  },
+                                  1},
+                    FirstWaitCase{"Pause", [](FlushedCaller&) { doorkit::DoorPause(1); }, 1},
+                    FirstWaitCase{"TwoWaits",
+                                  [](FlushedCaller& c) {
+                                      c.Type("xy");
+                                      doorkit::DoorGetKey();
+                                      doorkit::DoorPause(1);
+                                      doorkit::DoorGetKey();
+                                  },
+                                  1},
+                    // The call ends before it ever waited: the exit's own waits do not run it.
+                    FirstWaitCase{"EndsFirst", [](FlushedCaller&) { doorkit::DoorExit(); }, 0}),
+    [](const testing::TestParamInfo<FirstWaitCase>& p) { return p.param.name; });
 
 // ---- Why the call ended ----------------------------------------------------------------------
 

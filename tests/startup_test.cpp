@@ -6,9 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "common/disk.h"
 #include "game/doortexts.h"
 #include "game/monthstart.h"
 #include "game/playergate.h"
@@ -211,6 +214,54 @@ TEST_F(StartupTest, SameMonthLeavesEverythingAlone) {
     EXPECT_EQ(state::TheWorld().caller.championName, callsetup::Field("Old Champ", 25));
     EXPECT_EQ(state::TheWorld().caller.championPoints, 640);
     EXPECT_EQ(state::TheWorld().monthLetters[15][2], callsetup::PatternLetters(15, 2));
+}
+
+// The door's disk, noting the name of every file opened through it.
+class OpenRecorder : public common::DiskInterface {
+public:
+    int Open(const std::string& path, int flags, mode_t mode) override {
+        opened.push_back(std::filesystem::path(path).filename().string());
+        return DiskInterface::Open(path, flags, mode);
+    }
+    int OpenAt(int dirfd, const std::string& name, int flags, mode_t mode) override {
+        opened.push_back(std::filesystem::path(name).filename().string());
+        return DiskInterface::OpenAt(dirfd, name, flags, mode);
+    }
+    bool Opened(const std::string& file) const {
+        return std::find(opened.begin(), opened.end(), file) != opened.end();
+    }
+    std::vector<std::string> opened;
+};
+
+// A league of thousands keeps its members in a list beside VEXLO.INI. A call start shows none of
+// them: it opens the list only when the inbound holds something to import, which needs them.
+TEST_F(StartupTest, ACallStartOpensTheMemberListOnlyForSomethingToImport) {
+    struct Case {
+        const char* name;
+        bool packetWaits;
+        bool listOpened;
+    };
+    for (const Case& c : {Case{"nothing new", false, false}, Case{"a packet waits", true, true}}) {
+        WriteDoor();
+        dir.Write("VEXLO.INI",
+                  "[league]\nname = Northern Lights\nboard_id = 21:1/100\nboard_name = Alpha BBS\n"
+                  "key = 00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff\n"
+                  "letter_set = 1\ngames_per_day = 3\ntransport = dir\noutbound = out\ninbound = in\n"
+                  "member_list = MEMBERS.LST\n");
+        std::filesystem::permissions(dir.path() / "VEXLO.INI", std::filesystem::perms::owner_read |
+                                                                   std::filesystem::perms::owner_write);
+        dir.Write("MEMBERS.LST", "21:1/101 Beta BBS\n21:1/102 Gamma BBS\n");
+        std::filesystem::remove_all(dir.path() / "in");
+        std::filesystem::create_directories(dir.path() / "in");
+        std::filesystem::create_directories(dir.path() / "out");
+        if (c.packetWaits) dir.Write("in/vxl_21_1_101_202606.vlp", "a packet of Beta's\n");
+        OpenRecorder recorder;
+        common::ScopedDisk disk(recorder);
+        EXPECT_TRUE(Run("4")) << c.name;
+        EXPECT_NE(Sent().find("Your Choice"), std::string::npos) << c.name << ": the call reached its menu";
+        EXPECT_TRUE(recorder.Opened("VEXLO.INI")) << c.name << ": the recorder sees what the call start reads";
+        EXPECT_EQ(recorder.Opened("MEMBERS.LST"), c.listOpened) << c.name;
+    }
 }
 
 TEST_F(StartupTest, NewMonthMakesLastMonthsLeaderChampion) {

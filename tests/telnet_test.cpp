@@ -18,6 +18,9 @@ constexpr char SGA = 3;
 constexpr char BINARY = 0;
 constexpr char TTYPE = 24;
 constexpr char NAWS = 31;
+constexpr char COMPRESS2 = 86;
+// "hello" as one zlib stream, as a caller compressing its side (MCCP) sends it.
+const std::string kCompressedHello("\x78\x9c\xcb\x48\xcd\xc9\xc9\x07\x00\x06\x2c\x02\x15", 13);
 
 std::string Bytes(std::initializer_list<char> bytes) { return std::string(bytes); }
 
@@ -100,6 +103,11 @@ INSTANTIATE_TEST_SUITE_P(
                     InputCase{
                         "SubnegotiationStripped", {Bytes({'a', IAC, SB, NAWS, 0, 80, 0, 25, IAC, SE, 'b'})}, "ab"},
                     InputCase{"NopAndAreYouThereStripped", {Bytes({'a', IAC, '\xF1', IAC, '\xF6', 'b'})}, "ab"},
+                    // After the caller's compression marker its bytes are inflated (libtelnet through
+                    // zlib, bound when first needed), and plain again once its stream ends.
+                    InputCase{"CompressedStreamInflated",
+                              {Bytes({'a', IAC, SB, COMPRESS2, IAC, SE}) + kCompressedHello, "b"},
+                              "ahellob"},
                     // A sysop's Alt keys look like NUL + scan code or ESC + letter; from the caller they are
                     // just bytes and stay so.
                     InputCase{"NulAndEscPassThrough", {std::string("\0\x2D\x1bx", 4)}, std::string("\0\x2D\x1bx", 4)}),

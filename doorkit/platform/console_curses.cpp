@@ -1,4 +1,5 @@
-// doorkit/platform/console_curses.cpp — the sysop's console on a terminal, with ncursesw.
+// doorkit/platform/console_curses.cpp — the sysop's console on a terminal, with ncursesw (loaded
+// when the first console opens, doorkit/platform/curseslib.h).
 //
 // It stands in for the PC's text screen and keyboard: Present() draws the 80 x 25 cell array
 // (CP437 glyphs as Unicode, PC attributes as colour pairs), redrawing only the cells that changed;
@@ -8,10 +9,6 @@
 // The terminal is given back on every way out: the destructor, Suspend(), and a handler for the
 // signals that would otherwise kill the program with the terminal still raw (it writes a
 // precomputed reset sequence and the saved terminal modes, then lets the signal take its course).
-#define NCURSES_WIDECHAR 1
-#define NCURSES_NOMACROS 1
-#include <ncursesw/curses.h>
-
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -34,6 +31,7 @@
 #include <vector>
 
 #include "common/cp437.h"
+#include "doorkit/platform/curseslib.h"
 #include "doorkit/platform/platform.h"
 #include "doorkit/screen.h"
 
@@ -100,18 +98,18 @@ void RemoveRestoreHandlers() {
     }
 }
 
-void AppendCapability(std::string& out, const char* name) {
-    char* value = ::tigetstr(name);
+void AppendCapability(const CursesLibrary& lib, std::string& out, const char* name) {
+    char* value = lib.tigetstr(name);
     if (value != nullptr && value != reinterpret_cast<char*>(-1)) out += value;
 }
 
 // What endwin() would send, fixed now so the handler needs no curses call.
-void PrepareCrashRestore(int fd, const termios& modes) {
+void PrepareCrashRestore(const CursesLibrary& lib, int fd, const termios& modes) {
     std::string sequence;
-    AppendCapability(sequence, "sgr0");   // attributes off
-    AppendCapability(sequence, "cnorm");  // cursor visible
-    AppendCapability(sequence, "rmkx");   // keypad back to normal
-    AppendCapability(sequence, "rmcup");  // leave the alternate screen
+    AppendCapability(lib, sequence, "sgr0");   // attributes off
+    AppendCapability(lib, sequence, "cnorm");  // cursor visible
+    AppendCapability(lib, sequence, "rmkx");   // keypad back to normal
+    AppendCapability(lib, sequence, "rmcup");  // leave the alternate screen
     sequence += "\r\n";
     crashRestore.length = std::min(sequence.size(), crashRestore.sequence.size());
     std::memcpy(crashRestore.sequence.data(), sequence.data(), crashRestore.length);
@@ -236,6 +234,7 @@ constexpr uint8_t kNoticeAttr = 0x70;  // black on grey, apart from the caller's
 
 class CursesConsole final : public Console {
 public:
+    explicit CursesConsole(const CursesLibrary& lib) : lib_(lib) {}
     ~CursesConsole() override { Close(); }
 
     bool Open(const std::string& tty, std::string* error) {
@@ -246,13 +245,13 @@ public:
 
         const char* term = std::getenv("TERM");
         if (term == nullptr || *term == '\0') term = "xterm";
-        screen_ = ::newterm(term, out_, in_);
+        screen_ = lib_.newterm(term, out_, in_);
         // A terminal type this system has no description of (Synchronet hands its doors "pc3",
         // which Debian keeps only in ncurses-term) is driven as a plain ANSI terminal, which is
         // what every BBS terminal understands; the call goes on rather than stopping.
         for (const char* fallback : {"ansi", "vt100"}) {
             if (screen_ != nullptr) break;
-            screen_ = ::newterm(fallback, out_, in_);
+            screen_ = lib_.newterm(fallback, out_, in_);
             if (screen_ != nullptr && error) {
                 *error =
                     "no terminal description for TERM=" + std::string(term) + "; the console is driven as " + fallback;
@@ -264,17 +263,17 @@ public:
             CloseFiles();
             return false;
         }
-        ::set_term(screen_);
-        PrepareCrashRestore(outFd_, savedModes_);
-        ::raw();  // ^C, ^S, ^Z are keys for the door, not signals
-        ::noecho();
-        ::nonl();
-        ::keypad(::stdscr, TRUE);
-        ::nodelay(::stdscr, TRUE);
-        ::set_escdelay(50);  // a lone ESC is known as such after 50 ms
+        lib_.set_term(screen_);
+        PrepareCrashRestore(lib_, outFd_, savedModes_);
+        lib_.raw();  // ^C, ^S, ^Z are keys for the door, not signals
+        lib_.noecho();
+        lib_.nonl();
+        lib_.keypad(*lib_.stdscr, TRUE);
+        lib_.nodelay(*lib_.stdscr, TRUE);
+        lib_.set_escdelay(50);  // a lone ESC is known as such after 50 ms
         SetUpColours();
-        ::werase(::stdscr);
-        ::wrefresh(::stdscr);
+        lib_.werase(*lib_.stdscr);
+        lib_.wrefresh(*lib_.stdscr);
         return true;
     }
 
@@ -297,23 +296,23 @@ public:
 
     void Bell() override {
         if (suspended_) return;
-        ::set_term(screen_);
-        ::beep();
+        lib_.set_term(screen_);
+        lib_.beep();
     }
 
     void Suspend() override {
         if (suspended_) return;
-        ::set_term(screen_);
-        ::def_prog_mode();
-        ::endwin();
+        lib_.set_term(screen_);
+        lib_.def_prog_mode();
+        lib_.endwin();
         crashRestore.armed = 0;  // the terminal is in its own modes now
         suspended_ = true;
     }
 
     void Resume() override {
         if (!suspended_) return;
-        ::set_term(screen_);
-        ::reset_prog_mode();
+        lib_.set_term(screen_);
+        lib_.reset_prog_mode();
         suspended_ = false;
         crashRestore.armed = 1;
         Redraw();
@@ -321,13 +320,13 @@ public:
 
     void Redraw() override {
         if (suspended_) return;
-        ::set_term(screen_);
+        lib_.set_term(screen_);
         drawnValid_ = false;
-        ::clearok(::curscr, TRUE);
+        lib_.clearok(*lib_.curscr, TRUE);
         if (haveLatest_) {
             Draw(latest_);
         } else {
-            ::wrefresh(::stdscr);
+            lib_.wrefresh(*lib_.stdscr);
         }
     }
 
@@ -420,19 +419,19 @@ private:
 
     void SetUpColours() {
         colourMode_ = ColourMode::None;
-        if (!::has_colors() || ::start_color() == ERR) return;
-        const bool sixteen = COLORS >= 16 && COLOR_PAIRS >= 128;
-        if (!sixteen && COLOR_PAIRS < 64) return;
+        if (!lib_.has_colors() || lib_.start_color() == ERR) return;
+        const bool sixteen = *lib_.colors >= 16 && *lib_.colorPairs >= 128;
+        if (!sixteen && *lib_.colorPairs < 64) return;
         colourMode_ = sixteen ? ColourMode::Sixteen : ColourMode::Eight;
         colours_ = sixteen ? 16 : 8;
-        avoidPairZero_ = COLOR_PAIRS > colours_ * 8;
-        if (!avoidPairZero_) ::assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+        avoidPairZero_ = *lib_.colorPairs > colours_ * 8;
+        if (!avoidPairZero_) lib_.assume_default_colors(COLOR_WHITE, COLOR_BLACK);
         for (int bg = 0; bg < 8; ++bg) {
             for (int fg = 0; fg < colours_; ++fg) {
                 const short pair = PairFor(fg, bg, colours_, avoidPairZero_);
                 if (pair == 0) continue;
                 const short cursesFg = static_cast<short>(kPcToCurses[fg & 7] + (fg & 8));
-                ::init_pair(pair, cursesFg, kPcToCurses[bg]);
+                lib_.init_pair(pair, cursesFg, kPcToCurses[bg]);
             }
         }
     }
@@ -463,15 +462,15 @@ private:
         text[0] = utf8_ ? static_cast<wchar_t>(common::Cp437ToUnicode(cell.ch))
                         : static_cast<wchar_t>(static_cast<unsigned char>(AsciiFallback(cell.ch)));
         cchar_t glyph{};
-        ::setcchar(&glyph, text, attrs, pair, nullptr);
+        lib_.setcchar(&glyph, text, attrs, pair, nullptr);
         // The bottom-right cell reports an error (the cursor cannot move past it) but is drawn.
-        ::mvwadd_wch(::stdscr, row, col, &glyph);
+        lib_.mvwadd_wch(*lib_.stdscr, row, col, &glyph);
     }
 
     // Draws the screen through the layout that fits the terminal (ConsoleLayout).
     void Draw(const ScreenBuffer& screen) {
-        ::set_term(screen_);
-        const ConsoleLayout layout = ConsoleLayout::For(LINES, COLS);
+        lib_.set_term(screen_);
+        const ConsoleLayout layout = ConsoleLayout::For(*lib_.lines, *lib_.cols);
         if (layout.lines != drawnLayout_.lines || layout.cols != drawnLayout_.cols) {
             drawnValid_ = false;
             drawnLayout_ = layout;
@@ -493,8 +492,8 @@ private:
         const int cursorRow = layout.LineOfCursor(screen.cursorRow) - 1;
         const int cursorCol = std::clamp(screen.cursorCol, 1, std::max(layout.cols, 1)) - 1;
         if (changed || cursorRow != drawnCursorRow_ || cursorCol != drawnCursorCol_) {
-            ::wmove(::stdscr, cursorRow, cursorCol);
-            ::wrefresh(::stdscr);
+            lib_.wmove(*lib_.stdscr, cursorRow, cursorCol);
+            lib_.wrefresh(*lib_.stdscr);
         }
         drawn_ = screen;
         drawnValid_ = true;
@@ -510,10 +509,10 @@ private:
     }
 
     void ReadPendingKeys() {
-        ::set_term(screen_);
+        lib_.set_term(screen_);
         for (int n = 0; n < kMaxKeysPerRead; ++n) {
             wint_t wc = 0;
-            const int rc = ::wget_wch(::stdscr, &wc);
+            const int rc = lib_.wget_wch(*lib_.stdscr, &wc);
             if (rc == ERR) return;
             if (rc == KEY_CODE_YES) {
                 KeyCode(static_cast<int>(wc), false);
@@ -529,14 +528,14 @@ private:
     // ESC x). curses has already waited the escape delay for the second byte.
     void AfterEscape() {
         wint_t wc = 0;
-        const int rc = ::wget_wch(::stdscr, &wc);
+        const int rc = lib_.wget_wch(*lib_.stdscr, &wc);
         if (rc == ERR) {
             keys_.push_back(LocalKey{"\x1b", false});
         } else if (rc == KEY_CODE_YES) {
             KeyCode(static_cast<int>(wc), true);
         } else if (wc == 27) {
             keys_.push_back(LocalKey{"\x1b", false});
-            ::unget_wch(static_cast<wchar_t>(wc));  // the second ESC starts afresh
+            lib_.unget_wch(static_cast<wchar_t>(wc));  // the second ESC starts afresh
         } else if (wc == '[' || wc == 'O') {
             KeySequence(static_cast<char>(wc));
         } else {
@@ -551,7 +550,7 @@ private:
         std::string params;
         for (int n = 0; n < 16; ++n) {
             wint_t wc = 0;
-            if (::wget_wch(::stdscr, &wc) != OK) return;
+            if (lib_.wget_wch(*lib_.stdscr, &wc) != OK) return;
             if (wc >= 0x40 && wc <= 0x7E) {
                 if (const int scan = VtKeyScanCode(introducer, params, static_cast<char>(wc)); scan > 0)
                     keys_.push_back(Extended(static_cast<uint8_t>(scan), false));
@@ -630,7 +629,7 @@ private:
         }
         if (code == KEY_RESIZE) {
             drawnValid_ = false;
-            ::werase(::stdscr);
+            lib_.werase(*lib_.stdscr);
             if (haveLatest_) Draw(latest_);
             return;
         }
@@ -662,14 +661,14 @@ private:
 
     void Close() {
         if (screen_ != nullptr) {
-            ::set_term(screen_);
-            if (!suspended_) ::endwin();
+            lib_.set_term(screen_);
+            if (!suspended_) lib_.endwin();
             RemoveRestoreHandlers();
             std::fflush(out_);
             suspended_ = true;
             for (const std::string& line : messages_) WriteLine(line);
             messages_.clear();
-            ::delscreen(screen_);
+            lib_.delscreen(screen_);
             screen_ = nullptr;
         }
         CloseFiles();
@@ -685,6 +684,7 @@ private:
         ownsFiles_ = false;
     }
 
+    const CursesLibrary& lib_;
     SCREEN* screen_ = nullptr;
     FILE* in_ = nullptr;
     FILE* out_ = nullptr;
@@ -713,7 +713,9 @@ private:
 }  // namespace
 
 std::unique_ptr<Console> MakeCursesConsole(const std::string& tty, std::string* error) {
-    auto console = std::make_unique<CursesConsole>();
+    const CursesLibrary* lib = LoadCurses(error);
+    if (lib == nullptr) return nullptr;
+    auto console = std::make_unique<CursesConsole>(*lib);
     if (!console->Open(tty, error)) return nullptr;
     return console;
 }

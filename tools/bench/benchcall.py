@@ -33,12 +33,28 @@ def make_door_dir(remote=True):
         for name in os.listdir(sample):
             if os.path.isfile(os.path.join(sample, name)):
                 shutil.copy(os.path.join(sample, name), path)
+    point_config_at_dict(path)
     dict_dir = os.path.join(SOURCE, "data", "dict")
     if os.path.isdir(dict_dir):
         os.symlink(os.path.abspath(dict_dir), os.path.join(path, "dict"))
     with open(os.path.join(path, "DORINFO1.DEF"), "w", newline="") as f:
         f.write(DORINFO if remote else DORINFO.replace("\r\nCOM1\r\n", "\r\nCOM0\r\n"))
     return path
+
+
+def point_config_at_dict(path):
+    """VEXLO.CFG's line 13 set to the door's dict/: the sample's own line names the dictionary
+    relative to a door inside the build tree, which a temporary door is not, and a call with no
+    dictionary file shows only why it cannot run."""
+    config = os.path.join(path, "VEXLO.CFG")
+    if not os.path.isfile(config):
+        return
+    with open(config, newline="") as f:
+        lines = f.read().splitlines()
+    if len(lines) >= 13:
+        lines[12] = "dict/"
+    with open(config, "w", newline="") as f:
+        f.write("\n".join(lines) + "\n")
 
 
 def remove_door_dir(path):

@@ -34,6 +34,11 @@ CALL_STARTS = [("BM_CallStart_LeagueNothingNew", "100 members in VEXLO.INI"),
                ("BM_CallStart_League10000Boards", "10,000 members in a member list")]
 CALL_START_WITHOUT = "BM_CallStart_NoLeague"
 CALL_START_GOAL_MS = 1.0
+# How long a caller's save holds the door lock in a league: with 10,000 members within this much
+# of the time with 10, the two saves taking turns (both are mostly the syncs of the player file
+# and the packet).
+LOCK_HOLD = "BM_SaveLockHeld_League10And10000Members/iterations:15"
+LOCK_HOLD_GOAL = 1.5
 
 TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
@@ -88,6 +93,15 @@ def main(path):
                    f"(goal < {goal:g} ms more)", more < goal)
         else:
             report(f"a call start's league work: {with_league} or {without} not in this run", False)
+    hold = runs.get(LOCK_HOLD)
+    if hold and hold.get("small_lock_ms", 0) > 0:
+        ratio = hold["large_lock_ms"] / hold["small_lock_ms"]
+        report(f"a caller's save in a league, the door lock held (median): 10 members {hold['small_lock_ms']:.2f} ms, "
+               f"10,000 members {hold['large_lock_ms']:.2f} ms, {ratio:.2f} x; the processor's time under it "
+               f"{hold['small_cpu_ms']:.2f} and {hold['large_cpu_ms']:.2f} ms (goal < {LOCK_HOLD_GOAL:g} x)",
+               ratio < LOCK_HOLD_GOAL)
+    else:
+        report(f"a caller's save's hold of the door lock: {LOCK_HOLD} not in this run", False)
     publish = runs.get("BM_LeaguePublish_10000Boards/iterations:5")
     if publish:
         print(f"the 10,000 boards' web files: page {publish.get('page_kb', 0):.0f} KB, "

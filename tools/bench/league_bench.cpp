@@ -7,23 +7,33 @@
 // their own: the list taken up (under 50 ms), a call start (under 1 ms more than without a
 // league: the list is not read), an import of every board's signed packet (under 1 s), and this
 // board's save published: its packet, the table, the league bulletins and the web files (under
-// 500 ms).
+// 500 ms). And how long a caller's save holds the door directory's lock in a league of 10 boards
+// and in one of 10,000 (the same, within a little).
 #include <benchmark/benchmark.h>
+#include <sys/file.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <string>
 
+#include "common/disk.h"
+#include "common/doorlock.h"
+#include "doorkit/platform/platform.h"
 #include "formats/doorini.h"
 #include "formats/playerfile.h"
 #include "publish/leaguestandings.h"
 #include "publish/web.h"
+#include "publish/standings.h"
 #include "state/gamestate.h"
 #include "store/leaguelink.h"
+#include "store/playerstore.h"
 #include "league/crypto.h"
 #include "league/league.h"
 
@@ -415,5 +425,213 @@ void BM_LeaguePublish_10000Boards(benchmark::State& state) {
     state.counters["json_kb"] = static_cast<double>(json) / 1024;
 }
 BENCHMARK(BM_LeaguePublish_10000Boards)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// ---- The door lock a caller's save holds -----------------------------------------------------
+
+// The door's disk, with the time its lock (VEXLO.LCK) is held between the flock that takes it
+// and the one that lets it go, each time, and how much of that went on syncs (the player file's,
+// the packet's: what the disk makes of them varies from one sync to the next).
+class LockTimer : public common::DiskInterface {
+public:
+    int Open(const std::string& path, int flags, mode_t mode) override {
+        const int fd = DiskInterface::Open(path, flags, mode);
+        if (fd >= 0 && fs::path(path).filename() == common::kLockFileName) lockFd_ = fd;
+        return fd;
+    }
+    int Close(int fd) override {
+        if (fd == lockFd_) lockFd_ = -1;  // its number may come back for another file
+        return DiskInterface::Close(fd);
+    }
+    int Fsync(int fd) override { return Timed([&] { return DiskInterface::Fsync(fd); }); }
+    int SyncDirectory(const std::string& dir) override {
+        return Timed([&] { return DiskInterface::SyncDirectory(dir); });
+    }
+    int Flock(int fd, int operation) override {
+        const int result = DiskInterface::Flock(fd, operation);
+        if (fd == lockFd_ && result == 0) {
+            const auto now = std::chrono::steady_clock::now();
+            if ((operation & LOCK_EX) != 0) {
+                taken_ = now;
+                takenCpu_ = ThreadCpu();
+                syncs_ = {};
+                held_ = true;
+            }
+            if ((operation & LOCK_UN) != 0 && held_) {
+                holds.push_back(Millis(now - taken_));
+                withoutSyncs.push_back(Millis(now - taken_ - syncs_));
+                cpu.push_back(Millis(ThreadCpu() - takenCpu_));
+                held_ = false;
+            }
+        }
+        return result;
+    }
+    std::vector<double> holds;         // ms, one a hold
+    std::vector<double> withoutSyncs;  // ms, the same less its syncs
+    std::vector<double> cpu;           // ms of this thread's processor time under the lock
+
+private:
+    template <typename Call>
+    int Timed(Call call) {
+        const auto start = std::chrono::steady_clock::now();
+        const int result = call();
+        if (held_) syncs_ += std::chrono::steady_clock::now() - start;
+        return result;
+    }
+    static std::chrono::nanoseconds ThreadCpu() {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    }
+    static double Millis(std::chrono::steady_clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count();
+    }
+    int lockFd_ = -1;
+    bool held_ = false;
+    std::chrono::steady_clock::time_point taken_;
+    std::chrono::nanoseconds takenCpu_{};
+    std::chrono::steady_clock::duration syncs_{};
+};
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The middle of June 2026, the bench's month, whatever the machine's clock says.
+class JuneDate : public doorkit::DateSource {
+public:
+    std::string Today() override { return "06-15-2026"; }
+    std::string NowIso() override { return "2026-06-15T12:00:00+00:00"; }
+};
+
+// A league of `members` boards besides this one, every board's standings in the table, the
+// league bulletins and the web files on; the members on lines of VEXLO.INI for a small league,
+// in a member list of their own for a large one, as a coordinator hands them out.
+std::string LockBenchIni(int members) {
+    std::string ini = std::string("[league]\nname = Bench League\nboard_id = 21:1/100\nboard_name = Alpha\nkey = ") +
+                      kKeyHex +
+                      "\nletter_set = 1\ngames_per_day = 1\ntransport = dir\noutbound = out\ninbound = in\n"
+                      "bulletin1 = LEAGUE1.TXT\nbulletin2 = LEAGUE2.TXT\n";
+    if (members > 100) {
+        ini += "member_list = MEMBERS.LST\n";
+    } else {
+        const std::string key = league::ToHex(league::PublicKeyOf(BoardKey()));
+        for (int n = 0; n < members; ++n)
+            ini += "member = " + LargeMember(n).Text() + " ed25519:" + key + " Board Number " + std::to_string(n) + "\n";
+    }
+    return ini + "[web]\nhtml = VEXLO.HTM\njson = VEXLO.JSON\n";
+}
+
+// A door directory of a league of `members` boards besides this one, its table holding every
+// board's standings, and one player; a scratch directory of its own, entered for each save.
+class LeagueSaveDoor {
+public:
+    explicit LeagueSaveDoor(int members) {
+        char pattern[] = "/tmp/vexlo-lock-bench-XXXXXX";
+        dir_ = ::mkdtemp(pattern);
+        const Inside inside(dir_);
+        fs::create_directories("in");
+        fs::create_directories("out");
+        std::ofstream("VEXLO.INI") << LockBenchIni(members);
+        fs::permissions("VEXLO.INI", fs::perms::owner_read | fs::perms::owner_write);
+        if (members > 100) std::ofstream("MEMBERS.LST") << MemberListText();
+        ini_ = formats::ReadDoorIni(".");
+        std::vector<std::string> notes;
+        const league::Settings everyone = *store::LeagueFrom(ini_, notes);
+        if (static_cast<int>(everyone.members.size()) != members) std::abort();
+        WriteLargeInbound(everyone, 2);
+        if (league::ImportInbound(everyone, {2026, 6}).imported != members) std::abort();
+        for (int n = 1; n <= formats::kPlayerSlots; ++n) table_[n] = formats::EmptyPlayerRow();
+        table_[1].playedDate = "06-01-2026";
+        table_[2].playerName = common::FitField("Pat Player", common::kNameWidth);
+        table_[2].lastOnDate = "06-15-2026";
+        table_[2].dayMarks = std::string(14, '2') + std::string(16, '0') + "1";
+        std::ofstream("VEXLO.ply", std::ios::binary) << formats::EncodePlayerTable(table_);
+    }
+    ~LeagueSaveDoor() { fs::remove_all(dir_); }
+    LeagueSaveDoor(const LeagueSaveDoor&) = delete;
+    LeagueSaveDoor& operator=(const LeagueSaveDoor&) = delete;
+
+    // A caller's save as the call makes it, its first of the call (the league as the call start
+    // took it up, the member list not read yet): the player file merged and written, the
+    // bulletins, this board's packet, the league table, the league bulletins and the web files.
+    void Save() {
+        const Inside inside(dir_);
+        state::World& world = state::TheWorld();
+        world.ini = ini_;
+        std::vector<std::string> notes;
+        world.league = store::LeagueFrom(world.ini, notes, store::MemberListRead::Later);
+        world.config.gamesPerDay = 1;
+        world.config.letterSet = 1;
+        world.config.bulletinPath1 = "NONE";
+        world.config.bulletinPath2 = "NONE";
+        world.date = {6, 2026, 15, 15, "06-15-2026"};
+        points_ += 10;
+        table_[2].monthScore = std::to_string(points_);
+        table_[2].bestGame = "10";
+        world.playerTable = table_;
+        world.caller.playerRow = 2;
+        world.caller.scoresUnsaved = true;
+        std::string error;
+        if (!store::SavePlayerTable(world, &error)) {
+            std::fprintf(stderr, "the bench's save failed: %s\n", error.c_str());
+            std::abort();
+        }
+    }
+
+private:
+    // The door directory as the current one, for one scope.
+    class Inside {
+    public:
+        explicit Inside(const fs::path& dir) : previous_(fs::current_path()) { fs::current_path(dir); }
+        ~Inside() { fs::current_path(previous_); }
+        Inside(const Inside&) = delete;
+        Inside& operator=(const Inside&) = delete;
+
+    private:
+        fs::path previous_;
+    };
+
+    fs::path dir_;
+    formats::DoorIni ini_;
+    formats::PlayerTable table_;
+    std::int32_t points_ = 0;
+};
+
+// How long a caller's save holds the door directory's lock in a league of 10 members and in one
+// of 10,000, the saves taking turns so that both meet the same disk. Counted for each: the median
+// hold (small_lock_ms, large_lock_ms), the same less the syncs made under it (..._work_ms), and
+// the processor time spent under it (..._cpu_ms); the time is a pair of whole saves'.
+void BM_SaveLockHeld_League10And10000Members(benchmark::State& state) {
+    state::ResetWorld();
+    publish::InstallPublisher();
+    doorkit::ThePlatform().date = std::make_unique<JuneDate>();
+    LeagueSaveDoor small(10);
+    LeagueSaveDoor large(kLargeLeague);
+    LockTimer smallTimer;
+    LockTimer largeTimer;
+    for (auto _ : state) {
+        for (auto [door, timer] : {std::pair{&small, &smallTimer}, std::pair{&large, &largeTimer}}) {
+            // What the last save left for the disk (a table of megabytes) is written out first: its
+            // writing would otherwise fall into this save's syncs, whatever this save holds.
+            state.PauseTiming();
+            ::sync();
+            state.ResumeTiming();
+            const common::ScopedDisk disk(*timer);
+            door->Save();
+        }
+    }
+    // One hold a save, or the timer did not see the lock.
+    const auto saves = static_cast<size_t>(state.iterations());
+    if (smallTimer.holds.size() != saves || largeTimer.holds.size() != saves) std::abort();
+    for (auto [name, timer] : {std::pair{"small", &smallTimer}, std::pair{"large", &largeTimer}}) {
+        state.counters[std::string(name) + "_lock_ms"] = Median(timer->holds);
+        state.counters[std::string(name) + "_work_ms"] = Median(timer->withoutSyncs);
+        state.counters[std::string(name) + "_cpu_ms"] = Median(timer->cpu);
+    }
+    doorkit::ThePlatform().date.reset();
+}
+BENCHMARK(BM_SaveLockHeld_League10And10000Members)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 }  // namespace

@@ -90,6 +90,9 @@ def trivial_program(door, screen):
 def start_up(door):
     """Per round: (vexlo's median, cat's median, the C program's median or None)."""
     screen = title_bytes(door)  # also runs the month's maintenance in this new door
+    if b"Your Choice" not in screen:
+        # A door that cannot run says why at once; timing that would time the wrong screen.
+        raise RuntimeError(f"vexlo showed no title screen: {screen[:200]!r}")
     sample = os.path.join(door, "title.bin")
     with open(sample, "wb") as f:
         f.write(screen)
