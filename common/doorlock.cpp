@@ -30,7 +30,7 @@ namespace common {
 namespace {
 
 struct HeldLock {
-    std::string dir;  // absolute, so "." and the full path meet
+    std::string dir;   // absolute, so "." and the full path meet
     std::string name;  // the lock file's
     int fd = -1;
     int depth = 0;

@@ -80,7 +80,7 @@ int RunCall(const doorkit::DoorOptions& options, const std::string& startDir, st
 // else, because the log it may name is opened first. Read where the call will play (no --dir),
 // it is given back for the game, which then need not look for it again.
 std::optional<formats::DoorIni> TakeDoorSection(doorkit::DoorOptions& options, std::vector<std::string>& errors,
-                                             std::vector<std::string>& notes) {
+                                                std::vector<std::string>& notes) {
     const std::string here = CurrentDirectory();
     const bool playsHere = options.dir.empty();
     const std::string doorDir = playsHere ? here : doorkit::FromStartDirectory(options.dir, here);

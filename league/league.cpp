@@ -387,7 +387,6 @@ std::vector<FtnAddress> MissingClosing(const LeagueTable& table, const Settings&
 
 namespace {
 
-
 // The last sequence this board used as VEXLEAGUE.DAT's second line says it: a look at the file's
 // head, however large the table; 0 when it says none.
 std::uint64_t TableOwnSequence() {

@@ -47,7 +47,8 @@ void PublishFromLeagueTable(state::World& w) {
     if (web) {
         std::string why;
         players = store::CurrentPlayerTable(w, &why);
-        if (!players) doorkit::DoorSysopNote("The web files were not written: the player file cannot be read (" + why + ")");
+        if (!players)
+            doorkit::DoorSysopNote("The web files were not written: the player file cannot be read (" + why + ")");
     }
     std::optional<WebLeague> webLeague;
     if (const auto leagueTable = LeagueTableOrNote()) {

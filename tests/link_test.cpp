@@ -268,32 +268,31 @@ TEST_P(FirstWaitTest, RunsOnceAfterTheScreenLeft) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FirstWaitTest,
-    testing::Values(FirstWaitCase{"KeyWait",
-                                  [](FlushedCaller& c) {
-                                      c.TypeLater(5, "x");
-                                      doorkit::DoorGetKey();
-                                  },
-                                  1},
-                    FirstWaitCase{"KeyTypedAhead",
-                                  [](FlushedCaller& c) {
-                                      c.Type("x");
-                                      doorkit::DoorGetKey();
-                                  },
-                                  1},
-                    FirstWaitCase{"Pause", [](FlushedCaller&) { doorkit::DoorPause(1); }, 1},
-                    FirstWaitCase{"TwoWaits",
-                                  [](FlushedCaller& c) {
-                                      c.Type("xy");
-                                      doorkit::DoorGetKey();
-                                      doorkit::DoorPause(1);
-                                      doorkit::DoorGetKey();
-                                  },
-                                  1},
-                    // The call ends before it ever waited: the exit's own waits do not run it.
-                    FirstWaitCase{"EndsFirst", [](FlushedCaller&) { doorkit::DoorExit(); }, 0}),
-    [](const testing::TestParamInfo<FirstWaitCase>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, FirstWaitTest,
+                         testing::Values(FirstWaitCase{"KeyWait",
+                                                       [](FlushedCaller& c) {
+                                                           c.TypeLater(5, "x");
+                                                           doorkit::DoorGetKey();
+                                                       },
+                                                       1},
+                                         FirstWaitCase{"KeyTypedAhead",
+                                                       [](FlushedCaller& c) {
+                                                           c.Type("x");
+                                                           doorkit::DoorGetKey();
+                                                       },
+                                                       1},
+                                         FirstWaitCase{"Pause", [](FlushedCaller&) { doorkit::DoorPause(1); }, 1},
+                                         FirstWaitCase{"TwoWaits",
+                                                       [](FlushedCaller& c) {
+                                                           c.Type("xy");
+                                                           doorkit::DoorGetKey();
+                                                           doorkit::DoorPause(1);
+                                                           doorkit::DoorGetKey();
+                                                       },
+                                                       1},
+                                         // The call ends before it ever waited: the exit's own waits do not run it.
+                                         FirstWaitCase{"EndsFirst", [](FlushedCaller&) { doorkit::DoorExit(); }, 0}),
+                         [](const testing::TestParamInfo<FirstWaitCase>& p) { return p.param.name; });
 
 // ---- Why the call ended ----------------------------------------------------------------------
 

@@ -227,9 +227,7 @@ public:
         opened.push_back(std::filesystem::path(name).filename().string());
         return DiskInterface::OpenAt(dirfd, name, flags, mode);
     }
-    bool Opened(const std::string& file) const {
-        return std::find(opened.begin(), opened.end(), file) != opened.end();
-    }
+    bool Opened(const std::string& file) const { return std::find(opened.begin(), opened.end(), file) != opened.end(); }
     std::vector<std::string> opened;
 };
 
@@ -248,8 +246,8 @@ TEST_F(StartupTest, ACallStartOpensTheMemberListOnlyForSomethingToImport) {
                   "key = 00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff\n"
                   "letter_set = 1\ngames_per_day = 3\ntransport = dir\noutbound = out\ninbound = in\n"
                   "member_list = MEMBERS.LST\n");
-        std::filesystem::permissions(dir.path() / "VEXLO.INI", std::filesystem::perms::owner_read |
-                                                                   std::filesystem::perms::owner_write);
+        std::filesystem::permissions(dir.path() / "VEXLO.INI",
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         dir.Write("MEMBERS.LST", "21:1/101 Beta BBS\n21:1/102 Gamma BBS\n");
         std::filesystem::remove_all(dir.path() / "in");
         std::filesystem::create_directories(dir.path() / "in");

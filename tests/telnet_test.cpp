@@ -92,25 +92,23 @@ TEST_P(TelnetInputTest, StripsCommandsAndFoldsEnter) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TelnetInputTest,
-    testing::Values(InputCase{"Plain", {"hello"}, "hello"}, InputCase{"CrLfIsOneEnter", {"a\r\nb"}, "a\rb"},
-                    InputCase{"CrNulIsOneEnter", {std::string("a\r\0b", 4)}, "a\rb"},
-                    InputCase{"CrAloneStays", {"a\rb\r"}, "a\rb\r"},
-                    InputCase{"EnterSplitAcrossReads", {"a\r", "\nb"}, "a\rb"},
-                    InputCase{"TwoEnters", {"\r\n\r\n"}, "\r\r"}, InputCase{"LfAloneStays", {"\n"}, "\n"},
-                    InputCase{"DoubledIacIsOneFF", {Bytes({'x', IAC, IAC, 'y'})}, "x\xFFy"},
-                    InputCase{"CommandInTheMiddle", {Bytes({'a', IAC, DO, ECHO, 'b'})}, "ab"},
-                    InputCase{"CommandSplitAcrossReads", {Bytes({'a', IAC}), Bytes({WILL}), Bytes({NAWS, 'b'})}, "ab"},
-                    InputCase{
-                        "SubnegotiationStripped", {Bytes({'a', IAC, SB, NAWS, 0, 80, 0, 25, IAC, SE, 'b'})}, "ab"},
-                    InputCase{"NopAndAreYouThereStripped", {Bytes({'a', IAC, '\xF1', IAC, '\xF6', 'b'})}, "ab"},
-                    // After the caller's compression marker its bytes are inflated (libtelnet through
-                    // zlib, bound when first needed), and plain again once its stream ends.
-                    InputCase{"CompressedStreamInflated",
-                              {Bytes({'a', IAC, SB, COMPRESS2, IAC, SE}) + kCompressedHello, "b"},
-                              "ahellob"},
-                    // A sysop's Alt keys look like NUL + scan code or ESC + letter; from the caller they are
-                    // just bytes and stay so.
-                    InputCase{"NulAndEscPassThrough", {std::string("\0\x2D\x1bx", 4)}, std::string("\0\x2D\x1bx", 4)}),
+    testing::Values(
+        InputCase{"Plain", {"hello"}, "hello"}, InputCase{"CrLfIsOneEnter", {"a\r\nb"}, "a\rb"},
+        InputCase{"CrNulIsOneEnter", {std::string("a\r\0b", 4)}, "a\rb"},
+        InputCase{"CrAloneStays", {"a\rb\r"}, "a\rb\r"}, InputCase{"EnterSplitAcrossReads", {"a\r", "\nb"}, "a\rb"},
+        InputCase{"TwoEnters", {"\r\n\r\n"}, "\r\r"}, InputCase{"LfAloneStays", {"\n"}, "\n"},
+        InputCase{"DoubledIacIsOneFF", {Bytes({'x', IAC, IAC, 'y'})}, "x\xFFy"},
+        InputCase{"CommandInTheMiddle", {Bytes({'a', IAC, DO, ECHO, 'b'})}, "ab"},
+        InputCase{"CommandSplitAcrossReads", {Bytes({'a', IAC}), Bytes({WILL}), Bytes({NAWS, 'b'})}, "ab"},
+        InputCase{"SubnegotiationStripped", {Bytes({'a', IAC, SB, NAWS, 0, 80, 0, 25, IAC, SE, 'b'})}, "ab"},
+        InputCase{"NopAndAreYouThereStripped", {Bytes({'a', IAC, '\xF1', IAC, '\xF6', 'b'})}, "ab"},
+        // After the caller's compression marker its bytes are inflated (libtelnet through
+        // zlib, bound when first needed), and plain again once its stream ends.
+        InputCase{
+            "CompressedStreamInflated", {Bytes({'a', IAC, SB, COMPRESS2, IAC, SE}) + kCompressedHello, "b"}, "ahellob"},
+        // A sysop's Alt keys look like NUL + scan code or ESC + letter; from the caller they are
+        // just bytes and stay so.
+        InputCase{"NulAndEscPassThrough", {std::string("\0\x2D\x1bx", 4)}, std::string("\0\x2D\x1bx", 4)}),
     [](const testing::TestParamInfo<InputCase>& p) { return p.param.name; });
 
 // A caller repeating a refused request for ever gets a bounded number of answers.

@@ -442,7 +442,9 @@ public:
         if (fd == lockFd_) lockFd_ = -1;  // its number may come back for another file
         return DiskInterface::Close(fd);
     }
-    int Fsync(int fd) override { return Timed([&] { return DiskInterface::Fsync(fd); }); }
+    int Fsync(int fd) override {
+        return Timed([&] { return DiskInterface::Fsync(fd); });
+    }
     int SyncDirectory(const std::string& dir) override {
         return Timed([&] { return DiskInterface::SyncDirectory(dir); });
     }
@@ -518,7 +520,8 @@ std::string LockBenchIni(int members) {
     } else {
         const std::string key = league::ToHex(league::PublicKeyOf(BoardKey()));
         for (int n = 0; n < members; ++n)
-            ini += "member = " + LargeMember(n).Text() + " ed25519:" + key + " Board Number " + std::to_string(n) + "\n";
+            ini +=
+                "member = " + LargeMember(n).Text() + " ed25519:" + key + " Board Number " + std::to_string(n) + "\n";
     }
     return ini + "[web]\nhtml = VEXLO.HTM\njson = VEXLO.JSON\n";
 }
