@@ -51,9 +51,11 @@ inline double LeadingNumber(std::string_view text) {
 
 // std::lround's nearest whole number, halves away from zero, worked out here: std::lround is
 // libm's, and a call start that loads libm for a rounding loses more time than it rounds. Out of
-// the range of a long (and for NaN) it gives LONG_MIN, as glibc's does.
+// the range of a long (and for NaN) it gives LONG_MIN, as glibc's does on x86 (the C standard
+// leaves that value open, and ARM's saturates).
 inline long NearestWhole(double value) {
-    constexpr double kLongLimit = 9223372036854775808.0;  // 2^63
+    // 2^63, or 2^31 where a long has 32 bits: a power of two, so the double holds it exactly.
+    constexpr double kLongLimit = -static_cast<double>(std::numeric_limits<long>::min());
     if (!(value > -kLongLimit && value < kLongLimit)) return std::numeric_limits<long>::min();
     long whole = static_cast<long>(value);  // towards zero
     // Exact: below 2^52 a double's fraction part is itself a double, above it there is none.

@@ -105,11 +105,19 @@ INSTANTIATE_TEST_SUITE_P(Table, LeadingIntegerTest,
                                          IntegerCase{"-99999999999", -999999999}));
 
 // The kit's rounding stands in for std::lround (libm's): the same whole number for ties, both
-// signs, the last fractions below a half, values where a double has no fraction left, and
-// glibc's LONG_MIN beyond a long's range.
+// signs, the last fractions below a half, and values where a double has no fraction left. Beyond
+// a long's range (which is 32 bits on armhf) lround's answer is the platform's own (LONG_MIN on
+// x86, saturated on ARM); the kit's is always LONG_MIN.
 class NearestWholeTest : public testing::TestWithParam<double> {};
 
-TEST_P(NearestWholeTest, RoundsAsLround) { EXPECT_EQ(common::NearestWhole(GetParam()), std::lround(GetParam())); }
+TEST_P(NearestWholeTest, RoundsAsLround) {
+    const double value = GetParam();
+    const double limit = -static_cast<double>(std::numeric_limits<long>::min());
+    if (value > -limit && value < limit)
+        EXPECT_EQ(common::NearestWhole(value), std::lround(value)) << value;
+    else
+        EXPECT_EQ(common::NearestWhole(value), std::numeric_limits<long>::min()) << value;
+}
 
 INSTANTIATE_TEST_SUITE_P(Table, NearestWholeTest,
                          testing::Values(0.0, -0.0, 0.5, -0.5, 1.5, 2.5, -2.5, 0.49999999999999994,
