@@ -443,6 +443,54 @@ TEST_F(LeagueImport, PublishingWritesThePacketAndOurRowsWithAGrowingSequence) {
     EXPECT_EQ(table->Find(alpha.board, june)->rows, rows);
 }
 
+// A save holds the door's lock: under it only this board's packet and own record are written,
+// never the table of every board; the table takes the record in once the lock is let go, and
+// every reader sees the new rows meanwhile.
+TEST_F(LeagueImport, UnderTheDoorLockTheTableIsNotWrittenButItsReadersSeeTheSave) {
+    ASSERT_TRUE(league::PublishStandings(alpha, june, {{"Pat", 1, 1, 1, "06-15-2026"}}).empty());
+    const std::string before = TableBytes();
+    ASSERT_NE(before.find("row 1 1 1 06-15-2026 Pat"), std::string::npos) << before;
+    {
+        const common::DoorDirLock lock(".");  // the save's
+        EXPECT_TRUE(league::PublishStandings(alpha, june, {{"Pat", 2, 1, 2, "06-15-2026"}}).empty());
+        EXPECT_EQ(TableBytes(), before) << "the league table is written under the door's lock";
+        EXPECT_EQ(league::LoadLeagueTable(nullptr)->Find(alpha.board, june)->rows[0].total, 2);
+    }
+    const auto table = league::DecodeTable(TableBytes(), nullptr);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->Find(alpha.board, june)->rows[0].total, 2) << "and after the lock it holds the save";
+}
+
+// The record a save left stands for this board until the table has taken it in, and an older
+// one never undoes the table: a kill between a save and its merge loses nothing, and the next
+// import writes what the killed save could not.
+TEST_F(LeagueImport, ThisBoardsRecordOutlivesAKillAndNeverUndoesANewerTable) {
+    ASSERT_TRUE(league::PublishStandings(alpha, june, {{"Pat", 1, 1, 1, "06-15-2026"}}).empty());
+    const std::string firstRecord = dir.Read(league::kOwnRecordFileName);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // A save killed once its lock is let go, before the table took its record in.
+        const common::DoorDirLock lock(".");
+        (void)league::PublishStandings(alpha, june, {{"Pat", 2, 1, 2, "06-15-2026"}});  // killed before it could tell
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(league::DecodeTable(TableBytes(), nullptr)->Find(alpha.board, june)->rows[0].total, 1);
+    EXPECT_EQ(league::LoadLeagueTable(nullptr)->Find(alpha.board, june)->rows[0].total, 2) << "read over the table";
+    Drop("vxl_21_1_101_202606.vlp", Packet("21:1/101", june, 5));
+    ASSERT_EQ(league::ImportInbound(alpha, june).imported, 1);
+    const std::string merged = TableBytes();
+    EXPECT_EQ(league::DecodeTable(merged, nullptr)->Find(alpha.board, june)->rows[0].total, 2) << "the import wrote it";
+
+    // The record of the first save back in place: the table keeps the second.
+    dir.Write(league::kOwnRecordFileName, firstRecord);
+    EXPECT_EQ(league::LoadLeagueTable(nullptr)->Find(alpha.board, june)->rows[0].total, 2);
+    EXPECT_TRUE(league::MergeOwnRecord().empty());
+    EXPECT_EQ(TableBytes(), merged);
+}
+
 TEST_F(LeagueImport, ARowWithoutADateOrWithDamagedFiguresStillMakesAPacketEveryMemberReads) {
     // What a damaged player slot gives: no last-on date, a total below zero.
     const std::vector<league::Standing> rows = {{"Dee Damaged", -5, 40, 300, "          "},
